@@ -1,0 +1,89 @@
+#include "frame/files.h"
+
+#include "frame/sdl_layer.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace y3d {
+
+std::string config_path(const char* name) {
+  std::string folder;
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdg && xdg[0] == '/') {
+    folder = xdg;
+  } else if (home && home[0]) {
+    folder = std::string(home) + "/.config";
+    mkdir(folder.c_str(), 0700);
+  } else {
+    return {};
+  }
+  folder += "/yorvane";
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  return folder + "/" + name;
+}
+
+std::string data_path(const char* name) {
+  const char* base = sdl3::SDL_GetBasePath();
+  return std::string(base ? base : "./") + name;
+}
+
+bool read_text_file(const std::string& path, std::string& out) {
+  if (path.empty()) return false;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  out.clear();
+  char piece[4096];
+  size_t n;
+  while ((n = std::fread(piece, 1, sizeof piece, f)) > 0) out.append(piece, n);
+  std::fclose(f);
+  return true;
+}
+
+bool read_binary_file(const char* name, std::vector<uint8_t>& out) {
+  FILE* f = std::fopen(data_path(name).c_str(), "rb");
+  if (!f) return false;
+  bool ok = false;
+  if (fseeko(f, 0, SEEK_END) == 0) {
+    off_t length = ftello(f);
+    if (length > 0 && fseeko(f, 0, SEEK_SET) == 0) {
+      out.resize((size_t)length);
+      ok = std::fread(out.data(), 1, out.size(), f) == out.size();
+    }
+  }
+  std::fclose(f);
+  if (!ok) out.clear();
+  return ok;
+}
+
+bool read_pack_bytes(FILE* file, uint64_t offset, void* buffer, uint64_t length) {
+  if (!file || offset > (uint64_t)INT64_MAX) return false;
+  if (fseeko(file, (off_t)offset, SEEK_SET) != 0) return false;
+  return std::fread(buffer, 1, (size_t)length, file) == length;
+}
+
+bool write_file_replacing(const std::string& path, const std::string& bytes) {
+  if (path.empty()) return false;
+  std::string temp = path + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) return false;
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += (size_t)n;
+  }
+  ok = ok && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace y3d

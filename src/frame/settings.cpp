@@ -1,0 +1,223 @@
+#include "frame/settings.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace y3d {
+namespace {
+
+constexpr int TOGGLE = 0, NUMBER = 1, TEXT = 2;
+
+const SETTING rows[] = {
+    {"sound_on", TOGGLE, 1, 0, 1, 1, ""},
+    {"sound_loudness", NUMBER, 60, 0, 100, 5, ""},
+    {"music_on", TOGGLE, 1, 0, 1, 1, ""},
+    {"music_loudness", NUMBER, 35, 0, 100, 5, ""},
+    {"steps_on", TOGGLE, 1, 0, 1, 1, ""},
+    {"steps_loudness", NUMBER, 20, 0, 100, 5, ""},
+    {"villager_chat", TOGGLE, 1, 0, 1, 1, ""},
+    {"voice_narrator", TEXT, 0, 0, 0, 0, ""},
+    {"voice_speed", NUMBER, 0.9, 0.5, 1.5, 0.05, ""},
+    {"voice_pause", NUMBER, 0.25, 0, 1, 0.05, ""},
+    {"voice_dwell", NUMBER, 2, 2, 5, 1, ""},
+    {"colour_filter", TEXT, 0, 0, 0, 0, "none"},
+    {"filter_mode", TEXT, 0, 0, 0, 0, "correct"},
+    {"filter_strength", NUMBER, 100, 0, 100, 5, ""},
+    {"brightness", NUMBER, 100, 50, 150, 5, ""},
+    {"gamma", NUMBER, 100, 50, 200, 5, ""},
+    {"sharpen", NUMBER, 0, 0, 100, 5, ""},
+    {"high_contrast", TOGGLE, 0, 0, 1, 1, ""},
+    {"label_size", NUMBER, 100, 80, 200, 10, ""},
+    {"interface_size", NUMBER, 100, 80, 140, 5, ""},
+    {"text_style", TEXT, 0, 0, 0, 0, "plex"},
+    {"motion", TEXT, 0, 0, 0, 0, "auto"},
+    {"shapes", TOGGLE, 0, 0, 1, 1, ""},
+    {"plate_style", TEXT, 0, 0, 0, 0, "slim_vine"},
+    {"plate_spirit", TOGGLE, 1, 0, 1, 1, ""},
+    {"plate_stamina", TOGGLE, 1, 0, 1, 1, ""},
+    {"view_distance", NUMBER, 0, 0, 16, 1, ""},
+    {"view_picture", TEXT, 0, 0, 0, 0, "3d"},
+    {"view_text", TOGGLE, 0, 0, 1, 1, ""},
+    {"voice_mode", TOGGLE, 0, 0, 1, 1, ""},
+    {"voice_full", TOGGLE, 0, 0, 1, 1, ""},
+    {"voice_battle", TEXT, 0, 0, 0, 0, "brief"},
+    {"voice_fight", TOGGLE, 1, 0, 1, 1, ""},
+    {"voice_hand", TEXT, 0, 0, 0, 0, "right"},
+    {"voice_wake", TOGGLE, 0, 0, 1, 1, ""},
+    {"view_zoom", NUMBER, 100, 50, 250, 10, ""},
+    {"skill_bar", TEXT, 0, 0, 0, 0, ""},
+    {"view_text_share", NUMBER, 34, 20, 70, 2, ""},
+    {"side_shown", TOGGLE, 1, 0, 1, 1, ""},
+    {"card_float", TEXT, 0, 0, 0, 0, ""},
+    {"minimap_shown", TOGGLE, 1, 0, 1, 1, ""},
+    {"picture_map_shown", TOGGLE, 1, 0, 1, 1, ""},
+    {"fight_bar_folded", TOGGLE, 0, 0, 1, 1, ""},
+    {"emoji_recent", TEXT, 0, 0, 0, 0, ""},
+    {"joystick", TOGGLE, 1, 0, 1, 1, ""},
+    {"chat_tab", TEXT, 0, 0, 0, 0, "all"},
+    {"chat_channel", TEXT, 0, 0, 0, 0, "cmd"},
+    {"window_mode", TEXT, 0, 0, 0, 0, "windowed"},
+    {"resolution", TEXT, 0, 0, 0, 0, "auto"},
+    {"renderer", TEXT, 0, 0, 0, 0, "auto"},
+    {"save_password", TOGGLE, 0, 0, 1, 1, ""},
+};
+constexpr int row_count = (int)(sizeof rows / sizeof rows[0]);
+static_assert(row_count == 51);
+
+std::vector<double> numbers;
+std::vector<std::string> texts;
+uint32_t generation = 0;
+bool system_reduced_motion = false;
+const std::string empty_text;
+
+void fill_defaults() {
+  numbers.resize(row_count);
+  texts.resize(row_count);
+  for (int i = 0; i < row_count; i++) {
+    numbers[i] = rows[i].type == TEXT ? 0 : rows[i].default_number;
+    texts[i] = rows[i].default_text;
+  }
+}
+
+void ensure_store() {
+  if (numbers.empty()) fill_defaults();
+}
+
+int find_row(const char* name) {
+  if (!name) return -1;
+  for (int i = 0; i < row_count; i++)
+    if (std::strcmp(rows[i].name, name) == 0) return i;
+  return -1;
+}
+
+double clamp_and_snap(const SETTING& row, double x) {
+  if (row.type == TOGGLE) return x != 0 ? 1 : 0;
+  if (x < row.minimum) x = row.minimum;
+  if (x > row.maximum) x = row.maximum;
+  if (row.step > 0) x = row.minimum + row.step * std::floor((x - row.minimum) / row.step + 0.5);
+  return x;
+}
+
+bool text_allowed(const char* text, size_t length) {
+  if (length > 400) return false;
+  for (size_t i = 0; i < length; i++) {
+    unsigned char c = (unsigned char)text[i];
+    if (c < 0x20 || c == '=' || c == 0x7F) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int setting_count() { return row_count; }
+
+const SETTING& setting_row(int index) { return rows[index >= 0 && index < row_count ? index : 0]; }
+
+double setting_number(const char* name) {
+  ensure_store();
+  int i = find_row(name);
+  return i < 0 || rows[i].type == TEXT ? 0 : numbers[i];
+}
+
+bool setting_on(const char* name) { return setting_number(name) != 0; }
+
+const std::string& setting_text(const char* name) {
+  ensure_store();
+  int i = find_row(name);
+  return i < 0 || rows[i].type != TEXT ? empty_text : texts[i];
+}
+
+bool set_setting_number(const char* name, double x) {
+  ensure_store();
+  int i = find_row(name);
+  if (i < 0 || rows[i].type == TEXT) return false;
+  double v = clamp_and_snap(rows[i], x);
+  if (v != numbers[i]) {
+    numbers[i] = v;
+    generation++;
+  }
+  return true;
+}
+
+bool set_setting_text(const char* name, const char* text) {
+  ensure_store();
+  int i = find_row(name);
+  if (i < 0 || rows[i].type != TEXT || !text) return false;
+  size_t length = std::strlen(text);
+  if (!text_allowed(text, length)) return false;
+  if (texts[i] != text) {
+    texts[i].assign(text, length);
+    generation++;
+  }
+  return true;
+}
+
+void reset_settings() {
+  fill_defaults();
+  generation++;
+}
+
+std::string write_settings() {
+  ensure_store();
+  std::string out;
+  for (int i = 0; i < row_count; i++) {
+    const SETTING& row = rows[i];
+    if (row.type == TEXT) {
+      if (texts[i] != row.default_text) out += std::string(row.name) + "=" + texts[i] + "\n";
+    } else if (numbers[i] != row.default_number) {
+      char number[64];
+      std::snprintf(number, sizeof number, "%g", numbers[i]);
+      out += std::string(row.name) + "=" + number + "\n";
+    }
+  }
+  return out;
+}
+
+void read_settings(const std::string& text) {
+  fill_defaults();
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    int i = find_row(line.substr(0, eq).c_str());
+    // A key holding a NUL byte would otherwise match the row named by its head.
+    if (i < 0 || std::strlen(rows[i].name) != eq) continue;
+    std::string value = line.substr(eq + 1);
+    if (rows[i].type == TEXT) {
+      if (value.find('\0') == std::string::npos && text_allowed(value.data(), value.size())) texts[i] = value;
+      continue;
+    }
+    const char* begin = value.c_str();
+    char* stop = nullptr;
+    double x = std::strtod(begin, &stop);
+    if (stop == begin || !std::isfinite(x)) continue;
+    numbers[i] = clamp_and_snap(rows[i], x);
+  }
+  generation++;
+}
+
+uint32_t settings_generation() { return generation; }
+
+void set_system_reduced_motion(bool wish) {
+  if (wish != system_reduced_motion) {
+    system_reduced_motion = wish;
+    generation++;
+  }
+}
+
+bool reduce_motion() {
+  const std::string& motion = setting_text("motion");
+  return motion == "reduce" || (motion == "auto" && system_reduced_motion);
+}
+
+bool reduce_motion_chosen() { return setting_text("motion") == "reduce"; }
+
+}  // namespace y3d

@@ -1,0 +1,25 @@
+// The program's one line to the world, run by a thread of its own. The main
+// thread frames and queues what it sends and takes what arrived each frame.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace y3d::net {
+
+// LINE_STATE: 0 closed, 1 opening, 2 open, 3 failed.
+using LINE_STATE = int32_t;
+
+struct LINE_MESSAGE {
+  int32_t kind = 0;  // 1 text, 0 binary
+  std::vector<uint8_t> bytes;
+};
+
+void open_line(const char* address);
+void close_line();
+bool send_line(const void* data, size_t length, bool text);
+bool receive_line(LINE_MESSAGE& message);
+LINE_STATE line_state();
+const char* line_error();
+
+}  // namespace y3d::net
