@@ -1,0 +1,7 @@
+#include "session/receive_loop.h"
+
+namespace y3d {
+
+void session_tick(float) {}
+
+}  // namespace y3d
