@@ -1,0 +1,115 @@
+#include "render/recording_ops.h"
+
+#include <cstring>
+
+namespace y3d {
+namespace {
+RECORDING rec;
+
+void note(const char* operation, int id = -1, int count = 0, int flag = 0) {
+  rec.calls.push_back({operation, id, count, flag});
+}
+
+bool picture_ok(PICTURE_ID id) { return id >= 0 && id < (int)rec.pictures.size() && rec.pictures[id].in_use; }
+bool mesh_ok(MESH_ID id) { return id >= 0 && id < (int)rec.mesh_counts.size() && rec.mesh_counts[id] >= 0; }
+
+bool r_start(sdl3::SDL_Window*) {
+  bool keep = rec.keep_vertices;
+  rec = RECORDING();
+  rec.keep_vertices = keep;
+  rec.scene = neutral_scene();
+  rec.width = rec.height = 1;
+  note("start");
+  return true;
+}
+void r_stop() { note("stop"); }
+void r_resize(int w, int h) {
+  rec.width = w;
+  rec.height = h;
+  note("resize", -1, w * h);
+}
+void r_create_texture_array(int size, int layers) { note("create_texture_array", size, layers); }
+void r_upload_texture_layer(int layer, const uint8_t*) { note("upload_texture_layer", layer); }
+void r_update_picture(PICTURE_ID id, int w, int h, const uint8_t* rgba) {
+  note("update_picture", id);
+  if (!picture_ok(id) || w <= 0 || h <= 0) return;
+  RECORDED_PICTURE& p = rec.pictures[id];
+  p.width = w;
+  p.height = h;
+  p.rgba.assign((size_t)w * (size_t)h * 4, 0);
+  if (rgba) std::memcpy(p.rgba.data(), rgba, p.rgba.size());
+}
+PICTURE_ID r_create_picture(int w, int h, const uint8_t* rgba) {
+  int id = 0;
+  while (id < (int)rec.pictures.size() && rec.pictures[id].in_use) id++;
+  if (id == (int)rec.pictures.size()) rec.pictures.push_back({});
+  rec.pictures[id] = {true, 0, 0, {}};
+  note("create_picture", id);
+  r_update_picture(id, w, h, rgba);
+  return id;
+}
+void r_free_picture(PICTURE_ID id) {
+  note("free_picture", id);
+  if (picture_ok(id)) rec.pictures[id] = {false, 0, 0, {}};
+}
+MESH_ID r_create_mesh(const WORLD_VERTEX*, int count) {
+  int id = 0;
+  while (id < (int)rec.mesh_counts.size() && rec.mesh_counts[id] >= 0) id++;
+  if (id == (int)rec.mesh_counts.size()) rec.mesh_counts.push_back(-1);
+  rec.mesh_counts[id] = count > 0 ? count : 0;
+  note("create_mesh", id, count);
+  return id;
+}
+void r_update_mesh(MESH_ID id, const WORLD_VERTEX*, int count) {
+  note("update_mesh", id, count);
+  if (mesh_ok(id)) rec.mesh_counts[id] = count > 0 ? count : 0;
+}
+void r_free_mesh(MESH_ID id) {
+  note("free_mesh", id);
+  if (mesh_ok(id)) rec.mesh_counts[id] = -1;
+}
+void r_begin_frame(const FRAME_SCENE* scene) {
+  rec.scene = *scene;
+  note("begin_frame");
+}
+void r_draw_mesh(MESH_ID id) { note("draw_mesh", id, mesh_ok(id) ? rec.mesh_counts[id] : 0); }
+void r_draw_sprites(PICTURE_ID picture, const SPRITE_VERTEX* v, int count, int blended) {
+  note("draw_sprites", picture, count, blended);
+  if (rec.keep_vertices && v && count > 0) rec.sprite_vertices.insert(rec.sprite_vertices.end(), v, v + count);
+}
+void r_begin_clear_pass() { note("begin_clear_pass"); }
+void r_draw_clear_mesh(MESH_ID id) { note("draw_clear_mesh", id); }
+void r_end_frame() {
+  note("end_frame");
+  rec.frames++;
+}
+uint32_t r_native_texture(PICTURE_ID id) { return picture_ok(id) ? (uint32_t)id + 1 : 0; }
+void r_flat(const char* op, PICTURE_ID picture, const FLAT_VERTEX* v, int count, int additive) {
+  note(op, picture, count, additive);
+  if (rec.keep_vertices && v && count > 0) rec.flat_vertices.insert(rec.flat_vertices.end(), v, v + count);
+}
+void r_draw_flat_quads(PICTURE_ID picture, const FLAT_VERTEX* v, int count) {
+  r_flat("draw_flat_quads", picture, v, count, 0);
+}
+void r_draw_flat_additive(PICTURE_ID picture, const FLAT_VERTEX* v, int count) {
+  r_flat("draw_flat_additive", picture, v, count, 1);
+}
+void r_set_material_picture(PICTURE_ID id) { note("set_material_picture", id); }
+PICTURE_ID r_create_compressed_picture(int w, int h, int kind, const uint8_t*, uint64_t, int) {
+  if (kind != 1) return -1;
+  return r_create_picture(w, h, nullptr);
+}
+void r_run_post_pass() { note("run_post_pass"); }
+}  // namespace
+
+const RENDERER_OPS recording_renderer_ops = {
+    "Recording",         r_start,           r_stop,           r_resize,         r_create_texture_array,
+    r_upload_texture_layer, r_create_picture, r_update_picture, r_free_picture,  r_create_mesh,
+    r_update_mesh,       r_free_mesh,       r_begin_frame,    r_draw_mesh,      r_draw_sprites,
+    r_begin_clear_pass,  r_draw_clear_mesh, r_end_frame,      r_native_texture, r_draw_flat_quads,
+    r_set_material_picture, r_create_compressed_picture, nullptr, r_run_post_pass, r_draw_flat_additive,
+};
+
+RECORDING& recording() { return rec; }
+
+}  // namespace y3d
