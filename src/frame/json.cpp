@@ -207,6 +207,42 @@ bool parse_number(PARSER& p, double& out) {
   return true;
 }
 
+// Members of the open container at each depth gather here first, so that a
+// container's vectors are allocated once at their exact size; the slots are
+// reused from message to message.
+struct SCRATCH {
+  std::vector<VALUE> items;
+  std::vector<std::string> names;
+
+  VALUE& slot(size_t i) {
+    if (i == items.size()) items.emplace_back();
+    VALUE& v = items[i];
+    v.kind = 0;
+    v.boolean = false;
+    v.number_value = 0;
+    // Empty unless an earlier parse failed halfway through this slot.
+    v.text_value.clear();
+    v.items.clear();
+    v.names.clear();
+    return v;
+  }
+  std::string& name_slot(size_t i) {
+    if (i == names.size()) names.emplace_back();
+    names[i].clear();
+    return names[i];
+  }
+  void take_items(VALUE& v, size_t count) {
+    v.items.reserve(count);
+    for (size_t i = 0; i < count; i++) v.items.push_back(std::move(items[i]));
+  }
+  void take_names(VALUE& v, size_t count) {
+    v.names.reserve(count);
+    for (size_t i = 0; i < count; i++) v.names.push_back(std::move(names[i]));
+  }
+};
+
+thread_local SCRATCH scratch[depth_limit];
+
 bool parse_value(PARSER& p, VALUE& v, int depth) {
   skip_space(p);
   if (p.at >= p.end || depth >= depth_limit) return false;
@@ -223,14 +259,18 @@ bool parse_value(PARSER& p, VALUE& v, int depth) {
       p.at++;
       return true;
     }
+    SCRATCH& s = scratch[depth];
+    size_t count = 0;
     for (;;) {
-      v.items.emplace_back();
-      if (!parse_value(p, v.items.back(), depth + 1)) return false;
+      if (!parse_value(p, s.slot(count), depth + 1)) return false;
+      count++;
       skip_space(p);
       if (p.at >= p.end) return false;
       char next = *p.at++;
       if (next == ',') continue;
-      return next == ']';
+      if (next != ']') return false;
+      s.take_items(v, count);
+      return true;
     }
   }
   if (c == '{') {
@@ -241,20 +281,24 @@ bool parse_value(PARSER& p, VALUE& v, int depth) {
       p.at++;
       return true;
     }
+    SCRATCH& s = scratch[depth];
+    size_t count = 0;
     for (;;) {
       skip_space(p);
-      v.names.emplace_back();
-      if (p.at >= p.end || *p.at != '"' || !parse_string(p, v.names.back())) return false;
+      if (p.at >= p.end || *p.at != '"' || !parse_string(p, s.name_slot(count))) return false;
       skip_space(p);
       if (p.at >= p.end || *p.at != ':') return false;
       p.at++;
-      v.items.emplace_back();
-      if (!parse_value(p, v.items.back(), depth + 1)) return false;
+      if (!parse_value(p, s.slot(count), depth + 1)) return false;
+      count++;
       skip_space(p);
       if (p.at >= p.end) return false;
       char next = *p.at++;
       if (next == ',') continue;
-      return next == '}';
+      if (next != '}') return false;
+      s.take_items(v, count);
+      s.take_names(v, count);
+      return true;
     }
   }
   size_t left = (size_t)(p.end - p.at);

@@ -1,0 +1,127 @@
+// The world's message mix through our parser and through RapidJSON, side by
+// side; the run ends with the ratio of the two for every message.
+#include "frame/json.h"
+
+#include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+std::string cmd_message() { return "{\"t\":\"cmd\",\"text\":\"say hello to everyone\"}"; }
+
+std::string move_message() {
+  return "{\"t\":\"move\",\"l\":[[1041,1,0,0,3],[1042,1,1,0,2],[1043,0,1,1,1],[1044,-1,1,0,4],"
+         "[1045,-1,0,2,2],[1046,0,-1,0,1],[1047,1,-1,0,5]]}";
+}
+
+std::string text_message() {
+  return "{\"t\":\"text\",\"text\":\"The old miller leans on his stick and says: \\\"The river rose again "
+         "last night, and the east road is under water past the bridge.\\\"\",\"c\":\"#c8b890\",\"k\":\"say\","
+         "\"who\":\"Miller\"}";
+}
+
+// A full view of radius 60: area letters, the height alphabet, blocks, props.
+std::string mini_view() {
+  const char* alphabet =
+      "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz!#$%&()*+,-./:;<=>?@[]^_{|}~";
+  const int r = 60, s = 2 * r + 1;
+  std::string v = "{\"t\":\"mini\",\"vseq\":88,\"full\":true,\"r\":60,\"at\":[1200,-340,12],\"zone_id\":\"vale\",\"rows\":[";
+  unsigned seed = 7;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  for (int i = 0; i < s; i++) {
+    v += i ? ",\"" : "\"";
+    for (int j = 0; j < s; j++) v += "gggwdsr."[next() % 8];
+    v += '"';
+  }
+  v += "],\"h\":[";
+  for (int i = 0; i < s; i++) {
+    v += i ? ",\"" : "\"";
+    for (int j = 0; j < s; j++) {
+      char c = alphabet[40 + next() % 8];
+      if (c == '"' || c == '\\') c = 'a';
+      v += c;
+    }
+    v += '"';
+  }
+  v += "],\"kinds\":[\"stone:full\",\"wood:slab\",\"glass:pane\"],\"blocks\":[";
+  for (int i = 0; i < 1800; i++) {
+    if (i) v += ',';
+    v += std::to_string((int)(next() % 121) - 60) + "," + std::to_string((int)(next() % 121) - 60) + "," +
+         std::to_string((int)(next() % 6)) + "," + std::to_string((int)(next() % 3));
+  }
+  v += "],\"props\":[";
+  for (int i = 0; i < 120; i++) {
+    if (i) v += ',';
+    v += "{\"k\":\"tree_oak\",\"dx\":" + std::to_string((int)(next() % 121) - 60) +
+         ",\"dy\":" + std::to_string((int)(next() % 121) - 60) + ",\"dh\":1,\"up\":0.5,\"f\":\"n\"}";
+  }
+  v += "]}";
+  return v;
+}
+
+const std::string& message(int which) {
+  static const std::string messages[] = {cmd_message(), move_message(), text_message(), mini_view()};
+  return messages[which];
+}
+
+const char* names[] = {"cmd", "move", "text", "mini"};
+
+void BM_y3d(benchmark::State& state) {
+  const std::string& m = message((int)state.range(0));
+  y3d::json::VALUE v;
+  for (auto _ : state) {
+    bool ok = y3d::json::parse(m.data(), m.size(), v);
+    benchmark::DoNotOptimize(ok);
+    if (!ok) state.SkipWithError("parse failed");
+  }
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)m.size());
+  state.SetLabel(names[state.range(0)]);
+}
+
+void BM_rapidjson(benchmark::State& state) {
+  const std::string& m = message((int)state.range(0));
+  for (auto _ : state) {
+    rapidjson::Document d;
+    d.Parse(m.data(), m.size());
+    benchmark::DoNotOptimize(d.HasParseError());
+    if (d.HasParseError()) state.SkipWithError("parse failed");
+  }
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)m.size());
+  state.SetLabel(names[state.range(0)]);
+}
+
+BENCHMARK(BM_y3d)->DenseRange(0, 3);
+BENCHMARK(BM_rapidjson)->DenseRange(0, 3);
+
+// Keeps each run's time per message so the ratios can be printed at the end.
+struct RATIO_REPORTER : benchmark::ConsoleReporter {
+  std::map<std::string, double> ns;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (!run.error_occurred) ns[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RATIO_REPORTER reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n%-6s %10s %12s %14s %18s\n", "msg", "bytes", "ours (ns)", "rapidjson (ns)", "ours / rapidjson");
+  for (int i = 0; i < 4; i++) {
+    std::string ours = "BM_y3d/" + std::to_string(i), theirs = "BM_rapidjson/" + std::to_string(i);
+    if (!reporter.ns.count(ours) || !reporter.ns.count(theirs)) continue;
+    double a = reporter.ns[ours], b = reporter.ns[theirs];
+    std::printf("%-6s %10zu %12.1f %14.1f %18.2f", names[i], message(i).size(), a, b, a / b);
+    if (i == 3) std::printf("   (ours %.0f MB/s)", message(i).size() / a * 1e3);
+    std::printf("\n");
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,195 @@
+#include "frame/json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using y3d::json::VALUE;
+
+namespace {
+
+bool parse(const std::string& text, VALUE& v) { return y3d::json::parse(text.data(), text.size(), v); }
+
+bool parses(const std::string& text) {
+  VALUE v;
+  return parse(text, v);
+}
+
+std::string nested(int depth, const std::string& inner) {
+  return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+TEST(Json, AcceptsAndRefusesTheWholeText) {
+  struct {
+    const char* text;
+    bool ok;
+  } cases[] = {
+      {"[1, 2] \t\r\n", true}, {"[1, 2] x", false}, {"", false},      {" \n\t", false},  {"{}", true},
+      {"[]", true},            {"{\"a\":1,}", false}, {"[1,]", false},  {"[1 2]", false},  {"{\"a\" 1}", false},
+      {"{a:1}", false},        {"\"abc", false},      {"truex", false}, {"[truex]", false}, {"tru", false},
+      {"nul", false},          {"[null]", true},      {"[", false},     {"{\"a\":", false}, {"\"\\u12\"", false},
+      {"\"\\u12G4\"", false},  {"\"\\", false},       {"-", false},     {"0x10", false},   {"1e", false},
+      {"1.2.3", false},        {"[1-2]", false},
+  };
+  for (auto& c : cases) {
+    VALUE v;
+    EXPECT_EQ(parse(c.text, v), c.ok) << c.text;
+    if (!c.ok) {
+      EXPECT_EQ(v.kind, 0u) << c.text;
+      EXPECT_TRUE(v.items.empty() && v.names.empty() && v.text_value.empty()) << c.text;
+    }
+  }
+  VALUE v;
+  EXPECT_FALSE(y3d::json::parse(nullptr, 0, v));
+}
+
+TEST(Json, LenientNumbersReadAsStrtodReadsThem) {
+  struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"+5", 5},      {".5", 0.5},      {"1.", 1},        {"01", 1},      {"-0.25", -0.25},
+      {"1e3", 1000},  {"2.5E-1", 0.25}, {"123456789012345678", 123456789012345678.0},
+      {"0.1", 0.1},   {"3.14159", 3.14159}, {"-17", -17}, {"9007199254740993", 9007199254740993.0},
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+  };
+  for (auto& c : cases) {
+    VALUE v;
+    ASSERT_TRUE(parse(c.text, v)) << c.text;
+    EXPECT_EQ(v.kind, 2u);
+    EXPECT_EQ(v.number_value, c.value) << c.text;  // bit-exact, as strtod gives
+  }
+}
+
+TEST(Json, NumberLengthLimit) {
+  EXPECT_TRUE(parses(std::string(63, '1')));
+  EXPECT_FALSE(parses(std::string(64, '1')));
+  EXPECT_FALSE(parses("[" + std::string(64, '2') + "]"));
+}
+
+TEST(Json, NestingLimit) {
+  EXPECT_TRUE(parses(nested(65, "")));
+  EXPECT_FALSE(parses(nested(66, "")));
+  EXPECT_FALSE(parses(nested(65, "1")));
+  EXPECT_TRUE(parses(nested(64, "1")));
+  std::string objects;
+  for (int i = 0; i < 64; i++) objects += "{\"a\":";
+  EXPECT_TRUE(parses(objects + "{}" + std::string(64, '}')));
+  EXPECT_FALSE(parses(objects + "{\"b\":{}}" + std::string(64, '}')));
+  // Far beyond the limit: refused without exhausting the stack.
+  EXPECT_FALSE(parses(std::string(100000, '[')));
+}
+
+TEST(Json, StringEscapes) {
+  struct {
+    const char* text;
+    std::string bytes;
+  } cases[] = {
+      {"\"\\u00e9\"", "\xC3\xA9"},
+      {"\"\\ud83d\\ude00\"", "\xF0\x9F\x98\x80"},
+      {"\"\\uD83D\"", "\xED\xA0\xBD"},
+      {"\"\\uD83Dx\"", "\xED\xA0\xBDx"},
+      {"\"\\q\\/\\\\\\\"\"", "q/\\\""},
+      {"\"a\\b\\f\\n\\r\\tz\"", "a\b\f\n\r\tz"},
+      {"\"\\u0041\\u07ff\\uffff\"", "A\xDF\xBF\xEF\xBF\xBF"},
+      {"\"line\nfeed\"", "line\nfeed"},
+      {"\"caf\xC3\xA9\"", "caf\xC3\xA9"},
+  };
+  for (auto& c : cases) {
+    VALUE v;
+    ASSERT_TRUE(parse(c.text, v)) << c.text;
+    EXPECT_EQ(v.kind, 3u);
+    EXPECT_EQ(v.text_value, c.bytes) << c.text;
+  }
+  VALUE v;
+  ASSERT_TRUE(parse(std::string("\"a\0b\"", 5), v));
+  EXPECT_EQ(v.text_value, std::string("a\0b", 3));
+}
+
+TEST(Json, ObjectsKeepDuplicatesInOrderAndReadersFallBack) {
+  VALUE v;
+  ASSERT_TRUE(parse(R"({"t":"move","n":1,"n":2,"s":"5","b":true,"z":0,"nan":null,"l":[1,2]})", v));
+  ASSERT_EQ(v.kind, 5u);
+  ASSERT_EQ(v.names.size(), 8u);
+  EXPECT_EQ(v.names[1], "n");
+  EXPECT_EQ(v.names[2], "n");
+  EXPECT_EQ(v.number("n", -1), 1);
+  EXPECT_EQ(v.number("s", -1), -1);  // a numeric string is not a number
+  EXPECT_EQ(v.number("b", -1), -1);
+  EXPECT_EQ(v.number("missing", 7), 7);
+  EXPECT_STREQ(v.text("t", "x"), "move");
+  EXPECT_STREQ(v.text("n", "x"), "x");
+  const char* fallback = "fb";
+  EXPECT_EQ(v.text("missing", fallback), fallback);
+  EXPECT_TRUE(v.get("b").truthy());
+  EXPECT_FALSE(v.get("z").truthy());
+  EXPECT_FALSE(v.get("nan").truthy());
+  EXPECT_TRUE(v.get("l").truthy());
+  EXPECT_EQ(v.get("l").items.size(), 2u);
+  // Missing members, and members of non-objects, answer the one shared null.
+  EXPECT_EQ(&v.get("missing"), &y3d::json::null_value());
+  EXPECT_EQ(&v.get("l").get("x"), &y3d::json::null_value());
+  EXPECT_EQ(&v.get("missing").get("deeper"), &y3d::json::null_value());
+  EXPECT_EQ(&v.get(nullptr), &y3d::json::null_value());
+}
+
+TEST(Json, Truthiness) {
+  struct {
+    const char* text;
+    bool truthy;
+  } cases[] = {{"true", true}, {"false", false}, {"0", false}, {"-0", false}, {"2", true}, {"\"\"", false},
+               {"\"a\"", true}, {"[]", true},    {"{}", true},  {"null", false}};
+  for (auto& c : cases) {
+    VALUE v;
+    ASSERT_TRUE(parse(c.text, v)) << c.text;
+    EXPECT_EQ(v.truthy(), c.truthy) << c.text;
+  }
+  VALUE nan;
+  nan.kind = 2;
+  nan.number_value = std::nan("");
+  EXPECT_TRUE(nan.truthy());
+}
+
+TEST(Json, AFailedParseLeavesAFreshNull) {
+  VALUE v;
+  ASSERT_TRUE(parse(R"({"a":[1,2,3]})", v));
+  EXPECT_FALSE(parse(R"({"a":[1,2,3]} x)", v));
+  EXPECT_EQ(v.kind, 0u);
+  EXPECT_TRUE(v.items.empty());
+  EXPECT_TRUE(v.names.empty());
+}
+
+TEST(Json, MovingTakesEverythingAndLeavesTheSourceEmpty) {
+  VALUE a;
+  ASSERT_TRUE(parse(R"({"x":"y"})", a));
+  VALUE b = std::move(a);
+  EXPECT_EQ(b.kind, 5u);
+  EXPECT_STREQ(b.text("x", ""), "y");
+  EXPECT_EQ(a.kind, 0u);
+  EXPECT_TRUE(a.items.empty() && a.names.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Containers gather their members in reused slots; a parse that fails
+// halfway must leave nothing behind for the next one.
+TEST(Json, AFailedParseLeavesNothingForTheNext) {
+  VALUE v;
+  EXPECT_FALSE(parse(R"([["abc",{"k":[1,2,3]}],"tail")", v));
+  EXPECT_FALSE(parse(R"([{"a":"left","b":[5,6)", v));
+  ASSERT_TRUE(parse(R"([["x",{"k":[9]}],"y"])", v));
+  ASSERT_EQ(v.items.size(), 2u);
+  EXPECT_EQ(v.items[0].items[0].text_value, "x");
+  const VALUE& k = v.items[0].items[1].get("k");
+  ASSERT_EQ(k.items.size(), 1u);
+  EXPECT_EQ(k.items[0].number_value, 9);
+  EXPECT_EQ(v.items[1].text_value, "y");
+  ASSERT_TRUE(parse(R"([{"a":"z"}])", v));
+  EXPECT_STREQ(v.items[0].text("a", ""), "z");
+  EXPECT_EQ(v.items[0].names.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+#include "frame/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+using namespace y3d;
+
+namespace {
+
+struct SettingsTest : ::testing::Test {
+  void SetUp() override { reset_settings(); }
+};
+
+TEST_F(SettingsTest, TableHasEveryRowInOrder) {
+  ASSERT_EQ(setting_count(), 51);
+  EXPECT_STREQ(setting_row(0).name, "sound_on");
+  EXPECT_STREQ(setting_row(50).name, "save_password");
+  EXPECT_STREQ(setting_row(51).name, "sound_on");  // out of range gives row 0
+  EXPECT_EQ(setting_number("sound_loudness"), 60);
+  EXPECT_EQ(setting_number("voice_speed"), 0.9);
+  EXPECT_EQ(setting_text("plate_style"), "slim_vine");
+  EXPECT_EQ(setting_text("renderer"), "auto");
+  EXPECT_EQ(setting_text("voice_narrator"), "");
+}
+
+// Every row takes a value other than its default and reads it back after a
+// write and a read of settings.txt.
+TEST_F(SettingsTest, EveryRowRoundTripsThroughTheFile) {
+  for (int i = 0; i < setting_count(); i++) {
+    const SETTING& row = setting_row(i);
+    if (row.type == 2) {
+      ASSERT_TRUE(set_setting_text(row.name, (std::string("v") + std::to_string(i)).c_str()));
+    } else {
+      double other = row.default_number == row.maximum ? row.minimum : row.maximum;
+      ASSERT_TRUE(set_setting_number(row.name, other));
+    }
+  }
+  std::string text = write_settings();
+  reset_settings();
+  read_settings(text);
+  for (int i = 0; i < setting_count(); i++) {
+    const SETTING& row = setting_row(i);
+    if (row.type == 2) {
+      EXPECT_EQ(setting_text(row.name), "v" + std::to_string(i)) << row.name;
+    } else {
+      double other = row.default_number == row.maximum ? row.minimum : row.maximum;
+      EXPECT_EQ(setting_number(row.name), other) << row.name;
+    }
+  }
+  EXPECT_EQ(write_settings(), text);
+}
+
+TEST_F(SettingsTest, NumbersAreClampedSnappedAndWrittenWithG) {
+  struct {
+    const char* name;
+    double in, stored;
+  } cases[] = {
+      {"sound_loudness", 63, 65},    {"sound_loudness", 62.4, 60}, {"brightness", 500, 150},
+      {"brightness", -3, 50},        {"voice_speed", 1.23, 1.25},  {"voice_speed", 0.51, 0.5},
+      {"sound_on", 0.2, 1},          {"sound_on", 0, 0},           {"view_distance", 16.7, 16},
+      {"view_text_share", 33, 34},   {"voice_pause", 0.33, 0.35},
+  };
+  for (auto& c : cases) {
+    reset_settings();
+    ASSERT_TRUE(set_setting_number(c.name, c.in));
+    EXPECT_NEAR(setting_number(c.name), c.stored, 1e-12) << c.name << " " << c.in;
+  }
+  reset_settings();
+  set_setting_number("voice_speed", 1.23);
+  set_setting_number("voice_pause", 0.3);
+  set_setting_number("sound_on", 0);
+  EXPECT_EQ(write_settings(), "sound_on=0\nvoice_speed=1.25\nvoice_pause=0.3\n");
+}
+
+TEST_F(SettingsTest, WrongKindsAndBadTextsAreRefused) {
+  uint32_t before = settings_generation();
+  EXPECT_FALSE(set_setting_number("chat_tab", 3));
+  EXPECT_FALSE(set_setting_number("no_such_setting", 3));
+  EXPECT_FALSE(set_setting_number(nullptr, 3));
+  EXPECT_FALSE(set_setting_text("gamma", "x"));
+  EXPECT_FALSE(set_setting_text("chat_tab", nullptr));
+  EXPECT_FALSE(set_setting_text("chat_tab", std::string(401, 'a').c_str()));
+  EXPECT_TRUE(set_setting_text("chat_tab", std::string(400, 'a').c_str()));
+  EXPECT_FALSE(set_setting_text("chat_tab", "a\nb"));
+  EXPECT_FALSE(set_setting_text("chat_tab", "a=b"));
+  EXPECT_FALSE(set_setting_text("chat_tab", "a\x7f"));
+  EXPECT_EQ(settings_generation(), before + 1);
+  EXPECT_EQ(setting_number("chat_tab"), 0);
+  EXPECT_EQ(setting_text("gamma"), "");
+  EXPECT_FALSE(setting_on(nullptr));
+}
+
+TEST_F(SettingsTest, CounterMovesOnlyOnRealChanges) {
+  uint32_t g = settings_generation();
+  EXPECT_TRUE(set_setting_number("gamma", 100));
+  EXPECT_TRUE(set_setting_text("chat_tab", "all"));
+  EXPECT_EQ(settings_generation(), g);
+  set_setting_number("gamma", 105);
+  EXPECT_EQ(settings_generation(), g + 1);
+  reset_settings();
+  EXPECT_EQ(settings_generation(), g + 2);
+  reset_settings();  // moves even when nothing changed
+  EXPECT_EQ(settings_generation(), g + 3);
+  EXPECT_EQ(write_settings(), "");
+  read_settings("");
+  EXPECT_EQ(settings_generation(), g + 4);
+}
+
+TEST_F(SettingsTest, ReadingAFileSkipsWhatItCannotUse) {
+  read_settings(
+      "sound_loudness=63\n"
+      "brightness=500\r\n"
+      "sound_on = 0\n"
+      "voice_speed=abc\n"
+      "gamma=inf\n"
+      "sharpen=nan\n"
+      "junk line without equals\n"
+      "unknown_key=5\n"
+      "Music_on=0\n"
+      "chat_tab=a\tb\n"
+      "chat_channel=say\r\n"
+      "view_zoom=80\n"
+      "view_zoom=120\n"
+      "voice_dwell=4x\n"
+      "music_loudness=\n");
+  EXPECT_EQ(setting_number("sound_loudness"), 65);
+  EXPECT_EQ(setting_number("brightness"), 150);
+  EXPECT_EQ(setting_number("sound_on"), 1);
+  EXPECT_EQ(setting_number("voice_speed"), 0.9);
+  EXPECT_EQ(setting_number("gamma"), 100);
+  EXPECT_EQ(setting_number("sharpen"), 0);
+  EXPECT_EQ(setting_number("music_on"), 1);
+  EXPECT_EQ(setting_text("chat_tab"), "all");
+  EXPECT_EQ(setting_text("chat_channel"), "say");
+  EXPECT_EQ(setting_number("view_zoom"), 120);
+  EXPECT_EQ(setting_number("voice_dwell"), 4);
+  EXPECT_EQ(setting_number("music_loudness"), 35);
+}
+
+TEST_F(SettingsTest, AKeyWithANulByteIsNotTakenForItsHead) {
+  std::string text = "gamma";
+  text += '\0';
+  text += "x=150\n";
+  read_settings(text);
+  EXPECT_EQ(setting_number("gamma"), 100);
+}
+
+TEST_F(SettingsTest, ReducedMotion) {
+  set_system_reduced_motion(false);
+  uint32_t g = settings_generation();
+  set_system_reduced_motion(true);
+  EXPECT_EQ(settings_generation(), g + 1);
+  set_system_reduced_motion(true);
+  EXPECT_EQ(settings_generation(), g + 1);
+  EXPECT_TRUE(reduce_motion());  // "auto" follows the desktop
+  EXPECT_FALSE(reduce_motion_chosen());
+  set_setting_text("motion", "full");
+  EXPECT_FALSE(reduce_motion());
+  set_setting_text("motion", "reduce");
+  set_system_reduced_motion(false);
+  EXPECT_TRUE(reduce_motion());
+  EXPECT_TRUE(reduce_motion_chosen());
+}
+
+}  // namespace
