@@ -1,0 +1,310 @@
+#include "session/sheet.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace y3d {
+namespace {
+
+using json::VALUE;
+
+struct SHEET_FAMILY {
+  STATS stats;
+  SHEET sheet;
+  PARTY party;
+  HIRES hires;
+  ROOM room;
+  CLOCK clock;
+  uint32_t generation = 0;
+};
+
+SHEET_FAMILY& family() {
+  // Never destroyed: screens read these records up to the last frame.
+  static SHEET_FAMILY* f = new SHEET_FAMILY();
+  return *f;
+}
+
+// A world's number may be anything a double holds; the cast must not be.
+int32_t cut(double x) {
+  if (!(x == x)) return 0;
+  if (x >= 2147483647.0) return 2147483647;
+  if (x <= -2147483648.0) return (int32_t)-2147483647 - 1;
+  return (int32_t)x;
+}
+
+int32_t int_of(const VALUE& v, const char* name, int32_t fallback) {
+  const VALUE& m = v.get(name);
+  return m.kind == 2 ? cut(m.number_value) : fallback;
+}
+
+double num_of(const VALUE& v, const char* name, double fallback) { return v.number(name, fallback); }
+
+// The whole string, NUL bytes included.
+std::string text_of(const VALUE& v, const char* name, const std::string& fallback = std::string()) {
+  const VALUE& m = v.get(name);
+  return m.kind == 3 ? m.text_value : fallback;
+}
+
+bool truth_of(const VALUE& v, const char* name) { return v.get(name).truthy(); }
+
+const std::vector<VALUE>& array_of(const VALUE& v, const char* name) {
+  static const std::vector<VALUE>* none = new std::vector<VALUE>();
+  const VALUE& m = v.get(name);
+  return m.kind == 4 ? m.items : *none;
+}
+
+std::vector<std::string> texts_of(const VALUE& v, const char* name) {
+  std::vector<std::string> out;
+  for (const VALUE& e : array_of(v, name))
+    if (e.kind == 3) out.push_back(e.text_value);
+  return out;
+}
+
+void read_stats(const VALUE& m, STATS& s) {
+  s.valid = true;
+  s.name = text_of(m, "name", s.name);
+  s.title = text_of(m, "title");
+  s.level = int_of(m, "level", s.level);
+  s.gold = num_of(m, "gold", s.gold);
+  s.xp = num_of(m, "xp", s.xp);
+  s.hp = num_of(m, "hp", s.hp);
+  s.max_hp = num_of(m, "max_hp", s.max_hp);
+  s.mp = num_of(m, "mp", s.mp);
+  s.max_mp = num_of(m, "max_mp", s.max_mp);
+  s.sp = num_of(m, "sp", s.sp);
+  s.max_sp = num_of(m, "max_sp", s.max_sp);
+  s.points = int_of(m, "points", s.points);
+  s.full = int_of(m, "full", s.full);
+  s.mind = int_of(m, "mind", s.mind);
+  s.mail = int_of(m, "mail", s.mail);
+  s.wiz = truth_of(m, "wiz");
+  if (m.get("classes").kind == 4) {
+    s.classes.clear();
+    for (const VALUE& e : array_of(m, "classes")) s.classes.push_back({text_of(e, "name"), int_of(e, "level", 0)});
+  }
+}
+
+SHEET read_sheet(const VALUE& m) {
+  SHEET s;
+  s.valid = true;
+  s.points = int_of(m, "points", 0);
+  for (const VALUE& e : array_of(m, "inventory")) s.inventory.push_back(read_item(e));
+  for (const VALUE& e : array_of(m, "equipment")) {
+    EQUIPMENT_SLOT slot;
+    slot.slot = text_of(e, "slot");
+    slot.label = text_of(e, "label");
+    slot.has_item = e.get("item").kind == 5;
+    // Without an item the slot holds an all-empty one, even its category.
+    if (slot.has_item) slot.item = read_item(e.get("item"));
+    s.equipment.push_back(std::move(slot));
+  }
+  for (const VALUE& e : array_of(m, "attrs"))
+    s.attrs.push_back({text_of(e, "key"), text_of(e, "name"), num_of(e, "base", 0), num_of(e, "total", 0)});
+  for (const VALUE& e : array_of(m, "known")) {
+    KNOWN_ABILITY k;
+    k.guild = text_of(e, "guild");
+    k.name = text_of(e, "name");
+    k.kind = text_of(e, "kind");
+    k.text = text_of(e, "text");
+    k.level = int_of(e, "level", 0);
+    k.have = truth_of(e, "have");
+    s.known.push_back(std::move(k));
+  }
+  for (const VALUE& e : array_of(m, "recommend"))
+    s.recommend.push_back({text_of(e, "slot_name"), text_of(e, "item"), text_of(e, "current"), num_of(e, "gain", 0)});
+  s.derived = read_rows(m.get("derived"));
+  s.vitals = read_rows(m.get("vitals"));
+  return s;
+}
+
+void read_party(const VALUE& m, PARTY& party) {
+  party.clear();
+  for (const VALUE& e : array_of(m, "rows")) {
+    PARTY_ROW r;
+    r.name = text_of(e, "name");
+    r.kind = text_of(e, "kind");
+    r.role = text_of(e, "role");
+    r.owner = text_of(e, "owner");
+    r.level = int_of(e, "level", 0);
+    r.hp = num_of(e, "hp", 0);
+    r.mp = num_of(e, "mp", -1);
+    r.sp = num_of(e, "sp", -1);
+    r.here = truth_of(e, "here");
+    r.online = truth_of(e, "online");
+    party.push_back(std::move(r));
+  }
+}
+
+HIRES read_hires(const VALUE& m) {
+  HIRES h;
+  h.valid = true;
+  h.gold = num_of(m, "gold", 0);
+  h.most = int_of(m, "most", 0);
+  h.fighting = truth_of(m, "fighting");
+  h.at_tavern = truth_of(m, "at_tavern");
+  for (const VALUE& e : array_of(m, "list")) {
+    HIRED c;
+    c.name = text_of(e, "name");
+    c.kind = text_of(e, "kind");
+    c.job = text_of(e, "job");
+    c.stance = text_of(e, "stance");
+    c.left = text_of(e, "left");
+    c.level = int_of(e, "level", 0);
+    c.health = num_of(e, "health", 0);
+    c.per_hour = num_of(e, "per_hour", 0);
+    c.with_you = truth_of(e, "with_you");
+    c.waiting = truth_of(e, "waiting");
+    c.too_high = truth_of(e, "too_high");
+    h.companions.push_back(std::move(c));
+  }
+  return h;
+}
+
+ROOM read_room(const VALUE& m) {
+  ROOM r;
+  r.valid = true;
+  r.name = text_of(m, "name");
+  r.desc = text_of(m, "desc");
+  r.zone = text_of(m, "zone");
+  r.phase = text_of(m, "phase");
+  r.outdoors = truth_of(m, "outdoors");
+  r.people = texts_of(m, "people");
+  r.exits = texts_of(m, "exits");
+  const VALUE& climbs = m.get("climbs");
+  if (climbs.kind == 5)
+    for (size_t i = 0; i < climbs.items.size() && i < climbs.names.size(); i++)
+      r.climbs.push_back({climbs.names[i], climbs.items[i].kind == 3 ? climbs.items[i].text_value : std::string()});
+  r.near = read_near_entry(m.get("near"));
+  for (const VALUE& e : array_of(m, "things")) {
+    THING t;
+    t.name = text_of(e, "name");
+    t.base = text_of(e, "base", t.name);
+    t.verbs = texts_of(e, "verbs");
+    t.hostile = truth_of(e, "hostile");
+    t.away = truth_of(e, "away");
+    r.things.push_back(std::move(t));
+  }
+  return r;
+}
+
+void read_clock(const VALUE& m, CLOCK& c) {
+  c.phase = text_of(m, "phase", c.phase);
+  if (m.get("hour").kind == 2) {
+    c.valid = true;
+    c.hour = int_of(m, "hour", 0);
+    c.minute = int_of(m, "minute", 0);
+  }
+  const VALUE& sky = m.get("sky");
+  if (sky.kind == 5) {
+    c.sky = true;
+    c.sky_kind = text_of(sky, "kind");
+    c.sky_label = text_of(sky, "label");
+    // Rounded, halves away from zero: 12.5 shows as 13, -2.5 as -3.
+    c.temperature = cut(std::round(num_of(sky, "temp", 0)));
+  }
+}
+
+}  // namespace
+
+int on_sheet_message(const VALUE& message) {
+  const VALUE& t = message.get("t");
+  if (t.kind != 3) return 0;
+  const std::string& type = t.text_value;
+  SHEET_FAMILY& f = family();
+  int result = 0;
+  if (type == "stats") {
+    read_stats(message, f.stats);
+    result = 1;
+  } else if (type == "sheet") {
+    f.sheet = read_sheet(message);
+    result = 2;
+  } else if (type == "party_view") {
+    read_party(message, f.party);
+    result = 3;
+  } else if (type == "page" && text_of(message, "name") == "hires") {
+    f.hires = read_hires(message);
+    result = 4;
+  } else if (type == "room") {
+    f.room = read_room(message);
+    result = 5;
+  } else if (type == "near") {
+    f.room.near = read_near_entry(message.get("near"));
+    result = 6;
+  } else if (type == "clock") {
+    read_clock(message, f.clock);
+    result = 7;
+  }
+  if (result) f.generation++;
+  return result;
+}
+
+void reset_sheet() {
+  SHEET_FAMILY& f = family();
+  f.stats = STATS();
+  f.sheet = SHEET();
+  f.party.clear();
+  f.hires = HIRES();
+  f.room = ROOM();
+  f.clock = CLOCK();
+  f.generation++;
+}
+
+const STATS& player_stats() { return family().stats; }
+const SHEET& player_sheet() { return family().sheet; }
+const PARTY& current_party() { return family().party; }
+const HIRES& hires_page() { return family().hires; }
+const ROOM& current_room() { return family().room; }
+const CLOCK& game_clock() { return family().clock; }
+uint32_t sheet_generation() { return family().generation; }
+
+INVENTORY_ITEM read_item(const VALUE& e) {
+  INVENTORY_ITEM item;
+  item.name = text_of(e, "name");
+  item.pic = text_of(e, "pic");
+  item.slot = text_of(e, "slot");
+  item.slot_name = text_of(e, "slot_name");
+  item.info = text_of(e, "info");
+  item.cat = text_of(e, "cat", "other");
+  item.count = int_of(e, "count", 1);
+  item.gain = num_of(e, "gain", 0);
+  item.worn = truth_of(e, "worn");
+  item.kept = truth_of(e, "kept");
+  item.junk = truth_of(e, "junk");
+  item.use = truth_of(e, "use");
+  item.food = truth_of(e, "food");
+  return item;
+}
+
+std::vector<NEAR_ENTRY> read_near_entry(const VALUE& array) {
+  std::vector<NEAR_ENTRY> out;
+  if (array.kind != 4) return out;
+  for (const VALUE& e : array.items) {
+    NEAR_ENTRY n;
+    n.name = text_of(e, "name");
+    n.kind = text_of(e, "kind");
+    n.where = text_of(e, "where");
+    n.quest = text_of(e, "quest");
+    n.verbs = texts_of(e, "verbs");
+    n.dist = int_of(e, "dist", 0);
+    n.hp = num_of(e, "hp", -1);
+    n.hostile = truth_of(e, "hostile");
+    n.no_way = truth_of(e, "no_way");
+    out.push_back(std::move(n));
+  }
+  return out;
+}
+
+std::vector<SHEET_ROW> read_rows(const VALUE& array) {
+  std::vector<SHEET_ROW> out;
+  if (array.kind != 4) return out;
+  for (const VALUE& e : array.items) {
+    if (e.kind != 4 || e.items.size() < 2) continue;
+    SHEET_ROW row;
+    for (size_t i = 0; i < 3 && i < e.items.size(); i++)
+      if (e.items[i].kind == 3) row.text[i] = e.items[i].text_value;
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+}  // namespace y3d
