@@ -1,13 +1,286 @@
 #include "net/connection.h"
 
-// No line can be opened yet: the line stays closed and sends nothing.
+#include "net/transport.h"
+#include "net/websocket.h"
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
 namespace y3d::net {
 
-void open_line(const char*) {}
-void close_line() {}
-bool send_line(const void*, size_t, bool) { return false; }
-bool receive_line(LINE_MESSAGE&) { return false; }
-LINE_STATE line_state() { return 0; }
-const char* line_error() { return ""; }
+namespace {
+
+const char NOT_AN_ADDRESS[] = "That is not an address of a world.";
+const char NOT_THE_GAME[] = "The world answered with something that is not the game.";
+const char BROKE[] = "The line to the world broke.";
+const char NOT_REACHED[] = "The world could not be reached.";
+
+constexpr size_t MAX_RECEIVED = 4096;
+constexpr size_t READ_BUFFER = 65536;
+constexpr int READ_WAIT_MS = 100;
+
+struct CONNECTION {
+  uint32_t generation = 0;
+  WS_ADDRESS address{};
+  std::vector<uint8_t> outgoing;  // whole encoded frames, in order
+  bool stop = false;
+  TRANSPORT* transport = nullptr;  // only the line's thread opens and closes it
+};
+
+struct LINE {
+  std::mutex mutex;
+  std::shared_ptr<CONNECTION> current;
+  uint32_t generation = 0;
+  LINE_STATE state = 0;
+  std::string error;
+  std::deque<LINE_MESSAGE> received;
+  int handshake_limit_ms = HANDSHAKE_LIMIT_MS;
+};
+
+// Never freed: detached line threads may outlive everything else.
+LINE& line() {
+  static LINE* the_line = new LINE();
+  return *the_line;
+}
+
+bool is_current(const CONNECTION& c) { return c.generation == line().generation; }
+
+// Called with the mutex held.
+void fail_line(const CONNECTION& c, const char* sentence) {
+  LINE& l = line();
+  if (is_current(c) && l.state != 0) {
+    l.state = 3;
+    l.error = sentence;
+  }
+}
+
+// Sends what is queued; nothing queued counts as success.
+bool flush(CONNECTION& c, TRANSPORT* t, std::vector<uint8_t>& scratch) {
+  scratch.clear();
+  {
+    std::lock_guard<std::mutex> guard(line().mutex);
+    scratch.swap(c.outgoing);
+  }
+  return scratch.empty() || transport_write(t, scratch.data(), scratch.size());
+}
+
+// One pass's received bytes, with the mutex held. False ends the line.
+bool take_bytes(CONNECTION& c, TRANSPORT* t, WS_BUFFER& in, bool& upgraded, const std::string& key,
+                WS_ASSEMBLY& assembly, WS_FRAME& frame) {
+  LINE& l = line();
+  if (!upgraded) {
+    long head = find_ws_head_end(in);
+    if (head < 0) {
+      if (in.bytes.size() - in.start < WS_MAX_HEAD) return true;
+      if (is_current(c)) {
+        l.state = 3;
+        l.error = NOT_THE_GAME;
+      }
+      return false;
+    }
+    std::string text(reinterpret_cast<const char*>(in.bytes.data() + in.start), static_cast<size_t>(head));
+    if (!check_ws_response(text, key)) {
+      if (is_current(c)) {
+        l.state = 3;
+        l.error = NOT_THE_GAME;
+      }
+      return false;
+    }
+    in.start += static_cast<size_t>(head) + 2;
+    upgraded = true;
+    if (is_current(c)) l.state = 2;
+  }
+  for (;;) {
+    int r = read_ws_frame(in, frame);
+    if (r == 0) return true;
+    if (r < 0) {
+      fail_line(c, BROKE);
+      return false;
+    }
+    switch (apply_ws_frame(assembly, frame, c.outgoing)) {
+      case WS_STEP_NOTHING:
+        break;
+      case WS_STEP_REPLY:
+        wake_transport(t);
+        break;
+      case WS_STEP_MESSAGE:
+        if (is_current(c)) {
+          if (l.received.size() >= MAX_RECEIVED) l.received.pop_front();
+          l.received.push_back(LINE_MESSAGE{assembly.kind, std::move(assembly.bytes)});
+        }
+        finish_ws_message(assembly);
+        break;
+      case WS_STEP_CLOSED:
+        wake_transport(t);
+        if (is_current(c)) {
+          l.state = 0;
+          l.error.clear();
+        }
+        return false;
+      case WS_STEP_BROKEN:
+        fail_line(c, BROKE);
+        return false;
+    }
+  }
+}
+
+void run_line(std::shared_ptr<CONNECTION> connection, int handshake_limit_ms) {
+  CONNECTION& c = *connection;
+  LINE& l = line();
+  std::string error;
+  TRANSPORT* t = open_transport(c.address.host, c.address.port, c.address.tls, error, handshake_limit_ms);
+  if (!t) {
+    std::lock_guard<std::mutex> guard(l.mutex);
+    if (is_current(c)) {
+      l.state = 3;
+      l.error = error;
+    }
+    return;
+  }
+  std::string key = make_ws_key();
+  std::string request = ws_request(c.address, key);
+  {
+    std::lock_guard<std::mutex> guard(l.mutex);
+    c.transport = t;
+  }
+  std::vector<uint8_t> scratch;
+  if (!transport_write(t, request.data(), request.size())) {
+    std::lock_guard<std::mutex> guard(l.mutex);
+    fail_line(c, BROKE);
+  } else {
+    std::vector<uint8_t> buffer(READ_BUFFER);
+    WS_BUFFER in;
+    WS_ASSEMBLY assembly;
+    WS_FRAME frame;
+    bool upgraded = false;
+    for (;;) {
+      bool flushed = flush(c, t, scratch);
+      {
+        std::lock_guard<std::mutex> guard(l.mutex);
+        if (c.stop) break;
+        // A world that takes the connection and then says nothing must not
+        // hold the line open forever.
+        if (!upgraded && monotonic_ms() > t->handshake_deadline_ms) {
+          if (is_current(c)) {
+            l.state = 3;
+            l.error = NOT_REACHED;
+          }
+          break;
+        }
+      }
+      long n = -1;
+      if (flushed) {
+        n = transport_read(t, buffer.data(), buffer.size(), READ_WAIT_MS);
+        if (n == 0) continue;
+      }
+      std::lock_guard<std::mutex> guard(l.mutex);
+      if (n < 0) {
+        fail_line(c, BROKE);
+        break;
+      }
+      compact_ws_buffer(in);
+      in.bytes.insert(in.bytes.end(), buffer.data(), buffer.data() + n);
+      if (!take_bytes(c, t, in, upgraded, key, assembly, frame)) break;
+    }
+  }
+  // A close queued by close_line or an answering close still leaves.
+  flush(c, t, scratch);
+  {
+    std::lock_guard<std::mutex> guard(l.mutex);
+    c.transport = nullptr;
+  }
+  close_transport(t);
+}
+
+}  // namespace
+
+void open_line(const char* address) {
+  close_line();
+  LINE& l = line();
+  std::lock_guard<std::mutex> guard(l.mutex);
+  l.error.clear();
+  ++l.generation;
+  auto c = std::make_shared<CONNECTION>();
+  c->generation = l.generation;
+  if (!parse_ws_address(address, c->address)) {
+    l.state = 3;
+    l.error = NOT_AN_ADDRESS;
+    return;
+  }
+  l.state = 1;
+  l.current = c;
+  try {
+    std::thread(run_line, c, l.handshake_limit_ms).detach();
+  } catch (const std::system_error&) {
+    l.state = 3;
+    l.error = BROKE;
+    l.current.reset();
+  }
+}
+
+void close_line() {
+  LINE& l = line();
+  std::lock_guard<std::mutex> guard(l.mutex);
+  ++l.generation;
+  LINE_STATE before = l.state;
+  l.state = 0;
+  if (!l.current) return;
+  CONNECTION& c = *l.current;
+  if (before == 2) {
+    const uint8_t status[2] = {0x03, 0xE8};
+    write_ws_frame(c.outgoing, 8, status, sizeof status);
+  }
+  c.stop = true;
+  wake_transport(c.transport);
+  l.current.reset();
+}
+
+bool send_line(const void* data, size_t length, bool text) {
+  std::vector<uint8_t> frame;
+  write_ws_frame(frame, text ? 1 : 2, data, length);
+  LINE& l = line();
+  std::lock_guard<std::mutex> guard(l.mutex);
+  if (l.state != 2 || !l.current) return false;
+  CONNECTION& c = *l.current;
+  if (c.outgoing.empty())
+    c.outgoing.swap(frame);
+  else
+    c.outgoing.insert(c.outgoing.end(), frame.begin(), frame.end());
+  wake_transport(c.transport);
+  return true;
+}
+
+bool receive_line(LINE_MESSAGE& message) {
+  LINE& l = line();
+  std::lock_guard<std::mutex> guard(l.mutex);
+  if (l.received.empty()) return false;
+  message = std::move(l.received.front());
+  l.received.pop_front();
+  return true;
+}
+
+LINE_STATE line_state() {
+  LINE& l = line();
+  std::lock_guard<std::mutex> guard(l.mutex);
+  return l.state;
+}
+
+const char* line_error() {
+  static std::string* kept = new std::string();
+  LINE& l = line();
+  std::lock_guard<std::mutex> guard(l.mutex);
+  *kept = l.error;
+  return kept->c_str();
+}
+
+void set_line_handshake_limit(int milliseconds) {
+  LINE& l = line();
+  std::lock_guard<std::mutex> guard(l.mutex);
+  l.handshake_limit_ms = milliseconds;
+}
 
 }  // namespace y3d::net

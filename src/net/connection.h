@@ -22,4 +22,9 @@ bool receive_line(LINE_MESSAGE& message);
 LINE_STATE line_state();
 const char* line_error();
 
+// How long a world may take, from the TCP connection on, to finish the TLS
+// and WebSocket handshakes before the line fails as unreachable. Lines opened
+// afterwards use it; tests shorten it.
+void set_line_handshake_limit(int milliseconds);
+
 }  // namespace y3d::net

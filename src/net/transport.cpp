@@ -1,0 +1,316 @@
+#include "net/transport.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+
+namespace y3d::net {
+
+namespace {
+
+const char NO_OPENSSL[] =
+    "This computer has no OpenSSL to reach the world with. Installing the package libssl3 may help.";
+const char NOT_FOUND[] = "The world's address could not be found. Is this computer on the internet?";
+const char NOT_REACHED[] = "The world could not be reached.";
+const char NOT_LOCKED[] = "The line to the world could not be locked.";
+const char NOT_TRUSTED[] = "The world's certificate could not be trusted, or the line could not be locked.";
+
+constexpr int CONNECT_WAIT_MS = 10000;
+constexpr size_t PIECE = 65536;
+constexpr int SSL_ERROR_WANT_READ = 2;
+constexpr int SSL_ERROR_WANT_WRITE = 3;
+constexpr int SSL_CTRL_SET_TLSEXT_HOSTNAME = 55;
+constexpr int SSL_VERIFY_PEER = 1;
+
+// ---- libssl, opened by name ----
+
+struct TLS_LIBRARY {
+  int (*OPENSSL_init_ssl)(uint64_t, const void*);
+  const void* (*TLS_client_method)();
+  void* (*SSL_CTX_new)(const void*);
+  int (*SSL_CTX_set_default_verify_paths)(void*);
+  void (*SSL_CTX_set_verify)(void*, int, void*);
+  void* (*SSL_new)(void*);
+  void (*SSL_free)(void*);
+  int (*SSL_set_fd)(void*, int);
+  long (*SSL_ctrl)(void*, int, long, void*);
+  int (*SSL_set1_host)(void*, const char*);
+  int (*SSL_connect)(void*);
+  int (*SSL_read)(void*, void*, int);
+  int (*SSL_write)(void*, const void*, int);
+  int (*SSL_pending)(const void*);
+  int (*SSL_get_error)(const void*, int);
+  long (*SSL_get_verify_result)(const void*);
+  int (*SSL_shutdown)(void*);
+  bool tried;
+  bool available;
+  void* context;
+};
+
+struct TLS_SYMBOL {
+  const char* name;
+  size_t offset;
+};
+
+#define Y3D_SSL_SYMBOL(name) {#name, offsetof(TLS_LIBRARY, name)}
+const TLS_SYMBOL tls_symbols[] = {
+    Y3D_SSL_SYMBOL(OPENSSL_init_ssl),      Y3D_SSL_SYMBOL(TLS_client_method),
+    Y3D_SSL_SYMBOL(SSL_CTX_new),           Y3D_SSL_SYMBOL(SSL_CTX_set_default_verify_paths),
+    Y3D_SSL_SYMBOL(SSL_CTX_set_verify),    Y3D_SSL_SYMBOL(SSL_new),
+    Y3D_SSL_SYMBOL(SSL_free),              Y3D_SSL_SYMBOL(SSL_set_fd),
+    Y3D_SSL_SYMBOL(SSL_ctrl),              Y3D_SSL_SYMBOL(SSL_set1_host),
+    Y3D_SSL_SYMBOL(SSL_connect),           Y3D_SSL_SYMBOL(SSL_read),
+    Y3D_SSL_SYMBOL(SSL_write),             Y3D_SSL_SYMBOL(SSL_pending),
+    Y3D_SSL_SYMBOL(SSL_get_error),         Y3D_SSL_SYMBOL(SSL_get_verify_result),
+    Y3D_SSL_SYMBOL(SSL_shutdown),
+};
+#undef Y3D_SSL_SYMBOL
+
+const char* const tls_library_names[] = {"libssl.so.3", "libssl.so.1.1", "libssl.so"};
+
+// Shared by every transport of the process and never freed: detached line
+// threads may still use it while the process ends.
+TLS_LIBRARY& tls_library() {
+  static TLS_LIBRARY* library = new TLS_LIBRARY();
+  return *library;
+}
+
+std::mutex& tls_load_lock() {
+  static std::mutex* lock = new std::mutex();
+  return *lock;
+}
+
+// Loads libssl once; a failed load is final for the process.
+bool load_tls_library() {
+  std::lock_guard<std::mutex> guard(tls_load_lock());
+  TLS_LIBRARY& lib = tls_library();
+  if (lib.tried) return lib.available;
+  lib.tried = true;
+  void* handle = nullptr;
+  for (const char* name : tls_library_names)
+    if ((handle = dlopen(name, RTLD_NOW)) != nullptr) break;
+  if (!handle) return false;
+  for (const TLS_SYMBOL& symbol : tls_symbols) {
+    void* address = dlsym(handle, symbol.name);
+    if (!address) {
+      dlclose(handle);
+      return false;
+    }
+    *reinterpret_cast<void**>(reinterpret_cast<char*>(&lib) + symbol.offset) = address;
+  }
+  lib.OPENSSL_init_ssl(0, nullptr);
+  lib.context = lib.SSL_CTX_new(lib.TLS_client_method());
+  if (!lib.context) return false;
+  lib.SSL_CTX_set_default_verify_paths(lib.context);
+  lib.SSL_CTX_set_verify(lib.context, SSL_VERIFY_PEER, nullptr);
+  lib.available = true;
+  return true;
+}
+
+// Waits for one descriptor; the poll answer (1 ready, 0 time-out, -1 failed).
+int wait_for(int fd, short events, int timeout_ms) {
+  pollfd p{fd, events, 0};
+  for (;;) {
+    int64_t start = monotonic_ms();
+    int r = poll(&p, 1, timeout_ms);
+    if (r >= 0 || errno != EINTR) return r;
+    timeout_ms -= static_cast<int>(monotonic_ms() - start);
+    if (timeout_ms < 0) return 0;
+  }
+}
+
+int connect_socket(const char* host, int port, std::string& error) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  std::string port_text = std::to_string(port);
+  if (getaddrinfo(host, port_text.c_str(), &hints, &found) != 0 || !found) {
+    if (found) freeaddrinfo(found);
+    error = NOT_FOUND;
+    return -1;
+  }
+  int fd = -1;
+  for (addrinfo* a = found; a; a = a->ai_next) {
+    fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    int flags = fcntl(fd, F_GETFL, 0);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    bool connected = connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+    if (!connected && errno == EINPROGRESS && wait_for(fd, POLLOUT, CONNECT_WAIT_MS) == 1) {
+      int pending = -1;
+      socklen_t size = sizeof pending;
+      connected = getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &size) == 0 && pending == 0;
+    }
+    if (connected) {
+      fcntl(fd, F_SETFL, flags);
+      break;
+    }
+    close(fd);
+    fd = -1;
+  }
+  freeaddrinfo(found);
+  if (fd < 0) {
+    error = NOT_REACHED;
+    return -1;
+  }
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return fd;
+}
+
+void free_transport(TRANSPORT* t) {
+  if (t->ssl) {
+    tls_library().SSL_shutdown(t->ssl);
+    tls_library().SSL_free(t->ssl);
+  }
+  if (t->socket >= 0) close(t->socket);
+  if (t->wake >= 0) close(t->wake);
+  delete t;
+}
+
+// The TLS handshake on a non-blocking socket, so that a server that says
+// nothing cannot hold the caller past the deadline. 1 done, 0 out of time,
+// -1 refused.
+int tls_handshake(TRANSPORT* t, const char* host) {
+  TLS_LIBRARY& lib = tls_library();
+  lib.SSL_set_fd(t->ssl, t->socket);
+  lib.SSL_ctrl(t->ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, 0, const_cast<char*>(host));
+  lib.SSL_set1_host(t->ssl, host);
+  int flags = fcntl(t->socket, F_GETFL, 0);
+  fcntl(t->socket, F_SETFL, flags | O_NONBLOCK);
+  int outcome = -1;
+  for (;;) {
+    int r = lib.SSL_connect(t->ssl);
+    if (r == 1) {
+      outcome = lib.SSL_get_verify_result(t->ssl) == 0 ? 1 : -1;
+      break;
+    }
+    int e = lib.SSL_get_error(t->ssl, r);
+    if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) break;
+    int64_t left = t->handshake_deadline_ms - monotonic_ms();
+    if (left <= 0 || wait_for(t->socket, e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, static_cast<int>(left)) == 0) {
+      outcome = 0;
+      break;
+    }
+  }
+  fcntl(t->socket, F_SETFL, flags);
+  return outcome;
+}
+
+}  // namespace
+
+int64_t monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+TRANSPORT* open_transport(const char* host, int port, bool tls, std::string& error, int handshake_limit_ms) {
+  std::signal(SIGPIPE, SIG_IGN);
+  if (!host) host = "";
+  if (tls && !load_tls_library()) {
+    error = NO_OPENSSL;
+    return nullptr;
+  }
+  int fd = connect_socket(host, port, error);
+  if (fd < 0) return nullptr;
+  TRANSPORT* t = new TRANSPORT();
+  t->socket = fd;
+  t->wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  t->handshake_deadline_ms = monotonic_ms() + handshake_limit_ms;
+  if (!tls) return t;
+  t->ssl = tls_library().SSL_new(tls_library().context);
+  if (!t->ssl) {
+    error = NOT_LOCKED;
+    free_transport(t);
+    return nullptr;
+  }
+  int outcome = tls_handshake(t, host);
+  if (outcome != 1) {
+    error = outcome == 0 ? NOT_REACHED : NOT_TRUSTED;
+    free_transport(t);
+    return nullptr;
+  }
+  return t;
+}
+
+long transport_read(TRANSPORT* t, void* buffer, size_t size, int timeout_ms) {
+  if (!t || size == 0) return -1;
+  TLS_LIBRARY& lib = tls_library();
+  bool pending = t->ssl && lib.SSL_pending(t->ssl) >= 1;
+  if (!pending) {
+    pollfd p[2] = {{t->socket, POLLIN, 0}, {t->wake, POLLIN, 0}};
+    int r = poll(p, t->wake >= 0 ? 2 : 1, timeout_ms);
+    if (r < 0) return errno == EINTR ? 0 : -1;
+    if (t->wake >= 0 && (p[1].revents & POLLIN)) {
+      uint64_t count;
+      ssize_t ignored = read(t->wake, &count, sizeof count);
+      (void)ignored;
+    }
+    if (!(p[0].revents & (POLLIN | POLLERR | POLLHUP))) return 0;
+  }
+  int piece = static_cast<int>(size < PIECE ? size : PIECE);
+  if (t->ssl) {
+    std::lock_guard<std::mutex> guard(t->lock);
+    int r = lib.SSL_read(t->ssl, buffer, piece);
+    if (r >= 1) return r;
+    int e = lib.SSL_get_error(t->ssl, r);
+    return (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) ? 0 : -1;
+  }
+  ssize_t r = recv(t->socket, buffer, static_cast<size_t>(piece), 0);
+  if (r > 0) return r;
+  if (r < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+  return -1;
+}
+
+bool transport_write(TRANSPORT* t, const void* data, size_t length) {
+  if (!t) return false;
+  std::lock_guard<std::mutex> guard(t->lock);
+  const char* p = static_cast<const char*>(data);
+  TLS_LIBRARY& lib = tls_library();
+  while (length > 0) {
+    size_t piece = length < PIECE ? length : PIECE;
+    long written;
+    if (t->ssl) {
+      int r = lib.SSL_write(t->ssl, p, static_cast<int>(piece));
+      if (r <= 0) {
+        int e = lib.SSL_get_error(t->ssl, r);
+        if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) continue;
+        return false;
+      }
+      written = r;
+    } else {
+      ssize_t r = send(t->socket, p, piece, MSG_NOSIGNAL);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      written = r;
+    }
+    p += written;
+    length -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+void wake_transport(TRANSPORT* t) {
+  if (!t || t->wake < 0) return;
+  uint64_t one = 1;
+  ssize_t ignored = write(t->wake, &one, sizeof one);
+  (void)ignored;
+}
+
+void close_transport(TRANSPORT* t) {
+  if (t) free_transport(t);
+}
+
+}  // namespace y3d::net

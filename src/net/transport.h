@@ -1,0 +1,40 @@
+// The one byte stream the program opens to a server: TCP, optionally wrapped
+// in TLS, with a wake descriptor so another thread can interrupt a read.
+// libssl is loaded by name on the first TLS connection; plain lines never
+// load it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace y3d::net {
+
+struct TRANSPORT {
+  int socket = -1;
+  void* ssl = nullptr;  // the library's SSL handle; null for plain TCP
+  int wake = -1;        // eventfd; -1 when none could be made
+  std::mutex lock;      // serialises TLS reads against writes
+  // Monotonic milliseconds by which the whole opening handshake (TLS and what
+  // the caller speaks on top) must be done.
+  int64_t handshake_deadline_ms = 0;
+};
+
+// The time a server gets, from the TCP connection on, to finish its part of
+// the opening handshakes before the line counts as unreachable.
+constexpr int HANDSHAKE_LIMIT_MS = 15000;
+
+// A new transport, or null with error set to the sentence the user sees.
+TRANSPORT* open_transport(const char* host, int port, bool tls, std::string& error,
+                          int handshake_limit_ms = HANDSHAKE_LIMIT_MS);
+// > 0 bytes read; 0 nothing yet (time-out, wake, TLS needing more); -1 failed
+// or closed by the peer.
+long transport_read(TRANSPORT* transport, void* buffer, size_t size, int timeout_ms);
+bool transport_write(TRANSPORT* transport, const void* data, size_t length);
+void wake_transport(TRANSPORT* transport);
+void close_transport(TRANSPORT* transport);
+
+// Monotonic clock in milliseconds.
+int64_t monotonic_ms();
+
+}  // namespace y3d::net
