@@ -1,0 +1,41 @@
+// A small blocking HTTP/1.1 client for GET over the transport: plain TCP for
+// "http://", TLS for "https://". One connection per request, closed by the
+// server ("Connection: close"); no reuse, cookies or compression. Calls block,
+// so they are made from worker threads. Failures are only the result false.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace y3d::net {
+
+struct HTTP_URL {
+  bool tls = false;
+  std::string host;  // brackets of an IPv6 literal removed
+  int32_t port = 0;
+  std::string path;  // begins with "/", keeps the query, never the fragment
+};
+
+// Receives each piece of a streamed body in order; false stops the transfer.
+using HTTP_PIECE = std::function<bool(const uint8_t* data, size_t length)>;
+
+// False when the text is not an "http://" or "https://" address with a host
+// and a port of 1 to 65535, or holds control characters.
+bool split_http_url(const std::string& text, HTTP_URL& address);
+// The whole body of a 2xx answer (at most 256 MiB with the head) and its
+// Content-Type, after at most 5 redirects. A body cut short, by a stall or by
+// the size cap, is a failure.
+bool http_get(const std::string& url, std::vector<uint8_t>& body, std::string& content_type);
+// The body handed to piece as it arrives; ranged asks for bytes first to last
+// (inclusive) and needs a 206, else a 200 is needed. True when the whole body
+// was delivered.
+bool http_get_stream(const std::string& url, bool ranged, uint64_t first, uint64_t last,
+                     const HTTP_PIECE& piece);
+// The value of the first header line named name (any letter case), from its
+// first character after the colon that is not a space or tab; empty when
+// there is none. The status line is never a header.
+std::string header_value(const std::string& head, const std::string& name);
+
+}  // namespace y3d::net
