@@ -1,30 +1,199 @@
 #include "session/session.h"
 
-// Until the session can log in it only remembers what it was handed.
+#include "fight/battle.h"
+#include "frame/settings.h"
+#include "launcher/doors.h"
+#include "livemap/live_map.h"
+#include "net/connection.h"
+#include "session/movement.h"
+#include "session/sheet.h"
+#include "session/world_store.h"
+#include "voice/music_cues.h"
+#include "voice/narrator.h"
+#include "voice/speech_client.h"
+
+#include <cmath>
+#include <cstdio>
+
 namespace y3d {
 namespace {
-std::string address, name, password;
-int state = 0;
+
+// A secret leaves no copy behind in the freed buffer.
+void wipe(std::string& secret) {
+  for (char& c : secret) c = 0;
+  secret.clear();
+}
+
+void take_text(std::string& into, const char* text) {
+  wipe(into);
+  if (text) into = text;
+}
+
 }  // namespace
 
-void set_world(const char* world, const char* character) {
-  address = world ? world : "";
-  name = character ? character : "";
-  password.clear();
-  state = 1;
+SESSION& session() {
+  // Never destroyed: the frame may still read it while the program ends.
+  static SESSION* s = new SESSION();
+  return *s;
 }
 
-void enter_world(const char* character, const char* typed) {
-  if (state == 0) set_world(nullptr, nullptr);
-  name = character ? character : "";
-  password = typed ? typed : "";
+const char* default_world_address() { return "wss://world.yorvane.com/play/ws"; }
+
+void set_world(const char* address, const char* name) {
+  SESSION& s = session();
+  s.world_address = (address && *address) ? address : default_world_address();
+  s.character_name = name ? name : "";
+  wipe(s.typed_password);
+  s.status.clear();
+  s.state = 1;
 }
 
-void set_save_password_mode(int) {}
-void set_password(const char* text) { password = text ? text : ""; }
-std::string take_password_to_save() { return {}; }
-int session_state() { return state; }
-const std::string& world_address() { return address; }
-const std::string& character_name() { return name; }
+void enter_world(const char* name, const char* password) {
+  SESSION& s = session();
+  if (s.state == 0) set_world(nullptr, nullptr);
+  s.character_name = name ? name : "";
+  start_connecting(password);
+}
+
+void start_connecting(const char* password) {
+  SESSION& s = session();
+  if (s.world_address.empty() || s.character_name.empty() || !password || !*password) {
+    s.status = "Write the world's address, your character's name and your password.";
+    return;
+  }
+  s.login_name = s.character_name;
+  take_text(s.login_password, password);
+  s.login_sent = false;
+  s.status = "Reaching the world...";
+  s.state = 2;
+  clear_log();
+  reset_world_store();
+  reset_sheet();
+  set_tts_base(s.world_address.c_str());
+  set_sound_base(s.world_address.c_str());
+  net::open_line(s.world_address.c_str());
+}
+
+void set_password(const char* text) { take_text(session().typed_password, text); }
+
+void set_save_password_mode(int mode) { session().save_password_mode = mode; }
+
+std::string take_password_to_save() {
+  SESSION& s = session();
+  std::string out = s.password_to_save;
+  wipe(s.password_to_save);
+  return out;
+}
+
+int session_state() { return session().state; }
+const std::string& world_address() { return session().world_address; }
+const std::string& character_name() { return session().character_name; }
+const std::string& status_sentence() { return session().status; }
+const std::string& people_name() { return session().people_name; }
+
+void request_view(bool full) {
+  char text[96];
+  int n = std::snprintf(text, sizeof text, "{\"t\":\"view\",\"radius\":%d,\"deltas\":2%s}", 48,
+                        full ? ",\"full\":1" : "");
+  if (n > 0) net::send_line(text, (size_t)n, true);
+}
+
+void on_auth(const json::VALUE& message) {
+  SESSION& s = session();
+  if (message.get("ok").truthy()) {
+    s.state = 3;
+    s.status.clear();
+    if (s.save_password_mode != 0 && setting_on("save_password")) take_text(s.password_to_save, s.login_password.c_str());
+    wipe(s.login_password);
+    close_doors();
+    const json::VALUE& name = message.get("name");
+    s.character_name = name.kind == 3 ? name.text_value : s.login_name;
+    request_view(false);
+    return;
+  }
+  if (message.get("need_terms").truthy()) {
+    s.status.clear();
+    open_terms_door();
+    return;
+  }
+  const json::VALUE& error = message.get("error");
+  end_session(error.kind == 3 ? error.text_value.c_str() : "The world would not let you in.");
+}
+
+void end_session(const char* sentence) {
+  SESSION& s = session();
+  net::close_line();
+  s.state = 1;
+  s.status = sentence ? sentence : "";
+  s.login_sent = false;
+  wipe(s.login_password);
+  s.creator_info_asked = false;
+  close_doors();
+  s.follow_initialised = false;
+  s.mobs.clear();
+  s.key_x = s.key_y = 0;
+  reset_world_store();
+  reset_sheet();
+  reset_battle();
+  reset_movement();
+  reset_sound();
+  reset_voice();
+  s.plates.clear();
+  s.base_offset_known = false;
+  s.stick_x = s.stick_y = 0;
+  s.run = s.jump = false;
+}
+
+void reset_for_new_land() {
+  session().follow_initialised = false;
+  forget_stage_textures();
+  drop_live_map_data();
+  clear_door_requests();
+}
+
+void set_key_direction(int x, int y) {
+  SESSION& s = session();
+  s.key_x = x < 0 ? -1 : x > 0 ? 1 : 0;
+  s.key_y = y < 0 ? -1 : y > 0 ? 1 : 0;
+}
+
+void set_stick_axes(double x, double y) {
+  SESSION& s = session();
+  // NaN is no push at all.
+  auto clamp = [](double v) { return v != v ? 0.0f : v < -1 ? -1.0f : v > 1 ? 1.0f : (float)v; };
+  s.stick_x = clamp(x);
+  s.stick_y = clamp(y);
+}
+
+void set_move_flags(bool run, bool jump) {
+  session().run = run;
+  session().jump = jump;
+}
+
+void orbit_camera(float yaw_step, float pitch_step, float distance_step) {
+  SESSION& s = session();
+  if (fight_view_active()) {
+    turn_fight_camera(yaw_step, distance_step);
+    return;
+  }
+  s.yaw += yaw_step;
+  s.pitch = std::fmin(std::fmax(s.pitch + pitch_step, 0.12f), 1.35f);
+  s.distance = std::fmin(std::fmax(s.distance + distance_step, 4.0f), 32.0f);
+}
+
+int walk_direction() {
+  SESSION& s = session();
+  float a = (float)s.key_x, b = (float)s.key_y;
+  float jx = 0, jy = 0;
+  if (false) {
+    float length = std::sqrt(jx * jx + jy * jy);
+    a = length > 0 && std::fabs(jx) / length > 0.38f ? (jx > 0 ? 1.0f : -1.0f) : 0.0f;
+    b = length > 0 && std::fabs(jy) / length > 0.38f ? (jy > 0 ? 1.0f : -1.0f) : 0.0f;
+  }
+  double c = std::cos(s.yaw), sn = std::sin(s.yaw);
+  double angle = std::atan2(c * b - sn * a, c * a + sn * b) / (M_PI / 4);
+  long index = std::lround(angle);
+  return (int)(index & 7);
+}
 
 }  // namespace y3d

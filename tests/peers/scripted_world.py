@@ -1,0 +1,166 @@
+#!/usr/bin/python3
+"""A scripted world on loopback: logs a character in from a small table of
+accounts, answers "auth" the ways a world does, sends the player's sheet
+family from fixtures and records every frame it receives.
+
+scripted_world.py [--port N] [--tls CERT KEY] [--accounts FILE] [--fixtures DIR]
+                  [--record FILE]
+
+Prints "PORT n" once listening on 127.0.0.1 (port 0 lets the kernel choose),
+then one JSON object per line for every frame received:
+    {"time": seconds since start, "conn": n, "kind": "text"|"binary", "data": text or hex}
+and {"time": .., "conn": n, "event": "open"|"closed", "path": ..} around each
+connection. --record also appends those lines to FILE.
+
+How it behaves after a login is chosen by the request path's query:
+    burst=N       after the fixtures, N "text" messages in one go
+    after=drop    drop the TCP connection (no close frame) after the fixtures
+    after=close   close with 1000 after the fixtures
+    login=close   close with 1000 as soon as the login arrives, unanswered
+    login=stall   never answer the login
+    keys=none     a "keys" message holding no bindings in place of the fixture
+"""
+import asyncio
+import json
+import os
+import ssl
+import sys
+import time
+import urllib.parse
+
+import websockets
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.join(HERE, "..", "session", "fixtures")
+START = time.monotonic()
+RECORD = None
+CONNECTIONS = 0
+
+# What a world sends on entry, in this order.
+ENTRY_FIXTURES = ["stats", "sheet", "room", "clock", "party_view", "keys", "villager_chat", "text"]
+
+
+def emit(entry):
+    entry = dict(entry, time=round(time.monotonic() - START, 6))
+    line = json.dumps(entry, ensure_ascii=False)
+    print(line, flush=True)
+    if RECORD:
+        with open(RECORD, "a", encoding="utf-8") as f:
+            f.write(line + "\n")
+
+
+def load_fixtures(folder):
+    texts = {}
+    for name in os.listdir(folder):
+        if name.endswith(".json") and name != "accounts.json":
+            with open(os.path.join(folder, name), encoding="utf-8") as f:
+                texts[name[:-5]] = f.read().strip()
+    return texts
+
+
+def auth_answer(accounts, name, password):
+    for account in accounts:
+        if account["name"] != name:
+            continue
+        if account["password"] != password:
+            break
+        answer = account.get("answer", "ok")
+        if answer == "ok":
+            return {"t": "auth", "ok": True, "name": account.get("as", name)}, True
+        if answer == "need_terms":
+            return {"t": "auth", "ok": False, "need_terms": True}, False
+        reply = {"t": "auth", "ok": False}
+        if "error" in account:
+            reply["error"] = account["error"]
+        return reply, False
+    return {"t": "auth", "ok": False, "error": "That name and password do not match."}, False
+
+
+def make_handler(accounts, fixtures):
+    async def handler(ws, path):
+        global CONNECTIONS
+        CONNECTIONS += 1
+        conn = CONNECTIONS
+        query = {k: v[-1] for k, v in urllib.parse.parse_qs(urllib.parse.urlsplit(path).query).items()}
+        emit({"conn": conn, "event": "open", "path": path})
+        try:
+            async for message in ws:
+                if isinstance(message, bytes):
+                    emit({"conn": conn, "kind": "binary", "data": message.hex()})
+                    continue
+                emit({"conn": conn, "kind": "text", "data": message})
+                try:
+                    value = json.loads(message)
+                except ValueError:
+                    continue
+                if not isinstance(value, dict):
+                    continue
+                kind = value.get("t")
+                if kind == "login":
+                    if query.get("login") == "close":
+                        await ws.close(1000, "")
+                        break
+                    if query.get("login") == "stall":
+                        continue
+                    reply, entered = auth_answer(accounts, value.get("name"), value.get("password"))
+                    await ws.send(json.dumps(reply))
+                    if not entered:
+                        continue
+                    for name in ENTRY_FIXTURES:
+                        text = fixtures.get(name)
+                        if name == "keys" and query.get("keys") == "none":
+                            text = '{"t":"keys"}'
+                        if text:
+                            await ws.send(text)
+                    for i in range(int(query.get("burst", "0"))):
+                        await ws.send(json.dumps({"t": "text", "kind": "say", "text": "Burst line %d" % i}))
+                    if query.get("after") == "drop":
+                        ws.transport.abort()
+                        break
+                    if query.get("after") == "close":
+                        await ws.close(1000, "")
+                        break
+                elif kind == "cmd":
+                    said = str(value.get("text", ""))[:400]
+                    await ws.send(json.dumps({"t": "text", "kind": "echo", "text": "You: " + said}))
+        except websockets.exceptions.ConnectionClosed:
+            pass
+        emit({"conn": conn, "event": "closed", "path": path})
+
+    return handler
+
+
+async def main():
+    global RECORD
+    args = sys.argv[1:]
+    port, tls, accounts_file, folder = 0, None, None, FIXTURES
+    while args:
+        a = args.pop(0)
+        if a == "--port":
+            port = int(args.pop(0))
+        elif a == "--tls":
+            tls = (args.pop(0), args.pop(0))
+        elif a == "--accounts":
+            accounts_file = args.pop(0)
+        elif a == "--fixtures":
+            folder = args.pop(0)
+        elif a == "--record":
+            RECORD = args.pop(0)
+    with open(accounts_file or os.path.join(folder, "accounts.json"), encoding="utf-8") as f:
+        accounts = json.load(f)
+    fixtures = load_fixtures(folder)
+    context = None
+    if tls:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(*tls)
+    async with websockets.serve(make_handler(accounts, fixtures), "127.0.0.1", port, ssl=context,
+                                max_size=1 << 20) as server:
+        print("PORT", server.sockets[0].getsockname()[1], flush=True)
+        await asyncio.Future()
+
+
+if __name__ == "__main__":
+    try:
+        asyncio.run(main())
+    except KeyboardInterrupt:
+        pass
