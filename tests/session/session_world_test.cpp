@@ -1,0 +1,192 @@
+// The session against the scripted world on loopback, over a real line.
+#include "frame/bindings.h"
+#include "frame/settings.h"
+#include "net/connection.h"
+#include "session/receive_loop.h"
+#include "session/session.h"
+#include "session/sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "fixture.h"
+#include "world_peer.h"
+
+namespace {
+
+using namespace y3d;
+
+class SessionWorld : public ::testing::Test {
+ protected:
+  static WORLD_PEER world;
+  float now = 1;
+
+  static void SetUpTestSuite() { world = start_world(); }
+  static void TearDownTestSuite() { stop_world(world); }
+
+  void SetUp() override {
+    ASSERT_GT(world.port, 0) << "the scripted world did not start";
+    end_session("");
+    reset_settings();
+    reset_keys();
+    reset_pad_buttons();
+    take_bindings_dirty();
+    session().villager_chat = -1;
+    // What an earlier test left in the world's output is not this test's.
+    while (!world_line(world, 50).empty()) {
+    }
+  }
+
+  void TearDown() override { end_session(""); }
+
+  std::string address(const char* query = "") {
+    return "ws://127.0.0.1:" + std::to_string(world.port) + "/play/ws" + query;
+  }
+
+  // Ticks like the main loop until done() or about five seconds.
+  bool tick_until(const std::function<bool()>& done) {
+    for (int i = 0; i < 2500; i++) {
+      now += 0.016f;
+      session_tick(now);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+
+  void tick_for(int ms) {
+    for (int i = 0; i < ms / 2; i++) {
+      now += 0.016f;
+      session_tick(now);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+  bool login(const char* name, const char* password, const char* query = "") {
+    set_world(address(query).c_str(), name);
+    start_connecting(password);
+    return session_state() == 2;
+  }
+};
+
+WORLD_PEER SessionWorld::world;
+
+TEST_F(SessionWorld, EntersAndTakesTheSheetFamily) {
+  ASSERT_TRUE(login("Aldric", "moss\"and\\oak"));
+  ASSERT_TRUE(tick_until([] { return session_state() == 3 && game_clock().valid && !session().log.empty(); }))
+      << status_sentence();
+  EXPECT_EQ(character_name(), "Aldric of Greenwood");
+  EXPECT_EQ(status_sentence(), "");
+
+  std::vector<std::string> got = received_texts(world, 300);
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(got[0], "{\"t\":\"login\",\"name\":\"Aldric\",\"password\":\"moss\\\"and\\\\oak\"}");
+  EXPECT_EQ(got[1], "{\"t\":\"view\",\"radius\":48,\"deltas\":2}");
+  // The world sent bindings and agreed on villager chat: nothing goes back.
+  EXPECT_EQ(got.size(), 2u);
+
+  EXPECT_EQ(player_stats().name, "Aldric");
+  EXPECT_EQ(people_name(), "Elves");
+  EXPECT_EQ(player_sheet().inventory.size(), 3u);
+  EXPECT_EQ(current_room().name, "Mossy Clearing");
+  EXPECT_EQ(current_party().size(), 3u);
+  EXPECT_EQ(game_clock().hour, 19);
+  EXPECT_EQ(key_of_action("north"), "ArrowUp");
+  EXPECT_EQ(pad_button_mapping(0), 1);
+  EXPECT_EQ(session().log.back().text, "Tobin says: Welcome to the clearing, traveller.");
+}
+
+TEST_F(SessionWorld, WorldWithoutBindingsGetsOurs) {
+  bind_key("map", "F3");
+  take_bindings_dirty();
+  ASSERT_TRUE(login("Wren", "wren", "?keys=none"));
+  ASSERT_TRUE(tick_until([] { return session_state() == 3 && !session().log.empty(); }));
+  tick_for(100);
+  std::vector<std::string> got = received_texts(world, 300);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[2], write_bindings());
+  EXPECT_NE(got[2].find("\"map\":\"F3\""), std::string::npos);
+}
+
+TEST_F(SessionWorld, NeedTermsKeepsTheLineOpenWithoutAView) {
+  ASSERT_TRUE(login("Newcomer", "fresh"));
+  ASSERT_TRUE(tick_until([] { return status_sentence().empty(); }));
+  tick_for(300);
+  EXPECT_EQ(session_state(), 2);
+  EXPECT_EQ(net::line_state(), 2);
+  std::vector<std::string> got = received_texts(world, 200);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NE(got[0].find("\"t\":\"login\""), std::string::npos);
+}
+
+TEST_F(SessionWorld, RefusedLoginsEndWithTheirSentence) {
+  struct {
+    const char* name;
+    const char* password;
+    const char* sentence;
+  } cases[] = {
+      {"Resting", "sleep", "Your character is resting; come back after the next full moon."},
+      {"Silent", "hush", "The world would not let you in."},
+      {"Aldric", "wrong", "That name and password do not match."},
+  };
+  for (auto& c : cases) {
+    ASSERT_TRUE(login(c.name, c.password));
+    ASSERT_TRUE(tick_until([] { return session_state() == 1; })) << c.name;
+    EXPECT_EQ(status_sentence(), c.sentence);
+    EXPECT_EQ(net::line_state(), 0);
+  }
+}
+
+TEST_F(SessionWorld, LostLinesGiveTheSessionsSentence) {
+  ASSERT_TRUE(login("Wren", "wren", "?after=close"));
+  ASSERT_TRUE(tick_until([] { return session_state() == 1; }));
+  EXPECT_EQ(status_sentence(), "The line to the world was lost.");
+  // The log outlives the session; the next login empties it.
+  EXPECT_FALSE(session().log.empty());
+
+  ASSERT_TRUE(login("Wren", "wren", "?login=close"));
+  EXPECT_TRUE(session().log.empty());
+  ASSERT_TRUE(tick_until([] { return session_state() == 1; }));
+  EXPECT_EQ(status_sentence(), "The world closed the line.");
+
+  // Dropped without a close frame the line failed: its own sentence shows.
+  ASSERT_TRUE(login("Wren", "wren", "?after=drop"));
+  ASSERT_TRUE(tick_until([] { return session_state() == 1; }));
+  EXPECT_EQ(status_sentence(), "The line to the world broke.");
+}
+
+TEST_F(SessionWorld, UnreachableWorld) {
+  // A port the world is not on: bind one, learn it, and let it go.
+  WORLD_PEER gone = start_world();
+  int port = gone.port;
+  stop_world(gone);
+  set_world(("ws://127.0.0.1:" + std::to_string(port) + "/play/ws").c_str(), "Wren");
+  start_connecting("wren");
+  ASSERT_TRUE(tick_until([] { return session_state() == 1; }));
+  EXPECT_FALSE(status_sentence().empty());
+  EXPECT_NE(status_sentence(), "Reaching the world...");
+}
+
+TEST_F(SessionWorld, BurstSpreadsOverFrames) {
+  ASSERT_TRUE(login("Wren", "wren", "?burst=450"));
+  ASSERT_TRUE(tick_until([] { return session().login_sent; }));
+  // Let everything arrive before the next frame takes any of it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  std::vector<uint32_t> newest;
+  for (int i = 0; i < 4; i++) {
+    now += 0.016f;
+    session_tick(now);
+    newest.push_back(session().log.empty() ? 0 : session().log.back().sequence);
+  }
+  // auth, seven sheet and setting messages, the greeting, 450 lines.
+  uint32_t first = newest[0] - 192;
+  EXPECT_EQ(newest[1] - first, 392u);
+  EXPECT_EQ(newest[2] - first, 451u);
+  EXPECT_EQ(newest[3], newest[2]);
+  EXPECT_EQ(session().log.size(), 400u);
+}
+
+}  // namespace
