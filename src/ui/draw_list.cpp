@@ -1,10 +1,465 @@
 #include "ui/draw_list.h"
 
-// Nothing is drawn into the list yet.
+#include <algorithm>
+#include <cmath>
+
+#include "render/renderer.h"
+#include "ui/font_pack.h"
+
 namespace y3d {
 
-void draw_reset_textures() {}
-void draw_begin(int, int) {}
-void draw_flush() {}
+namespace {
+
+struct CLIP {
+  float x, y, w, h;
+};
+
+struct DRAW_LIST {
+  std::vector<FLAT_VERTEX> vertices;
+  std::vector<DRAW_BATCH> batches;
+  std::vector<CLIP> clips;
+  float width = 1, height = 1;  // a 1 x 1 target until the first draw_begin
+  uint8_t blend = 0;
+  PICTURE_ID white = -1, letters = -1, images = -1;
+  // Reused by the polygon clipper so steady frames allocate nothing.
+  std::vector<float> poly_a, poly_b;
+};
+
+constexpr int POLY_STRIDE = 8;  // x, y, u, v, r, g, b, a
+
+// Never freed, so nothing depends on the order of static destruction.
+DRAW_LIST& list() {
+  static DRAW_LIST* l = new DRAW_LIST;
+  return *l;
+}
+
+inline void push_vertex(DRAW_LIST& l, float x, float y, float kind, float u, float v, const COLOUR& c) {
+  l.vertices.push_back(
+      FLAT_VERTEX{{x / l.width * 2 - 1, 1 - y / l.height * 2, kind}, {u, v}, c.a, {c.r, c.g, c.b}});
+}
+
+inline void grow_last_batch(DRAW_LIST& l, int count) {
+  if (!l.batches.empty()) l.batches.back().count += count;
+}
+
+inline COLOUR mix(const COLOUR& a, const COLOUR& b, float t) {
+  return COLOUR{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+PICTURE_ID white_picture(DRAW_LIST& l) {
+  if (l.white < 0) {
+    static const uint8_t pixel[4] = {255, 255, 255, 255};
+    l.white = create_picture(1, 1, pixel);
+  }
+  return l.white;
+}
+
+// The vertical gradient of a box at height yy.
+struct GRADIENT {
+  float y, h;
+  COLOUR top, bottom;
+  COLOUR at(float yy) const { return h > 0 ? mix(top, bottom, (yy - y) / h) : top; }
+};
+
+void gradient_quad(const GRADIENT& g, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                   float kind) {
+  draw_quad(x0, y0, x1, y1, u0, v0, u1, v1, kind, g.at(y0), g.at(y1));
+}
+
+// The four corner quads of a round box: (u, v) is 1 at the outer corner.
+void corner_quads(const GRADIENT& g, float x, float y, float w, float h, float r, float kind) {
+  gradient_quad(g, x, y, x + r, y + r, 1, 1, 0, 0, kind);
+  gradient_quad(g, x + w - r, y, x + w, y + r, 0, 1, 1, 0, kind);
+  gradient_quad(g, x, y + h - r, x + r, y + h, 1, 0, 0, 1, kind);
+  gradient_quad(g, x + w - r, y + h - r, x + w, y + h, 0, 0, 1, 1, kind);
+}
+
+// Keeps the part of the polygon in src where side(point) >= 0; t_of gives
+// where an edge crosses.
+template <typename INSIDE, typename CROSS>
+void clip_edge(const std::vector<float>& src, std::vector<float>& dst, INSIDE inside, CROSS cross) {
+  dst.clear();
+  size_t n = src.size() / POLY_STRIDE;
+  for (size_t i = 0; i < n; i++) {
+    const float* a = &src[i * POLY_STRIDE];
+    const float* b = &src[((i + 1) % n) * POLY_STRIDE];
+    bool ain = inside(a), bin = inside(b);
+    if (ain) dst.insert(dst.end(), a, a + POLY_STRIDE);
+    if (ain != bin) {
+      float t = cross(a, b);
+      for (int k = 0; k < POLY_STRIDE; k++) dst.push_back(a[k] + (b[k] - a[k]) * t);
+    }
+  }
+}
+
+}  // namespace
+
+COLOUR colour_hex(uint32_t rgb, float alpha) {
+  return COLOUR{((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, alpha};
+}
+
+// ---- Frame ----
+
+void draw_begin(int width, int height) {
+  DRAW_LIST& l = list();
+  l.vertices.clear();
+  l.batches.clear();
+  l.clips.clear();
+  l.blend = 0;
+  l.width = (float)std::max(width, 1);
+  l.height = (float)std::max(height, 1);
+}
+
+void draw_flush() {
+  DRAW_LIST& l = list();
+  const float* m = post_settings().colour_matrix;
+  static const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  bool change = false;
+  for (int i = 0; i < 9; i++)
+    if (std::fabs(m[i] - identity[i]) > 0.001f) change = true;
+  if (change) {
+    // In linear light, as the post pass filters the world.
+    for (FLAT_VERTEX& v : l.vertices) {
+      float c[3];
+      for (int j = 0; j < 3; j++) c[j] = std::pow(std::max(v.tint[j], 0.0f), 2.2f);
+      for (int j = 0; j < 3; j++) {
+        float out = m[j * 3] * c[0] + m[j * 3 + 1] * c[1] + m[j * 3 + 2] * c[2];
+        v.tint[j] = std::min(std::pow(std::max(out, 0.0f), 1 / 2.2f), 1.0f);
+      }
+    }
+  }
+  for (const DRAW_BATCH& b : l.batches) {
+    if (b.count <= 0) continue;
+    if (b.blend == 1)
+      draw_flat_additive(b.picture, &l.vertices[(size_t)b.first], b.count);
+    else
+      draw_flat_quads(b.picture, &l.vertices[(size_t)b.first], b.count);
+  }
+  l.vertices.clear();
+  l.batches.clear();
+  l.clips.clear();
+}
+
+void draw_reset_textures() {
+  DRAW_LIST& l = list();
+  l.white = l.letters = l.images = -1;
+}
+
+void draw_set_blend(int mode) { list().blend = mode == 1 ? 1 : 0; }
+
+// ---- Clipping ----
+
+void draw_push_clip(float x, float y, float w, float h) {
+  DRAW_LIST& l = list();
+  CLIP c{x, y, std::max(w, 0.0f), std::max(h, 0.0f)};
+  if (!l.clips.empty()) {
+    const CLIP& top = l.clips.back();
+    float x0 = std::max(c.x, top.x), y0 = std::max(c.y, top.y);
+    float x1 = std::min(c.x + c.w, top.x + top.w), y1 = std::min(c.y + c.h, top.y + top.h);
+    c = CLIP{x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
+  }
+  l.clips.push_back(c);
+}
+
+void draw_pop_clip() {
+  DRAW_LIST& l = list();
+  if (!l.clips.empty()) l.clips.pop_back();
+}
+
+// ---- Batching ----
+
+PICTURE_ID draw_letter_picture() {
+  DRAW_LIST& l = list();
+  if (l.letters < 0) {
+    int w = 0, h = 0;
+    const uint8_t* pixels = letter_atlas_pixels(&w, &h);
+    if (pixels) l.letters = create_picture(w, h, pixels);
+  }
+  return l.letters;
+}
+
+PICTURE_ID draw_image_picture() {
+  DRAW_LIST& l = list();
+  if (l.images < 0) {
+    int w = 0, h = 0;
+    const uint8_t* pixels = image_atlas_pixels(&w, &h);
+    if (pixels) l.images = create_picture(w, h, pixels);
+  }
+  return l.images;
+}
+
+void draw_atlases_changed() {
+  DRAW_LIST& l = list();
+  int w = 0, h = 0;
+  const uint8_t* pixels = letter_atlas_pixels(&w, &h);
+  if (l.letters >= 0 && pixels) update_picture(l.letters, w, h, pixels);
+  pixels = image_atlas_pixels(&w, &h);
+  if (l.images >= 0 && pixels) update_picture(l.images, w, h, pixels);
+}
+
+void draw_set_texture(PICTURE_ID picture) {
+  DRAW_LIST& l = list();
+  bool fresh = l.batches.empty() || l.batches.back().blend != l.blend ||
+               (picture != -1 && picture != l.batches.back().picture);
+  if (!fresh) return;
+  if (picture == -1) {
+    picture = draw_letter_picture();
+    if (picture < 0) picture = white_picture(l);
+  }
+  l.batches.push_back(DRAW_BATCH{picture, (int32_t)l.vertices.size(), 0, l.blend});
+}
+
+const std::vector<FLAT_VERTEX>& draw_vertices() { return list().vertices; }
+const std::vector<DRAW_BATCH>& draw_batches() { return list().batches; }
+
+// ---- Primitives ----
+
+void draw_quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, float kind,
+               const COLOUR& top, const COLOUR& bottom) {
+  if (!(x0 < x1) || !(y0 < y1)) return;
+  DRAW_LIST& l = list();
+  COLOUR ct = top, cb = bottom;
+  if (!l.clips.empty()) {
+    const CLIP& c = l.clips.back();
+    float nx0 = std::max(x0, c.x), ny0 = std::max(y0, c.y);
+    float nx1 = std::min(x1, c.x + c.w), ny1 = std::min(y1, c.y + c.h);
+    if (!(nx0 < nx1) || !(ny0 < ny1)) return;
+    float w = x1 - x0, h = y1 - y0;
+    float nu0 = u0 + (u1 - u0) * (nx0 - x0) / w, nu1 = u0 + (u1 - u0) * (nx1 - x0) / w;
+    float nv0 = v0 + (v1 - v0) * (ny0 - y0) / h, nv1 = v0 + (v1 - v0) * (ny1 - y0) / h;
+    ct = mix(top, bottom, (ny0 - y0) / h);
+    cb = mix(top, bottom, (ny1 - y0) / h);
+    x0 = nx0, y0 = ny0, x1 = nx1, y1 = ny1;
+    u0 = nu0, u1 = nu1, v0 = nv0, v1 = nv1;
+  }
+  push_vertex(l, x0, y0, kind, u0, v0, ct);
+  push_vertex(l, x1, y0, kind, u1, v0, ct);
+  push_vertex(l, x1, y1, kind, u1, v1, cb);
+  push_vertex(l, x0, y0, kind, u0, v0, ct);
+  push_vertex(l, x1, y1, kind, u1, v1, cb);
+  push_vertex(l, x0, y1, kind, u0, v1, cb);
+  grow_last_batch(l, 6);
+}
+
+void draw_rect(float x, float y, float w, float h, const COLOUR& colour) {
+  draw_set_texture(-1);
+  draw_quad(x, y, x + w, y + h, 0, 0, 0, 0, FLAT_PLAIN, colour, colour);
+}
+
+void draw_rect_gradient(float x, float y, float w, float h, const COLOUR& top, const COLOUR& bottom) {
+  draw_set_texture(-1);
+  draw_quad(x, y, x + w, y + h, 0, 0, 0, 0, FLAT_PLAIN, top, bottom);
+}
+
+void draw_rect_outline(float x, float y, float w, float h, float t, const COLOUR& colour) {
+  draw_rect(x, y, w, t, colour);
+  draw_rect(x, y + h - t, w, t, colour);
+  draw_rect(x, y + t, t, h - 2 * t, colour);
+  draw_rect(x + w - t, y + t, t, h - 2 * t, colour);
+}
+
+void draw_round_rect(float x, float y, float w, float h, float radius, const COLOUR& top, const COLOUR& bottom) {
+  float r = std::min({radius, w / 2, h / 2});
+  if (!(r >= 0.5f)) {
+    draw_rect_gradient(x, y, w, h, top, bottom);
+    return;
+  }
+  draw_set_texture(-1);
+  GRADIENT g{y, h, top, bottom};
+  gradient_quad(g, x, y + r, x + w, y + h - r, 0, 0, 0, 0, FLAT_PLAIN);
+  gradient_quad(g, x + r, y, x + w - r, y + r, 0, 0, 0, 0, FLAT_PLAIN);
+  gradient_quad(g, x + r, y + h - r, x + w - r, y + h, 0, 0, 0, 0, FLAT_PLAIN);
+  corner_quads(g, x, y, w, h, r, FLAT_ROUND);
+}
+
+void draw_round_rect_outline(float x, float y, float w, float h, float radius, float thickness,
+                             const COLOUR& colour) {
+  float r = std::min({radius, w / 2, h / 2});
+  if (!(r >= 0.5f)) {
+    draw_rect_outline(x, y, w, h, thickness, colour);
+    return;
+  }
+  float t = std::min(thickness, r);
+  draw_rect(x + r, y, w - 2 * r, t, colour);
+  draw_rect(x + r, y + h - t, w - 2 * r, t, colour);
+  draw_rect(x, y + r, t, h - 2 * r, colour);
+  draw_rect(x + w - t, y + r, t, h - 2 * r, colour);
+  float hollow = std::min(std::max((r - t) / r, 0.0f), 0.97f);
+  corner_quads(GRADIENT{y, h, colour, colour}, x, y, w, h, r, FLAT_ROUND + hollow / 2);
+}
+
+void draw_soft_rect(float x, float y, float w, float h, float radius, float fade, const COLOUR& colour) {
+  if (!(fade > 0) || !(colour.a > 0)) return;
+  float c = std::max(std::min({radius, w / 2, h / 2}), 0.0f);
+  float d = fade + c;
+  float kind = FLAT_SHADE + std::min(c / d, 0.97f) / 2;
+  float ix0 = x + c, iy0 = y + c, ix1 = x + w - c, iy1 = y + h - c;
+  draw_set_texture(-1);
+  draw_quad(ix0, iy0, ix1, iy1, 0, 0, 0, 0, FLAT_PLAIN, colour, colour);
+  draw_quad(ix0, iy0 - d, ix1, iy0, 0, 1, 0, 0, kind, colour, colour);  // top
+  draw_quad(ix0, iy1, ix1, iy1 + d, 0, 0, 0, 1, kind, colour, colour);  // bottom
+  draw_quad(ix0 - d, iy0, ix0, iy1, 1, 0, 0, 0, kind, colour, colour);  // left
+  draw_quad(ix1, iy0, ix1 + d, iy1, 0, 0, 1, 0, kind, colour, colour);  // right
+  draw_quad(ix0 - d, iy0 - d, ix0, iy0, 1, 1, 0, 0, kind, colour, colour);
+  draw_quad(ix1, iy0 - d, ix1 + d, iy0, 0, 1, 1, 0, kind, colour, colour);
+  draw_quad(ix0 - d, iy1, ix0, iy1 + d, 1, 0, 0, 1, kind, colour, colour);
+  draw_quad(ix1, iy1, ix1 + d, iy1 + d, 0, 0, 1, 1, kind, colour, colour);
+}
+
+void draw_texture(PICTURE_ID picture, float x, float y, float w, float h, float u0, float v0, float u1, float v1,
+                  const COLOUR& tint) {
+  if (picture < 0) return;
+  draw_set_texture(picture);
+  draw_quad(x, y, x + w, y + h, u0, v0, u1, v1, FLAT_PICTURE, tint, tint);
+}
+
+void draw_quad_points(PICTURE_ID picture, const float* points, const float* uvs, const COLOUR* colours) {
+  if (!points || !colours) return;
+  DRAW_LIST& l = list();
+  bool textured = picture >= 0;
+  draw_set_texture(textured ? picture : -1);
+  float kind = textured ? FLAT_PICTURE : FLAT_PLAIN;
+  static const int order[6] = {0, 1, 2, 0, 2, 3};
+  for (int i : order) {
+    float u = textured && uvs ? uvs[i * 2] : 0, v = textured && uvs ? uvs[i * 2 + 1] : 0;
+    push_vertex(l, points[i * 2], points[i * 2 + 1], kind, u, v, colours[i]);
+  }
+  grow_last_batch(l, 6);
+}
+
+void draw_polygon(PICTURE_ID picture, int n, const float* points, const float* uvs, const COLOUR* colours) {
+  if (n < 3 || !points || !colours) return;
+  DRAW_LIST& l = list();
+  bool textured = picture >= 0;
+  std::vector<float>& a = l.poly_a;
+  std::vector<float>& b = l.poly_b;
+  a.clear();
+  for (int i = 0; i < n; i++) {
+    float u = textured && uvs ? uvs[i * 2] : 0, v = textured && uvs ? uvs[i * 2 + 1] : 0;
+    const COLOUR& c = colours[i];
+    a.insert(a.end(), {points[i * 2], points[i * 2 + 1], u, v, c.r, c.g, c.b, c.a});
+  }
+  if (!l.clips.empty()) {
+    const CLIP c = l.clips.back();
+    float left = c.x, right = c.x + c.w, top = c.y, bottom = c.y + c.h;
+    clip_edge(a, b, [&](const float* p) { return p[0] >= left; },
+              [&](const float* p, const float* q) { return (left - p[0]) / (q[0] - p[0]); });
+    clip_edge(b, a, [&](const float* p) { return p[0] <= right; },
+              [&](const float* p, const float* q) { return (right - p[0]) / (q[0] - p[0]); });
+    clip_edge(a, b, [&](const float* p) { return p[1] >= top; },
+              [&](const float* p, const float* q) { return (top - p[1]) / (q[1] - p[1]); });
+    clip_edge(b, a, [&](const float* p) { return p[1] <= bottom; },
+              [&](const float* p, const float* q) { return (bottom - p[1]) / (q[1] - p[1]); });
+  }
+  size_t count = a.size() / POLY_STRIDE;
+  if (count < 3) return;
+  draw_set_texture(textured ? picture : -1);
+  float kind = textured ? FLAT_PICTURE : FLAT_PLAIN;
+  auto put = [&](size_t i) {
+    const float* p = &a[i * POLY_STRIDE];
+    push_vertex(l, p[0], p[1], kind, p[2], p[3], COLOUR{p[4], p[5], p[6], p[7]});
+  };
+  for (size_t i = 1; i + 1 < count; i++) {
+    put(0);
+    put(i);
+    put(i + 1);
+  }
+  grow_last_batch(l, (int)(count - 2) * 3);
+}
+
+void draw_ellipse(PICTURE_ID picture, float x, float y, float w, float h, float u0, float v0, float u1, float v1,
+                  const COLOUR& colour) {
+  constexpr int N = 48;
+  float points[N * 2], uvs[N * 2];
+  COLOUR colours[N];
+  for (int i = 0; i < N; i++) {
+    float a = (float)i / N * 2 * (float)M_PI;
+    float fx = 0.5f + 0.5f * std::cos(a), fy = 0.5f + 0.5f * std::sin(a);
+    points[i * 2] = x + w * fx;
+    points[i * 2 + 1] = y + h * fy;
+    uvs[i * 2] = u0 + (u1 - u0) * fx;
+    uvs[i * 2 + 1] = v0 + (v1 - v0) * fy;
+    colours[i] = colour;
+  }
+  draw_polygon(picture, N, points, uvs, colours);
+}
+
+// ---- Atlas images ----
+
+bool image_size(int image, float* w, float* h) {
+  const IMAGE* im = image_at(image);
+  if (!im) return false;
+  if (w) *w = (float)im->width;
+  if (h) *h = (float)im->height;
+  return true;
+}
+
+void draw_image(int image, float x, float y, float w, float h, float fu0, float fv0, float fu1, float fv1,
+                const COLOUR& tint) {
+  const IMAGE* im = image_at(image);
+  if (!im || !image_atlas_pixels(nullptr, nullptr) || !(w > 0) || !(h > 0)) return;
+  PICTURE_ID picture = draw_image_picture();
+  if (picture < 0) return;
+  float du = im->u1 - im->u0, dv = im->v1 - im->v0;
+  draw_set_texture(picture);
+  draw_quad(x, y, x + w, y + h, im->u0 + fu0 * du, im->v0 + fv0 * dv, im->u0 + fu1 * du, im->v0 + fv1 * dv,
+            FLAT_PICTURE, tint, tint);
+}
+
+void draw_image_caps(int image, float x, float y, float w, float h, const COLOUR& tint) {
+  const IMAGE* im = image_at(image);
+  if (!im) return;
+  float pw = (float)im->width, ph = (float)im->height, ix = im->inset_x, iy = im->inset_y;
+  if (ix > 0 && iy <= 0) {
+    float e = std::min(std::floor(h * pw * ix / ph + 0.5f), std::floor(w / 2));
+    draw_image(image, x, y, e, h, 0, 0, ix, 1, tint);
+    draw_image(image, x + e, y, w - 2 * e, h, ix, 0, 1 - ix, 1, tint);
+    draw_image(image, x + w - e, y, e, h, 1 - ix, 0, 1, 1, tint);
+  } else if (iy > 0 && ix <= 0) {
+    float e = std::min(std::floor(w * ph * iy / pw + 0.5f), std::floor(h / 2));
+    draw_image(image, x, y, w, e, 0, 0, 1, iy, tint);
+    draw_image(image, x, y + e, w, h - 2 * e, 0, iy, 1, 1 - iy, tint);
+    draw_image(image, x, y + h - e, w, e, 0, 1 - iy, 1, 1, tint);
+  } else {
+    draw_image(image, x, y, w, h, 0, 0, 1, 1, tint);
+  }
+}
+
+void draw_image_frame(int image, float x, float y, float w, float h, float corner, float outset,
+                      const COLOUR& tint) {
+  const IMAGE* im = image_at(image);
+  if (!im || !(corner > 0) || !image_atlas_pixels(nullptr, nullptr)) return;
+  float X = x - outset, Y = y - outset, W = w + 2 * outset, H = h + 2 * outset;
+  float c = std::min({corner, W / 2, H / 2});
+  if (!(c > 0)) return;
+  const float xs[4] = {X, X + c, X + W - c, X + W}, ys[4] = {Y, Y + c, Y + H - c, Y + H};
+  const float us[4] = {0, im->inset_x, 1 - im->inset_x, 1}, vs[4] = {0, im->inset_y, 1 - im->inset_y, 1};
+  for (int row = 0; row < 3; row++)
+    for (int col = 0; col < 3; col++)
+      draw_image(image, xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row], us[col], vs[row],
+                 us[col + 1], vs[row + 1], tint);
+}
+
+void draw_image_nine(int image, int overlay, float left, float top, float right, float bottom, float x, float y,
+                     float w, float h, float scale, const COLOUR& tint) {
+  const IMAGE* im = image_at(image);
+  if (im) {
+    float pw = (float)im->width, ph = (float)im->height;
+    float fx = std::min(1.0f, w / std::max((left + right) * scale, 1.0f));
+    float fy = std::min(1.0f, h / std::max((top + bottom) * scale, 1.0f));
+    float bl = left * scale * fx, br = right * scale * fx, bt = top * scale * fy, bb = bottom * scale * fy;
+    const float xs[4] = {x, x + bl, x + w - br, x + w}, ys[4] = {y, y + bt, y + h - bb, y + h};
+    const float us[4] = {0, left / pw, 1 - right / pw, 1}, vs[4] = {0, top / ph, 1 - bottom / ph, 1};
+    for (int row = 0; row < 3; row++)
+      for (int col = 0; col < 3; col++)
+        draw_image(image, xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row], us[col], vs[row],
+                   us[col + 1], vs[row + 1], tint);
+  }
+  const IMAGE* over = image_at(overlay);
+  if (over && over->height > 0) {
+    float q = h * (float)over->width / (float)over->height;
+    draw_image(overlay, x + (w - q) / 2, y, q, h, 0, 0, 1, 1, tint);
+  }
+}
 
 }  // namespace y3d

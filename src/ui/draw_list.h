@@ -1,11 +1,93 @@
 // The 2D draw list: the interface's triangles of one frame, in batches,
-// handed to the renderer over the finished world.
+// handed to the renderer over the finished world. Coordinates are pixels
+// with the origin at the target's top-left; the list converts to clip space.
 #pragma once
+#include <cstdint>
+#include <vector>
+
+#include "render/render_records.h"
 
 namespace y3d {
 
-void draw_reset_textures();
+// Not premultiplied, each 0..1.
+struct COLOUR {
+  float r, g, b, a;
+};
+
+// A packed 0xRRGGBB with a separate alpha.
+COLOUR colour_hex(uint32_t rgb, float alpha);
+
+// Vertex kinds; the round and shade kinds carry a parameter in their
+// fraction (3 + r/2, 4 + r/2).
+constexpr float FLAT_PICTURE = 0;
+constexpr float FLAT_LETTER = 1;
+constexpr float FLAT_PLAIN = 2;
+constexpr float FLAT_ROUND = 3;
+constexpr float FLAT_SHADE = 4;
+
+struct DRAW_BATCH {
+  int32_t picture;
+  int32_t first;  // index of the first vertex
+  int32_t count;  // a multiple of 3
+  uint8_t blend;  // 0 normal, 1 additive
+};
+
+// ---- Frame ----
 void draw_begin(int width, int height);
+// Hands the batches to the renderer, colour-filtered like the world, then
+// empties the list.
 void draw_flush();
+// Forgets the lazily made pictures (the renderer lost them).
+void draw_reset_textures();
+void draw_set_blend(int mode);
+
+// ---- Clipping ----
+void draw_push_clip(float x, float y, float w, float h);
+void draw_pop_clip();
+
+// ---- Batching ----
+// -1 asks for no particular picture: it joins the last batch when it can.
+void draw_set_texture(PICTURE_ID picture);
+// The atlas pictures, made on first use; -1 without pixels or a renderer.
+PICTURE_ID draw_letter_picture();
+PICTURE_ID draw_image_picture();
+// After the font pack was replaced: new pixels into pictures that exist.
+void draw_atlases_changed();
+
+// What the frame holds so far (for the toolkit's own checks and tests).
+const std::vector<FLAT_VERTEX>& draw_vertices();
+const std::vector<DRAW_BATCH>& draw_batches();
+
+// ---- Primitives (pixels) ----
+void draw_quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, float kind,
+               const COLOUR& top, const COLOUR& bottom);
+void draw_rect(float x, float y, float w, float h, const COLOUR& colour);
+void draw_rect_gradient(float x, float y, float w, float h, const COLOUR& top, const COLOUR& bottom);
+void draw_rect_outline(float x, float y, float w, float h, float thickness, const COLOUR& colour);
+void draw_round_rect(float x, float y, float w, float h, float radius, const COLOUR& top, const COLOUR& bottom);
+void draw_round_rect_outline(float x, float y, float w, float h, float radius, float thickness,
+                             const COLOUR& colour);
+// A shadow or glow: the rectangle grown by fade on every side, fading out.
+void draw_soft_rect(float x, float y, float w, float h, float radius, float fade, const COLOUR& colour);
+void draw_texture(PICTURE_ID picture, float x, float y, float w, float h, float u0, float v0, float u1, float v1,
+                  const COLOUR& tint);
+// points: four x, y pairs; uvs: four u, v pairs or null; colours: four.
+// Not clipped.
+void draw_quad_points(PICTURE_ID picture, const float* points, const float* uvs, const COLOUR* colours);
+// A convex polygon of n points as a fan from point 0, cut to the clip.
+void draw_polygon(PICTURE_ID picture, int n, const float* points, const float* uvs, const COLOUR* colours);
+void draw_ellipse(PICTURE_ID picture, float x, float y, float w, float h, float u0, float v0, float u1, float v1,
+                  const COLOUR& colour);
+
+// ---- Atlas images (indices of the font pack's images) ----
+void draw_image(int image, float x, float y, float w, float h, float fu0, float fv0, float fu1, float fv1,
+                const COLOUR& tint);
+void draw_image_caps(int image, float x, float y, float w, float h, const COLOUR& tint);
+void draw_image_frame(int image, float x, float y, float w, float h, float corner, float outset,
+                      const COLOUR& tint);
+void draw_image_nine(int image, int overlay, float left, float top, float right, float bottom, float x, float y,
+                     float w, float h, float scale, const COLOUR& tint);
+// The image's size in atlas pixels; false for a bad index.
+bool image_size(int image, float* w, float* h);
 
 }  // namespace y3d

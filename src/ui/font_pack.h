@@ -1,10 +1,70 @@
-// The UI font pack (ui_font.bin): fonts, named images and glyph tables.
+// The UI font pack (ui_font.bin): distance-field letters of a few fonts in
+// a few size strikes, sharing one atlas, and the named images of the
+// interface, sharing another; measuring and drawing text with inline emoji.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ui/draw_list.h"
 
 namespace y3d {
 
+struct GLYPH {
+  uint32_t code;
+  float u0, v0, u1, v1;  // the box in the letter atlas
+  float width, height;   // the box, as fractions of the strike's size
+  float left, top;       // box offset from the pen and the baseline, fractions
+  float advance;         // fraction of the size
+  bool ink;
+};
+
+struct STRIKE {
+  float size;
+  float ascent;       // fraction of the size
+  float line_height;  // fraction of the size
+  std::unordered_map<uint32_t, GLYPH> glyphs;
+  const GLYPH* ascii[128];   // quick path, null where the map has none
+  const GLYPH* question;     // "?", stands in for what is missing
+};
+
+struct FONT {
+  std::string name;
+  std::vector<STRIKE> strikes;  // by size, small to large
+};
+
+struct IMAGE {
+  std::string name;
+  float u0, v0, u1, v1;
+  float inset_x, inset_y;  // fractions of the width and height, 0..0.5
+  int width, height;       // atlas pixels, never 0
+};
+
+// Replaces every table when the whole pack reads; false keeps them.
 bool load_ui_fonts(const uint8_t* bytes, size_t length);
+
+// "body" resolves to "mono" when the setting text_style asks for it.
+int font_index(const char* name);
+int image_index(const char* name);
+int font_count();
+const FONT* font_at(int font);
+int image_count();
+const IMAGE* image_at(int image);
+// The letter atlas as RGBA (the distance in all four bytes), and the image
+// atlas; null before a pack was read.
+const uint8_t* letter_atlas_pixels(int* width, int* height);
+const uint8_t* image_atlas_pixels(int* width, int* height);
+
+// The strike that draws text of this pixel size; null for a bad font.
+const STRIKE* choose_strike(int font, float size);
+float font_line_height(int font, float size);
+float measure_text_n(int font, const char* text, size_t length, float size, float spacing);
+float measure_text(int font, const char* text, float size);
+// Draws with the text's top at y; answers the pen x after the last character.
+float draw_text_n(int font, const char* text, size_t length, float size, float x, float y, const COLOUR& colour,
+                  float spacing);
+float draw_text(int font, const char* text, float size, float x, float y, const COLOUR& colour);
 
 }  // namespace y3d

@@ -1,0 +1,278 @@
+#include "ui/font_pack.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "frame/settings.h"
+#include "ui/emoji.h"
+#include "ui_fixtures.h"
+
+namespace {
+
+using namespace y3d;
+using namespace y3d::fixture;
+
+const char* const DEJAVU = "/usr/share/fonts/truetype/dejavu";
+
+// Offsets of the small pack's parts, for breaking it on purpose.
+constexpr size_t STRIKE0 = 20;
+constexpr size_t GLYPH_BYTES = 24;
+
+size_t image_header_offset(const MADE_PACK& p) {
+  size_t at = 20;
+  for (const MADE_STRIKE& s : p.strikes) at += 40 + s.glyphs.size() * GLYPH_BYTES;
+  return at + (size_t)p.letter_width * p.letter_height;
+}
+
+void put_u32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; i++) b[at + (size_t)i] = (uint8_t)(v >> (8 * i));
+}
+void put_f32(std::vector<uint8_t>& b, size_t at, float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, 4);
+  put_u32(b, at, u);
+}
+
+TEST(FontPack, MakerPackLoadsWithEveryNamedFont) {
+  MADE_PACK pack;
+  std::string error;
+  ASSERT_TRUE(render_font_strikes(interface_fonts(DEJAVU), {'A', 'g', '?', ' ', 0xE9}, 1024, pack, error)) << error;
+  add_placeholder_images(pack, std::string(DEJAVU) + "/DejaVuSans-Bold.ttf");
+  ASSERT_TRUE(load(pack));
+  for (const char* name : {"title", "body", "body_bold", "body_italic", "mono", "numbers"}) {
+    int f = font_index(name);
+    ASSERT_GE(f, 0) << name;
+    ASSERT_EQ(font_at(f)->strikes.size(), 2u) << name;
+    EXPECT_EQ(font_at(f)->strikes[0].size, 16);
+    EXPECT_EQ(font_at(f)->strikes[1].size, 32);
+    EXPECT_GT(measure_text(f, "Ag", 20), 10) << name;
+    EXPECT_GT(font_line_height(f, 20), 20) << name;
+  }
+  const STRIKE* s = choose_strike(font_index("body"), 32);
+  const GLYPH& a = s->glyphs.at('A');
+  EXPECT_TRUE(a.ink);
+  EXPECT_LT(a.top, -0.5f);  // the box starts above the baseline
+  EXPECT_FALSE(s->glyphs.at(' ').ink);
+  // The distance field's edge is 128: the box holds inside values (the
+  // stroke) and its corner, in the padding, is outside.
+  int w = 0, h = 0;
+  const uint8_t* px = letter_atlas_pixels(&w, &h);
+  ASSERT_NE(px, nullptr);
+  int x0 = (int)std::lround(a.u0 * w), y0 = (int)std::lround(a.v0 * h);
+  int x1 = (int)std::lround(a.u1 * w), y1 = (int)std::lround(a.v1 * h);
+  int most = 0;
+  for (int y = y0; y < y1; y++)
+    for (int x = x0; x < x1; x++) most = std::max(most, (int)px[((size_t)y * w + x) * 4]);
+  EXPECT_GT(most, 150);
+  EXPECT_LT(px[((size_t)y0 * w + x0) * 4 + 3], 100);
+  for (const char* name : {"glove", "vine", "vine_gold", "diamond", "chevron_back", "figure_1"}) {
+    float iw = 0, ih = 0;
+    EXPECT_TRUE(image_size(image_index(name), &iw, &ih)) << name;
+    EXPECT_GT(iw * ih, 0) << name;
+  }
+}
+
+TEST(FontPack, BrokenPacksAreRefusedAndKeepThePreviousTables) {
+  const MADE_PACK good = small_pack();
+  ASSERT_TRUE(load(good));
+  const int body = font_index("body");
+  const float width = measure_text(body, "AB", 16);
+  ASSERT_EQ(width, (0.5f + 0.625f) * 16);
+  const std::vector<uint8_t> bytes = write_font_pack(good);
+  const size_t images = image_header_offset(good);
+  const size_t first_image = images + 12;
+
+  struct BREAK {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> change;
+  };
+  const BREAK breaks[] = {
+      {"magic", [](auto& b) { b[0] = 'X'; }},
+      {"version 2", [](auto& b) { put_u32(b, 4, 2); }},
+      {"letter atlas 8193 wide", [](auto& b) { put_u32(b, 8, 8193); }},
+      {"letter atlas 0 high", [](auto& b) { put_u32(b, 12, 0); }},
+      {"65 strikes", [](auto& b) { put_u32(b, 16, 65); }},
+      {"no strikes", [](auto& b) { put_u32(b, 16, 0); }},
+      {"a strike more than there is", [](auto& b) { put_u32(b, 16, 4); }},
+      {"strike size 0", [](auto& b) { put_f32(b, STRIKE0 + 16, 0); }},
+      {"strike size NaN", [](auto& b) { put_f32(b, STRIKE0 + 16, NAN); }},
+      {"65537 glyphs", [](auto& b) { put_u32(b, STRIKE0 + 36, 65537); }},
+      {"glyphs past the end", [](auto& b) { put_u32(b, STRIKE0 + 36, 60000); }},
+      {"image atlas 8193 wide", [&](auto& b) { put_u32(b, images, 8193); }},
+      {"image atlas 0 high", [&](auto& b) { put_u32(b, images + 4, 0); }},
+      {"257 images", [&](auto& b) { put_u32(b, images + 8, 257); }},
+      {"images past the end", [&](auto& b) { put_u32(b, images + 8, 200); }},
+      {"an image 0 wide", [&](auto& b) { b[first_image + 20] = 0, b[first_image + 21] = 0; }},
+      {"an image 0 high", [&](auto& b) { b[first_image + 22] = 0, b[first_image + 23] = 0; }},
+      {"image pixels cut", [](auto& b) { b.pop_back(); }},
+  };
+  for (const BREAK& br : breaks) {
+    std::vector<uint8_t> broken = bytes;
+    br.change(broken);
+    EXPECT_FALSE(load_ui_fonts(broken.data(), broken.size())) << br.what;
+    EXPECT_EQ(font_index("body"), body) << br.what;
+    EXPECT_EQ(measure_text(body, "AB", 16), width) << br.what;
+  }
+  // Every cut of the file is refused.
+  for (size_t n = 0; n < bytes.size(); n++) ASSERT_FALSE(load_ui_fonts(bytes.data(), n)) << n;
+  EXPECT_FALSE(load_ui_fonts(nullptr, 100));
+  EXPECT_EQ(measure_text(body, "AB", 16), width);
+  // Bytes past the image atlas are ignored.
+  std::vector<uint8_t> longer = bytes;
+  longer.insert(longer.end(), 10, 0xAB);
+  EXPECT_TRUE(load_ui_fonts(longer.data(), longer.size()));
+}
+
+TEST(FontPack, StrikesSortBySizeAndTheChoiceRule) {
+  ASSERT_TRUE(load(small_pack()));
+  const int body = font_index("body");
+  ASSERT_EQ(font_at(body)->strikes.size(), 2u);
+  EXPECT_EQ(font_at(body)->strikes[0].size, 16);
+  EXPECT_EQ(font_at(body)->strikes[1].size, 32);
+  const struct {
+    float asked, strike;
+  } cases[] = {{18, 16}, {8, 16}, {18.8f, 16}, {20, 32}, {60, 32}};
+  for (const auto& c : cases) EXPECT_EQ(choose_strike(body, c.asked)->size, c.strike) << c.asked;
+  EXPECT_EQ(font_line_height(body, 18), 18 * 1.25f);
+  EXPECT_EQ(font_line_height(-1, 18), 18);
+  EXPECT_EQ(font_line_height(99, 18), 18);
+  EXPECT_EQ(measure_text(-1, "AB", 16), 0);
+  COLOUR white = colour_hex(0xFFFFFF, 1);
+  EXPECT_EQ(draw_text(-1, "AB", 16, 12.5f, 0, white), 12.5f);
+  // The first record of a code point counts.
+  EXPECT_EQ(measure_text(body, "A", 20), 0.5f * 20);
+}
+
+TEST(FontPack, FontNamesAndTheMonoTextStyle) {
+  ASSERT_TRUE(load(small_pack()));
+  EXPECT_EQ(font_index("body"), 0);
+  EXPECT_EQ(font_index("mono"), 1);
+  EXPECT_EQ(font_index("title"), -1);
+  ASSERT_TRUE(set_setting_text("text_style", "mono"));
+  EXPECT_EQ(font_index("body"), 1);
+  ASSERT_TRUE(load(small_pack(true, false)));
+  EXPECT_EQ(font_index("body"), 0);
+  set_setting_text("text_style", "plex");
+  EXPECT_EQ(image_index("vine"), 1);
+  EXPECT_EQ(image_index("nothing"), -1);
+}
+
+TEST(FontPack, ImageInsetsAreClamped) {
+  ASSERT_TRUE(load(small_pack()));
+  const IMAGE* vine = image_at(image_index("vine"));
+  ASSERT_NE(vine, nullptr);
+  EXPECT_EQ(vine->inset_x, 0.5f);
+  EXPECT_EQ(vine->inset_y, 0);
+  EXPECT_EQ(vine->u0, 0.5f);
+  EXPECT_EQ(vine->v1, 1.0f);
+  float w = 0, h = 0;
+  EXPECT_TRUE(image_size(0, &w, &h));
+  EXPECT_EQ(w, 4);
+  EXPECT_EQ(h, 2);
+  EXPECT_FALSE(image_size(2, &w, &h));
+}
+
+TEST(FontPack, Utf8DecodingWithQuestionMarks) {
+  ASSERT_TRUE(load(small_pack()));
+  const int body = font_index("body");
+  const float A = 0.5f, B = 0.625f, E = 0.75f, Q = 0.375f, SPACE = 0.25f;
+  const struct {
+    const char* what;
+    std::string text;
+    float width;  // in sizes
+  } cases[] = {
+      {"plain", "AB A", A + B + SPACE + A},
+      {"two-byte letter", "A\xC3\xA9", A + E},
+      {"missing code point", "A\xE4\xB8\x80" "B", A + Q + B},
+      {"lone continuation", "\x80" "A", Q + A},
+      {"text ends inside a two-byte character", "A\xC3", A + Q},
+      {"three-byte character cut before a letter", "\xE2\x82" "A", Q + A},
+      {"four-byte lead then ASCII", "\xF0" "AB", Q + A + B},
+      {"zero byte ends the text", std::string("A\0B", 3), A},
+  };
+  for (const auto& c : cases)
+    EXPECT_FLOAT_EQ(measure_text_n(body, c.text.data(), c.text.size(), 16, 0), c.width * 16) << c.what;
+  // Spacing is added per character.
+  EXPECT_FLOAT_EQ(measure_text_n(body, "AB", 2, 16, 3), (A + B) * 16 + 6);
+  // Without "?" a missing character takes no room.
+  ASSERT_TRUE(load(small_pack(false)));
+  EXPECT_FLOAT_EQ(measure_text_n(body, "A\xE4\xB8\x80" "B", 5, 16, 0), (A + B) * 16);
+}
+
+TEST(FontPack, InlineEmojiTakeAFixedWidth) {
+  ASSERT_TRUE(load(small_pack()));
+  const int body = font_index("body");
+  const std::string text = "A\xE2\x8C\x9B\xEF\xB8\x8F" "B";  // hourglass with a stray selector
+  // Without the sheet the emoji reads as characters this font lacks.
+  use_emoji_sheet_lookup(nullptr);
+  EXPECT_FLOAT_EQ(measure_text_n(body, text.data(), text.size(), 16, 0), (0.5f + 0.375f * 2 + 0.625f) * 16);
+  use_emoji_sheet_lookup(every_cell);
+  EXPECT_FLOAT_EQ(measure_text_n(body, text.data(), text.size(), 16, 0), (0.5f + 1.25f + 0.625f) * 16);
+  EXPECT_FLOAT_EQ(measure_text_n(body, text.data(), text.size(), 16, 2), (0.5f + 1.25f + 0.625f) * 16 + 6);
+  // The same width whatever the font.
+  EXPECT_FLOAT_EQ(measure_text(font_index("mono"), "\xF0\x9F\x98\x80", 20), 1.25f * 20);
+  use_emoji_sheet_lookup(nullptr);
+}
+
+TEST(FontPack, DrawTextPlacesLettersAndEmoji) {
+  RECORDING_RENDERER renderer;
+  ASSERT_TRUE(load(small_pack()));
+  use_emoji_sheet_lookup(every_cell);
+  const int body = font_index("body");
+  draw_begin(200, 100);
+  const COLOUR ink = colour_hex(0x336699, 0.5f);
+  const std::string text = "A \xE2\x8C\x9B" "B";
+  float pen = draw_text_n(body, text.data(), text.size(), 16, 10.4f, 20, ink, 0);
+  EXPECT_FLOAT_EQ(pen, 10 + (0.5f + 0.25f + 1.25f + 0.625f) * 16);
+  const std::vector<FLAT_VERTEX>& v = draw_vertices();
+  ASSERT_EQ(v.size(), 18u);  // A, the emoji, B; the space has no ink
+  auto px = [](const FLAT_VERTEX& f) { return (f.place[0] + 1) / 2 * 200; };
+  auto py = [](const FLAT_VERTEX& f) { return (1 - f.place[1]) / 2 * 100; };
+  const float baseline = std::floor(0.75f * 16 + 20 + 0.5f);
+  EXPECT_FLOAT_EQ(px(v[0]), 10 + 0.05f * 16);
+  EXPECT_NEAR(py(v[0]), baseline - 0.7f * 16, 1e-4);
+  EXPECT_NEAR(px(v[2]) - px(v[0]), 8, 1e-4);  // the 16-pixel strike's box, at size 16
+  EXPECT_EQ(v[0].place[2], FLAT_LETTER);
+  EXPECT_FLOAT_EQ(v[0].tint[2], 0x99 / 255.0f);
+  EXPECT_EQ(v[0].see_through, 0.5f);
+  // The emoji: a picture square of 1.15 x size from baseline - 0.93 x size,
+  // tinted with the colour's alpha in every channel.
+  const FLAT_VERTEX& e = v[6];
+  EXPECT_EQ(e.place[2], FLAT_PICTURE);
+  EXPECT_NEAR(px(e), 10 + 0.75f * 16 + 0.05f * 16, 1e-4);
+  EXPECT_NEAR(py(e), baseline - 0.93f * 16, 1e-4);
+  EXPECT_NEAR(px(v[8]) - px(e), 1.15f * 16, 1e-3);
+  EXPECT_EQ(e.tint[0], 0.5f);
+  EXPECT_EQ(e.see_through, 0.5f);
+  EXPECT_NEAR(e.texture[0], (1126 % 40) * 32 / 1280.0f, 1e-6);
+  // Letters, the sheet, letters again.
+  const std::vector<DRAW_BATCH>& b = draw_batches();
+  ASSERT_EQ(b.size(), 3u);
+  EXPECT_EQ(b[0].picture, draw_letter_picture());
+  EXPECT_EQ(b[1].picture, 77);
+  EXPECT_EQ(b[2].picture, draw_letter_picture());
+  EXPECT_EQ(b[0].count + b[1].count + b[2].count, 18);
+  use_emoji_sheet_lookup(nullptr);
+}
+
+TEST(FontPack, ReloadReplacesAtlasPicturesThatExist) {
+  RECORDING_RENDERER renderer;
+  ASSERT_TRUE(load(small_pack()));
+  draw_begin(10, 10);
+  PICTURE_ID letters = draw_letter_picture();
+  ASSERT_GE(letters, 0);
+  const RECORDED_PICTURE& pic = recording().pictures[(size_t)letters];
+  EXPECT_EQ(pic.width, 64);
+  EXPECT_EQ(pic.rgba[4 * 5 + 0], 5);  // the distance repeated in all four bytes
+  EXPECT_EQ(pic.rgba[4 * 5 + 3], 5);
+  MADE_PACK wider = small_pack();
+  wider.letter_width = 128;
+  ASSERT_TRUE(load(wider));
+  EXPECT_EQ(draw_letter_picture(), letters);
+  EXPECT_EQ(recording().pictures[(size_t)letters].width, 128);
+}
+
+}  // namespace

@@ -1,0 +1,417 @@
+#include "font_pack_maker.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_MODULE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace y3d {
+
+namespace {
+
+// ---- Byte writing ----
+
+void put_u32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; i++) out.push_back((uint8_t)(v >> (8 * i)));
+}
+void put_u16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back((uint8_t)v);
+  out.push_back((uint8_t)(v >> 8));
+}
+void put_f32(std::vector<uint8_t>& out, float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, 4);
+  put_u32(out, u);
+}
+void put_name(std::vector<uint8_t>& out, const std::string& name) {
+  for (size_t i = 0; i < 16; i++) out.push_back(i < name.size() ? (uint8_t)name[i] : 0);
+}
+
+// ---- Rendering letters ----
+
+struct RENDERED {
+  size_t strike;
+  uint32_t code;
+  int width, height;
+  std::vector<uint8_t> sdf;
+  float left, top, advance;
+};
+
+// Gap between glyph boxes so linear filtering never reads a neighbour.
+constexpr int ATLAS_GAP = 1;
+
+}  // namespace
+
+std::vector<uint8_t> write_font_pack(const MADE_PACK& pack) {
+  std::vector<uint8_t> out;
+  out.insert(out.end(), {'Y', '3', 'D', 'F'});
+  put_u32(out, pack.version);
+  put_u32(out, pack.letter_width);
+  put_u32(out, pack.letter_height);
+  put_u32(out, (uint32_t)pack.strikes.size());
+  for (const MADE_STRIKE& s : pack.strikes) {
+    put_name(out, s.name);
+    put_f32(out, s.size);
+    put_f32(out, 0);
+    put_f32(out, s.ascent);
+    put_f32(out, 0);
+    put_f32(out, s.line_height);
+    put_u32(out, (uint32_t)s.glyphs.size());
+    for (const MADE_GLYPH& g : s.glyphs) {
+      put_u32(out, g.code);
+      put_u16(out, g.x);
+      put_u16(out, g.y);
+      put_u16(out, g.width);
+      put_u16(out, g.height);
+      put_f32(out, g.left);
+      put_f32(out, g.top);
+      put_f32(out, g.advance);
+    }
+  }
+  uint64_t letter_bytes = (uint64_t)pack.letter_width * pack.letter_height;
+  std::vector<uint8_t> letters = pack.letters;
+  letters.resize(letter_bytes, 0);
+  out.insert(out.end(), letters.begin(), letters.end());
+  put_u32(out, pack.image_width);
+  put_u32(out, pack.image_height);
+  put_u32(out, (uint32_t)pack.images.size());
+  for (const MADE_IMAGE& im : pack.images) {
+    put_name(out, im.name);
+    put_u16(out, im.x);
+    put_u16(out, im.y);
+    put_u16(out, im.width);
+    put_u16(out, im.height);
+    put_f32(out, im.inset_x);
+    put_f32(out, im.inset_y);
+  }
+  std::vector<uint8_t> pixels = pack.image_pixels;
+  pixels.resize((uint64_t)pack.image_width * pack.image_height * 4, 0);
+  out.insert(out.end(), pixels.begin(), pixels.end());
+  return out;
+}
+
+bool render_font_strikes(const std::vector<FONT_SOURCE>& fonts, const std::vector<uint32_t>& code_points,
+                         uint32_t atlas_width, MADE_PACK& pack, std::string& error) {
+  FT_Library library;
+  if (FT_Init_FreeType(&library)) {
+    error = "FreeType could not start";
+    return false;
+  }
+  std::vector<RENDERED> rendered;
+  bool ok = true;
+  for (const FONT_SOURCE& source : fonts) {
+    FT_Face face;
+    if (FT_New_Face(library, source.path.c_str(), 0, &face)) {
+      error = "the font " + source.path + " could not be read";
+      ok = false;
+      break;
+    }
+    for (int size : source.sizes) {
+      // A few pixels of distance on each side of the outline; the shader
+      // only needs the edge and its slope, so a small spread keeps the atlas small.
+      FT_Int spread = size >= 24 ? 6 : 4;
+      FT_Property_Set(library, "sdf", "spread", &spread);
+      FT_Set_Pixel_Sizes(face, 0, (FT_UInt)size);
+      MADE_STRIKE strike;
+      strike.name = source.name;
+      strike.size = (float)size;
+      strike.ascent = (float)face->size->metrics.ascender / 64.0f / (float)size;
+      strike.line_height = (float)face->size->metrics.height / 64.0f / (float)size;
+      size_t strike_index = pack.strikes.size();
+      for (uint32_t cp : code_points) {
+        FT_UInt index = FT_Get_Char_Index(face, cp);
+        if (index == 0) continue;
+        if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT)) continue;
+        RENDERED r{strike_index, cp, 0, 0, {}, 0, 0, (float)face->glyph->advance.x / 64.0f / (float)size};
+        bool has_outline = face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face->glyph->outline.n_contours > 0;
+        if (has_outline && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_SDF) == 0) {
+          const FT_Bitmap& b = face->glyph->bitmap;
+          r.width = (int)b.width;
+          r.height = (int)b.rows;
+          r.sdf.resize((size_t)r.width * r.height);
+          for (int y = 0; y < r.height; y++)
+            std::memcpy(&r.sdf[(size_t)y * r.width], b.buffer + (ptrdiff_t)y * b.pitch, (size_t)r.width);
+          r.left = (float)face->glyph->bitmap_left / (float)size;
+          r.top = -(float)face->glyph->bitmap_top / (float)size;
+        }
+        rendered.push_back(std::move(r));
+      }
+      pack.strikes.push_back(std::move(strike));
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  if (!ok) return false;
+
+  // Shelf packing, tallest first so the shelves waste little.
+  std::vector<size_t> order(rendered.size());
+  for (size_t i = 0; i < order.size(); i++) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return rendered[a].height > rendered[b].height; });
+  std::vector<int> px(rendered.size()), py(rendered.size());
+  int x = 0, y = 0, shelf = 0;
+  for (size_t i : order) {
+    const RENDERED& r = rendered[i];
+    if (r.width == 0 || r.height == 0) continue;
+    if (x + r.width + ATLAS_GAP > (int)atlas_width) {
+      x = 0;
+      y += shelf + ATLAS_GAP;
+      shelf = 0;
+    }
+    px[i] = x;
+    py[i] = y;
+    x += r.width + ATLAS_GAP;
+    shelf = std::max(shelf, r.height);
+  }
+  pack.letter_width = atlas_width;
+  pack.letter_height = (uint32_t)std::max(y + shelf, 1);
+  pack.letters.assign((size_t)pack.letter_width * pack.letter_height, 0);
+  for (size_t i = 0; i < rendered.size(); i++) {
+    const RENDERED& r = rendered[i];
+    MADE_GLYPH g{r.code, 0, 0, 0, 0, r.left, r.top, r.advance};
+    if (r.width > 0 && r.height > 0) {
+      g.x = (uint16_t)px[i], g.y = (uint16_t)py[i], g.width = (uint16_t)r.width, g.height = (uint16_t)r.height;
+      for (int row = 0; row < r.height; row++)
+        std::memcpy(&pack.letters[(size_t)(py[i] + row) * atlas_width + (size_t)px[i]], &r.sdf[(size_t)row * r.width],
+                    (size_t)r.width);
+    }
+    pack.strikes[r.strike].glyphs.push_back(g);
+  }
+  return true;
+}
+
+// ---- Placeholder images ----
+
+namespace {
+
+using SHAPE = std::function<float(float x, float y)>;  // coverage 0..1 at a point of the unit square
+
+struct IMAGE_PLAN {
+  const char* name;
+  int width, height;
+  float inset_x, inset_y;
+  uint32_t colour;  // 0xRRGGBB of the drawing; white takes the caller's tint
+  int shape;        // see paint_shape
+};
+
+enum { SHAPE_FRAME, SHAPE_RING, SHAPE_DIAMOND, SHAPE_CHEVRON, SHAPE_CROSS, SHAPE_POINTER, SHAPE_FIGURE, SHAPE_BADGE,
+       SHAPE_LEAF, SHAPE_DISC };
+
+float inside_round_box(float x, float y, float x0, float y0, float x1, float y1, float r) {
+  float cx = std::clamp(x, x0 + r, x1 - r), cy = std::clamp(y, y0 + r, y1 - r);
+  return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r && x >= x0 && x <= x1 && y >= y0 && y <= y1 ? 1 : 0;
+}
+
+float segment_distance(float x, float y, float ax, float ay, float bx, float by) {
+  float dx = bx - ax, dy = by - ay;
+  float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+  float ex = x - (ax + t * dx), ey = y - (ay + t * dy);
+  return std::sqrt(ex * ex + ey * ey);
+}
+
+// Coverage of the shape at (x, y) in a w x h image, x and y in pixels.
+float paint_shape(int shape, float x, float y, float w, float h) {
+  float u = x / w, v = y / h;
+  switch (shape) {
+    case SHAPE_FRAME: {
+      // A border with a leaf knot in each corner.
+      float t = 3;
+      bool border = x < t || y < t || x > w - t || y > h - t;
+      bool knot = false;
+      for (float cx : {8.0f, w - 8}) {
+        for (float cy : {8.0f, h - 8}) knot |= std::fabs(x - cx) + std::fabs(y - cy) < 6;
+      }
+      return border || knot ? 1 : 0;
+    }
+    case SHAPE_RING: {
+      float d = std::hypot(u - 0.5f, v - 0.5f);
+      return d < 0.48f && d > 0.38f ? 1 : 0;
+    }
+    case SHAPE_DIAMOND:
+      return std::fabs(u - 0.5f) + std::fabs(v - 0.5f) < 0.45f ? 1 : 0;
+    case SHAPE_CHEVRON:
+      return std::min(segment_distance(u, v, 0.65f, 0.15f, 0.3f, 0.5f), segment_distance(u, v, 0.3f, 0.5f, 0.65f, 0.85f)) <
+                     0.09f
+                 ? 1
+                 : 0;
+    case SHAPE_CROSS:
+      return std::min(segment_distance(u, v, 0.2f, 0.2f, 0.8f, 0.8f), segment_distance(u, v, 0.8f, 0.2f, 0.2f, 0.8f)) <
+                     0.08f
+                 ? 1
+                 : 0;
+    case SHAPE_POINTER:
+      // A hand-like arrow pointing right.
+      return (u > 0.1f && u < 0.55f && std::fabs(v - 0.5f) < 0.14f) || (u >= 0.5f && std::fabs(v - 0.5f) < (0.92f - u) * 0.9f)
+                 ? 1
+                 : 0;
+    case SHAPE_FIGURE: {
+      bool head = std::hypot(u - 0.5f, (v - 0.12f) * h / w) < 0.16f;
+      bool body = inside_round_box(u, v, 0.3f, 0.24f, 0.7f, 0.6f, 0.08f) > 0;
+      bool legs = (std::fabs(u - 0.4f) < 0.08f || std::fabs(u - 0.6f) < 0.08f) && v >= 0.58f && v < 0.97f;
+      bool arms = (std::fabs(u - 0.2f) < 0.07f || std::fabs(u - 0.8f) < 0.07f) && v > 0.26f && v < 0.55f;
+      return head || body || legs || arms ? 1 : 0;
+    }
+    case SHAPE_BADGE: {
+      // A rounded outline; the initial letter is added over it.
+      float outer = inside_round_box(x, y, 1, 1, w - 1, h - 1, w * 0.22f);
+      float inner = inside_round_box(x, y, 3.5f, 3.5f, w - 3.5f, h - 3.5f, w * 0.16f);
+      return outer > 0 && inner == 0 ? 1 : 0;
+    }
+    case SHAPE_LEAF: {
+      float d = std::fabs(v - 0.5f) / 0.42f + std::pow(std::fabs(u - 0.5f) / 0.5f, 4.0f);
+      return d < 1 ? 1 : 0;
+    }
+    default:
+      return std::hypot(u - 0.5f, v - 0.5f) < 0.45f ? 1 : 0;
+  }
+}
+
+const IMAGE_PLAN image_plans[] = {
+    {"vine", 48, 48, 0.33f, 0.33f, 0x6FCF9C, SHAPE_FRAME},
+    {"vine_gold", 48, 48, 0.33f, 0.33f, 0xE6C675, SHAPE_FRAME},
+    {"panel_leaf", 64, 16, 0.3f, 0, 0xFFFFFF, SHAPE_LEAF},
+    {"glove", 32, 32, 0, 0, 0xFFFFFF, SHAPE_POINTER},
+    {"diamond", 16, 16, 0, 0, 0xFFFFFF, SHAPE_DIAMOND},
+    {"compass_ring", 64, 64, 0, 0, 0xFFFFFF, SHAPE_RING},
+    {"joy_ring", 64, 64, 0, 0, 0xFFFFFF, SHAPE_RING},
+    {"chevron_back", 32, 32, 0, 0, 0xFFFFFF, SHAPE_CHEVRON},
+    {"remove", 32, 32, 0, 0, 0xFFFFFF, SHAPE_CROSS},
+    {"figure_1", 48, 96, 0, 0, 0xFFFFFF, SHAPE_FIGURE},
+    {"voice_mic", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"chat_emoji", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"filter_all", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"filter_places", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"filter_things", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"filter_beings", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"bar_crest", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"bar_whisper", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"bar_mail", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"bar_level", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"bar_gold", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"bar_xp", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"bar_fed", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"bar_mind", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"skill_attack", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"skill_healing", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"skill_support", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"skill_control", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"skill_summon", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"skill_form", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"skill_other", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"slot_head", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"slot_neck", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"slot_shoulders", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"slot_back", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"slot_chest", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"slot_belt", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"slot_hands", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"slot_legs", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"slot_feet", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"slot_ring", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"slot_trinket", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"slot_mainhand", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"slot_offhand", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+};
+
+// The letter that labels a badge: the first letter after the prefix.
+char badge_letter(const char* name) {
+  const char* under = std::strchr(name, '_');
+  char c = under && under[1] ? under[1] : name[0];
+  return (char)std::toupper((unsigned char)c);
+}
+
+}  // namespace
+
+void add_placeholder_images(MADE_PACK& pack, const std::string& label_font) {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  if (!label_font.empty() && FT_Init_FreeType(&library) == 0 && FT_New_Face(library, label_font.c_str(), 0, &face) != 0)
+    face = nullptr;
+
+  // Shelf packing as for the letters, in a fixed-width atlas.
+  const int atlas_w = 256;
+  int x = 0, y = 0, shelf = 0;
+  std::vector<std::pair<int, int>> places;
+  for (const IMAGE_PLAN& p : image_plans) {
+    if (x + p.width + 1 > atlas_w) x = 0, y += shelf + 1, shelf = 0;
+    places.push_back({x, y});
+    x += p.width + 1;
+    shelf = std::max(shelf, p.height);
+  }
+  pack.image_width = atlas_w;
+  pack.image_height = (uint32_t)(y + shelf);
+  pack.image_pixels.assign((size_t)pack.image_width * pack.image_height * 4, 0);
+  pack.images.clear();
+
+  for (size_t k = 0; k < sizeof image_plans / sizeof image_plans[0]; k++) {
+    const IMAGE_PLAN& p = image_plans[k];
+    int ox = places[k].first, oy = places[k].second;
+    std::vector<float> cover((size_t)p.width * p.height, 0);
+    // 4 x 4 samples per pixel for smooth edges.
+    for (int j = 0; j < p.height; j++)
+      for (int i = 0; i < p.width; i++) {
+        float sum = 0;
+        for (int s = 0; s < 16; s++)
+          sum += paint_shape(p.shape, i + (s % 4 + 0.5f) / 4, j + (s / 4 + 0.5f) / 4, (float)p.width, (float)p.height);
+        cover[(size_t)j * p.width + i] = sum / 16;
+      }
+    if (p.shape == SHAPE_BADGE && face) {
+      FT_Set_Pixel_Sizes(face, 0, (FT_UInt)(p.height * 0.6f));
+      if (FT_Load_Char(face, (FT_ULong)(unsigned char)badge_letter(p.name), FT_LOAD_RENDER) == 0) {
+        const FT_Bitmap& b = face->glyph->bitmap;
+        int bx = (p.width - (int)b.width) / 2, by = (p.height - (int)b.rows) / 2;
+        for (int j = 0; j < (int)b.rows; j++)
+          for (int i = 0; i < (int)b.width; i++) {
+            int tx = bx + i, ty = by + j;
+            if (tx < 0 || ty < 0 || tx >= p.width || ty >= p.height) continue;
+            float& c = cover[(size_t)ty * p.width + tx];
+            c = std::max(c, b.buffer[(ptrdiff_t)j * b.pitch + i] / 255.0f);
+          }
+      }
+    }
+    for (int j = 0; j < p.height; j++)
+      for (int i = 0; i < p.width; i++) {
+        uint8_t* px = &pack.image_pixels[((size_t)(oy + j) * pack.image_width + (size_t)(ox + i)) * 4];
+        px[0] = (uint8_t)(p.colour >> 16);
+        px[1] = (uint8_t)(p.colour >> 8);
+        px[2] = (uint8_t)p.colour;
+        px[3] = (uint8_t)std::lround(cover[(size_t)j * p.width + i] * 255);
+      }
+    pack.images.push_back(MADE_IMAGE{p.name, (uint16_t)ox, (uint16_t)oy, (uint16_t)p.width, (uint16_t)p.height,
+                                     p.inset_x, p.inset_y});
+  }
+  if (face) FT_Done_Face(face);
+  if (library) FT_Done_FreeType(library);
+}
+
+std::vector<uint32_t> interface_code_points() {
+  std::vector<uint32_t> cps;
+  for (uint32_t c = 0x20; c < 0x7F; c++) cps.push_back(c);
+  for (uint32_t c = 0xA0; c <= 0xFF; c++) cps.push_back(c);
+  const uint32_t more[] = {0x152,  0x153,  0x160,  0x161,  0x178,  0x17D,  0x17E,  0x2013, 0x2014, 0x2018, 0x2019,
+                           0x201C, 0x201D, 0x2022, 0x2026, 0x2039, 0x203A, 0x20AC, 0x2122, 0x2190, 0x2191, 0x2192,
+                           0x2193, 0x2194, 0x2195, 0x2212, 0x221A, 0x2248, 0x2260, 0x2264, 0x2265, 0x221E, 0x232B,
+                           0x25A0, 0x25A1, 0x25B2, 0x25B4, 0x25B6, 0x25B8, 0x25BC, 0x25BE, 0x25C0, 0x25C2, 0x25CF,
+                           0x25CB, 0x25C6, 0x2600, 0x2601, 0x2605, 0x2606, 0x263E, 0x2665, 0x2694, 0x2713, 0x2715,
+                           0x2717, 0x2726, 0xFFFD};
+  cps.insert(cps.end(), std::begin(more), std::end(more));
+  return cps;
+}
+
+std::vector<FONT_SOURCE> interface_fonts(const std::string& dir) {
+  const std::vector<int> sizes = {16, 32};
+  return {
+      {"title", dir + "/DejaVuSerif-Bold.ttf", sizes},
+      {"body", dir + "/DejaVuSans.ttf", sizes},
+      {"body_bold", dir + "/DejaVuSans-Bold.ttf", sizes},
+      {"body_italic", dir + "/DejaVuSans-Oblique.ttf", sizes},
+      {"mono", dir + "/DejaVuSansMono.ttf", sizes},
+      {"numbers", dir + "/DejaVuSansCondensed-Bold.ttf", sizes},
+  };
+}
+
+}  // namespace y3d
