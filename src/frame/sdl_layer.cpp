@@ -1,10 +1,13 @@
 #include "frame/sdl_layer.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_vulkan.h>
+#undef SDL_LoadBMP  // a macro in SDL2; the layer offers the function
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace sdl3 {
 namespace {
@@ -65,5 +68,395 @@ const char* SDL_GetBasePath() {
 }
 
 void SDL_Delay(uint32_t ms) { ::SDL_Delay(ms); }
+
+void SDL_free(void* memory) { ::SDL_free(memory); }
+
+// ---- Windows ----
+
+namespace {
+::SDL_Window* raw(SDL_Window* w) { return reinterpret_cast<::SDL_Window*>(w); }
+
+// SDL3 keeps a window's chosen fullscreen mode apart from the switch;
+// SDL2 takes the mode with the switch, so the choice waits here.
+struct FULLSCREEN_CHOICE {
+  ::SDL_Window* window;
+  bool exclusive;
+  ::SDL_DisplayMode mode;
+};
+std::vector<FULLSCREEN_CHOICE> fullscreen_choices;
+
+FULLSCREEN_CHOICE& choice_for(::SDL_Window* w) {
+  for (FULLSCREEN_CHOICE& c : fullscreen_choices)
+    if (c.window == w) return c;
+  fullscreen_choices.push_back({w, false, {}});
+  return fullscreen_choices.back();
+}
+
+struct FLAG_PAIR {
+  SDL_WindowFlags ours;
+  Uint32 theirs;
+};
+const FLAG_PAIR flag_pairs[] = {
+    {SDL_WINDOW_FULLSCREEN, ::SDL_WINDOW_FULLSCREEN}, {SDL_WINDOW_OPENGL, ::SDL_WINDOW_OPENGL},
+    {SDL_WINDOW_HIDDEN, ::SDL_WINDOW_HIDDEN},         {SDL_WINDOW_BORDERLESS, ::SDL_WINDOW_BORDERLESS},
+    {SDL_WINDOW_RESIZABLE, ::SDL_WINDOW_RESIZABLE},   {SDL_WINDOW_MINIMIZED, ::SDL_WINDOW_MINIMIZED},
+    {SDL_WINDOW_HIGH_PIXEL_DENSITY, ::SDL_WINDOW_ALLOW_HIGHDPI}, {SDL_WINDOW_VULKAN, ::SDL_WINDOW_VULKAN},
+};
+}  // namespace
+
+SDL_Window* SDL_CreateWindow(const char* title, int w, int h, SDL_WindowFlags flags) {
+  Uint32 theirs = 0;
+  for (const FLAG_PAIR& p : flag_pairs)
+    if (flags & p.ours) theirs |= p.theirs;
+  ::SDL_Window* win = ::SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, theirs);
+  return reinterpret_cast<SDL_Window*>(win);
+}
+
+void SDL_DestroyWindow(SDL_Window* window) {
+  if (!window) return;
+  for (size_t i = 0; i < fullscreen_choices.size(); i++)
+    if (fullscreen_choices[i].window == raw(window)) {
+      fullscreen_choices.erase(fullscreen_choices.begin() + (long)i);
+      break;
+    }
+  ::SDL_DestroyWindow(raw(window));
+}
+
+bool SDL_ShowWindow(SDL_Window* window) {
+  if (!window) return false;
+  ::SDL_ShowWindow(raw(window));
+  return true;
+}
+
+bool SDL_SetWindowTitle(SDL_Window* window, const char* title) {
+  if (!window) return false;
+  ::SDL_SetWindowTitle(raw(window), title ? title : "");
+  return true;
+}
+
+const char* SDL_GetWindowTitle(SDL_Window* window) { return window ? ::SDL_GetWindowTitle(raw(window)) : ""; }
+
+SDL_WindowFlags SDL_GetWindowFlags(SDL_Window* window) {
+  if (!window) return 0;
+  Uint32 theirs = ::SDL_GetWindowFlags(raw(window));
+  SDL_WindowFlags ours = 0;
+  for (const FLAG_PAIR& p : flag_pairs)
+    if (theirs & p.theirs) ours |= p.ours;
+  return ours;
+}
+
+bool SDL_GetWindowSize(SDL_Window* window, int* w, int* h) {
+  if (!window) return false;
+  ::SDL_GetWindowSize(raw(window), w, h);
+  return true;
+}
+
+bool SDL_GetWindowSizeInPixels(SDL_Window* window, int* w, int* h) {
+  if (!window) return false;
+  ::SDL_GetWindowSizeInPixels(raw(window), w, h);
+  return true;
+}
+
+bool SDL_SetWindowSize(SDL_Window* window, int w, int h) {
+  if (!window || w <= 0 || h <= 0) return false;
+  ::SDL_SetWindowSize(raw(window), w, h);
+  return true;
+}
+
+bool SDL_SetWindowPosition(SDL_Window* window, int x, int y) {
+  if (!window) return false;
+  if (x == SDL_WINDOWPOS_CENTERED) x = (int)SDL_WINDOWPOS_CENTERED_MASK;
+  if (y == SDL_WINDOWPOS_CENTERED) y = (int)SDL_WINDOWPOS_CENTERED_MASK;
+  ::SDL_SetWindowPosition(raw(window), x, y);
+  return true;
+}
+
+float SDL_GetWindowPixelDensity(SDL_Window* window) {
+  if (!window) return 0;
+  int w = 0, h = 0, pw = 0, ph = 0;
+  ::SDL_GetWindowSize(raw(window), &w, &h);
+  ::SDL_GetWindowSizeInPixels(raw(window), &pw, &ph);
+  if (w <= 0 || pw <= 0) return 1;
+  return (float)pw / (float)w;
+}
+
+float SDL_GetWindowDisplayScale(SDL_Window* window) { return SDL_GetWindowPixelDensity(window); }
+
+bool SDL_SetWindowIcon(SDL_Window* window, SDL_Surface* icon) {
+  if (!window || !icon) return false;
+  ::SDL_SetWindowIcon(raw(window), reinterpret_cast<::SDL_Surface*>(icon));
+  return true;
+}
+
+SDL_Surface* SDL_LoadBMP(const char* file) { return reinterpret_cast<SDL_Surface*>(::SDL_LoadBMP_RW(::SDL_RWFromFile(file, "rb"), 1)); }
+
+void SDL_DestroySurface(SDL_Surface* surface) { ::SDL_FreeSurface(reinterpret_cast<::SDL_Surface*>(surface)); }
+
+// SDL3 numbers displays from 1; SDL2 counts them from 0.
+SDL_DisplayID SDL_GetDisplayForWindow(SDL_Window* window) {
+  if (!window) return 0;
+  int index = ::SDL_GetWindowDisplayIndex(raw(window));
+  return index < 0 ? 0 : (SDL_DisplayID)index + 1;
+}
+
+bool SDL_GetDisplayUsableBounds(SDL_DisplayID display, SDL_Rect* rect) {
+  if (display == 0 || !rect) return false;
+  ::SDL_Rect r;
+  if (::SDL_GetDisplayUsableBounds((int)display - 1, &r) != 0) return false;
+  *rect = {r.x, r.y, r.w, r.h};
+  return true;
+}
+
+bool SDL_GetClosestFullscreenDisplayMode(SDL_DisplayID display, int w, int h, float refresh_rate,
+                                         bool include_high_density_modes, SDL_DisplayMode* closest) {
+  (void)include_high_density_modes;  // SDL2 lists no high-density modes apart
+  if (display == 0 || !closest) return false;
+  ::SDL_DisplayMode want{}, got{};
+  want.w = w;
+  want.h = h;
+  want.refresh_rate = (int)refresh_rate;
+  if (!::SDL_GetClosestDisplayMode((int)display - 1, &want, &got)) return false;
+  *closest = {display, got.w, got.h, 1.0f, (float)got.refresh_rate};
+  return true;
+}
+
+bool SDL_SetWindowFullscreenMode(SDL_Window* window, const SDL_DisplayMode* mode) {
+  if (!window) return false;
+  FULLSCREEN_CHOICE& c = choice_for(raw(window));
+  c.exclusive = mode != nullptr;
+  if (mode) {
+    c.mode = {};
+    c.mode.w = mode->w;
+    c.mode.h = mode->h;
+    c.mode.refresh_rate = (int)mode->refresh_rate;
+  }
+  return true;
+}
+
+bool SDL_SetWindowFullscreen(SDL_Window* window, bool fullscreen) {
+  if (!window) return false;
+  if (!fullscreen) return ::SDL_SetWindowFullscreen(raw(window), 0) == 0;
+  FULLSCREEN_CHOICE& c = choice_for(raw(window));
+  if (c.exclusive) {
+    if (::SDL_SetWindowDisplayMode(raw(window), &c.mode) != 0) return false;
+    return ::SDL_SetWindowFullscreen(raw(window), ::SDL_WINDOW_FULLSCREEN) == 0;
+  }
+  return ::SDL_SetWindowFullscreen(raw(window), ::SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+}
+
+bool SDL_StartTextInput(SDL_Window*) {
+  ::SDL_StartTextInput();
+  return true;
+}
+
+bool SDL_StopTextInput(SDL_Window*) {
+  ::SDL_StopTextInput();
+  return true;
+}
+
+bool SDL_CaptureMouse(bool enabled) { return ::SDL_CaptureMouse(enabled ? SDL_TRUE : SDL_FALSE) == 0; }
+bool SDL_HasClipboardText() { return ::SDL_HasClipboardText() == SDL_TRUE; }
+char* SDL_GetClipboardText() { return ::SDL_GetClipboardText(); }
+
+bool SDL_ShowSimpleMessageBox(SDL_MessageBoxFlags flags, const char* title, const char* message,
+                              SDL_Window* window) {
+  return ::SDL_ShowSimpleMessageBox(flags, title, message, raw(window)) == 0;
+}
+
+// ---- OpenGL ES ----
+
+void SDL_GL_ResetAttributes() { ::SDL_GL_ResetAttributes(); }
+
+bool SDL_GL_SetAttribute(SDL_GLAttr attr, int value) {
+  ::SDL_GLattr theirs = ::SDL_GL_DEPTH_SIZE;
+  switch (attr) {
+    case SDL_GL_DEPTH_SIZE: theirs = ::SDL_GL_DEPTH_SIZE; break;
+    case SDL_GL_MULTISAMPLEBUFFERS: theirs = ::SDL_GL_MULTISAMPLEBUFFERS; break;
+    case SDL_GL_MULTISAMPLESAMPLES: theirs = ::SDL_GL_MULTISAMPLESAMPLES; break;
+    case SDL_GL_CONTEXT_MAJOR_VERSION: theirs = ::SDL_GL_CONTEXT_MAJOR_VERSION; break;
+    case SDL_GL_CONTEXT_MINOR_VERSION: theirs = ::SDL_GL_CONTEXT_MINOR_VERSION; break;
+    case SDL_GL_CONTEXT_PROFILE_MASK: theirs = ::SDL_GL_CONTEXT_PROFILE_MASK; break;
+  }
+  return ::SDL_GL_SetAttribute(theirs, value) == 0;
+}
+
+SDL_GLContext SDL_GL_CreateContext(SDL_Window* window) {
+  if (!window) return nullptr;
+  return reinterpret_cast<SDL_GLContext>(::SDL_GL_CreateContext(raw(window)));
+}
+
+bool SDL_GL_MakeCurrent(SDL_Window* window, SDL_GLContext context) {
+  return ::SDL_GL_MakeCurrent(raw(window), reinterpret_cast<::SDL_GLContext>(context)) == 0;
+}
+
+bool SDL_GL_DestroyContext(SDL_GLContext context) {
+  if (!context) return false;
+  ::SDL_GL_DeleteContext(reinterpret_cast<::SDL_GLContext>(context));
+  return true;
+}
+
+void* SDL_GL_GetProcAddress(const char* name) { return ::SDL_GL_GetProcAddress(name); }
+bool SDL_GL_SetSwapInterval(int interval) { return ::SDL_GL_SetSwapInterval(interval) == 0; }
+
+bool SDL_GL_SwapWindow(SDL_Window* window) {
+  if (!window) return false;
+  ::SDL_GL_SwapWindow(raw(window));
+  return true;
+}
+
+// ---- Vulkan ----
+
+const char* const* SDL_Vulkan_GetInstanceExtensions(uint32_t* count) {
+  static std::vector<const char*> names;
+  unsigned n = 0;
+  if (!::SDL_Vulkan_GetInstanceExtensions(nullptr, &n, nullptr)) {
+    if (count) *count = 0;
+    return nullptr;
+  }
+  names.assign(n, nullptr);
+  if (!::SDL_Vulkan_GetInstanceExtensions(nullptr, &n, names.data())) n = 0;
+  names.resize(n);
+  if (count) *count = n;
+  return n ? names.data() : nullptr;
+}
+
+void* SDL_Vulkan_GetVkGetInstanceProcAddr() { return ::SDL_Vulkan_GetVkGetInstanceProcAddr(); }
+
+bool SDL_Vulkan_CreateSurface(SDL_Window* window, void* instance, const void* allocator, uint64_t* surface) {
+  (void)allocator;  // SDL2 always uses the default allocator
+  if (!window || !instance || !surface) return false;
+  VkSurfaceKHR made{};
+  if (!::SDL_Vulkan_CreateSurface(raw(window), static_cast<VkInstance>(instance), &made)) return false;
+  static_assert(sizeof made == sizeof *surface);
+  std::memcpy(surface, &made, sizeof made);
+  return true;
+}
+
+// ---- Gamepads ----
+
+namespace {
+::SDL_GameController* raw(SDL_Gamepad* g) { return reinterpret_cast<::SDL_GameController*>(g); }
+}  // namespace
+
+SDL_Gamepad* SDL_OpenGamepad(SDL_JoystickID id) {
+  int n = ::SDL_NumJoysticks();
+  for (int i = 0; i < n; i++)
+    if (::SDL_IsGameController(i) && (SDL_JoystickID)::SDL_JoystickGetDeviceInstanceID(i) == id)
+      return reinterpret_cast<SDL_Gamepad*>(::SDL_GameControllerOpen(i));
+  ::SDL_SetError("There is no gamepad %u", (unsigned)id);
+  return nullptr;
+}
+
+void SDL_CloseGamepad(SDL_Gamepad* gamepad) {
+  if (gamepad) ::SDL_GameControllerClose(raw(gamepad));
+}
+
+SDL_JoystickID SDL_GetGamepadID(SDL_Gamepad* gamepad) {
+  if (!gamepad) return 0;
+  return (SDL_JoystickID)::SDL_JoystickInstanceID(::SDL_GameControllerGetJoystick(raw(gamepad)));
+}
+
+SDL_JoystickID* SDL_GetGamepads(int* count) {
+  int n = ::SDL_NumJoysticks();
+  auto* ids = static_cast<SDL_JoystickID*>(::SDL_malloc(sizeof(SDL_JoystickID) * (size_t)(n > 0 ? n + 1 : 1)));
+  int k = 0;
+  if (ids) {
+    for (int i = 0; i < n; i++)
+      if (::SDL_IsGameController(i)) ids[k++] = (SDL_JoystickID)::SDL_JoystickGetDeviceInstanceID(i);
+    ids[k] = 0;
+  }
+  if (count) *count = k;
+  return ids;
+}
+
+// SDL3's button and axis numbers equal SDL2's.
+bool SDL_GetGamepadButton(SDL_Gamepad* gamepad, SDL_GamepadButton button) {
+  return gamepad && ::SDL_GameControllerGetButton(raw(gamepad), (::SDL_GameControllerButton)button) != 0;
+}
+
+int16_t SDL_GetGamepadAxis(SDL_Gamepad* gamepad, SDL_GamepadAxis axis) {
+  return gamepad ? ::SDL_GameControllerGetAxis(raw(gamepad), (::SDL_GameControllerAxis)axis) : 0;
+}
+
+// ---- Events ----
+
+bool SDL_PollEvent(SDL_Event* event) {
+  static char text[SDL_TEXTINPUTEVENT_TEXT_SIZE + 1];
+  ::SDL_Event e;
+  if (!::SDL_PollEvent(&e)) return false;
+  if (!event) return true;
+  *event = SDL_Event{};
+  event->type = SDL_EVENT_NONE;
+  switch (e.type) {
+    case ::SDL_QUIT: event->type = SDL_EVENT_QUIT; break;
+    case ::SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case ::SDL_WINDOWEVENT_SIZE_CHANGED: {
+          // SDL2 reports the size in window units; SDL3's event carries pixels.
+          ::SDL_Window* w = ::SDL_GetWindowFromID(e.window.windowID);
+          int pw = 0, ph = 0;
+          if (w) ::SDL_GetWindowSizeInPixels(w, &pw, &ph);
+          event->type = SDL_EVENT_WINDOW_PIXEL_SIZE_CHANGED;
+          event->window.data1 = pw;
+          event->window.data2 = ph;
+          break;
+        }
+        case ::SDL_WINDOWEVENT_CLOSE: event->type = SDL_EVENT_WINDOW_CLOSE_REQUESTED; break;
+        case ::SDL_WINDOWEVENT_FOCUS_LOST: event->type = SDL_EVENT_WINDOW_FOCUS_LOST; break;
+        case ::SDL_WINDOWEVENT_LEAVE: event->type = SDL_EVENT_WINDOW_MOUSE_LEAVE; break;
+        // A move to another display is where SDL2 may change the scale.
+        case ::SDL_WINDOWEVENT_DISPLAY_CHANGED: event->type = SDL_EVENT_WINDOW_DISPLAY_SCALE_CHANGED; break;
+        default: break;
+      }
+      break;
+    case ::SDL_KEYDOWN:
+    case ::SDL_KEYUP:
+      event->type = e.type == ::SDL_KEYDOWN ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+      event->key.key = (SDL_Keycode)e.key.keysym.sym;
+      event->key.scancode = (SDL_Scancode)e.key.keysym.scancode;
+      event->key.mod = (SDL_Keymod)e.key.keysym.mod;
+      event->key.down = e.key.state == SDL_PRESSED;
+      event->key.repeat = e.key.repeat != 0;
+      break;
+    case ::SDL_TEXTINPUT:
+      std::memcpy(text, e.text.text, sizeof e.text.text);
+      text[sizeof e.text.text] = 0;
+      event->type = SDL_EVENT_TEXT_INPUT;
+      event->text.text = text;
+      break;
+    case ::SDL_MOUSEBUTTONDOWN:
+    case ::SDL_MOUSEBUTTONUP:
+      event->type = e.type == ::SDL_MOUSEBUTTONDOWN ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
+      event->button.button = e.button.button;
+      event->button.x = (float)e.button.x;
+      event->button.y = (float)e.button.y;
+      break;
+    case ::SDL_MOUSEMOTION:
+      event->type = SDL_EVENT_MOUSE_MOTION;
+      event->motion.x = (float)e.motion.x;
+      event->motion.y = (float)e.motion.y;
+      break;
+    case ::SDL_MOUSEWHEEL:
+      event->type = SDL_EVENT_MOUSE_WHEEL;
+      event->wheel.y = e.wheel.preciseY;
+      event->wheel.direction = e.wheel.direction == ::SDL_MOUSEWHEEL_FLIPPED ? SDL_MOUSEWHEEL_FLIPPED
+                                                                             : SDL_MOUSEWHEEL_NORMAL;
+      event->wheel.mouse_x = (float)e.wheel.mouseX;
+      event->wheel.mouse_y = (float)e.wheel.mouseY;
+      break;
+    case ::SDL_CONTROLLERDEVICEADDED:
+      // SDL2 names the added pad by device index, SDL3 by its id.
+      event->type = SDL_EVENT_GAMEPAD_ADDED;
+      event->gdevice.which = (SDL_JoystickID)::SDL_JoystickGetDeviceInstanceID(e.cdevice.which);
+      break;
+    case ::SDL_CONTROLLERDEVICEREMOVED:
+      event->type = SDL_EVENT_GAMEPAD_REMOVED;
+      event->gdevice.which = (SDL_JoystickID)e.cdevice.which;
+      break;
+    default: break;
+  }
+  return true;
+}
+
 
 }  // namespace sdl3

@@ -1,0 +1,312 @@
+#include "frame/events.h"
+
+#include <cmath>
+
+#include "frame/api.h"
+#include "frame/key_names.h"
+#include "menus/key_capture.h"
+
+namespace y3d {
+namespace {
+FRAME_STATE frame;
+INPUT_STATE input;
+
+std::string api_key_for_action(const char* action) { return key_for_action(action); }
+std::string sdl_clipboard_text() {
+  if (!sdl3::SDL_HasClipboardText()) return "";
+  char* text = sdl3::SDL_GetClipboardText();
+  std::string copy = text ? text : "";
+  sdl3::SDL_free(text);
+  return copy;
+}
+
+const INPUT_SINK flat_interface = {
+    api_push_pointer,     api_push_button_down, api_push_button_up,  api_push_leave,
+    api_push_wheel,       api_push_key,         api_push_char,       api_push_gamepad,
+    api_editing_any,      api_hit_at,           api_menu_is_open,    api_settings_is_open,
+    api_near_is_open,     api_gamepad_focus_active, api_session_state, api_focus_chat_line,
+    api_set_key_direction, api_set_stick_axes,  api_set_move_flags,  api_orbit_camera,
+    handle_bound_key,     handle_pad_button,    api_key_for_action,  logical_pad_button,
+    sdl_clipboard_text,
+};
+const INPUT_SINK* sink = &flat_interface;
+
+// UI keys.
+enum { UI_UP, UI_DOWN, UI_LEFT, UI_RIGHT, UI_ENTER, UI_ESCAPE, UI_TAB, UI_BACK_TAB, UI_BACKSPACE, UI_DELETE,
+       UI_HOME, UI_END };
+
+// The space is a game key while walking in the world with no text field,
+// window or gamepad focus to take it.
+bool walking_free() {
+  return frame.game_mode && sink->session_state() == 3 && !sink->editing_any() && !sink->menu_is_open() &&
+         !sink->near_is_open() && !sink->settings_is_open() && !sink->gamepad_focus_active();
+}
+
+void typed_text(const char* text) {
+  if (input.swallow_text || !text) return;
+  for (;;) {
+    uint32_t c = next_code_point(text);
+    if (c == 0) return;
+    if (c < 0x20) continue;
+    if (c == 0x20 && walking_free()) continue;
+    sink->push_char(c);
+  }
+}
+
+void paste() {
+  input.swallow_text = true;
+  if (!sink->editing_any()) return;
+  std::string text = sink->clipboard_text();
+  const char* p = text.c_str();
+  for (;;) {
+    uint32_t c = next_code_point(p);
+    if (c == 0 || c == '\n' || c == '\r') return;
+    sink->push_char(c);
+  }
+}
+
+void key_down(const sdl3::SDL_Event& e) {
+  std::string name = key_name(e.key.key, e.key.scancode);
+  if (!name.empty()) input.held_keys.insert(name);
+  if (!e.key.repeat && !name.empty() && sink->handle_bound_key(name.c_str())) {
+    input.swallow_text = true;
+    return;
+  }
+  sdl3::SDL_Keycode k = e.key.key;
+  bool enter = k == sdl3::SDLK_RETURN || k == sdl3::SDLK_KP_ENTER;
+  if (enter && frame.game_mode && sink->focus_chat_line()) return;
+  bool shift = (e.key.mod & sdl3::SDL_KMOD_SHIFT) != 0;
+  bool control = (e.key.mod & sdl3::SDL_KMOD_CTRL) != 0;
+  if (k == sdl3::SDLK_UP) sink->push_key(UI_UP);
+  else if (k == sdl3::SDLK_DOWN) sink->push_key(UI_DOWN);
+  else if (k == sdl3::SDLK_LEFT) sink->push_key(UI_LEFT);
+  else if (k == sdl3::SDLK_RIGHT) sink->push_key(UI_RIGHT);
+  else if (enter) sink->push_key(UI_ENTER);
+  else if (k == sdl3::SDLK_ESCAPE) {
+    if (frame.ui_screen || frame.game_mode)
+      sink->push_key(UI_ESCAPE);
+    else
+      frame.quit = true;
+  } else if (k == sdl3::SDLK_TAB) sink->push_key(shift ? UI_BACK_TAB : UI_TAB);
+  else if (k == sdl3::SDLK_BACKSPACE) sink->push_key(UI_BACKSPACE);
+  else if (k == sdl3::SDLK_DELETE) sink->push_key(UI_DELETE);
+  else if (k == sdl3::SDLK_HOME) sink->push_key(UI_HOME);
+  else if (k == sdl3::SDLK_END) sink->push_key(UI_END);
+  else if (k == sdl3::SDLK_V && control) paste();
+}
+
+void forget_pad() {
+  input.gamepad = nullptr;
+  sink->push_gamepad(0, 0, 0, 0);
+  input.stick_x = input.stick_y = 0;
+  input.pad_jump = input.pad_run = false;
+  input.pad_buttons = input.pad_consumed = 0;
+}
+
+float stick(int16_t raw) {
+  float v = (float)raw / 32767.0f;
+  if (std::fabs(v) < 0.24f) return 0;
+  return v < -1 ? -1 : v;
+}
+}  // namespace
+
+FRAME_STATE& frame_state() { return frame; }
+INPUT_STATE& input_state() { return input; }
+void set_input_sink(const INPUT_SINK* s) { sink = s ? s : &flat_interface; }
+
+bool key_held(const char* name) { return name && *name && input.held_keys.count(name) > 0; }
+
+uint32_t next_code_point(const char*& text) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  unsigned lead = p[0];
+  if (lead == 0) return 0;
+  int more = lead < 0xC0 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+  uint32_t c = more == 0 ? lead : more == 1 ? (lead & 0x1Fu) : more == 2 ? (lead & 0x0Fu) : (lead & 0x07u);
+  for (int i = 1; i <= more; i++) {
+    if ((p[i] & 0xC0) != 0x80) {
+      text += i;
+      return 0xFFFD;
+    }
+    c = (c << 6) | (p[i] & 0x3Fu);
+  }
+  text += more + 1;
+  return c;
+}
+
+void handle_event(const sdl3::SDL_Event& e) {
+  float density = frame.window ? sdl3::SDL_GetWindowPixelDensity(frame.window) : 1.0f;
+  if (!(density > 0)) density = 1;
+  switch (e.type) {
+    case sdl3::SDL_EVENT_QUIT:
+    case sdl3::SDL_EVENT_WINDOW_CLOSE_REQUESTED: frame.quit = true; break;
+    case sdl3::SDL_EVENT_WINDOW_PIXEL_SIZE_CHANGED:
+      frame.pixel_width = e.window.data1;
+      frame.pixel_height = e.window.data2;
+      frame.view_size_current = false;
+      break;
+    case sdl3::SDL_EVENT_WINDOW_DISPLAY_SCALE_CHANGED: frame.view_size_current = false; break;
+    case sdl3::SDL_EVENT_WINDOW_FOCUS_LOST: input.held_keys.clear(); break;
+    case sdl3::SDL_EVENT_WINDOW_MOUSE_LEAVE: sink->push_leave(); break;
+    case sdl3::SDL_EVENT_KEY_DOWN: key_down(e); break;
+    case sdl3::SDL_EVENT_KEY_UP: input.held_keys.erase(key_name(e.key.key, e.key.scancode)); break;
+    case sdl3::SDL_EVENT_TEXT_INPUT: typed_text(e.text.text); break;
+    case sdl3::SDL_EVENT_MOUSE_BUTTON_DOWN: {
+      float x = e.button.x * density, y = e.button.y * density;
+      if (e.button.button == sdl3::SDL_BUTTON_RIGHT) {
+        if (frame.game_mode && !sink->hit_at(x, y)) {
+          sdl3::SDL_CaptureMouse(true);
+          input.right_drag = true;
+          input.drag_x = x;
+          input.drag_y = y;
+        }
+      } else if (e.button.button == sdl3::SDL_BUTTON_LEFT) {
+        sdl3::SDL_CaptureMouse(true);
+        sink->push_button_down(0, x, y);
+      }
+      break;
+    }
+    case sdl3::SDL_EVENT_MOUSE_BUTTON_UP: {
+      float x = e.button.x * density, y = e.button.y * density;
+      if (e.button.button == sdl3::SDL_BUTTON_RIGHT) {
+        if (input.right_drag) {
+          sdl3::SDL_CaptureMouse(false);
+          input.right_drag = false;
+        }
+      } else if (e.button.button == sdl3::SDL_BUTTON_LEFT) {
+        sdl3::SDL_CaptureMouse(input.right_drag);
+        sink->push_button_up(0, x, y);
+      }
+      break;
+    }
+    case sdl3::SDL_EVENT_MOUSE_MOTION: {
+      float x = e.motion.x * density, y = e.motion.y * density;
+      if (input.right_drag) {
+        sink->orbit_camera((x - input.drag_x) * 0.006f, (y - input.drag_y) * 0.005f, 0);
+        input.drag_x = x;
+        input.drag_y = y;
+      } else {
+        sink->push_pointer(0, x, y);
+      }
+      break;
+    }
+    case sdl3::SDL_EVENT_MOUSE_WHEEL: {
+      float w = e.wheel.direction == sdl3::SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      if (frame.game_mode && !sink->hit_at(e.wheel.mouse_x * density, e.wheel.mouse_y * density))
+        sink->orbit_camera(0, 0, -1.5f * w);
+      else
+        sink->push_wheel(w);
+      break;
+    }
+    case sdl3::SDL_EVENT_GAMEPAD_ADDED:
+      if (!input.gamepad) input.gamepad = sdl3::SDL_OpenGamepad(e.gdevice.which);
+      break;
+    case sdl3::SDL_EVENT_GAMEPAD_REMOVED:
+      if (input.gamepad && sdl3::SDL_GetGamepadID(input.gamepad) == e.gdevice.which) {
+        sdl3::SDL_CloseGamepad(input.gamepad);
+        forget_pad();
+        int count = 0;
+        sdl3::SDL_JoystickID* pads = sdl3::SDL_GetGamepads(&count);
+        if (pads && count > 0) input.gamepad = sdl3::SDL_OpenGamepad(pads[0]);
+        sdl3::SDL_free(pads);
+      }
+      break;
+    default: break;
+  }
+}
+
+void event_step() {
+  sdl3::SDL_Event e;
+  while (sdl3::SDL_PollEvent(&e)) handle_event(e);
+}
+
+PAD_READING read_gamepad(sdl3::SDL_Gamepad* pad) {
+  static const int slots[16] = {
+      sdl3::SDL_GAMEPAD_BUTTON_SOUTH,       sdl3::SDL_GAMEPAD_BUTTON_EAST,
+      sdl3::SDL_GAMEPAD_BUTTON_WEST,        sdl3::SDL_GAMEPAD_BUTTON_NORTH,
+      sdl3::SDL_GAMEPAD_BUTTON_LEFT_SHOULDER, sdl3::SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER,
+      -1,                                   -1,
+      sdl3::SDL_GAMEPAD_BUTTON_BACK,        sdl3::SDL_GAMEPAD_BUTTON_START,
+      sdl3::SDL_GAMEPAD_BUTTON_LEFT_STICK,  sdl3::SDL_GAMEPAD_BUTTON_RIGHT_STICK,
+      sdl3::SDL_GAMEPAD_BUTTON_DPAD_UP,     sdl3::SDL_GAMEPAD_BUTTON_DPAD_DOWN,
+      sdl3::SDL_GAMEPAD_BUTTON_DPAD_LEFT,   sdl3::SDL_GAMEPAD_BUTTON_DPAD_RIGHT,
+  };
+  PAD_READING r{0, 0, 0, 0};
+  for (int i = 0; i < 16; i++)
+    if (slots[i] >= 0 && sdl3::SDL_GetGamepadButton(pad, (sdl3::SDL_GamepadButton)slots[i])) r.mask |= 1u << i;
+  if (sdl3::SDL_GetGamepadAxis(pad, sdl3::SDL_GAMEPAD_AXIS_LEFT_TRIGGER) >= 16385) r.mask |= 1u << 6;
+  if (sdl3::SDL_GetGamepadAxis(pad, sdl3::SDL_GAMEPAD_AXIS_RIGHT_TRIGGER) >= 16385) r.mask |= 1u << 7;
+  r.left_x = sdl3::SDL_GetGamepadAxis(pad, sdl3::SDL_GAMEPAD_AXIS_LEFTX);
+  r.left_y = sdl3::SDL_GetGamepadAxis(pad, sdl3::SDL_GAMEPAD_AXIS_LEFTY);
+  r.right_y = sdl3::SDL_GetGamepadAxis(pad, sdl3::SDL_GAMEPAD_AXIS_RIGHTY);
+  return r;
+}
+
+void apply_gamepad(const PAD_READING& r) {
+  uint16_t fresh = r.mask & (uint16_t)~input.pad_buttons;
+  input.pad_buttons = r.mask;
+  for (int i = 0; i < 16; i++)
+    if ((fresh & (1u << i)) && sink->handle_pad_button(i)) input.pad_consumed |= (uint16_t)(1u << i);
+  input.pad_consumed &= input.pad_buttons;
+  uint16_t effective = input.pad_buttons & (uint16_t)~input.pad_consumed;
+  uint32_t logical = 0;
+  for (int i = 0; i < 16; i++) {
+    if (!(effective & (1u << i))) continue;
+    int l = sink->logical_pad_button(i);
+    if (l >= 0 && l < 16) logical |= 1u << l;
+  }
+  auto held = [&](int button) { return (logical & (1u << button)) != 0; };
+  float lx = stick(r.left_x), ly = stick(r.left_y), ry = stick(r.right_y);
+  bool walking = walking_free();
+  if (walking) {
+    input.stick_x = lx;
+    input.stick_y = -ly;
+    input.pad_jump = held(0);
+    input.pad_run = held(10);
+  } else {
+    input.stick_x = input.stick_y = 0;
+    input.pad_jump = input.pad_run = false;
+  }
+  uint32_t bits = 0;
+  for (int d = 0; d < 4; d++)
+    if (held(12 + d)) bits |= 1u << d;
+  if (held(0) && !walking) bits |= 1u << 4;
+  if (held(1)) bits |= 1u << 5;
+  if (held(5)) bits |= 1u << 6;
+  if (held(4)) bits |= 1u << 7;
+  if (held(2)) bits |= 1u << 8;
+  if (held(9)) bits |= 1u << 9;
+  if (held(8)) bits |= 1u << 10;
+  if (held(3) && !held(6) && !held(7)) bits |= 1u << 11;
+  sink->push_gamepad(bits, walking ? 0 : lx, walking ? 0 : ly, ry);
+}
+
+void gamepad_step() {
+  if (input.gamepad) apply_gamepad(read_gamepad(input.gamepad));
+}
+
+void close_gamepad() {
+  if (input.gamepad) sdl3::SDL_CloseGamepad(input.gamepad);
+  forget_pad();
+}
+
+void movement_step(double t) {
+  if (sink->editing_any()) {
+    sink->set_key_direction(0, 0);
+    sink->set_stick_axes(0, 0);
+    sink->set_move_flags(0, 0);
+    return;
+  }
+  auto action_held = [](const char* action) { return key_held(sink->key_for_action(action).c_str()); };
+  float x = (float)(action_held("east") || key_held("ArrowRight")) - (float)(action_held("west") || key_held("ArrowLeft"));
+  float y = (float)(action_held("north") || key_held("ArrowUp")) - (float)(action_held("south") || key_held("ArrowDown"));
+  sink->set_key_direction(x, y);
+  sink->set_stick_axes(input.stick_x, input.stick_y);
+  bool run = key_held("Shift") || input.pad_run;
+  bool jump = action_held("jump") || input.pad_jump;
+  sink->set_move_flags(run, jump);
+  float turn = (float)((action_held("turn_right") ? 1 : 0) - (action_held("turn_left") ? 1 : 0)) * 1.8f *
+               (float)(t - frame.previous_frame_t);
+  if (turn != 0) sink->orbit_camera(turn, 0, 0);
+}
+
+}  // namespace y3d

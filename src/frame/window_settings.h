@@ -1,0 +1,20 @@
+// The game window: made with the renderer that starts on it, and fitted to
+// the settings window_mode and resolution.
+#pragma once
+#include "frame/sdl_layer.h"
+
+namespace y3d {
+
+// Reads "%dx%d"; true when both were read.
+bool read_size(const char* text, int* width, int* height);
+// Makes the hidden window and starts a renderer on it: Vulkan first when
+// try_vulkan, then OpenGL ES 3.0 (4x multisampling, then none). Null when
+// neither starts; the window made last is then handed back in *failed (or
+// null) for the message box.
+sdl3::SDL_Window* open_game_window(int width, int height, bool launcher, bool try_vulkan,
+                                   sdl3::SDL_Window** failed);
+// Applies window_mode and resolution to the frame's window when they
+// changed since the last call.
+void apply_window_settings();
+
+}  // namespace y3d
