@@ -41,8 +41,12 @@ long read_within(TRANSPORT* transport, void* buffer, size_t size) {
 }
 
 std::string request_text(const HTTP_URL& address, bool ranged, uint64_t first, uint64_t last) {
-  std::string host = address.host.find(':') != std::string::npos ? "[" + address.host + "]" : address.host;
-  if (address.port != (address.tls ? 443 : 80)) host += ":" + std::to_string(address.port);
+  std::string host;
+  if (address.host.find(':') != std::string::npos)
+    host.append(1, '[').append(address.host).append(1, ']');
+  else
+    host = address.host;
+  if (address.port != (address.tls ? 443 : 80)) host.append(1, ':').append(std::to_string(address.port));
   std::string text = "GET " + address.path + " HTTP/1.1\r\nHost: " + host +
                      "\r\nUser-Agent: yorvane3d\r\nAccept-Encoding: identity\r\nConnection: close\r\n";
   if (ranged) text += "Range: bytes=" + std::to_string(first) + "-" + std::to_string(last) + "\r\n";
@@ -148,16 +152,16 @@ int chunk_line(const uint8_t* data, size_t size, size_t pos, uint64_t& chunk, si
 // Walks whole chunks from pos on: 1 when the last (size 0) was reached, 0
 // when more bytes are needed, -1 for broken framing. pos stays at the first
 // chunk not yet complete, so each new read costs one line, not a rescan.
-int scan_chunks(const std::vector<uint8_t>& raw, size_t& pos) {
+int scan_chunks(const uint8_t* data, size_t size, size_t& pos) {
   for (;;) {
     uint64_t chunk;
     size_t data_start;
-    int line = chunk_line(raw.data(), raw.size(), pos, chunk, data_start);
+    int line = chunk_line(data, size, pos, chunk, data_start);
     if (line <= 0) return line;
     if (chunk == 0) return 1;
     if (chunk > kGetCap) return -1;
     size_t next = data_start + static_cast<size_t>(chunk) + 2;
-    if (raw.size() < next) return 0;
+    if (size < next) return 0;
     pos = next;
   }
 }
@@ -178,12 +182,29 @@ void decode_chunks(std::vector<uint8_t>& raw) {
   raw.resize(write);
 }
 
-// Appends one read of at most want bytes to body.
+// Appends one read of at most want bytes.
 long read_into(TRANSPORT* transport, std::vector<uint8_t>& body, size_t want) {
   size_t used = body.size();
   body.resize(used + want);
   long got = read_within(transport, body.data() + used, want);
   body.resize(used + (got > 0 ? static_cast<size_t>(got) : 0));
+  return got;
+}
+
+// Bytes read into a vector that grows ahead of them, so that growing costs
+// about one zeroing per byte rather than one per read.
+struct FILLING {
+  std::vector<uint8_t>& bytes;
+  size_t filled;
+  size_t limit;  // the vector never grows past this
+};
+
+// One read of at most want bytes onto the end; filled + want <= limit.
+long fill_more(TRANSPORT* transport, FILLING& f, size_t want) {
+  size_t need = f.filled + want;
+  if (f.bytes.size() < need) f.bytes.resize(std::min(f.limit, std::max(need, f.bytes.size() * 2)));
+  long got = read_within(transport, f.bytes.data() + f.filled, want);
+  if (got > 0) f.filled += static_cast<size_t>(got);
   return got;
 }
 
@@ -194,31 +215,42 @@ bool read_get_body(TRANSPORT* transport, size_t room, BODY_FRAMING framing, uint
   if (framing == FRAMING_LENGTH) {
     if (length > room) return false;  // could never arrive under the cap
     size_t whole = static_cast<size_t>(length);
-    if (body.size() < whole) body.reserve(whole);
-    while (body.size() < whole)
-      if (read_into(transport, body, std::min(kReadSize, whole - body.size())) <= 0) return false;
+    if (body.size() >= whole) {
+      body.resize(whole);
+      return true;
+    }
+    // Address space only: pages are touched as the bytes arrive.
+    body.reserve(whole);
+    FILLING f{body, body.size(), whole};
+    while (f.filled < whole)
+      if (fill_more(transport, f, std::min(kReadSize, whole - f.filled)) <= 0) return false;
     body.resize(whole);
     return true;
   }
+  FILLING f{body, body.size(), room};
   if (framing == FRAMING_UNKNOWN) {
     for (;;) {
       // Cut at the cap, or stalled: what arrived is not known to be whole.
-      if (body.size() >= room) return false;
-      long got = read_into(transport, body, std::min(kReadSize, room - body.size()));
-      if (got < 0) return true;  // the server closed: that is the end
+      if (f.filled >= room) return false;
+      long got = fill_more(transport, f, std::min(kReadSize, room - f.filled));
       if (got == 0) return false;
+      if (got < 0) {  // the server closed: that is the end
+        body.resize(f.filled);
+        return true;
+      }
     }
   }
   size_t pos = 0;
   for (;;) {
-    int scanned = scan_chunks(body, pos);
+    int scanned = scan_chunks(body.data(), f.filled, pos);
     if (scanned < 0) return false;
     if (scanned > 0) {
+      body.resize(f.filled);
       decode_chunks(body);
       return true;
     }
-    if (body.size() >= room) return false;
-    if (read_into(transport, body, std::min(kReadSize, room - body.size())) <= 0) return false;
+    if (f.filled >= room) return false;
+    if (fill_more(transport, f, std::min(kReadSize, room - f.filled)) <= 0) return false;
   }
 }
 
@@ -302,8 +334,8 @@ bool split_http_url(const std::string& text, HTTP_URL& address) {
   std::string authority = text.substr(at, end - at);
   std::string path = text.substr(end);
   path.erase(std::min(path.find('#'), path.size()));
-  if (path.empty() || path[0] != '/') path.insert(0, "/");
-  address.path = path;
+  if (path.empty() || path[0] != '/') address.path.append(1, '/');
+  address.path.append(path);
 
   size_t colon = authority.rfind(':');
   size_t bracket = authority.find(']');
