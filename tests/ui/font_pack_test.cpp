@@ -126,6 +126,37 @@ TEST(FontPack, BrokenPacksAreRefusedAndKeepThePreviousTables) {
   EXPECT_TRUE(load_ui_fonts(longer.data(), longer.size()));
 }
 
+TEST(FontPack, DamagedBytesNeverCrash) {
+  RECORDING_RENDERER renderer;
+  const std::vector<uint8_t> bytes = write_font_pack(small_pack());
+  uint32_t seed = 7;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  int loaded = 0;
+  for (int round = 0; round < 3000; round++) {
+    std::vector<uint8_t> b = bytes;
+    int flips = 1 + (int)(next() % 4);
+    for (int i = 0; i < flips; i++) b[next() % b.size()] = (uint8_t)(next() >> 24);
+    if (next() % 4 == 0) b.resize(next() % b.size());
+    if (!load_ui_fonts(b.data(), b.size())) continue;
+    loaded++;
+    // Whatever was read must measure and draw any text without harm.
+    std::string text;
+    for (int i = 0; i < 24; i++) text += (char)(next() >> 24);
+    draw_begin(64, 64);
+    for (int f = 0; f < font_count(); f++) {
+      measure_text_n(f, text.data(), text.size(), 15, 1);
+      draw_text_n(f, text.data(), text.size(), 15, 3, 3, colour_hex(0xFFFFFF, 1), 0);
+    }
+    for (int im = 0; im < image_count(); im++) {
+      draw_image_caps(im, 0, 0, 30, 9, colour_hex(0xFFFFFF, 1));
+      draw_image_frame(im, 0, 0, 30, 9, 4, 1, colour_hex(0xFFFFFF, 1));
+      draw_image_nine(im, im, 2, 2, 2, 2, 0, 0, 30, 9, 1, colour_hex(0xFFFFFF, 1));
+    }
+    draw_flush();
+  }
+  EXPECT_GT(loaded, 100);  // most flips land in pixels, and those packs still read
+}
+
 TEST(FontPack, StrikesSortBySizeAndTheChoiceRule) {
   ASSERT_TRUE(load(small_pack()));
   const int body = font_index("body");

@@ -1,0 +1,166 @@
+// The draw list and text through the real OpenGL ES 3 back end, read back
+// from the window's framebuffer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "frame/sdl_layer.h"
+#include "render/renderer.h"
+#include "ui_fixtures.h"
+
+namespace {
+
+using namespace y3d;
+using namespace y3d::fixture;
+
+constexpr int W = 320, H = 160;
+constexpr unsigned GL_FRAMEBUFFER_ = 0x8D40, GL_RGBA_ = 0x1908, GL_UNSIGNED_BYTE_ = 0x1401;
+constexpr unsigned GL_PACK_ALIGNMENT_ = 0x0D05;
+
+struct PIXELS {
+  std::vector<uint8_t> rgba;  // rows top first
+  const uint8_t* at(int x, int y) const { return &rgba[((size_t)y * W + (size_t)x) * 4]; }
+};
+
+struct TextPixels : ::testing::Test {
+  sdl3::SDL_Window* window = nullptr;
+
+  void SetUp() override {
+    setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
+    ASSERT_TRUE(sdl3::SDL_Init(sdl3::SDL_INIT_VIDEO)) << sdl3::SDL_GetError();
+    sdl3::SDL_GL_ResetAttributes();
+    sdl3::SDL_GL_SetAttribute(sdl3::SDL_GL_CONTEXT_PROFILE_MASK, sdl3::SDL_GL_CONTEXT_PROFILE_ES);
+    sdl3::SDL_GL_SetAttribute(sdl3::SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    sdl3::SDL_GL_SetAttribute(sdl3::SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    sdl3::SDL_GL_SetAttribute(sdl3::SDL_GL_DEPTH_SIZE, 24);
+    window = sdl3::SDL_CreateWindow("ui pixels", W, H, sdl3::SDL_WINDOW_OPENGL);
+    ASSERT_NE(window, nullptr) << sdl3::SDL_GetError();
+    sdl3::SDL_ShowWindow(window);
+    use_renderer_tables(nullptr, nullptr);
+    set_window(window);
+    set_gles_only(true);
+    ASSERT_TRUE(start_renderer());
+    ASSERT_STREQ(renderer_name(), "OpenGL ES 3");
+    resize_renderer(W, H);
+    draw_reset_textures();
+  }
+
+  void TearDown() override {
+    stop_renderer();
+    set_gles_only(false);
+    set_window(nullptr);
+    draw_reset_textures();
+    if (window) sdl3::SDL_DestroyWindow(window);
+    sdl3::SDL_Quit();
+  }
+
+  // The frame so far, before it is presented.
+  PIXELS read_back() {
+    using BIND = void (*)(unsigned, unsigned);
+    using STORE = void (*)(unsigned, int);
+    using READ = void (*)(int, int, int, int, unsigned, unsigned, void*);
+    auto bind = (BIND)sdl3::SDL_GL_GetProcAddress("glBindFramebuffer");
+    auto store = (STORE)sdl3::SDL_GL_GetProcAddress("glPixelStorei");
+    auto read = (READ)sdl3::SDL_GL_GetProcAddress("glReadPixels");
+    PIXELS p;
+    if (!bind || !store || !read) return p;
+    std::vector<uint8_t> up((size_t)W * H * 4);
+    bind(GL_FRAMEBUFFER_, 0);
+    store(GL_PACK_ALIGNMENT_, 1);
+    read(0, 0, W, H, GL_RGBA_, GL_UNSIGNED_BYTE_, up.data());
+    p.rgba.resize(up.size());
+    for (int y = 0; y < H; y++)  // GL rows run bottom first
+      std::copy(&up[(size_t)(H - 1 - y) * W * 4], &up[(size_t)(H - y) * W * 4], &p.rgba[(size_t)y * W * 4]);
+    return p;
+  }
+
+  void begin_black_frame() {
+    FRAME_SCENE scene = neutral_scene();
+    scene.sky[0] = scene.sky[1] = scene.sky[2] = 0;
+    begin_frame(scene);
+    draw_begin(W, H);
+  }
+};
+
+TEST_F(TextPixels, GradientRoundRectAndALineOfText) {
+  // The body font from the maker, letters only, for speed.
+  MADE_PACK pack;
+  std::string error;
+  std::vector<uint32_t> letters;
+  for (uint32_t c = 0x20; c < 0x7F; c++) letters.push_back(c);
+  ASSERT_TRUE(render_font_strikes({{"body", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", {16, 32}}}, letters,
+                                  1024, pack, error))
+      << error;
+  add_placeholder_images(pack, "");
+  ASSERT_TRUE(load(pack));
+  const int body = font_index("body");
+
+  begin_black_frame();
+  // A box 200 x 60 at (20, 10), red at the top to blue at the bottom,
+  // corners of radius 16.
+  draw_round_rect(20, 10, 200, 60, 16, colour_hex(0xFF0000, 1), colour_hex(0x0000FF, 1));
+  const char* line = "Hello, Yorvane";
+  const float tx = 24, ty = 100, size = 24;
+  const float width = measure_text(body, line, size);
+  ASSERT_GT(width, 100);
+  float pen = draw_text(body, line, size, tx, ty, colour_hex(0xFFFFFF, 1));
+  EXPECT_NEAR(pen, tx + width, 0.01);
+  draw_flush();
+  PIXELS p = read_back();
+  end_frame();
+  ASSERT_EQ(p.rgba.size(), (size_t)W * H * 4);
+  // The cleared ground, far from anything drawn.
+  const uint8_t* ground = p.at(W - 5, H - 5);
+  ASSERT_LT(ground[0] + ground[1] + ground[2], 60);
+  auto near_ground = [&](const uint8_t* c) {
+    return std::abs(c[0] - ground[0]) < 8 && std::abs(c[1] - ground[1]) < 8 && std::abs(c[2] - ground[2]) < 8;
+  };
+
+  // The gradient: red near the top band, blue near the bottom, a mix at the middle.
+  const uint8_t* top = p.at(120, 12);
+  const uint8_t* mid = p.at(120, 40);
+  const uint8_t* bottom = p.at(120, 68);
+  EXPECT_GT(top[0], 230);
+  EXPECT_LT(top[2], 25);
+  EXPECT_GT(bottom[2], 230);
+  EXPECT_LT(bottom[0], 25);
+  EXPECT_NEAR(mid[0], 127, 12);
+  EXPECT_NEAR(mid[2], 127, 12);
+  EXPECT_LT(mid[1], 20);
+  // The rounded corner leaves its outer corner to the ground, but the edge
+  // midpoints are filled.
+  EXPECT_TRUE(near_ground(p.at(21, 11)));
+  EXPECT_GT(p.at(21, 40)[0] + p.at(21, 40)[2], 200);
+  EXPECT_GT(p.at(120, 11)[0], 200);
+  // Outside the box: the dark ground.
+  EXPECT_TRUE(near_ground(p.at(10, 40)));
+  EXPECT_TRUE(near_ground(p.at(225, 40)));
+
+  // The text: ink inside its measured box, none beyond it on the same rows.
+  const float line_h = font_line_height(body, size);
+  int ink = 0, stray = 0, left_most = W, right_most = -1;
+  for (int y = (int)ty; y < (int)(ty + line_h) && y < H; y++)
+    for (int x = 0; x < W; x++) {
+      const uint8_t* c = p.at(x, y);
+      bool lit = c[0] > 128 && c[1] > 128 && c[2] > 128;
+      if (!lit) continue;
+      if (x >= (int)tx - 1 && x <= (int)(tx + width) + 1) {
+        ink++;
+        left_most = std::min(left_most, x);
+        right_most = std::max(right_most, x);
+      } else {
+        stray++;
+      }
+    }
+  EXPECT_GT(ink, 300);
+  EXPECT_EQ(stray, 0);
+  EXPECT_LE(left_most, (int)tx + 4);       // "H" starts at the pen
+  EXPECT_GE(right_most, (int)(tx + width) - 6);  // "e" ends near the advance
+  // Between the lines of text and the box nothing is lit.
+  for (int x = 0; x < W; x++) ASSERT_TRUE(near_ground(p.at(x, 85))) << x;
+}
+
+}  // namespace
