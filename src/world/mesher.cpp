@@ -1,8 +1,391 @@
 #include "world/mesher.h"
 
-namespace y3d {
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
-// No ground is known yet.
-float surface_height(float, float) { return 0.0f; }
+#include "world/block_shapes.h"
+
+namespace y3d {
+namespace {
+
+constexpr float LIQUID_DROP = 0.12f;
+constexpr float BED_DROP = 1.2f;
+constexpr float UNKNOWN_DROP = 2.0f;
+constexpr float WALL_MIN = 0.02f;
+constexpr float FOOT_OPEN = 0.68f;
+constexpr float OCCLUDER_STEP = 0.17f;
+constexpr float OCCLUDER_MARGIN = 0.6f;
+constexpr float CENTRE_BONUS = 0.1f;
+constexpr float PROBE = 0.35f;
+constexpr float PROBE_AGREE = 0.6f;
+
+// Corner order used by the tables below: NE, NW, SW, SE.
+constexpr int CORNER_DX[4] = {1, -1, -1, 1};
+constexpr int CORNER_DY[4] = {1, 1, -1, -1};
+int corner_index(int dx, int dy) { return dy > 0 ? (dx > 0 ? 0 : 1) : (dx > 0 ? 3 : 2); }
+
+// Reads cells straight from the grid.
+struct GRID_CELLS {
+  const TERRAIN_GRID& grid;
+  int16_t height(int32_t x, int32_t y) const { return cell_height(grid, x, y); }
+  uint8_t kind(int32_t x, int32_t y) const { return cell_kind(grid, x, y); }
+  bool sharp(int32_t x, int32_t y) const { return cell_sharp(grid, x, y); }
+  bool has_corner(int32_t, int32_t) const { return false; }
+  float corner(int32_t, int32_t, int) const { return 0; }
+};
+
+bool liquid_kind(const TERRAIN_GRID& g, uint8_t k) { return (g.kinds[k].flags & KIND_LIQUID) != 0; }
+
+template <class CELLS>
+bool takes_part(const CELLS& cells, const TERRAIN_GRID& g, int32_t x, int32_t y, int16_t& h) {
+  h = cells.height(x, y);
+  return h != HEIGHT_UNKNOWN && !cells.sharp(x, y) && !liquid_kind(g, cells.kind(x, y));
+}
+
+template <class CELLS>
+float compute_corner(const CELLS& cells, const TERRAIN_GRID& g, int32_t x, int32_t y, int dx, int dy) {
+  int16_t ha;
+  if (!takes_part(cells, g, x, y, ha)) return (float)cells.height(x, y);
+  int16_t hs[4];
+  bool in[4];
+  in[0] = true;
+  hs[0] = ha;
+  in[1] = takes_part(cells, g, x + dx, y, hs[1]);
+  in[2] = takes_part(cells, g, x, y + dy, hs[2]);
+  in[3] = takes_part(cells, g, x + dx, y + dy, hs[3]);
+  static constexpr int pairs[4][2] = {{0, 1}, {0, 2}, {1, 3}, {2, 3}};
+  bool cliff = false;
+  for (const auto& p : pairs)
+    if (in[p[0]] && in[p[1]] && std::abs((int)hs[p[0]] - (int)hs[p[1]]) > 1) cliff = true;
+  int sum = 0, n = 0;
+  for (int i = 0; i < 4; i++) {
+    if (!in[i]) continue;
+    if (cliff && std::abs((int)hs[i] - (int)ha) > 1) continue;
+    sum += hs[i];
+    n++;
+  }
+  return (float)sum / (float)n;
+}
+
+template <class CELLS>
+float corner_of(const CELLS& cells, const TERRAIN_GRID& g, int32_t x, int32_t y, int dx, int dy) {
+  if (cells.has_corner(x, y)) return cells.corner(x, y, corner_index(dx, dy));
+  return compute_corner(cells, g, x, y, dx, dy);
+}
+
+float interpolate(float u, float v, const float a[3], const float b[3], const float c[3]) {
+  // Barycentric weights of (u, v) in the triangle a, b, c (u, v, height).
+  float d = (b[1] - c[1]) * (a[0] - c[0]) + (c[0] - b[0]) * (a[1] - c[1]);
+  if (std::fabs(d) < 1e-12f) return a[2];
+  float wa = ((b[1] - c[1]) * (u - c[0]) + (c[0] - b[0]) * (v - c[1])) / d;
+  float wb = ((c[1] - a[1]) * (u - c[0]) + (a[0] - c[0]) * (v - c[1])) / d;
+  return wa * a[2] + wb * b[2] + (1 - wa - wb) * c[2];
+}
+
+template <class CELLS>
+float surface_at(const CELLS& cells, const TERRAIN_GRID& g, float px, float pz) {
+  float fx = std::floor(px), fy = std::floor(-pz);
+  if (!(fx >= -2147483648.0f && fx < 2147483647.0f && fy >= -2147483648.0f && fy < 2147483647.0f)) return 0;
+  int32_t x = (int32_t)fx, y = (int32_t)fy;
+  int16_t h = cells.height(x, y);
+  if (h == HEIGHT_UNKNOWN) return 0;
+  if (liquid_kind(g, cells.kind(x, y))) return (float)h - LIQUID_DROP;
+  float u = px - fx, v = -pz - fy;
+  float c[3] = {0.5f, 0.5f, (float)h};
+  int first, second;  // corner indices, NE 0, NW 1, SW 2, SE 3
+  if (v >= u && v >= 1 - u) {
+    first = 0, second = 1;  // north quarter
+  } else if (v <= u && v <= 1 - u) {
+    first = 2, second = 3;  // south
+  } else if (u >= v) {
+    first = 3, second = 0;  // east
+  } else {
+    first = 1, second = 2;  // west
+  }
+  float a[3] = {CORNER_DX[first] > 0 ? 1.0f : 0.0f, CORNER_DY[first] > 0 ? 1.0f : 0.0f,
+                corner_of(cells, g, x, y, CORNER_DX[first], CORNER_DY[first])};
+  float b[3] = {CORNER_DX[second] > 0 ? 1.0f : 0.0f, CORNER_DY[second] > 0 ? 1.0f : 0.0f,
+                corner_of(cells, g, x, y, CORNER_DX[second], CORNER_DY[second])};
+  return interpolate(u, v, c, a, b);
+}
+
+float slope(float lo, float mid, float hi) {
+  bool low_ok = std::fabs(mid - lo) < PROBE_AGREE, high_ok = std::fabs(hi - mid) < PROBE_AGREE;
+  if (low_ok && high_ok) return (hi - lo) / (2 * PROBE);
+  if (low_ok) return (mid - lo) / PROBE;
+  if (high_ok) return (hi - mid) / PROBE;
+  return 0;
+}
+
+template <class CELLS>
+void facing_at(const CELLS& cells, const TERRAIN_GRID& g, float px, float pz, float out[3]) {
+  float s = surface_at(cells, g, px, pz);
+  float sx = slope(surface_at(cells, g, px - PROBE, pz), s, surface_at(cells, g, px + PROBE, pz));
+  float sz = slope(surface_at(cells, g, px, pz - PROBE), s, surface_at(cells, g, px, pz + PROBE));
+  float n[3] = {-sx, 1, -sz};
+  float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  if (len < 1e-8f) {
+    out[0] = 0, out[1] = 1, out[2] = 0;
+    return;
+  }
+  for (int i = 0; i < 3; i++) out[i] = n[i] / len;
+}
+
+template <class CELLS>
+float openness_at(const CELLS& cells, const TERRAIN_GRID& g, int32_t x, int32_t y, int dx, int dy, float h) {
+  int count = 0;
+  int32_t bz = (int32_t)std::floor(h + 0.3f);
+  const int32_t xs[4] = {x, x + dx, x, x + dx}, ys[4] = {y, y, y + dy, y + dy};
+  for (int i = 0; i < 4; i++) {
+    int16_t ch = cells.height(xs[i], ys[i]);
+    if (ch != HEIGHT_UNKNOWN && (float)ch > h + OCCLUDER_MARGIN)
+      count++;
+    else if (!g.block_cells.empty() && full_opaque_at(g, xs[i], ys[i], bz))
+      count++;
+  }
+  return std::max(0.5f, 1.0f - OCCLUDER_STEP * (float)count);
+}
+
+// The chunk and two cells around it, copied once per job; the corner
+// heights of the chunk and one cell around it are computed once.
+struct WINDOW_CELLS {
+  static constexpr int SIDE = 20;
+  int32_t x0, y0;  // south-west cell of the window
+  int16_t h[SIDE * SIDE];
+  uint8_t k[SIDE * SIDE];
+  uint8_t s[SIDE * SIDE];
+  float corners[18 * 18][4];
+  bool corners_ready = false;
+
+  bool inside(int32_t x, int32_t y) const {
+    return (uint32_t)((int64_t)x - x0) < (uint32_t)SIDE && (uint32_t)((int64_t)y - y0) < (uint32_t)SIDE;
+  }
+  const TERRAIN_GRID* grid;
+  int16_t height(int32_t x, int32_t y) const {
+    return inside(x, y) ? h[(x - x0) + SIDE * (y - y0)] : cell_height(*grid, x, y);
+  }
+  uint8_t kind(int32_t x, int32_t y) const { return inside(x, y) ? k[(x - x0) + SIDE * (y - y0)] : cell_kind(*grid, x, y); }
+  bool sharp(int32_t x, int32_t y) const {
+    return inside(x, y) ? s[(x - x0) + SIDE * (y - y0)] != 0 : cell_sharp(*grid, x, y);
+  }
+  bool has_corner(int32_t x, int32_t y) const {
+    return corners_ready && (uint32_t)((int64_t)x - x0 - 1) < 18u && (uint32_t)((int64_t)y - y0 - 1) < 18u;
+  }
+  float corner(int32_t x, int32_t y, int i) const { return corners[(x - x0 - 1) + 18 * (y - y0 - 1)][i]; }
+};
+
+void fill_window(WINDOW_CELLS& w, const TERRAIN_GRID& g, const TERRAIN_CHUNK& chunk) {
+  w.grid = &g;
+  w.x0 = chunk.cx * 16 - 2;
+  w.y0 = chunk.cy * 16 - 2;
+  w.corners_ready = false;
+  for (int ny = -1; ny <= 1; ny++)
+    for (int nx = -1; nx <= 1; nx++) {
+      const TERRAIN_CHUNK* c = (nx == 0 && ny == 0) ? &chunk : find_chunk(g, chunk.cx + nx, chunk.cy + ny);
+      // Window columns covered by this chunk.
+      int i0 = nx < 0 ? 0 : nx == 0 ? 2 : 18, i1 = nx < 0 ? 2 : nx == 0 ? 18 : 20;
+      int j0 = ny < 0 ? 0 : ny == 0 ? 2 : 18, j1 = ny < 0 ? 2 : ny == 0 ? 18 : 20;
+      for (int j = j0; j < j1; j++)
+        for (int i = i0; i < i1; i++) {
+          int at = i + WINDOW_CELLS::SIDE * j;
+          if (!c) {
+            w.h[at] = HEIGHT_UNKNOWN, w.k[at] = 0, w.s[at] = 0;
+            continue;
+          }
+          int li = (i + 14) & 15, lj = (j + 14) & 15;  // window 2 is local 0
+          int idx = li + 16 * lj;
+          w.h[at] = c->height[idx];
+          w.k[at] = c->kind[idx];
+          w.s[at] = c->sharp[idx];
+        }
+    }
+  for (int j = 0; j < 18; j++)
+    for (int i = 0; i < 18; i++) {
+      int32_t x = w.x0 + 1 + i, y = w.y0 + 1 + j;
+      if (w.height(x, y) == HEIGHT_UNKNOWN) continue;
+      for (int c = 0; c < 4; c++) w.corners[i + 18 * j][c] = compute_corner(w, g, x, y, CORNER_DX[c], CORNER_DY[c]);
+    }
+  w.corners_ready = true;
+}
+
+void widen(MESH_SLOT& slot, float h) {
+  slot.low = std::min(slot.low, h);
+  slot.high = std::max(slot.high, h);
+}
+
+MESH_CORNER ground_corner(float px, float h, float pz) {
+  MESH_CORNER c;
+  c.place[0] = px, c.place[1] = h, c.place[2] = pz;
+  c.texture[0] = px / 2, c.texture[1] = pz / 2;
+  c.openness = 1;
+  c.facing[0] = 0, c.facing[1] = 1, c.facing[2] = 0;
+  return c;
+}
+
+void mesh_liquid_cell(const TERRAIN_GRID& g, int32_t x, int32_t y, int16_t h, uint8_t k, MESH_SLOT& slot) {
+  const TERRAIN_KIND& kind = g.kinds[k];
+  float layer = (float)kind.layer;
+  float fx = (float)x, fy = (float)y;
+  float bed = (float)h - BED_DROP;
+  MESH_CORNER q[4] = {ground_corner(fx, bed, -fy), ground_corner(fx + 1, bed, -fy),
+                      ground_corner(fx + 1, bed, -(fy + 1)), ground_corner(fx, bed, -(fy + 1))};
+  emit_quad(slot.solid, q, layer, 0);
+  float top = (float)h - LIQUID_DROP;
+  float flags = 1 + ((kind.flags & KIND_GLOWS) ? 2 : 0);
+  MESH_CORNER centre = ground_corner(fx + 0.5f, top, -(fy + 0.5f));
+  MESH_CORNER c[4];
+  for (int i = 0; i < 4; i++)
+    c[i] = ground_corner(fx + (CORNER_DX[i] > 0 ? 1 : 0), top, -(fy + (CORNER_DY[i] > 0 ? 1 : 0)));
+  for (int i = 0; i < 4; i++) emit_triangle(slot.clear, centre, c[i], c[(i + 1) & 3], layer, flags);
+  widen(slot, top);
+  widen(slot, top - BED_DROP);
+}
+
+// Sides in the order north, south, east, west: direction and the corner
+// indices (a, b) of the wall's top edge.
+struct SIDE {
+  int dx, dy, a, b;
+};
+constexpr SIDE SIDES[4] = {{0, 1, 0, 1}, {0, -1, 2, 3}, {1, 0, 3, 0}, {-1, 0, 1, 2}};
+
+void mesh_dry_cell(const WINDOW_CELLS& w, const TERRAIN_GRID& g, int32_t x, int32_t y, int16_t h, uint8_t k,
+                   MESH_SLOT& slot) {
+  const TERRAIN_KIND& kind = g.kinds[k];
+  float layer = (float)kind.layer;
+  float flags = ((kind.flags & KIND_GLOWS) ? 2 : 0) + (g.material_flags[k] ? 4 : 0);
+  float fx = (float)x, fy = (float)y, fh = (float)h;
+  MESH_CORNER c[4];
+  float open_sum = 0;
+  for (int i = 0; i < 4; i++) {
+    int dx = CORNER_DX[i], dy = CORNER_DY[i];
+    float ch = corner_of(w, g, x, y, dx, dy);
+    c[i] = ground_corner(fx + (dx > 0 ? 1 : 0), ch, -(fy + (dy > 0 ? 1 : 0)));
+    facing_at(w, g, c[i].place[0], c[i].place[2], c[i].facing);
+    c[i].openness = openness_at(w, g, x, y, dx, dy, ch);
+    open_sum += c[i].openness;
+    widen(slot, ch);
+  }
+  MESH_CORNER centre = ground_corner(fx + 0.5f, fh, -(fy + 0.5f));
+  facing_at(w, g, centre.place[0], centre.place[2], centre.facing);
+  centre.openness = std::min(1.0f, open_sum / 4 + CENTRE_BONUS);
+  widen(slot, fh);
+  for (int i = 0; i < 4; i++) emit_triangle(slot.solid, centre, c[i], c[(i + 1) & 3], layer, flags);
+
+  for (const SIDE& side : SIDES) {
+    int32_t nx = x + side.dx, ny = y + side.dy;
+    int16_t nh = w.height(nx, ny);
+    int ends[2] = {side.a, side.b};
+    float top[2], low[2];
+    for (int e = 0; e < 2; e++) {
+      int ci = ends[e];
+      top[e] = c[ci].place[1];
+      if (nh == HEIGHT_UNKNOWN) {
+        low[e] = fh - UNKNOWN_DROP;
+      } else if (liquid_kind(g, w.kind(nx, ny))) {
+        low[e] = (float)nh - BED_DROP;
+      } else {
+        // The same world corner seen from the neighbour.
+        int32_t cx = x + (CORNER_DX[ci] > 0 ? 1 : 0), cy = y + (CORNER_DY[ci] > 0 ? 1 : 0);
+        low[e] = corner_of(w, g, nx, ny, cx > nx ? 1 : -1, cy > ny ? 1 : -1);
+      }
+      low[e] = std::min(low[e], top[e]);
+    }
+    if (top[0] - low[0] < WALL_MIN && top[1] - low[1] < WALL_MIN) continue;
+    MESH_CORNER q[4];
+    const float heights[4] = {low[0], low[1], top[1], top[0]};
+    const int which[4] = {0, 1, 1, 0};
+    for (int i = 0; i < 4; i++) {
+      const MESH_CORNER& end = c[ends[which[i]]];
+      float wx = end.place[0], wy = -end.place[2];
+      MESH_CORNER& m = q[i];
+      m.place[0] = wx, m.place[1] = heights[i], m.place[2] = end.place[2];
+      m.texture[0] = (wx + wy) / 2, m.texture[1] = -heights[i] / 2;
+      m.openness = i < 2 ? FOOT_OPEN : 1;
+      m.facing[0] = (float)side.dx, m.facing[1] = 0, m.facing[2] = (float)-side.dy;
+      widen(slot, heights[i]);
+    }
+    emit_quad(slot.solid, q, layer, 0);
+  }
+}
+
+}  // namespace
+
+// ---- Output ----
+
+void emit_triangle(std::vector<WORLD_VERTEX>& list, const MESH_CORNER& a, const MESH_CORNER& b, const MESH_CORNER& c,
+                   float layer, float flags) {
+  for (const MESH_CORNER* m : {&a, &b, &c}) {
+    WORLD_VERTEX v;
+    std::memcpy(v.place, m->place, sizeof v.place);
+    std::memcpy(v.texture, m->texture, sizeof v.texture);
+    v.layer = layer;
+    v.openness = m->openness;
+    v.flags = flags;
+    std::memcpy(v.facing, m->facing, sizeof v.facing);
+    list.push_back(v);
+  }
+}
+
+void emit_quad(std::vector<WORLD_VERTEX>& list, const MESH_CORNER corners[4], float layer, float flags) {
+  emit_triangle(list, corners[0], corners[1], corners[2], layer, flags);
+  emit_triangle(list, corners[0], corners[2], corners[3], layer, flags);
+}
+
+bool full_opaque_kind(const TERRAIN_GRID& g, int index) {
+  if (index < 0) return false;
+  const TERRAIN_BLOCK_KIND* row = block_kind_row(g, index);
+  if (!row) return true;  // a row never stored reads as all zero
+  return row->shape == 0 && !(row->flags & (BLOCK_LIQUID | BLOCK_SEE_THROUGH | BLOCK_THIN));
+}
+
+bool full_opaque_at(const TERRAIN_GRID& g, int32_t x, int32_t y, int32_t z) {
+  return full_opaque_kind(g, block_kind_at(g, x, y, z));
+}
+
+// ---- Ground queries ----
+
+float corner_height(const TERRAIN_GRID& g, int32_t x, int32_t y, int dx, int dy) {
+  return compute_corner(GRID_CELLS{g}, g, x, y, dx, dy);
+}
+float surface_height(const TERRAIN_GRID& g, float px, float pz) { return surface_at(GRID_CELLS{g}, g, px, pz); }
+void ground_facing(const TERRAIN_GRID& g, float px, float pz, float out[3]) {
+  facing_at(GRID_CELLS{g}, g, px, pz, out);
+}
+float corner_openness(const TERRAIN_GRID& g, int32_t x, int32_t y, int dx, int dy, float h) {
+  return openness_at(GRID_CELLS{g}, g, x, y, dx, dy, h);
+}
+
+float corner_height(int32_t x, int32_t y, int dx, int dy) { return corner_height(terrain_grid(), x, y, dx, dy); }
+float surface_height(float px, float pz) { return surface_height(terrain_grid(), px, pz); }
+void ground_facing(float px, float pz, float out[3]) { ground_facing(terrain_grid(), px, pz, out); }
+float corner_openness(int32_t x, int32_t y, int dx, int dy, float h) {
+  return corner_openness(terrain_grid(), x, y, dx, dy, h);
+}
+
+// ---- Chunks ----
+
+void mesh_chunk(const TERRAIN_GRID& g, const TERRAIN_CHUNK& chunk, MESH_SLOT& slot) {
+  slot.solid.clear();
+  slot.clear.clear();
+  slot.low = 1e9f;
+  slot.high = -1e9f;
+  // A window per thread: jobs on the pool mesh different chunks at once.
+  thread_local WINDOW_CELLS window;
+  fill_window(window, g, chunk);
+  for (int ly = 0; ly < 16; ly++)
+    for (int lx = 0; lx < 16; lx++) {
+      int idx = lx + 16 * ly;
+      int16_t h = chunk.height[idx];
+      uint8_t k = chunk.kind[idx];
+      if (h == HEIGHT_UNKNOWN || k == 0) continue;
+      int32_t x = chunk.cx * 16 + lx, y = chunk.cy * 16 + ly;
+      if (liquid_kind(g, k))
+        mesh_liquid_cell(g, x, y, h, k, slot);
+      else
+        mesh_dry_cell(window, g, x, y, h, k, slot);
+    }
+  mesh_chunk_blocks(g, chunk, slot);
+}
 
 }  // namespace y3d

@@ -1,0 +1,233 @@
+#include "world/chunk_lighting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace y3d {
+namespace {
+
+constexpr int SIDE = LIGHT_SIDE;
+constexpr int LAYER = SIDE * SIDE;
+
+void prepare(LIGHT_VOLUME& v, int32_t x0, int32_t y0, int32_t z0, int32_t nz) {
+  v.x0 = x0, v.y0 = y0, v.z0 = z0, v.nz = nz;
+  size_t n = (size_t)LAYER * (size_t)nz;
+  for (auto* grid : {&v.solid, &v.sky, &v.red, &v.green, &v.blue}) grid->assign(n, 0);
+}
+
+bool inside(const LIGHT_VOLUME& v, int64_t i, int64_t j, int64_t k) {
+  return i >= 0 && i < SIDE && j >= 0 && j < SIDE && k >= 0 && k < v.nz;
+}
+
+int32_t voxel(int64_t i, int64_t j, int64_t k) { return (int32_t)(i + SIDE * (j + SIDE * k)); }
+
+// Neighbours in the order east, west, north, south, up, down; -1 outside.
+void neighbours(const LIGHT_VOLUME& v, int32_t at, int32_t out[6]) {
+  int i = at % SIDE, j = (at / SIDE) % SIDE, k = at / LAYER;
+  out[0] = i + 1 < SIDE ? at + 1 : -1;
+  out[1] = i > 0 ? at - 1 : -1;
+  out[2] = j + 1 < SIDE ? at + SIDE : -1;
+  out[3] = j > 0 ? at - SIDE : -1;
+  out[4] = k + 1 < v.nz ? at + LAYER : -1;
+  out[5] = k > 0 ? at - LAYER : -1;
+}
+
+void flood_sky(LIGHT_VOLUME& v, std::vector<int32_t>& queue) {
+  int32_t next[6];
+  for (size_t q = 0; q < queue.size(); q++) {
+    int32_t at = queue[q];
+    int level = v.sky[at];
+    if (level <= 2) continue;
+    uint8_t offer = (uint8_t)(level - 2);
+    neighbours(v, at, next);
+    for (int32_t n : next) {
+      if (n < 0 || v.solid[n] || v.sky[n] >= offer) continue;
+      v.sky[n] = offer;
+      queue.push_back(n);
+    }
+  }
+}
+
+void flood_colour(LIGHT_VOLUME& v, std::vector<int32_t>& queue) {
+  int32_t next[6];
+  for (size_t q = 0; q < queue.size(); q++) {
+    int32_t at = queue[q];
+    int r = v.red[at], g = v.green[at], b = v.blue[at];
+    if (r <= 2 && g <= 2 && b <= 2) continue;
+    uint8_t or_ = (uint8_t)std::max(r - 2, 0), og = (uint8_t)std::max(g - 2, 0), ob = (uint8_t)std::max(b - 2, 0);
+    neighbours(v, at, next);
+    for (int32_t n : next) {
+      if (n < 0 || v.solid[n]) continue;
+      bool rose = false;
+      if (v.red[n] < or_) v.red[n] = or_, rose = true;
+      if (v.green[n] < og) v.green[n] = og, rose = true;
+      if (v.blue[n] < ob) v.blue[n] = ob, rose = true;
+      if (rose) queue.push_back(n);
+    }
+  }
+}
+
+int clamp_level(float v) {
+  long l = std::lround(v);
+  return (int)std::clamp(l, 0L, 15L);
+}
+
+float sample_packed(const LIGHT_VOLUME& v, const WORLD_VERTEX& w) {
+  double p[3] = {(double)w.place[0] + 0.5 * w.facing[0] - v.x0, (double)-(w.place[2] + 0.5f * w.facing[2]) - v.y0,
+                 (double)w.place[1] + 0.5 * w.facing[1] - v.z0};
+  double base[3], frac[3];
+  for (int a = 0; a < 3; a++) {
+    base[a] = std::floor(p[a] - 0.5);
+    frac[a] = p[a] - 0.5 - base[a];
+  }
+  double sums[4] = {0, 0, 0, 0}, weights = 0;
+  for (int c = 0; c < 8; c++) {
+    int64_t i = (int64_t)base[0] + (c & 1), j = (int64_t)base[1] + ((c >> 1) & 1), k = (int64_t)base[2] + (c >> 2);
+    double wgt = ((c & 1) ? frac[0] : 1 - frac[0]) * (((c >> 1) & 1) ? frac[1] : 1 - frac[1]) *
+                 ((c >> 2) ? frac[2] : 1 - frac[2]);
+    if (!inside(v, i, j, k)) {
+      sums[0] += 15 * wgt;
+      weights += wgt;
+      continue;
+    }
+    int32_t at = voxel(i, j, k);
+    if (v.solid[at]) continue;
+    sums[0] += wgt * v.sky[at];
+    sums[1] += wgt * v.red[at];
+    sums[2] += wgt * v.green[at];
+    sums[3] += wgt * v.blue[at];
+    weights += wgt;
+  }
+  int levels[4];
+  if (weights <= 1e-4) {
+    int64_t i = (int64_t)std::floor(p[0]), j = (int64_t)std::floor(p[1]), k = (int64_t)std::floor(p[2]);
+    if (!inside(v, i, j, k)) {
+      levels[0] = 15, levels[1] = levels[2] = levels[3] = 0;
+    } else {
+      int32_t at = voxel(i, j, k);
+      levels[0] = v.sky[at], levels[1] = v.red[at], levels[2] = v.green[at], levels[3] = v.blue[at];
+    }
+  } else {
+    for (int a = 0; a < 4; a++) levels[a] = clamp_level((float)(sums[a] / weights));
+  }
+  return 8.0f * (float)(65536 + levels[0] + 16 * levels[1] + 256 * levels[2] + 4096 * levels[3]);
+}
+
+}  // namespace
+
+int32_t default_land_light() { return 8 * (65536 + 15); }
+
+void layer_mean_colour(const uint8_t* pixels, int size, float out[3]) {
+  out[0] = 1.0f, out[1] = 0.7f, out[2] = 0.35f;
+  if (!pixels || size <= 0) return;
+  uint64_t count = (uint64_t)size * (uint64_t)size, used = 0;
+  uint64_t sum[3] = {0, 0, 0};
+  for (uint64_t i = 0; i < count; i++) {
+    const uint8_t* p = pixels + 4 * i;
+    if (p[3] <= 15) continue;
+    sum[0] += p[0], sum[1] += p[1], sum[2] += p[2];
+    used++;
+  }
+  if (used == 0) return;
+  for (int c = 0; c < 3; c++) out[c] = (float)((double)sum[c] / (double)used / 255.0);
+}
+
+void seed_light(LIGHT_VOLUME& v, int64_t index, float r, float g, float b, std::vector<int32_t>& queue) {
+  if (index < 0 || index >= (int64_t)v.solid.size()) return;
+  float m = std::max(r, std::max(g, b));
+  if (!(m > 0.01f)) return;
+  uint8_t lr = (uint8_t)clamp_level(15 * r / m), lg = (uint8_t)clamp_level(15 * g / m),
+          lb = (uint8_t)clamp_level(15 * b / m);
+  v.red[index] = std::max(v.red[index], lr);
+  v.green[index] = std::max(v.green[index], lg);
+  v.blue[index] = std::max(v.blue[index], lb);
+  queue.push_back((int32_t)index);
+}
+
+void light_chunk(const TERRAIN_GRID& g, int32_t cx, int32_t cy, MESH_SLOT& slot) {
+  if (slot.solid.empty() && slot.clear.empty()) return;
+  float lowest = 1e30f, highest = -1e30f;
+  for (const auto* list : {&slot.solid, &slot.clear})
+    for (const WORLD_VERTEX& w : *list) {
+      lowest = std::min(lowest, w.place[1]);
+      highest = std::max(highest, w.place[1]);
+    }
+  int64_t lo = (int64_t)std::floor(lowest), hi = (int64_t)std::ceil(highest);
+  int64_t top = hi + 3;
+  int64_t z0 = top - (lo - 3) < LIGHT_MAX_HEIGHT + 1 ? lo - 3 : top - LIGHT_MAX_HEIGHT;
+  // Volumes and queues are reused by each worker thread.
+  thread_local LIGHT_VOLUME v;
+  thread_local std::vector<int32_t> sky_queue, light_queue;
+  int32_t x0 = cx * 16 - 8, y0 = cy * 16 - 8;
+  prepare(v, x0, y0, (int32_t)z0, (int32_t)(top - z0));
+  sky_queue.clear();
+  light_queue.clear();
+
+  // Ground: solid below each known height; glowing kinds light the air above.
+  for (int ny = -1; ny <= 1; ny++)
+    for (int nx = -1; nx <= 1; nx++) {
+      const TERRAIN_CHUNK* c = find_chunk(g, cx + nx, cy + ny);
+      if (!c) continue;
+      for (int ly = 0; ly < 16; ly++) {
+        int j = 16 * ny + ly + 8;
+        if (j < 0 || j >= SIDE) continue;
+        for (int lx = 0; lx < 16; lx++) {
+          int i = 16 * nx + lx + 8;
+          if (i < 0 || i >= SIDE) continue;
+          int16_t h = c->height[lx + 16 * ly];
+          if (h == HEIGHT_UNKNOWN) continue;
+          int64_t k_ground = (int64_t)h - v.z0;
+          int64_t k_top = std::min<int64_t>(k_ground, v.nz);
+          for (int64_t k = 0; k < k_top; k++) v.solid[voxel(i, j, k)] = 1;
+          const TERRAIN_KIND& kind = g.kinds[c->kind[lx + 16 * ly]];
+          if ((kind.flags & KIND_GLOWS) && inside(v, i, j, k_ground)) {
+            float col[3];
+            glow_colour(g, kind.layer, col);
+            seed_light(v, voxel(i, j, k_ground), col[0], col[1], col[2], light_queue);
+          }
+        }
+      }
+    }
+
+  // Blocks: opaque ones fill their voxel, glowing ones give off light.
+  for (int ny = -1; ny <= 1; ny++)
+    for (int nx = -1; nx <= 1; nx++) {
+      const TERRAIN_CHUNK* c = find_chunk(g, cx + nx, cy + ny);
+      if (!c) continue;
+      for (uint64_t e : c->blocks) {
+        int64_t i = (int64_t)c->cx * 16 + entry_local_x(e) - x0, j = (int64_t)c->cy * 16 + entry_local_y(e) - y0;
+        int64_t k = (int64_t)entry_z(e) - v.z0;
+        if (!inside(v, i, j, k)) continue;
+        const TERRAIN_BLOCK_KIND* row = block_kind_row(g, entry_kind(e));
+        if (!row || !row->set) continue;
+        if ((row->flags & 15) == BLOCK_SOLID) v.solid[voxel(i, j, k)] = 1;
+        if (row->flags & BLOCK_GLOWS) {
+          float col[3];
+          glow_colour(g, row->layer, col);
+          seed_light(v, voxel(i, j, k), col[0], col[1], col[2], light_queue);
+        }
+      }
+    }
+
+  for (const LIGHT& l : g.lights) {
+    int64_t i = (int64_t)l.x - x0, j = (int64_t)l.y - y0, k = (int64_t)l.z - v.z0;
+    if (inside(v, i, j, k)) seed_light(v, voxel(i, j, k), l.r, l.g, l.b, light_queue);
+  }
+
+  for (int j = 0; j < SIDE; j++)
+    for (int i = 0; i < SIDE; i++)
+      for (int64_t k = v.nz - 1; k >= 0; k--) {
+        int32_t at = voxel(i, j, k);
+        if (v.solid[at]) break;
+        v.sky[at] = 15;
+        sky_queue.push_back(at);
+      }
+  flood_sky(v, sky_queue);
+  flood_colour(v, light_queue);
+
+  for (auto* list : {&slot.solid, &slot.clear})
+    for (WORLD_VERTEX& w : *list) w.flags += sample_packed(v, w);
+}
+
+}  // namespace y3d
