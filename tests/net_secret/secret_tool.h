@@ -7,10 +7,16 @@
 
 namespace y3d_test {
 
-// Starts the keyring's secret service unlocked. DISPLAY is kept from it so a
-// prompt can never open and block.
+// Services the bus starts (the keyring, its prompter) get no display, so a
+// prompt fails at once instead of waiting on a screen nobody sees.
+inline bool keep_prompts_off_screen() {
+  return std::system("dbus-update-activation-environment DISPLAY= WAYLAND_DISPLAY= >/dev/null 2>&1") == 0;
+}
+
+// Starts the keyring's secret service unlocked, without a display either.
 inline bool unlock_keyring() {
-  return std::system("echo -n testpass | env -u DISPLAY gnome-keyring-daemon --unlock "
+  return keep_prompts_off_screen() &&
+         std::system("echo -n testpass | env -u DISPLAY -u WAYLAND_DISPLAY gnome-keyring-daemon --unlock "
                      "--components=secrets >/dev/null 2>&1") == 0;
 }
 
