@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 #include "frame/settings.h"
@@ -73,6 +74,40 @@ TEST(FontPack, MakerPackLoadsWithEveryNamedFont) {
     EXPECT_TRUE(image_size(image_index(name), &iw, &ih)) << name;
     EXPECT_GT(iw * ih, 0) << name;
   }
+}
+
+// The pack the build puts beside the program.
+TEST(FontPack, TheBuiltPackHoldsWhatTheScreensUse) {
+  std::vector<uint8_t> bytes;
+  FILE* f = std::fopen(Y3D_BINARY_DIR "/ui_font.bin", "rb");
+  ASSERT_NE(f, nullptr) << "the build makes ui_font.bin beside the program";
+  uint8_t chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  std::fclose(f);
+  ASSERT_TRUE(load_ui_fonts(bytes.data(), bytes.size()));
+  for (const char* name : {"title", "body", "body_bold", "body_italic", "mono", "numbers"}) {
+    const FONT* font = font_at(font_index(name));
+    ASSERT_NE(font, nullptr) << name;
+    ASSERT_EQ(font->strikes.size(), 2u) << name;
+    for (const STRIKE& s : font->strikes) {
+      for (uint32_t c = 0x20; c < 0x7F; c++) EXPECT_TRUE(s.glyphs.count(c)) << name << " " << c;
+      // Letters, dashes, quotes and marks the screens write.
+      for (uint32_t c : {0xE9u, 0xD7u, 0xB7u, 0xB0u, 0x2013u, 0x2014u, 0x2019u, 0x201Cu, 0x201Du, 0x2026u, 0x2022u,
+                         0x2192u, 0x2212u})
+        EXPECT_TRUE(s.glyphs.count(c)) << name << " U+" << std::hex << c;
+    }
+  }
+  const STRIKE* body = choose_strike(font_index("body"), 16);
+  for (uint32_t c : {0x2713u, 0x2605u, 0x25BEu, 0x25B8u, 0x263Eu, 0x2600u}) EXPECT_TRUE(body->glyphs.count(c)) << c;
+  for (const char* name : {"glove", "vine", "vine_gold", "panel_leaf", "diamond", "compass_ring", "joy_ring",
+                           "chevron_back", "remove", "figure_1", "voice_mic", "chat_emoji", "filter_all",
+                           "filter_places", "filter_things", "filter_beings", "bar_crest", "bar_whisper", "bar_mail",
+                           "bar_level", "bar_gold", "bar_xp", "bar_fed", "bar_mind", "skill_attack", "skill_other",
+                           "slot_ring", "slot_trinket"})
+    EXPECT_GE(image_index(name), 0) << name;
+  // Frames keep their corners when stretched.
+  EXPECT_GT(image_at(image_index("vine"))->inset_x, 0);
 }
 
 TEST(FontPack, BrokenPacksAreRefusedAndKeepThePreviousTables) {
