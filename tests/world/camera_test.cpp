@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "world/scene_state.h"
+#include "world/terrain_grid.h"
 
 namespace y3d {
 namespace {
@@ -348,6 +349,32 @@ TEST_F(Camera, ScreenToGroundFindsWhatIsUnderThePointer) {
   heights.clear();
   blocks.clear();
   EXPECT_FALSE(screen_to_ground(out, 800, 450));
+}
+
+// Without a replaced reader the camera reads the terrain grid itself.
+TEST(CameraOnTheGrid, ReadsTheTerrain) {
+  use_ground_reader(nullptr);
+  const int r = 4, n = 2 * r + 1;
+  std::vector<uint8_t> kinds(n * n, 'g');
+  std::vector<int16_t> heights(n * n, 0);
+  heights[(r - 2) * n + (r + 3)] = 6;  // cell (3, 2): a tall pillar of ground
+  apply_terrain_patch(0, 0, 0, r, kinds.data(), heights.data());
+  store_block_kind_row(1, 0, 1, 1);  // a half block
+  store_block_kind_row(2, 0, 0, 1);  // a full block
+  ASSERT_NE(block_kind_row(2), nullptr);
+  const TERRAIN_BLOCK placed[] = {{1, 1, 2, 1}, {-2, 0, 1, 2}};
+  apply_terrain_blocks(2, placed);
+
+  EXPECT_FLOAT_EQ(ground_height(1.5f, -1.5f, 2.2f), 2.5f);
+  EXPECT_FLOAT_EQ(ground_height(0.5f, -0.5f, 2.2f), 0.0f);
+
+  const float from[3] = {0.5f, 1.5f, -0.5f}, west[3] = {-3.5f, 1.5f, -0.5f};
+  EXPECT_NEAR(line_of_sight_fraction(from, west), 1.5f / 4, 1e-5);  // the full block in column -2
+  const float north[3] = {3.5f, 1.5f, -0.5f}, past[3] = {3.5f, 1.5f, -4.5f};
+  EXPECT_NEAR(line_of_sight_fraction(north, past), 1.5f / 4, 1e-5);  // into the pillar at row 2
+  const float above[3] = {3.5f, 8, -0.5f}, beyond[3] = {3.5f, 8, -4.5f};
+  EXPECT_TRUE(line_of_sight_clear(above, beyond));
+  clear_grid();
 }
 
 }  // namespace
