@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "frame/sdl_layer.h"
 #include "render/renderer.h"
+#include "ui/emoji.h"
 #include "ui_fixtures.h"
 
 namespace {
@@ -161,6 +163,80 @@ TEST_F(TextPixels, GradientRoundRectAndALineOfText) {
   EXPECT_GE(right_most, (int)(tx + width) - 6);  // "e" ends near the advance
   // Between the lines of text and the box nothing is lit.
   for (int x = 0; x < W; x++) ASSERT_TRUE(near_ground(p.at(x, 85))) << x;
+}
+
+// An emoji sheet whose every cell is the one picture made here.
+PICTURE_ID sheet_picture = -1;
+bool one_cell_sheet(const char*, int, int, int w, int h, PICTURE_REF* out) {
+  out->picture = sheet_picture;
+  out->rect[0] = 0, out->rect[1] = 0, out->rect[2] = 1, out->rect[3] = 1;
+  out->size[0] = (float)w, out->size[1] = (float)h;
+  return sheet_picture >= 0;
+}
+
+TEST_F(TextPixels, AtlasImagesAndInlineEmoji) {
+  MADE_PACK pack;
+  std::string error;
+  ASSERT_TRUE(render_font_strikes({{"body", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", {32}}}, {'A', 'B'}, 256,
+                                  pack, error))
+      << error;
+  // One image: a 4 x 4 block, its left half opaque yellow, its right half clear.
+  pack.images.clear();
+  pack.image_width = 4;
+  pack.image_height = 4;
+  pack.image_pixels.assign(4 * 4 * 4, 0);
+  for (int y = 0; y < 4; y++)
+    for (int x = 0; x < 2; x++) {
+      uint8_t* px = &pack.image_pixels[(size_t)(y * 4 + x) * 4];
+      px[0] = 255, px[1] = 255, px[2] = 0, px[3] = 255;
+    }
+  pack.images.push_back(MADE_IMAGE{"half", 0, 0, 4, 4, 0, 0});
+  ASSERT_TRUE(load(pack));
+  std::vector<uint8_t> green(32 * 32 * 4);
+  for (size_t i = 0; i < green.size(); i += 4) green[i] = 0, green[i + 1] = 255, green[i + 2] = 0, green[i + 3] = 255;
+  sheet_picture = create_picture(32, 32, green.data());
+  ASSERT_GE(sheet_picture, 0);
+  use_emoji_sheet_lookup(one_cell_sheet);
+
+  begin_black_frame();
+  // The image over 80 x 40 at (10, 10), tinted to half its red.
+  draw_image(image_index("half"), 10, 10, 80, 40, 0, 0, 1, 1, COLOUR{0.5f, 1, 1, 1});
+  // "A", a grinning face, "B" at size 32 from (10, 70).
+  const int body = font_index("body");
+  const std::string text = "A\xF0\x9F\x98\x80" "B";
+  const float a = measure_text(body, "A", 32);
+  float pen = draw_text(body, text.c_str(), 32, 10, 70, colour_hex(0xFFFFFF, 1));
+  EXPECT_FLOAT_EQ(pen, 10 + a + 1.25f * 32 + measure_text(body, "B", 32));
+  draw_flush();
+  PIXELS p = read_back();
+  end_frame();
+  use_emoji_sheet_lookup(nullptr);
+  ASSERT_EQ(p.rgba.size(), (size_t)W * H * 4);
+
+  const uint8_t* left = p.at(25, 30);
+  EXPECT_NEAR(left[0], 128, 6);  // the tint scales the picture's colour
+  EXPECT_GT(left[1], 245);
+  EXPECT_LT(left[2], 10);
+  const uint8_t* right = p.at(75, 30);  // the clear half shows the ground
+  EXPECT_LT(right[0] + right[1], 60);
+  // The emoji's square: 1.15 x 32 from the pen + 0.05 x 32, up from the baseline.
+  const STRIKE* s = choose_strike(body, 32);
+  const float baseline = std::floor(s->ascent * 32 + 70 + 0.5f);
+  const int ex = (int)(10 + a + 0.05f * 32 + 1.15f * 32 / 2), ey = (int)(baseline - 0.93f * 32 + 1.15f * 32 / 2);
+  const uint8_t* e = p.at(ex, ey);
+  EXPECT_LT(e[0], 10);
+  EXPECT_GT(e[1], 245);
+  EXPECT_LT(e[2], 10);
+  // And the letters around it stay white ink: some pixel in each letter's cell.
+  auto white_in = [&](int x0, int x1) {
+    for (int y = (int)(baseline - 30); y < (int)baseline; y++)
+      for (int x = x0; x < x1; x++)
+        if (p.at(x, y)[0] > 200 && p.at(x, y)[1] > 200 && p.at(x, y)[2] > 200) return true;
+    return false;
+  };
+  EXPECT_TRUE(white_in(10, (int)(10 + a)));
+  EXPECT_TRUE(white_in((int)(10 + a + 1.25f * 32), (int)pen));
+  EXPECT_FALSE(white_in((int)(10 + a + 0.1f * 32), (int)(10 + a + 1.1f * 32)));
 }
 
 }  // namespace
