@@ -5,6 +5,7 @@
 #include FT_MODULE_H
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <functional>

@@ -26,6 +26,7 @@ struct DRAW_LIST {
 };
 
 constexpr int POLY_STRIDE = 8;  // x, y, u, v, r, g, b, a
+constexpr float PI = 3.14159265358979f;
 
 // Never freed, so nothing depends on the order of static destruction.
 DRAW_LIST& list() {
@@ -74,8 +75,8 @@ void corner_quads(const GRADIENT& g, float x, float y, float w, float h, float r
   gradient_quad(g, x + w - r, y + h - r, x + w, y + h, 0, 0, 1, 1, kind);
 }
 
-// Keeps the part of the polygon in src where side(point) >= 0; t_of gives
-// where an edge crosses.
+// One Sutherland-Hodgman step: keeps the part of the polygon in src on the
+// inner side of one clip edge; cross gives where a point pair crosses it.
 template <typename INSIDE, typename CROSS>
 void clip_edge(const std::vector<float>& src, std::vector<float>& dst, INSIDE inside, CROSS cross) {
   dst.clear();
@@ -373,7 +374,7 @@ void draw_ellipse(PICTURE_ID picture, float x, float y, float w, float h, float 
   float points[N * 2], uvs[N * 2];
   COLOUR colours[N];
   for (int i = 0; i < N; i++) {
-    float a = (float)i / N * 2 * (float)M_PI;
+    float a = (float)i / N * 2 * PI;
     float fx = 0.5f + 0.5f * std::cos(a), fy = 0.5f + 0.5f * std::sin(a);
     points[i * 2] = x + w * fx;
     points[i * 2 + 1] = y + h * fy;
