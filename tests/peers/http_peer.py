@@ -21,6 +21,7 @@ chosen by the path and its query:
                              its own after a pause with split, the last chunk
                              left out with cut, a wrong Content-Length L too)
   /headless?send=S           S bytes that never end a head
+  /endless?mib=M             no length; M MiB of zero bytes, then close
 """
 import os, socket, ssl, sys, threading, time, urllib.parse
 
@@ -131,6 +132,11 @@ def serve(conn, head, own_port):
         if "cut" not in q:
             pieces.append(b"0%s\r\n\r\n" % (b";last" if "ext" in q else b""))
         send_pieces(conn, pieces, "split" in q)
+    elif path == "/endless":
+        answer(conn, 200, [])
+        block = bytes(1 << 20)
+        for _ in range(int(q.get("mib", "0"))):
+            conn.sendall(block)
     elif path == "/headless":
         conn.sendall(b"HTTP/1.1 200 X\r\n" + b"a" * int(q.get("send", "0")))
     else:
