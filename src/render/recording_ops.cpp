@@ -7,7 +7,8 @@ namespace {
 RECORDING rec;
 
 void note(const char* operation, int id = -1, int count = 0, int flag = 0) {
-  rec.calls.push_back({operation, id, count, flag});
+  rec.calls_made++;
+  if (rec.keep_vertices) rec.calls.push_back({operation, id, count, flag});
 }
 
 bool picture_ok(PICTURE_ID id) { return id >= 0 && id < (int)rec.pictures.size() && rec.pictures[id].in_use; }

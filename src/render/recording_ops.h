@@ -17,7 +17,7 @@ struct RECORDED_CALL {
 
 struct RECORDED_PICTURE {
   bool in_use;
-  int width, height;
+  int width = 1, height = 1;
   std::vector<uint8_t> rgba;
 };
 
@@ -28,9 +28,11 @@ struct RECORDING {
   std::vector<FLAT_VERTEX> flat_vertices;     // every flat vertex drawn, in order
   std::vector<SPRITE_VERTEX> sprite_vertices; // every sprite instance drawn
   FRAME_SCENE scene;
-  int width, height;
-  int frames;  // end_frame calls
-  // When false, calls are counted but vertices not kept (for benchmarks).
+  int width = 1, height = 1;
+  int frames = 0;      // end_frame calls
+  long calls_made = 0; // every call, kept or not
+  // When false, calls are only counted: neither they nor their vertices are
+  // kept, so a long benchmark does not grow the record.
   bool keep_vertices = true;
 };
 
