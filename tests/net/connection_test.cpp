@@ -1,0 +1,451 @@
+// The world line against a real loopback world (tests/peers/world.py).
+#include "frame/api.h"
+#include "net/connection.h"
+#include "net/transport.h"
+#include "peer.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+
+#include <cstring>
+#include <deque>
+
+using namespace y3d;
+using namespace y3d::test;
+using net::LINE_MESSAGE;
+
+namespace {
+
+const char NOT_AN_ADDRESS[] = "That is not an address of a world.";
+const char NO_OPENSSL[] =
+    "This computer has no OpenSSL to reach the world with. Installing the package libssl3 may help.";
+const char NOT_FOUND[] = "The world's address could not be found. Is this computer on the internet?";
+const char NOT_REACHED[] = "The world could not be reached.";
+const char NOT_TRUSTED[] = "The world's certificate could not be trusted, or the line could not be locked.";
+const char NOT_THE_GAME[] = "The world answered with something that is not the game.";
+const char BROKE[] = "The line to the world broke.";
+
+class Line : public ::testing::Test {
+ protected:
+  // The queue outlives lines on purpose; start each case with it empty.
+  void SetUp() override {
+    net::close_line();
+    LINE_MESSAGE m;
+    while (net::receive_line(m)) {
+    }
+  }
+  void TearDown() override {
+    net::close_line();
+    for (PEER& p : peers) stop_peer(p);
+  }
+
+  // A peer that must have started; its address with scheme and path.
+  PEER& peer(const std::vector<std::string>& arguments) {
+    peers.push_back(start_peer(arguments));
+    EXPECT_GT(peers.back().port, 0) << "the loopback world did not start";
+    return peers.back();
+  }
+  PEER& raw(const std::string& script, const char* certificate = nullptr) {
+    std::vector<std::string> arguments;
+    if (certificate) arguments = tls_arguments(certificate);
+    arguments.push_back("raw");
+    arguments.push_back(script);
+    return peer(arguments);
+  }
+  PEER& standard(const char* certificate = nullptr) {
+    std::vector<std::string> arguments;
+    if (certificate) arguments = tls_arguments(certificate);
+    arguments.push_back("standard");
+    return peer(arguments);
+  }
+  static std::string address(const char* scheme, const PEER& p, const char* path, const char* host = "localhost") {
+    return std::string(scheme) + "://" + host + ":" + std::to_string(p.port) + path;
+  }
+
+  // The next frame the raw peer logged; false at the end or after timeout_ms.
+  static bool next_frame(PEER& p, json::VALUE& frame, int timeout_ms = 5000) {
+    json::VALUE event;
+    while (peer_event(p, event, timeout_ms)) {
+      if (event.get("eof").kind) return false;
+      if (event.get("frame").kind == 5) {
+        frame = std::move(const_cast<json::VALUE&>(event.get("frame")));
+        return true;
+      }
+    }
+    return false;
+  }
+
+  std::deque<PEER> peers;  // references stay valid as peers are added
+};
+
+// The handshake and what the world receives, byte for byte.
+TEST_F(Line, RequestBytesAndMaskedClientFrames) {
+  PEER& p = raw(R"([{"op":"read_request"},{"op":"answer"},{"op":"read_until_close"}])");
+  net::open_line(address("ws", p, "/game?x=1").c_str());
+  EXPECT_EQ(net::line_state(), 1);
+  json::VALUE event;
+  ASSERT_TRUE(peer_event(p, event));
+  std::string request = event.text("request", "");
+  std::string key_line = "Sec-WebSocket-Key: ";
+  size_t key_at = request.find(key_line);
+  ASSERT_NE(key_at, std::string::npos) << request;
+  std::string key = request.substr(key_at + key_line.size(), 24);
+  EXPECT_EQ(request, "GET /game?x=1 HTTP/1.1\r\nHost: localhost:" + std::to_string(p.port) +
+                         "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + key +
+                         "\r\nSec-WebSocket-Version: 13\r\nUser-Agent: Yorvane\r\n\r\n");
+
+  ASSERT_TRUE(wait_for_state(2));
+  EXPECT_TRUE(net::send_line("hello", 5, true));
+  const uint8_t binary[3] = {0, 1, 255};
+  EXPECT_TRUE(net::send_line(binary, 3, false));
+  std::string big(70000, 'z');
+  EXPECT_TRUE(net::send_line(big.data(), big.size(), true));
+  net::close_line();
+  EXPECT_EQ(net::line_state(), 0);
+
+  struct EXPECTED {
+    int opcode;
+    std::string hex;
+  };
+  std::string big_hex;
+  for (size_t i = 0; i < big.size(); ++i) big_hex += "7a";
+  const EXPECTED expected[] = {{1, "68656c6c6f"}, {2, "0001ff"}, {1, big_hex}, {8, "03e8"}};
+  for (const EXPECTED& e : expected) {
+    json::VALUE frame;
+    ASSERT_TRUE(next_frame(p, frame)) << "opcode " << e.opcode;
+    EXPECT_EQ(frame.get("opcode").number_value, e.opcode);
+    EXPECT_TRUE(frame.get("masked").truthy()) << "opcode " << e.opcode;
+    EXPECT_TRUE(frame.get("fin").truthy());
+    EXPECT_EQ(frame.get("rsv").number_value, 0);
+    EXPECT_TRUE(frame.text("hex", "") == e.hex) << "opcode " << e.opcode;
+  }
+}
+
+TEST_F(Line, EchoOverWsAndWss) {
+  PEER& plain = standard();
+  PEER& secure = standard("localhost");
+  for (std::string where : {address("ws", plain, "/echo"), address("wss", secure, "/echo")}) {
+    net::open_line(where.c_str());
+    ASSERT_TRUE(wait_for_state(2)) << where << ": " << net::line_error();
+    LINE_MESSAGE m;
+    ASSERT_TRUE(wait_for_message(m));
+    EXPECT_EQ(m.kind, 1);
+    EXPECT_EQ(text_of(m), "welcome");
+    EXPECT_TRUE(net::send_line("hello there", 11, true));
+    ASSERT_TRUE(wait_for_message(m));
+    EXPECT_EQ(text_of(m), "hello there");
+    std::vector<uint8_t> blob(100000);
+    for (size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<uint8_t>(i * 13);
+    EXPECT_TRUE(net::send_line(blob.data(), blob.size(), false));
+    ASSERT_TRUE(wait_for_message(m));
+    EXPECT_EQ(m.kind, 0);
+    EXPECT_EQ(m.bytes, blob);
+    EXPECT_STREQ(net::line_error(), "");
+    net::close_line();
+  }
+}
+
+TEST_F(Line, SendWaitsForTheHandshake) {
+  PEER& p = raw(R"([{"op":"read_request"},{"op":"sleep","seconds":0.3},{"op":"answer"},{"op":"read_frames","count":1}])");
+  net::open_line(address("ws", p, "/").c_str());
+  EXPECT_EQ(net::line_state(), 1);
+  EXPECT_FALSE(net::send_line("early", 5, true));
+  ASSERT_TRUE(wait_for_state(2));
+  EXPECT_TRUE(net::send_line("late", 4, true));
+  json::VALUE frame;
+  ASSERT_TRUE(next_frame(p, frame));
+  EXPECT_STREQ(frame.text("hex", ""), "6c617465");
+}
+
+TEST_F(Line, WorldMessagesArriveWhole) {
+  PEER& p = standard();
+  struct CASE {
+    const char* path;
+    int kind;
+    size_t length;
+    std::string start;
+  };
+  const CASE cases[] = {
+      {"/fragments", 1, 11, "Hello world"},
+      {"/binary/70000", 0, 70000, std::string("\x00\x01\x02", 3)},
+      {"/text/1000000", 1, 1000000, "abcdefghijklmnopqrstuvwxyzabc"},
+  };
+  for (const CASE& c : cases) {
+    net::open_line(address("ws", p, c.path).c_str());
+    LINE_MESSAGE m;
+    ASSERT_TRUE(wait_for_message(m)) << c.path;
+    EXPECT_EQ(m.kind, c.kind) << c.path;
+    ASSERT_EQ(m.bytes.size(), c.length) << c.path;
+    EXPECT_EQ(text_of(m).substr(0, c.start.size()), c.start) << c.path;
+    if (c.kind == 0)
+      for (size_t i = 0; i < m.bytes.size(); ++i) ASSERT_EQ(m.bytes[i], i % 251) << i;
+    EXPECT_EQ(net::line_state(), 2);
+    if (c.kind == 0) {
+      ASSERT_TRUE(wait_for_message(m));
+      EXPECT_EQ(text_of(m), "done");
+    }
+  }
+}
+
+// Frames that come in the same write as the 101 answer, a ping between
+// fragments, and a frame dribbled one byte at a time.
+TEST_F(Line, ScriptedFramesAndPings) {
+  PEER& p = raw(R"([{"op":"read_request"},{"op":"answer"},{"op":"frame","text":"first"},{"op":"flush"},
+    {"op":"frame","fin":0,"text":"Hel"},{"op":"frame","opcode":9,"text":"ping!"},
+    {"op":"frame","opcode":0,"fin":0,"text":"lo "},{"op":"frame","opcode":0,"text":"world"},{"op":"flush"},
+    {"op":"frame","opcode":2,"size":300},{"op":"flush","drip":true},
+    {"op":"frame","text":"masked","mask":true},{"op":"frame","opcode":9},
+    {"op":"read_frames","count":2},{"op":"stall"}])");
+  net::open_line(address("ws", p, "/").c_str());
+  LINE_MESSAGE m;
+  ASSERT_TRUE(wait_for_message(m));
+  EXPECT_EQ(text_of(m), "first");
+  ASSERT_TRUE(wait_for_message(m));
+  EXPECT_EQ(text_of(m), "Hello world");
+  ASSERT_TRUE(wait_for_message(m));
+  EXPECT_EQ(m.kind, 0);
+  EXPECT_EQ(m.bytes.size(), 300u);
+  ASSERT_TRUE(wait_for_message(m));
+  EXPECT_EQ(text_of(m), "masked");
+  const char* pongs[] = {"70696e6721", ""};
+  for (const char* payload : pongs) {
+    json::VALUE frame;
+    ASSERT_TRUE(next_frame(p, frame));
+    EXPECT_EQ(frame.get("opcode").number_value, 10);
+    EXPECT_TRUE(frame.get("masked").truthy());
+    EXPECT_STREQ(frame.text("hex", "?"), payload);
+  }
+  EXPECT_EQ(net::line_state(), 2);
+}
+
+// The websockets package checks that the pong carries its ping's payload.
+TEST_F(Line, PingAnsweredWithoutTraffic) {
+  PEER& p = standard("localhost");
+  net::open_line(address("wss", p, "/ping/xyz123").c_str());
+  LINE_MESSAGE m;
+  ASSERT_TRUE(wait_for_message(m)) << net::line_error();
+  EXPECT_EQ(text_of(m), "pong xyz123");
+}
+
+TEST_F(Line, WorldClosesTheLine) {
+  struct CASE {
+    const char* close_hex;
+    const char* answer_hex;
+  };
+  const CASE cases[] = {{"03e9676f6e65", "03e9"}, {"03", ""}, {"", ""}};
+  for (const CASE& c : cases) {
+    std::string script = std::string(R"([{"op":"read_request"},{"op":"answer"},{"op":"frame","text":"bye"},)") +
+                         R"({"op":"frame","opcode":8,"hex":")" + c.close_hex + R"("},{"op":"read_frames","count":1}])";
+    PEER& p = raw(script);
+    net::open_line(address("ws", p, "/").c_str());
+    ASSERT_TRUE(wait_for_state(0));
+    EXPECT_STREQ(net::line_error(), "");
+    json::VALUE frame;
+    ASSERT_TRUE(next_frame(p, frame)) << c.close_hex;
+    EXPECT_EQ(frame.get("opcode").number_value, 8);
+    EXPECT_TRUE(frame.get("masked").truthy());
+    EXPECT_STREQ(frame.text("hex", "?"), c.answer_hex);
+    // What came before the close can still be taken.
+    LINE_MESSAGE m;
+    ASSERT_TRUE(net::receive_line(m));
+    EXPECT_EQ(text_of(m), "bye");
+    EXPECT_FALSE(net::send_line("late", 4, true));
+  }
+  // The websockets package sees its own close code answered.
+  PEER& p = standard();
+  net::open_line(address("ws", p, "/close/4001").c_str());
+  LINE_MESSAGE m;
+  ASSERT_TRUE(wait_for_message(m));
+  EXPECT_EQ(text_of(m), "bye");
+  ASSERT_TRUE(wait_for_state(0));
+  EXPECT_STREQ(net::line_error(), "");
+}
+
+TEST_F(Line, ClosingSendsStatus1000OnlyWhenOpen) {
+  PEER& open = raw(R"([{"op":"read_request"},{"op":"answer"},{"op":"read_until_close"}])");
+  net::open_line(address("ws", open, "/").c_str());
+  ASSERT_TRUE(wait_for_state(2));
+  net::close_line();
+  json::VALUE event;
+  ASSERT_TRUE(peer_event(open, event));
+  ASSERT_TRUE(peer_event(open, event));
+  EXPECT_EQ(event.get("frame").get("opcode").number_value, 8);
+  EXPECT_STREQ(event.get("frame").text("hex", ""), "03e8");
+
+  PEER& opening = raw(R"([{"op":"read_request"},{"op":"sleep","seconds":0.3},{"op":"answer"},{"op":"read_until_close"}])");
+  net::open_line(address("ws", opening, "/").c_str());
+  ASSERT_TRUE(peer_event(opening, event));
+  net::close_line();
+  EXPECT_EQ(net::line_state(), 0);
+  ASSERT_TRUE(peer_event(opening, event));
+  EXPECT_EQ(event.get("frame").kind, 0u) << "no close frame on a line still opening";
+  EXPECT_TRUE(event.get("eof").kind);
+}
+
+// A line that was closed or replaced changes nothing of the current one.
+TEST_F(Line, StaleLineTouchesNothing) {
+  PEER& slow = raw(R"([{"op":"read_request"},{"op":"sleep","seconds":0.3},{"op":"answer"},
+    {"op":"frame","text":"from the old line"},{"op":"frame","opcode":8,"hex":"03e8"},{"op":"read_frames","count":1}])");
+  PEER& echo = standard();
+  net::open_line(address("ws", slow, "/").c_str());
+  json::VALUE event;
+  ASSERT_TRUE(peer_event(slow, event));
+  net::open_line(address("ws", echo, "/echo").c_str());
+  ASSERT_TRUE(wait_for_state(2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_EQ(net::line_state(), 2);
+  LINE_MESSAGE m;
+  ASSERT_TRUE(net::receive_line(m));
+  EXPECT_EQ(text_of(m), "welcome");
+  EXPECT_FALSE(net::receive_line(m)) << text_of(m);
+  EXPECT_TRUE(net::send_line("still mine", 10, true));
+  ASSERT_TRUE(wait_for_message(m));
+  EXPECT_EQ(text_of(m), "still mine");
+}
+
+TEST_F(Line, QueueKeepsTheNewest4096) {
+  PEER& p = standard();
+  net::open_line(address("ws", p, "/many/5000").c_str());
+  ASSERT_TRUE(wait_for_state(2));
+  ASSERT_TRUE(wait_for_state(0, 20000));
+  int taken = 0;
+  LINE_MESSAGE m;
+  char expected[8];
+  while (net::receive_line(m)) {
+    std::snprintf(expected, sizeof expected, "m%06d", 904 + taken);
+    ASSERT_EQ(text_of(m).substr(0, 7), expected);
+    ASSERT_EQ(m.bytes.size(), 100u);
+    ++taken;
+  }
+  EXPECT_EQ(taken, 4096);
+}
+
+// Every sentence of a failure, each from a real situation.
+TEST_F(Line, FailureSentences) {
+  test_certificates();
+  net::set_line_handshake_limit(800);
+  int refused_port;
+  {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), size), 0);
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
+    refused_port = ntohs(a.sin_port);
+    close(s);
+  }
+  PEER& web = standard();
+  PEER& self_signed = raw("[]", "selfsigned");
+  PEER& elsewhere = raw("[]", "elsewhere");
+  PEER& teller = raw(R"([{"op":"read_request"},{"op":"send","text":"HTTP/1.1 200 OK\r\n"},{"op":"send","size":20000},{"op":"stall"}])");
+  PEER& no_upgrade = raw(R"([{"op":"read_request"},{"op":"answer","status":"101 OK","header":"Sec-WebSocket-Accept: bm90IHRoZSByaWdodCBrZXk="}])");
+  PEER& dropper = raw(R"([{"op":"read_request"},{"op":"answer"},{"op":"frame","text":"one"},{"op":"close_tcp"}])");
+  PEER& reserved = raw(R"([{"op":"read_request"},{"op":"answer"},{"op":"frame","opcode":3},{"op":"stall"}])");
+  PEER& lone = raw(R"([{"op":"read_request"},{"op":"answer"},{"op":"frame","opcode":0,"text":"x"},{"op":"stall"}])");
+  PEER& bits = raw(R"([{"op":"read_request"},{"op":"answer"},{"op":"frame","rsv":4,"text":"x"},{"op":"stall"}])");
+  PEER& oversize = raw(R"([{"op":"read_request"},{"op":"answer"},{"op":"frame","opcode":2,"len64":true,"declared":16777217},{"op":"stall"}])");
+  PEER& silent = raw(R"([{"op":"stall"}])");
+  PEER& silent_after_request = raw(R"([{"op":"read_request"},{"op":"stall"}])");
+  PEER& half_head = raw(R"([{"op":"read_request"},{"op":"send","text":"HTTP/1.1 101 OK\r\nUpgrade: websocket\r\n"},{"op":"stall"}])");
+  struct CASE {
+    std::string address;
+    const char* sentence;
+  };
+  const CASE cases[] = {
+      {"http://localhost/", NOT_AN_ADDRESS},
+      {"ws://:80/", NOT_AN_ADDRESS},
+      {"ws://nowhere.invalid/", NOT_FOUND},
+      {"ws://localhost:" + std::to_string(refused_port) + "/", NOT_REACHED},
+      {address("wss", self_signed, "/"), NOT_TRUSTED},
+      {address("wss", elsewhere, "/"), NOT_TRUSTED},
+      {address("ws", web, "/http200"), NOT_THE_GAME},
+      {address("ws", teller, "/"), NOT_THE_GAME},
+      {address("ws", no_upgrade, "/"), NOT_THE_GAME},
+      {address("ws", dropper, "/"), BROKE},
+      {address("ws", reserved, "/"), BROKE},
+      {address("ws", lone, "/"), BROKE},
+      {address("ws", bits, "/"), BROKE},
+      {address("ws", oversize, "/"), BROKE},
+      // Worlds that take the connection and then say nothing.
+      {address("ws", silent, "/"), NOT_REACHED},
+      {address("wss", silent, "/"), NOT_REACHED},
+      {address("ws", silent_after_request, "/"), NOT_REACHED},
+      {address("ws", half_head, "/"), NOT_REACHED},
+  };
+  for (const CASE& c : cases) {
+    net::open_line(c.address.c_str());
+    ASSERT_TRUE(wait_for_state(3, 8000)) << c.address << " state " << net::line_state();
+    EXPECT_STREQ(net::line_error(), c.sentence) << c.address;
+    EXPECT_FALSE(net::send_line("x", 1, true));
+  }
+  // Closing keeps the sentence; the next open empties it.
+  net::close_line();
+  EXPECT_EQ(net::line_state(), 0);
+  EXPECT_STREQ(net::line_error(), NOT_REACHED);
+  net::open_line(address("ws", web, "/echo").c_str());
+  EXPECT_STREQ(net::line_error(), "");
+  ASSERT_TRUE(wait_for_state(2));
+}
+
+// A message joined from fragments may not outgrow the largest frame.
+TEST_F(Line, JoinedMessageOverTheLimitBreaksTheLine) {
+  PEER& p = raw(R"([{"op":"read_request"},{"op":"answer"},{"op":"frame","text":"small"},
+    {"op":"frame","fin":0,"opcode":2,"size":16777216},{"op":"frame","fin":0,"opcode":0,"size":1},{"op":"stall"}])");
+  net::open_line(address("ws", p, "/").c_str());
+  ASSERT_TRUE(wait_for_state(3, 15000)) << net::line_state();
+  EXPECT_STREQ(net::line_error(), BROKE);
+  LINE_MESSAGE m;
+  ASSERT_TRUE(net::receive_line(m));
+  EXPECT_EQ(text_of(m), "small");
+  EXPECT_FALSE(net::receive_line(m));
+}
+
+TEST_F(Line, HandshakeLimitDefaultsTo15Seconds) {
+  EXPECT_EQ(net::HANDSHAKE_LIMIT_MS, 15000);
+  PEER& silent = raw(R"([{"op":"stall"}])");
+  net::open_line(address("ws", silent, "/").c_str());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(net::line_state(), 1) << "a short wait is no reason to give up";
+}
+
+TEST_F(Line, FlatInterfaceEntries) {
+  PEER& p = raw(R"([{"op":"read_request"},{"op":"answer"},{"op":"frame","hex":"61006263"},
+    {"op":"frame","opcode":2,"hex":"ff00"},{"op":"read_frames","count":1}])");
+  EXPECT_EQ(api_receive_line(), 0);
+  EXPECT_EQ(api_received_length(), 0);
+  EXPECT_STREQ(api_received_text(), "");
+  api_open_line(address("ws", p, "/").c_str());
+  for (int i = 0; i < 1000 && api_line_state() != 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(api_line_state(), 2);
+  EXPECT_STREQ(api_line_error(), "");
+  int kind = 0;
+  for (int i = 0; i < 1000 && (kind = api_receive_line()) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(kind, 1);
+  ASSERT_EQ(api_received_length(), 4);
+  EXPECT_EQ(std::memcmp(api_received_text(), "a\0bc", 5), 0);
+  for (int i = 0; i < 1000 && (kind = api_receive_line()) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(kind, 2);
+  ASSERT_EQ(api_received_length(), 2);
+  EXPECT_EQ(std::memcmp(api_received_text(), "\xff\0\0", 3), 0);
+  // Nothing waiting leaves the last message where it was.
+  EXPECT_EQ(api_receive_line(), 0);
+  EXPECT_EQ(api_received_length(), 2);
+  EXPECT_EQ(api_send_line_text(nullptr), 0);
+  EXPECT_EQ(api_send_line_text("hi"), 1);
+  json::VALUE frame;
+  ASSERT_TRUE(next_frame(p, frame));
+  EXPECT_STREQ(frame.text("hex", ""), "6869");
+  EXPECT_EQ(frame.get("opcode").number_value, 1);
+  api_close_line();
+  EXPECT_EQ(api_line_state(), 0);
+  api_open_line(nullptr);
+  EXPECT_EQ(api_line_state(), 3);
+  EXPECT_STREQ(api_line_error(), NOT_AN_ADDRESS);
+}
+
+}  // namespace
