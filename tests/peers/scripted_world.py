@@ -12,6 +12,9 @@ then one JSON object per line for every frame received:
 and {"time": .., "conn": n, "event": "open"|"closed", "path": ..} around each
 connection. --record also appends those lines to FILE.
 
+A "cmd" message is echoed as a "text" line, except "burst N", which is
+answered with N typical messages (text, stats, sheet, room, in turn).
+
 How it behaves after a login is chosen by the request path's query:
     burst=N       after the fixtures, N "text" messages in one go
     after=drop    drop the TCP connection (no close frame) after the fixtures
@@ -76,6 +79,20 @@ def auth_answer(accounts, name, password):
     return {"t": "auth", "ok": False, "error": "That name and password do not match."}, False
 
 
+async def send_typical(ws, fixtures, count):
+    """count messages of the kinds a world sends most: lines, stats, sheets, rooms."""
+    for i in range(count):
+        pick = i % 4
+        if pick == 0:
+            await ws.send(json.dumps({"t": "text", "kind": "say", "text": "Tobin says: line %d of the burst." % i}))
+        elif pick == 1:
+            await ws.send(json.dumps({"t": "stats", "hp": 60 + i % 20, "mp": 22, "sp": 35}))
+        elif pick == 2:
+            await ws.send(fixtures["sheet"])
+        else:
+            await ws.send(fixtures["room"])
+
+
 def make_handler(accounts, fixtures):
     async def handler(ws, path):
         global CONNECTIONS
@@ -122,6 +139,10 @@ def make_handler(accounts, fixtures):
                         break
                 elif kind == "cmd":
                     said = str(value.get("text", ""))[:400]
+                    words = said.split()
+                    if len(words) == 2 and words[0] == "burst" and words[1].isdigit():
+                        await send_typical(ws, fixtures, min(int(words[1]), 100000))
+                        continue
                     await ws.send(json.dumps({"t": "text", "kind": "echo", "text": "You: " + said}))
         except websockets.exceptions.ConnectionClosed:
             pass
