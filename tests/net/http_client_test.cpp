@@ -1,0 +1,275 @@
+#include "net/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../peers/http_peer_process.h"
+
+using namespace y3d::net;
+using y3d::test::http_pattern;
+
+namespace {
+
+class HttpClient : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    peer = y3d::test::start_http_peer(true);
+    ASSERT_GT(peer.port, 0);
+    ASSERT_GT(peer.tls_port, 0);
+  }
+  static void TearDownTestSuite() { y3d::test::stop_http_peer(peer); }
+
+  static std::string plain(const std::string& path) {
+    return "http://127.0.0.1:" + std::to_string(peer.port) + path;
+  }
+  static std::string secure(const std::string& path) {
+    return "https://localhost:" + std::to_string(peer.tls_port) + path;
+  }
+  static bool get_text(const std::string& url, std::string& text) {
+    std::vector<uint8_t> body;
+    std::string type;
+    bool ok = http_get(url, body, type);
+    text.assign(body.begin(), body.end());
+    return ok;
+  }
+  // The whole streamed body, or false.
+  static bool stream(const std::string& url, std::vector<uint8_t>& body, bool ranged = false,
+                     uint64_t first = 0, uint64_t last = 0) {
+    body.clear();
+    return http_get_stream(url, ranged, first, last, [&](const uint8_t* data, size_t length) {
+      body.insert(body.end(), data, data + length);
+      return true;
+    });
+  }
+
+  static y3d::test::HTTP_PEER peer;
+};
+
+y3d::test::HTTP_PEER HttpClient::peer;
+
+}  // namespace
+
+TEST(HttpUrl, SplitsAddresses) {
+  struct CASE {
+    const char* text;
+    bool ok;
+    bool tls;
+    const char* host;
+    int port;
+    const char* path;
+  } cases[] = {
+      {"https://w.example/a/b?c=1#top", true, true, "w.example", 443, "/a/b?c=1"},
+      {"http://w.example", true, false, "w.example", 80, "/"},
+      {"http://w.example?q=1", true, false, "w.example", 80, "/?q=1"},
+      {"http://w.example#frag", true, false, "w.example", 80, "/"},
+      {"http://w.example:8080/x", true, false, "w.example", 8080, "/x"},
+      {"https://[::1]:8443/x", true, true, "::1", 8443, "/x"},
+      {"https://[::1]/x", true, true, "::1", 443, "/x"},
+      {"http://127.0.0.1:65535", true, false, "127.0.0.1", 65535, "/"},
+      {"http://w.example:0/", false, false, "", 0, ""},
+      {"http://w.example:70000/", false, false, "", 0, ""},
+      {"http://w.example:/", false, false, "", 0, ""},
+      {"http:///path", false, false, "", 0, ""},
+      {"ftp://w.example/", false, false, "", 0, ""},
+      {"wss://w.example/", false, false, "", 0, ""},
+      {"http://w.example/a\r\nX-Evil: 1", false, false, "", 0, ""},
+  };
+  for (const CASE& c : cases) {
+    HTTP_URL url;
+    ASSERT_EQ(split_http_url(c.text, url), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(url.tls, c.tls) << c.text;
+    EXPECT_EQ(url.host, c.host) << c.text;
+    EXPECT_EQ(url.port, c.port) << c.text;
+    EXPECT_EQ(url.path, c.path) << c.text;
+  }
+}
+
+TEST(HttpUrl, FindsHeaderValues) {
+  const std::string head =
+      "HTTP/1.1 200 OK\r\n"
+      "content-TYPE:\t  text/plain; charset=utf-8\r\n"
+      "Location : /nowhere\r\n"
+      "X-Twice: first\r\n"
+      "X-Twice: second\r\n"
+      "Empty:\r\n";
+  EXPECT_EQ(header_value(head, "Content-Type"), "text/plain; charset=utf-8");
+  EXPECT_EQ(header_value(head, "x-twice"), "first");
+  EXPECT_EQ(header_value(head, "Location"), "");  // a blank before the colon is another name
+  EXPECT_EQ(header_value(head, "Empty"), "");
+  EXPECT_EQ(header_value(head, "Missing"), "");
+  EXPECT_EQ(header_value("Content-Type: a\r\n", "Content-Type"), "");  // first line is the status
+}
+
+TEST_F(HttpClient, GetsWholeBodiesPlainAndOverTls) {
+  struct CASE {
+    std::string path;
+    size_t size;
+    const char* type;
+  } cases[] = {
+      {"/file?size=0", 0, "application/octet-stream"},
+      {"/file?size=100000&type=image/png", 100000, "image/png"},
+      {"/file?size=300001&chunked=1", 300001, "application/octet-stream"},
+      {"/unknown?send=60", 60, "text/plain"},
+  };
+  for (const CASE& c : cases) {
+    for (const std::string& url : {plain(c.path), secure(c.path)}) {
+      std::vector<uint8_t> body;
+      std::string type;
+      ASSERT_TRUE(http_get(url, body, type)) << url;
+      EXPECT_EQ(body, http_pattern(c.size)) << url;
+      EXPECT_EQ(type, c.type) << url;
+      std::vector<uint8_t> streamed;
+      ASSERT_TRUE(stream(url, streamed)) << url;
+      EXPECT_EQ(streamed, http_pattern(c.size)) << url;
+    }
+  }
+}
+
+TEST_F(HttpClient, SendsTheRequestAsSpecified) {
+  std::string text;
+  ASSERT_TRUE(get_text(plain("/echo?x=1#fragment"), text));
+  EXPECT_EQ(text, "GET /echo?x=1 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(peer.port) +
+                      "\r\nUser-Agent: yorvane3d\r\nAccept-Encoding: identity\r\nConnection: close\r\n\r\n");
+  std::vector<uint8_t> body;
+  ASSERT_TRUE(stream(secure("/echo"), body, true, 5, 10));
+  EXPECT_EQ(std::string(body.begin(), body.end()),
+            "GET /echo HTTP/1.1\r\nHost: localhost:" + std::to_string(peer.tls_port) +
+                "\r\nUser-Agent: yorvane3d\r\nAccept-Encoding: identity\r\nConnection: close\r\n"
+                "Range: bytes=5-10\r\n\r\n");
+}
+
+TEST_F(HttpClient, IPv6LiteralIsBracketedInTheHostLine) {
+  if (peer.port6 == 0) GTEST_SKIP() << "no IPv6 loopback here";
+  std::string text;
+  ASSERT_TRUE(get_text("http://[::1]:" + std::to_string(peer.port6) + "/echo", text));
+  EXPECT_NE(text.find("\r\nHost: [::1]:" + std::to_string(peer.port6) + "\r\n"), std::string::npos) << text;
+}
+
+TEST_F(HttpClient, FollowsFiveRedirectsButNotSix) {
+  struct CASE {
+    std::string url;
+    bool ok;
+  } cases[] = {
+      {plain("/redirect?n=5"), true},          {plain("/redirect?n=6"), false},
+      {plain("/redirect?n=5&abs=1"), true},    {plain("/redirect?n=6&abs=1"), false},
+      {secure("/redirect?n=5"), true},         {secure("/redirect?n=6"), false},
+  };
+  for (const CASE& c : cases) {
+    std::string text;
+    EXPECT_EQ(get_text(c.url, text), c.ok) << c.url;
+    if (c.ok) {
+      EXPECT_EQ(text, "arrived");
+    }
+    std::vector<uint8_t> body;
+    EXPECT_EQ(stream(c.url, body), c.ok) << c.url;
+  }
+}
+
+TEST_F(HttpClient, RefusesRedirectsThatLeaveTls) {
+  std::string to_plain = plain("/redirect?n=0");
+  std::string to_secure = secure("/redirect?n=0");
+  struct CASE {
+    std::string url;
+    bool ok;
+  } cases[] = {
+      {secure("/status?code=302&loc=" + to_plain), false},
+      {secure("/status?code=301&loc=" + to_secure), true},
+      {plain("/status?code=307&loc=" + to_secure), true},
+      {plain("/status?code=308&loc=" + to_plain), true},
+  };
+  for (const CASE& c : cases) {
+    std::string text;
+    EXPECT_EQ(get_text(c.url, text), c.ok) << c.url;
+    std::vector<uint8_t> body;
+    EXPECT_EQ(stream(c.url, body), c.ok) << c.url;
+  }
+}
+
+TEST_F(HttpClient, FailsOnBadStatusesAndCutBodies) {
+  const char* paths[] = {
+      "/status?code=304",                      // not a redirect
+      "/status?code=302",                      // redirect without Location
+      "/status?code=303&loc=ftp://x/",         // Location that is no http address
+      "/status?code=404",
+      "/length?promise=100&send=60",           // closed before the promised length
+      "/chunked?sizes=5,7,300&cut=1",          // closed before the last chunk
+      "/headless?send=100",                    // no end of head
+      "/nothing-listens-here",
+  };
+  for (const char* path : paths) {
+    for (const std::string& url : {plain(path), secure(path)}) {
+      std::string text;
+      EXPECT_FALSE(get_text(url, text)) << url;
+      std::vector<uint8_t> body;
+      EXPECT_FALSE(stream(url, body)) << url;
+    }
+  }
+  std::string text;
+  EXPECT_FALSE(get_text("http://127.0.0.1:1/", text));
+}
+
+TEST_F(HttpClient, DecodesChunkedBodiesSplitOverReads) {
+  // Extensions after the sizes, every piece a separate write, and a
+  // Content-Length that chunking overrides.
+  const std::string path = "/chunked?sizes=1,16,255,4096,3&ext=1&split=1&length=3";
+  for (const std::string& url : {plain(path), secure(path)}) {
+    std::vector<uint8_t> body;
+    std::string type;
+    ASSERT_TRUE(http_get(url, body, type)) << url;
+    EXPECT_EQ(body, http_pattern(1 + 16 + 255 + 4096 + 3)) << url;
+    std::vector<uint8_t> streamed;
+    ASSERT_TRUE(stream(url, streamed)) << url;
+    EXPECT_EQ(streamed, http_pattern(1 + 16 + 255 + 4096 + 3)) << url;
+  }
+}
+
+TEST_F(HttpClient, RangedStreamsNeedA206) {
+  for (const std::string& base : {plain("/file?size=200000"), secure("/file?size=200000")}) {
+    std::vector<uint8_t> body;
+    ASSERT_TRUE(stream(base, body, true, 70000, 140000)) << base;
+    EXPECT_EQ(body, http_pattern(70001, 70000));
+    EXPECT_FALSE(stream(base + "&norange=1", body, true, 0, 99)) << base;
+    // Without a range a 206 would be wrong, and a 200 is right.
+    ASSERT_TRUE(stream(base + "&norange=1", body)) << base;
+    EXPECT_EQ(body.size(), 200000u);
+  }
+}
+
+TEST_F(HttpClient, StreamStopsWhenThePieceSaysSo) {
+  size_t pieces = 0;
+  EXPECT_FALSE(http_get_stream(plain("/file?size=500000"), false, 0, 0, [&](const uint8_t*, size_t) {
+    ++pieces;
+    return false;
+  }));
+  EXPECT_EQ(pieces, 1u);
+}
+
+// http_get holds at most 256 MiB of head and body: a longer body is refused,
+// not handed out cut at the cap.
+TEST_F(HttpClient, BodyBeyondTheCapFails) {
+  std::vector<uint8_t> body;
+  std::string type;
+  EXPECT_FALSE(http_get(plain("/length?promise=268435456&send=10"), body, type));  // refused before it arrives
+  EXPECT_FALSE(http_get(plain("/endless?mib=257"), body, type));
+}
+
+// A body of unknown length that stops arriving for the read time-out (15 s)
+// is not known to be whole: both entry points fail rather than hand out a
+// truncated file.
+TEST_F(HttpClient, StalledBodyOfUnknownLengthFails) {
+  bool got = true, streamed = true;
+  std::vector<uint8_t> body;
+  std::thread other([&] {
+    std::vector<uint8_t> pieces;
+    streamed = stream(secure("/unknown?send=60&stall=17"), pieces);
+  });
+  std::string type;
+  got = http_get(plain("/unknown?send=60&stall=17"), body, type);
+  other.join();
+  EXPECT_FALSE(got);
+  EXPECT_FALSE(streamed);
+}
