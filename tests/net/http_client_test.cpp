@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -246,6 +248,52 @@ TEST_F(HttpClient, StreamStopsWhenThePieceSaysSo) {
     return false;
   }));
   EXPECT_EQ(pieces, 1u);
+}
+
+// Answers that break the rules anywhere (flipped, cut or inserted bytes in
+// heads, sizes and chunk lines) end in true or false, never in a crash or a
+// read out of bounds.
+TEST_F(HttpClient, SurvivesMangledAnswers) {
+  const std::string bases[] = {
+      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;x=y\r\nhello\r\n10\r\n0123456789abcdef\r\n0\r\n\r\n",
+      "HTTP/1.1 200 OK\r\nContent-Length: 11\r\nContent-Type: text/plain\r\n\r\nhello world",
+      "HTTP/1.1 206 Partial\r\nContent-Length: 4\r\n\r\nabcd",
+      "HTTP/1.1 302 Found\r\nLocation: /raw?hex=485454502f312e3120323030204f4b0d0a0d0a6f6b\r\n\r\n",
+  };
+  const char digits[] = "0123456789abcdef";
+  std::mt19937 random(1234);
+  for (int round = 0; round < 120; ++round) {
+    std::string answer = bases[round % 4];
+    int changes = 1 + static_cast<int>(random() % 4);
+    for (int c = 0; c < changes && !answer.empty(); ++c) {
+      size_t at = random() % answer.size();
+      switch (random() % 4) {
+        case 0: answer[at] = static_cast<char>(random() % 256); break;
+        case 1: answer.erase(at, 1 + random() % 8); break;
+        case 2: answer.insert(at, 1, "\r\n0fF:; "[random() % 9]); break;
+        default: answer.resize(at); break;
+      }
+    }
+    std::string hex;
+    for (unsigned char ch : answer) hex += {digits[ch >> 4], digits[ch & 15]};
+    std::string url = (round % 2 ? secure("/raw?hex=") : plain("/raw?hex=")) + hex;
+    std::string text;
+    bool got = get_text(url, text);
+    if (got) {
+      EXPECT_LE(text.size(), answer.size()) << answer;
+    }
+    std::vector<uint8_t> body;
+    bool streamed = stream(url, body, round % 3 == 0, 0, 3);
+    if (streamed) {
+      EXPECT_LE(body.size(), answer.size()) << answer;
+    }
+  }
+  // The unmangled answers still work through the same path.
+  std::string hex;
+  for (unsigned char ch : bases[0]) hex += {digits[ch >> 4], digits[ch & 15]};
+  std::string text;
+  ASSERT_TRUE(get_text(plain("/raw?hex=") + hex, text));
+  EXPECT_EQ(text, "hello0123456789abcdef");
 }
 
 // http_get holds at most 256 MiB of head and body: a longer body is refused,

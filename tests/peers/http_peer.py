@@ -22,6 +22,7 @@ chosen by the path and its query:
                              left out with cut, a wrong Content-Length L too)
   /headless?send=S           S bytes that never end a head
   /endless?mib=M             no length; M MiB of zero bytes, then close
+  /raw?hex=H                 exactly the bytes H (hexadecimal), then close
 """
 import os, socket, ssl, sys, threading, time, urllib.parse
 
@@ -137,6 +138,8 @@ def serve(conn, head, own_port):
         block = bytes(1 << 20)
         for _ in range(int(q.get("mib", "0"))):
             conn.sendall(block)
+    elif path == "/raw":
+        conn.sendall(bytes.fromhex(q.get("hex", "")))
     elif path == "/headless":
         conn.sendall(b"HTTP/1.1 200 X\r\n" + b"a" * int(q.get("send", "0")))
     else:
