@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gl_fixture.h"
+#include "world/frame_sprites.h"
 
 namespace y3d::test {
 namespace {
@@ -174,6 +175,36 @@ TEST_F(GlesPasses, SpritePassShadesAnUprightFigure) {
   RGB mixed = pixel(pw / 2, ph / 2);
   EXPECT_NEAR(mixed.r, (behind.r + want[0] * 255) / 2, 3);
   EXPECT_NEAR(mixed.b, (behind.b + want[2] * 255) / 2, 3);
+  end_frame();
+}
+
+TEST_F(GlesPasses, SpriteAlphaOf099IsOpaqueAnd0989Blended) {
+  FRAME_SCENE s = quiet_scene();
+  V3 eye{0, 1, 5};
+  aim(s, eye, {0, 1, 0}, pw, ph);
+  PICTURE_ID pic = solid_picture(4, 4, 0, 0, 0, 255);
+  begin_frame(s);
+  RGB sky = pixel(pw / 2, ph / 2);
+  LOOK look;
+  look.eye = eye;
+  // A black figure shows only the fog's share of the sky.
+  V3 black = finish(look, {0, 0, 0}, {0, 1, 0});
+  RGB seen[2];
+  float alphas[2] = {0.99f, 0.989f};
+  for (int i = 0; i < 2; i++) {
+    begin_world_sprites();
+    add_sprite(pic, 0xFFFFFF, 0, 0, 0, 2, 2, 0, 0, 1, 1, alphas[i]);
+    begin_frame(s);
+    draw_opaque_sprites();
+    draw_blended_sprites(s.eye);
+    seen[i] = pixel(pw / 2, ph / 2);
+  }
+  // 0.99 is drawn opaque: nothing of the sky behind shows through.
+  EXPECT_NEAR(seen[0].b, black[2] * 255, 1.0);
+  // 0.989 is blended: 1.1 % of the sky behind shows through.
+  EXPECT_NEAR(seen[1].b, 0.989 * seen[0].b + 0.011 * sky.b, 1.0);
+  EXPECT_GT(seen[1].b, seen[0].b);
+  begin_world_sprites();
   end_frame();
 }
 

@@ -6,9 +6,6 @@ in float v_openness;
 in float v_own;
 in vec4 v_land;
 
-uniform sampler2DArray textures;
-uniform sampler2D ground_numbers;
-
 out vec4 colour_out;
 
 vec2 world_place(vec3 place, vec3 f) {
