@@ -146,6 +146,95 @@ TEST_F(GlesPasses, WorldPassLightsTheGroundByTheFormula) {
   end_frame();
 }
 
+// The material picture of the ground rules: every square of the map the
+// same, kind k drawn with texture layer k.
+std::vector<uint8_t> material_picture(uint8_t letter, uint8_t natural, uint8_t paved, uint8_t flags) {
+  std::vector<uint8_t> m(256 * 265 * 4, 0);
+  for (int i = 0; i < 256 * 256; i++) {
+    m[i * 4] = letter;
+    m[i * 4 + 1] = natural;
+    m[i * 4 + 2] = paved;
+    m[i * 4 + 3] = flags;
+  }
+  for (int k = 0; k < 4; k++) {
+    uint8_t* looks = &m[((258 * 256) + k) * 4];
+    looks[0] = (uint8_t)k;  // texture layer
+    looks[1] = 5;           // length of the kind's name
+    uint8_t* wander = &m[((257 * 256) + k) * 4];
+    wander[0] = 0x80;  // reach and lean 0
+    wander[2] = 0x80;
+  }
+  return m;
+}
+
+double hash_of(double x, double y, double seed) {
+  uint32_t m = (uint32_t)(int32_t)x * 374761393u + (uint32_t)(int32_t)y * 668265263u + (uint32_t)(int32_t)seed * 982451653u;
+  m = (m ^ (m >> 13)) * 1274126177u;
+  return (double)(m ^ (m >> 16)) / 4294967296.0;
+}
+
+double noise_of(double x, double y, double seed) {
+  double x0 = std::floor(x), y0 = std::floor(y);
+  double fx = x - x0, fy = y - y0;
+  double ex = fx * fx * (3 - 2 * fx), ey = fy * fy * (3 - 2 * fy);
+  double a = hash_of(x0, y0, seed), b = hash_of(x0 + 1, y0, seed), c = hash_of(x0, y0 + 1, seed),
+         d = hash_of(x0 + 1, y0 + 1, seed);
+  return a + (b - a) * ex + (c - a) * ey + (a - b - c + d) * ex * ey;
+}
+
+TEST_F(GlesPasses, GroundRulesColourBlendedGroundFromTheMaterialPicture) {
+  FRAME_SCENE s = quiet_scene();
+  V3 eye{0.5, 3, 2.5};
+  aim(s, eye, {0.5, 0, -0.5}, pw, ph);  // the middle of square (0, 0)
+  create_texture_array(4, 4);
+  const uint8_t colours[4][3] = {{10, 20, 30}, {200, 100, 50}, {60, 160, 90}, {90, 90, 200}};
+  for (int k = 0; k < 4; k++) {
+    std::vector<uint8_t> layer(4 * 4 * 4);
+    for (size_t i = 0; i < layer.size(); i += 4) {
+      layer[i] = colours[k][0];
+      layer[i + 1] = colours[k][1];
+      layer[i + 2] = colours[k][2];
+      layer[i + 3] = 255;
+    }
+    upload_texture_layer(k, layer.data());
+  }
+  std::vector<WORLD_VERTEX> quad;
+  float c[6][2] = {{-50, -50}, {50, -50}, {50, 50}, {-50, -50}, {50, 50}, {-50, 50}};
+  for (auto& p : c) quad.push_back({{p[0], 0, p[1]}, {p[0], p[1]}, 0, 1, 4, {0, 1, 0}});
+  MESH_ID mesh = create_mesh(quad.data(), (int)quad.size());
+  LOOK look;
+  look.eye = eye;
+  V3 place{0.5, 0, -0.5};
+  auto lit = [&](V3 ground) { return finish(look, ground * ground * light_on(look, {0, 1, 0}, 1), place); };
+
+  // Paving alone: its kind's texture, no blending, no kerb.
+  std::vector<uint8_t> paved = material_picture('p', 0, 2, 1 | 8);
+  PICTURE_ID material = create_picture(256, 265, paved.data());
+  set_material_picture(material);
+  begin_frame(s);
+  draw_mesh(mesh);
+  expect_near(pixel(pw / 2, ph / 2), lit({200 / 255.0, 100 / 255.0, 50 / 255.0}), 3, "paving alone");
+
+  // One natural kind everywhere, flagged same: its texture with the broad tint only.
+  std::vector<uint8_t> grass = material_picture('g', 3, 0, 1 | 2);
+  update_picture(material, 256, 265, grass.data());
+  begin_frame(s);
+  draw_mesh(mesh);
+  double x = 0.5 * 64, y = -0.5 * 64;
+  double tint = 1 + 0.2 * (noise_of(0.011 * x, 0.011 * y, 41) - 0.5);
+  double warm = 0.063 * (noise_of(0.008 * x, 0.008 * y, 43) - 0.5);
+  V3 g{60 / 255.0, 160 / 255.0, 90 / 255.0};
+  V3 tinted{clamp01(g[0] * tint + warm), clamp01(g[1] * tint + 0.6 * warm), clamp01(g[2] * tint - 0.4 * warm)};
+  expect_near(pixel(pw / 2, ph / 2), lit(tinted), 3, "natural ground");
+
+  // No material picture: the texture stands as it is.
+  set_material_picture(-1);
+  begin_frame(s);
+  draw_mesh(mesh);
+  expect_near(pixel(pw / 2, ph / 2), lit({10 / 255.0, 20 / 255.0, 30 / 255.0}), 3, "plain");
+  end_frame();
+}
+
 TEST_F(GlesPasses, SpritePassShadesAnUprightFigure) {
   FRAME_SCENE s = quiet_scene();
   V3 eye{0, 1, 5};
