@@ -7,8 +7,10 @@
 #include "frame/settings.h"
 #include "launcher/doors.h"
 #include "menus/bug_report.h"
+#include "menus/menu_windows.h"
 #include "net/connection.h"
 #include "play/hud_model.h"
+#include "play/views_window.h"
 #include "session/creatures.h"
 #include "session/movement.h"
 #include "session/session.h"
@@ -19,6 +21,7 @@
 #include "voice/narrator.h"
 #include "voice/speech_messages.h"
 #include "world/far_land.h"
+#include "world/frame_sprites.h"
 
 #include <cstring>
 #include <string>
@@ -142,6 +145,14 @@ void session_tick(float t) {
       }
     }
   }
+
+  // The Views window is asked only when no request is raised: asking clears it.
+  bool open_menu = s.menu_request || take_views_closed();
+  if (open_menu && s.state == 3) set_menu_open(1);
+  s.menu_request = false;
+
+  begin_world_sprites();
+  day_light();
 }
 
 }  // namespace y3d

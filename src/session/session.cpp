@@ -4,9 +4,21 @@
 #include "frame/settings.h"
 #include "launcher/doors.h"
 #include "livemap/live_map.h"
+#include "menus/bug_report.h"
+#include "menus/interface_window.h"
+#include "menus/menu_windows.h"
+#include "menus/picker.h"
+#include "menus/profiles.h"
+#include "play/joystick.h"
+#include "play/minimap.h"
+#include "play/name_plates.h"
+#include "play/picture_modes.h"
+#include "play/views_window.h"
 #include "net/connection.h"
 #include "session/movement.h"
 #include "session/sheet.h"
+#include "session/world_store.h"
+#include "world/scene_state.h"
 #include "session/world_store.h"
 #include "voice/music_cues.h"
 #include "voice/narrator.h"
@@ -71,6 +83,8 @@ void start_connecting(const char* password) {
   reset_sheet();
   set_tts_base(s.world_address.c_str());
   set_sound_base(s.world_address.c_str());
+  set_picker_world(s.world_address.c_str());
+  set_profile_world(s.world_address.c_str());
   net::open_line(s.world_address.c_str());
 }
 
@@ -132,13 +146,18 @@ void end_session(const char* sentence) {
   s.follow_initialised = false;
   s.mobs.clear();
   s.key_x = s.key_y = 0;
+  set_menu_open(0);
+  set_near_open(0);
+  close_settings();
   reset_world_store();
   reset_sheet();
   reset_battle();
   reset_movement();
   reset_sound();
   reset_voice();
+  set_open_view_window(0);
   s.plates.clear();
+  clear_plate_bars();
   s.base_offset_known = false;
   s.stick_x = s.stick_y = 0;
   s.run = s.jump = false;
@@ -149,6 +168,7 @@ void reset_for_new_land() {
   forget_stage_textures();
   drop_live_map_data();
   clear_door_requests();
+  shrink_picture_minimap();
 }
 
 void set_key_direction(int x, int y) {
@@ -176,6 +196,7 @@ void orbit_camera(float yaw_step, float pitch_step, float distance_step) {
     turn_fight_camera(yaw_step, distance_step);
     return;
   }
+  if (zoom_and_turn_view(yaw_step, pitch_step, distance_step)) return;
   s.yaw += yaw_step;
   s.pitch = std::fmin(std::fmax(s.pitch + pitch_step, 0.12f), 1.35f);
   s.distance = std::fmin(std::fmax(s.distance + distance_step, 4.0f), 32.0f);
@@ -185,7 +206,7 @@ int walk_direction() {
   SESSION& s = session();
   float a = (float)s.key_x, b = (float)s.key_y;
   float jx = 0, jy = 0;
-  if (false) {
+  if (joystick_vector(jx, jy)) {
     float length = std::sqrt(jx * jx + jy * jy);
     a = length > 0 && std::fabs(jx) / length > 0.38f ? (jx > 0 ? 1.0f : -1.0f) : 0.0f;
     b = length > 0 && std::fabs(jy) / length > 0.38f ? (jy > 0 ? 1.0f : -1.0f) : 0.0f;
@@ -194,6 +215,41 @@ int walk_direction() {
   double angle = std::atan2(c * b - sn * a, c * a + sn * b) / (M_PI / 4);
   long index = std::lround(angle);
   return (int)(index & 7);
+}
+
+bool any_window_open() {
+  return menu_is_open() || near_is_open() || settings_is_open() || open_view_window() || bug_window_open() ||
+         live_map_is_open() || interface_window_open();
+}
+
+void day_light() {
+  SESSION& s = session();
+  const std::string& phase = game_clock().phase;
+  float n = phase == "night" ? 1.0f : (phase == "dusk" || phase == "dawn") ? 0.55f : 0.0f;
+  float r = 0.62f - 0.58f * n, g = 0.77f - 0.71f * n, b = 0.94f - 0.82f * n;
+  float daylight = 1 - 0.78f * n;
+  bool inside = have_view() && view_inside();
+  if (s.fight_camera) {
+    if (inside) {
+      r = 0.012f, g = 0.024f, b = 0.024f;
+    } else {
+      r = 0.043f, g = 0.051f, b = 0.063f;
+    }
+    daylight = std::fmax(daylight, 0.6f);
+    set_sky_and_fog(r, g, b, daylight, 9 + s.fight_distance, 20 + s.fight_distance);
+    return;
+  }
+  // The far view radius is not adapted yet: the least far view counts.
+  float far = 45;
+  float fog_start = std::fmax(0.55f * far, 30.0f), fog_end = far;
+  if (inside) {
+    r = 0.03f, g = 0.04f, b = 0.04f;
+    daylight = std::fmax(daylight, 0.5f);
+    fog_start = 7;
+    fog_end = 18;
+  }
+  float margin = view_fog_margin(s.effective_distance);
+  set_sky_and_fog(r, g, b, daylight, fog_start + margin, fog_end + margin);
 }
 
 }  // namespace y3d

@@ -46,6 +46,8 @@ struct SESSION {
   double last_walk_command = -10;
   int32_t facing = 6;
   bool follow_initialised = false;
+  bool fight_camera = false;
+  float fight_yaw = 0, fight_distance = 14;
   bool base_offset_known = false;
 
   // The camera orbit and what the tick derives from it.
@@ -79,5 +81,9 @@ void set_stick_axes(double x, double y);
 void set_move_flags(bool run, bool jump);
 void orbit_camera(float yaw_step, float pitch_step, float distance_step);
 int walk_direction();
+// The game menu, the Near, settings, Views, report, live map or interface window.
+bool any_window_open();
+// The sky, daylight and fog of the game clock's phase.
+void day_light();
 
 }  // namespace y3d

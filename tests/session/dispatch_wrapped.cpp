@@ -4,6 +4,8 @@
 #include "frame/bindings.h"
 #include "frame/json.h"
 #include "frame/settings.h"
+#include "menus/menu_windows.h"
+#include "play/views_window.h"
 #include "net/connection.h"
 #include "session/receive_loop.h"
 #include "session/session.h"
@@ -434,6 +436,30 @@ TEST_F(Dispatch, CreatorInfoAskedOncePerOffer) {
   tick();
   EXPECT_EQ(calls_of("reincarnate").back(), "rebirth");
   EXPECT_EQ(line.sent.size(), 2u);
+}
+
+TEST_F(Dispatch, MenuRequestOpensTheMenuOnlyInTheWorld) {
+  set_world("ws://127.0.0.1:1/play/ws", "Wren");
+  start_connecting("pw");
+  session().menu_request = true;
+  tick();
+  EXPECT_FALSE(menu_is_open());
+  EXPECT_FALSE(session().menu_request);
+
+  end_session("");
+  line = SCRIPTED_LINE();
+  enter();
+  set_open_view_window(1);
+  set_open_view_window(0);
+  tick();
+  EXPECT_TRUE(menu_is_open());
+  set_menu_open(0);
+  tick();
+  EXPECT_FALSE(menu_is_open());
+  session().menu_request = true;
+  tick();
+  EXPECT_TRUE(menu_is_open());
+  set_menu_open(0);
 }
 
 TEST_F(Dispatch, IncompleteLoginChangesOnlyTheSentence) {

@@ -1,0 +1,16 @@
+#include "menus/profiles.h"
+
+#include <string>
+
+// No profile is shown yet; only the world it would be fetched from is kept.
+namespace y3d {
+namespace {
+std::string& profile_world() {
+  static std::string* world = new std::string();
+  return *world;
+}
+}  // namespace
+
+void set_profile_world(const char* address) { profile_world() = address ? address : ""; }
+
+}  // namespace y3d
