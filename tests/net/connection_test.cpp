@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 
 #include <cstring>
+#include <dlfcn.h>
 #include <deque>
 
 using namespace y3d;
@@ -446,6 +447,45 @@ TEST_F(Line, FlatInterfaceEntries) {
   api_open_line(nullptr);
   EXPECT_EQ(api_line_state(), 3);
   EXPECT_STREQ(api_line_error(), NOT_AN_ADDRESS);
+}
+
+}  // namespace
+
+namespace {
+
+// Without libssl a wss line fails with the OpenSSL sentence, for good, while
+// a plain line still opens. libssl is hidden from a child of this test in a
+// mount namespace of its own.
+TEST(NoOpenSsl, WssFailsWhilePlainLinesWork) {
+  if (getuid() != 0) GTEST_SKIP() << "hiding libssl takes a mount namespace, so root";
+  PEER p = start_peer({"standard"});
+  ASSERT_GT(p.port, 0);
+  setenv("Y3D_TEST_PORT", std::to_string(p.port).c_str(), 1);
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  std::string command =
+      "unshare -m sh -c 'for f in $(ldconfig -p | awk \"/libssl[.]so/ {print \\$NF}\"); do "
+      "mount --bind /dev/null \"$(readlink -f \"$f\")\" || exit 90; done; "
+      "exec " + std::string(self) + " --gtest_also_run_disabled_tests --gtest_filter=NoOpenSsl.DISABLED_Child'";
+  int status = std::system(command.c_str());
+  stop_peer(p);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(NoOpenSsl, DISABLED_Child) {
+  ASSERT_EQ(dlopen("libssl.so.3", RTLD_NOW), nullptr) << "libssl is not hidden";
+  std::string port = std::getenv("Y3D_TEST_PORT") ? std::getenv("Y3D_TEST_PORT") : "0";
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    net::open_line(("wss://localhost:" + port + "/echo").c_str());
+    ASSERT_TRUE(wait_for_state(3));
+    EXPECT_STREQ(net::line_error(), NO_OPENSSL);
+  }
+  net::open_line(("ws://localhost:" + port + "/echo").c_str());
+  LINE_MESSAGE m;
+  ASSERT_TRUE(wait_for_message(m)) << net::line_error();
+  EXPECT_EQ(text_of(m), "welcome");
+  net::close_line();
 }
 
 }  // namespace

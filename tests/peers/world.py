@@ -27,6 +27,7 @@ world.py [--tls CERT KEY] raw 'JSON'
       read_frames count          logs each client frame as {"frame": {...}}
       read_until_close           logs frames until a close frame or the end
       sleep seconds
+      wait_for_file path text    waits (at most 60 s) until the file holds text
       close_tcp                  drops the connection without a close frame
       stall                      says nothing until the peer goes away
 
@@ -150,6 +151,16 @@ async def play(script, reader, writer):
             elif op == "sleep":
                 await flush()
                 await asyncio.sleep(step["seconds"])
+            elif op == "wait_for_file":
+                await flush()
+                for _ in range(600):
+                    try:
+                        with open(step["path"], encoding="utf-8", errors="replace") as f:
+                            if step["text"] in f.read():
+                                break
+                    except OSError:
+                        pass
+                    await asyncio.sleep(0.1)
             elif op == "close_tcp":
                 await flush()
                 break

@@ -1,0 +1,78 @@
+// Small world messages on loopback, from the peer's socket to the main
+// thread's hands. Goal: at least 100,000 messages a second.
+#include "../tests/net/peer.h"
+#include "net/connection.h"
+#include "net/websocket.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int MESSAGES = 200000;
+
+void BM_LineReceive100ByteTexts(benchmark::State& state) {
+  using namespace y3d;
+  std::string script = R"([{"op":"read_request"},{"op":"answer"},{"op":"frame","size":100,"repeat":)" +
+                       std::to_string(MESSAGES) + R"(},{"op":"stall"}])";
+  test::PEER peer = test::start_peer({"raw", script});
+  if (peer.port == 0) {
+    state.SkipWithError("the loopback world did not start");
+    return;
+  }
+  std::string address = "ws://localhost:" + std::to_string(peer.port) + "/";
+  int64_t received = 0;
+  for (auto _ : state) {
+    net::open_line(address.c_str());
+    net::LINE_MESSAGE message;
+    int taken = 0;
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (taken < MESSAGES && std::chrono::steady_clock::now() < give_up) {
+      if (net::receive_line(message))
+        ++taken;
+      else
+        std::this_thread::yield();
+    }
+    if (taken < MESSAGES) state.SkipWithError("messages went missing");
+    received += taken;
+    net::close_line();
+  }
+  state.SetItemsProcessed(received);
+  test::stop_peer(peer);
+}
+BENCHMARK(BM_LineReceive100ByteTexts)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The decoding share alone: 100-byte frames out of one 64 KiB read.
+void BM_DecodeFramesOfOneRead(benchmark::State& state) {
+  using namespace y3d::net;
+  std::vector<uint8_t> wire;
+  std::string text(100, 'x');
+  while (wire.size() + 102 <= 65536) {
+    wire.push_back(0x81);
+    wire.push_back(100);
+    wire.insert(wire.end(), text.begin(), text.end());
+  }
+  int64_t frames = 0;
+  std::vector<uint8_t> replies;
+  for (auto _ : state) {
+    WS_BUFFER in;
+    in.bytes = wire;
+    WS_FRAME frame;
+    WS_ASSEMBLY assembly;
+    while (read_ws_frame(in, frame) == 1) {
+      if (apply_ws_frame(assembly, frame, replies) == WS_STEP_MESSAGE) {
+        LINE_MESSAGE message{assembly.kind, std::move(assembly.bytes)};
+        benchmark::DoNotOptimize(message.bytes.data());
+        finish_ws_message(assembly);
+        ++frames;
+      }
+    }
+  }
+  state.SetItemsProcessed(frames);
+}
+BENCHMARK(BM_DecodeFramesOfOneRead);
+
+}  // namespace

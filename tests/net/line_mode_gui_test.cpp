@@ -1,0 +1,160 @@
+// Line mode from the outside: the built program, run with --line= and --say=
+// under its own Xvfb, against the loopback world; what it writes to
+// line_log.txt and what the world receives.
+#include "peer.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace y3d;
+using namespace y3d::test;
+
+namespace {
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+pid_t run_program(const std::vector<std::string>& arguments) {
+  std::vector<std::string> all = {std::string(Y3D_BINARY_DIR) + "/yorvane3d"};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Ends the program as a desktop would and waits for it; a program that does
+// not end within 10 s is killed.
+void end_program(pid_t pid) {
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 1000; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+// Waits until the log ends with `last` or the program ends.
+std::string wait_for_log(const std::string& path, const std::string& last, pid_t pid, bool& program_ended) {
+  program_ended = false;
+  std::string text;
+  for (int i = 0; i < 2000; ++i) {
+    text = read_all(path);
+    if (text.size() >= last.size() && text.compare(text.size() - last.size(), last.size(), last) == 0) break;
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      program_ended = true;
+      return read_all(path);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return text;
+}
+
+std::string log_path() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  return std::string(config ? config : "") + "/yorvane/line_log.txt";
+}
+
+// A peer step that holds the world's answer until the program has logged its
+// line opening, however long the program takes to start.
+std::string wait_for_opening() {
+  return R"({"op":"wait_for_file","path":")" + log_path() + R"(","text":"line opening"})";
+}
+
+TEST(LineMode, LogsTheLineAndSaysItsTextOnce) {
+  ASSERT_NE(std::getenv("XDG_CONFIG_HOME"), nullptr) << "runs under with-session";
+  std::string long_text;
+  for (int i = 0; i < 500; ++i) long_text += static_cast<char>('a' + i % 26);
+  // The answer waits until the log shows the line opening.
+  std::string script = R"([{"op":"read_request"},)" + wait_for_opening() + R"(,{"op":"answer"},
+    {"op":"frame","text":"welcome"},{"op":"frame","text":")" + long_text + R"("},
+    {"op":"frame","opcode":2,"hex":"000102"},{"op":"read_until_close"},{"op":"stall"}])";
+  std::vector<std::string> arguments = tls_arguments("localhost");
+  arguments.push_back("raw");
+  arguments.push_back(script);
+  PEER peer = start_peer(arguments);
+  ASSERT_GT(peer.port, 0);
+
+  pid_t pid = run_program({"--gles", "--line=wss://localhost:" + std::to_string(peer.port) + "/line",
+                           "--say=hello-world"});
+  std::string expected = "line opening \nline open \nsent hello-world\nwords 7: welcome\nwords 500: " +
+                         long_text.substr(0, 160) + "\nbytes 3\n";
+  bool ended = false;
+  std::string log = wait_for_log(log_path(), "bytes 3\n", pid, ended);
+  EXPECT_FALSE(ended) << "the program ended on its own";
+  if (!ended) end_program(pid);
+  EXPECT_EQ(log, expected);
+
+  json::VALUE event;
+  ASSERT_TRUE(peer_event(peer, event));
+  EXPECT_NE(std::string(event.text("request", "")).find("GET /line HTTP/1.1\r\n"), std::string::npos);
+  int text_frames = 0;
+  while (peer_event(peer, event, 3000)) {
+    const json::VALUE& frame = event.get("frame");
+    if (frame.kind != 5) break;
+    EXPECT_TRUE(frame.get("masked").truthy());
+    if (frame.get("opcode").number_value == 1) {
+      ++text_frames;
+      EXPECT_STREQ(frame.text("hex", ""), "68656c6c6f2d776f726c64");  // hello-world
+    } else {
+      EXPECT_EQ(frame.get("opcode").number_value, 8) << "only the closing frame besides the text";
+    }
+  }
+  EXPECT_EQ(text_frames, 1);
+  stop_peer(peer);
+}
+
+TEST(LineMode, LogsAFailedLineAndSaysNothingWithoutText) {
+  PEER silent =
+      start_peer({"raw", R"([{"op":"read_request"},)" + wait_for_opening() + R"(,{"op":"answer"},{"op":"read_until_close"}])"});
+  ASSERT_GT(silent.port, 0);
+  struct CASE {
+    std::string address;
+    std::string expected;
+    bool may_skip_opening;  // the failure can come before the first pass
+  };
+  const CASE cases[] = {
+      {"ws://localhost:" + std::to_string(silent.port) + "/", "line opening \nline open \n", false},
+      {"ws://nowhere.invalid/",
+       "line opening \nline failed The world's address could not be found. Is this computer on the internet?\n",
+       true},
+  };
+  for (const CASE& c : cases) {
+    unlink(log_path().c_str());
+    pid_t pid = run_program({"--gles", "--line=" + c.address});
+    bool ended = false;
+    std::string log = wait_for_log(log_path(), c.expected, pid, ended);
+    EXPECT_FALSE(ended) << c.address;
+    if (!ended) end_program(pid);
+    if (c.may_skip_opening && log.rfind("line opening \n", 0) != 0) log = "line opening \n" + log;
+    EXPECT_EQ(log, c.expected) << c.address;
+  }
+  // Whatever the world saw after the request, it was no text frame.
+  json::VALUE event;
+  ASSERT_TRUE(peer_event(silent, event));
+  EXPECT_NE(std::string(event.text("request", "")), "");
+  while (peer_event(silent, event, 1000)) {
+    if (event.get("frame").kind == 5) EXPECT_NE(event.get("frame").get("opcode").number_value, 1);
+  }
+  stop_peer(silent);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The transport over a real loopback TCP listener of the test's own.
+#include "net/transport.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <string>
+#include <vector>
+
+using namespace y3d::net;
+
+namespace {
+
+struct LISTENER {
+  int fd = -1;
+  int port = 0;
+};
+
+LISTENER listen_loopback() {
+  LISTENER l;
+  l.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof a;
+  if (bind(l.fd, reinterpret_cast<sockaddr*>(&a), size) != 0 || listen(l.fd, 4) != 0) return l;
+  getsockname(l.fd, reinterpret_cast<sockaddr*>(&a), &size);
+  l.port = ntohs(a.sin_port);
+  return l;
+}
+
+int64_t elapsed_ms(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
+}
+
+class Transport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    listener = listen_loopback();
+    ASSERT_GT(listener.port, 0);
+    std::string error;
+    t = open_transport("localhost", listener.port, false, error);
+    ASSERT_NE(t, nullptr) << error;
+    server = accept(listener.fd, nullptr, nullptr);
+    ASSERT_GE(server, 0);
+  }
+  void TearDown() override {
+    close_transport(t);
+    if (server >= 0) close(server);
+    close(listener.fd);
+  }
+  LISTENER listener;
+  TRANSPORT* t = nullptr;
+  int server = -1;
+};
+
+TEST_F(Transport, WakeInterruptsOneWait) {
+  char buffer[16];
+  wake_transport(t);
+  wake_transport(t);  // any number of wakes count as one
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(transport_read(t, buffer, sizeof buffer, 5000), 0);
+  EXPECT_LT(elapsed_ms(start), 1000);
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(transport_read(t, buffer, sizeof buffer, 300), 0);
+  EXPECT_GE(elapsed_ms(start), 250) << "the counter was reset, so this read waits";
+}
+
+TEST_F(Transport, ReadsInPiecesAndSeesTheEnd) {
+  char small[4];
+  EXPECT_EQ(transport_read(t, small, 0, 10), -1);
+  EXPECT_EQ(transport_read(nullptr, small, sizeof small, 10), -1);
+  std::vector<char> sent(200000, 'q');
+  std::vector<char> big(300000);
+  ASSERT_EQ(write(server, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+  size_t got = 0;
+  while (got < sent.size()) {
+    long n = transport_read(t, big.data(), big.size(), 2000);
+    ASSERT_GT(n, 0);
+    EXPECT_LE(n, 65536);
+    got += static_cast<size_t>(n);
+  }
+  EXPECT_EQ(got, sent.size());
+  close(server);
+  server = -1;
+  EXPECT_EQ(transport_read(t, big.data(), big.size(), 2000), -1);
+}
+
+TEST_F(Transport, WritesAllAndFailsOnAResetPeer) {
+  std::vector<char> data(300000, 'w');
+  EXPECT_TRUE(transport_write(t, data.data(), 0));
+  EXPECT_FALSE(transport_write(nullptr, data.data(), 1));
+  std::thread reader([this] {
+    std::vector<char> in(65536);
+    size_t total = 0;
+    while (total < 300000) {
+      ssize_t n = read(server, in.data(), in.size());
+      if (n <= 0) break;
+      total += static_cast<size_t>(n);
+    }
+    EXPECT_EQ(total, 300000u);
+  });
+  EXPECT_TRUE(transport_write(t, data.data(), data.size()));
+  reader.join();
+  // A reset (linger 0) makes writes fail; the process lives on.
+  linger hard{1, 0};
+  setsockopt(server, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+  close(server);
+  server = -1;
+  bool failed = false;
+  for (int i = 0; i < 50 && !failed; ++i) failed = !transport_write(t, data.data(), 1000);
+  EXPECT_TRUE(failed);
+}
+
+TEST(TransportOpen, RefusedAndUnknown) {
+  LISTENER l = listen_loopback();
+  int port = l.port;
+  close(l.fd);
+  std::string error;
+  EXPECT_EQ(open_transport("localhost", port, false, error), nullptr);
+  EXPECT_EQ(error, "The world could not be reached.");
+  EXPECT_EQ(open_transport("nowhere.invalid", 80, false, error), nullptr);
+  EXPECT_EQ(error, "The world's address could not be found. Is this computer on the internet?");
+}
+
+// A server that takes the connection and never answers the TLS greeting.
+TEST(TransportOpen, SilentTlsServerRunsOutOfTime) {
+  LISTENER l = listen_loopback();
+  std::string error;
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(open_transport("localhost", l.port, true, error, 500), nullptr);
+  EXPECT_EQ(error, "The world could not be reached.");
+  EXPECT_GE(elapsed_ms(start), 450);
+  EXPECT_LT(elapsed_ms(start), 5000);
+  close(l.fd);
+}
+
+}  // namespace
