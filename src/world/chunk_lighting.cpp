@@ -68,6 +68,12 @@ void flood_colour(LIGHT_VOLUME& v, std::vector<int32_t>& queue) {
   }
 }
 
+// floor for values well inside 64 bits, without a library call.
+double quick_floor(double v) {
+  double t = (double)(int64_t)v;
+  return t > v ? t - 1 : t;
+}
+
 int clamp_level(float v) {
   long l = std::lround(v);
   return (int)std::clamp(l, 0L, 15L);
@@ -76,32 +82,45 @@ int clamp_level(float v) {
 float sample_packed(const LIGHT_VOLUME& v, const WORLD_VERTEX& w) {
   double p[3] = {(double)w.place[0] + 0.5 * w.facing[0] - v.x0, (double)-(w.place[2] + 0.5f * w.facing[2]) - v.y0,
                  (double)w.place[1] + 0.5 * w.facing[1] - v.z0};
-  double base[3], frac[3];
+  int64_t base[3];
+  double frac[3];
   for (int a = 0; a < 3; a++) {
-    base[a] = std::floor(p[a] - 0.5);
-    frac[a] = p[a] - 0.5 - base[a];
+    double b = quick_floor(p[a] - 0.5);
+    frac[a] = p[a] - 0.5 - b;
+    base[a] = (int64_t)b;
   }
   double sums[4] = {0, 0, 0, 0}, weights = 0;
-  for (int c = 0; c < 8; c++) {
-    int64_t i = (int64_t)base[0] + (c & 1), j = (int64_t)base[1] + ((c >> 1) & 1), k = (int64_t)base[2] + (c >> 2);
-    double wgt = ((c & 1) ? frac[0] : 1 - frac[0]) * (((c >> 1) & 1) ? frac[1] : 1 - frac[1]) *
-                 ((c >> 2) ? frac[2] : 1 - frac[2]);
-    if (!inside(v, i, j, k)) {
-      sums[0] += 15 * wgt;
-      weights += wgt;
-      continue;
+  // Corners of zero weight add nothing either way and are passed over.
+  for (int dk = 0; dk < 2; dk++) {
+    double wk = dk ? frac[2] : 1 - frac[2];
+    if (wk == 0) continue;
+    int64_t k = base[2] + dk;
+    for (int dj = 0; dj < 2; dj++) {
+      double wj = wk * (dj ? frac[1] : 1 - frac[1]);
+      if (wj == 0) continue;
+      int64_t j = base[1] + dj;
+      for (int di = 0; di < 2; di++) {
+        double wgt = wj * (di ? frac[0] : 1 - frac[0]);
+        if (wgt == 0) continue;
+        int64_t i = base[0] + di;
+        if (!inside(v, i, j, k)) {
+          sums[0] += 15 * wgt;
+          weights += wgt;
+          continue;
+        }
+        int32_t at = voxel(i, j, k);
+        if (v.solid[at]) continue;
+        sums[0] += wgt * v.sky[at];
+        sums[1] += wgt * v.red[at];
+        sums[2] += wgt * v.green[at];
+        sums[3] += wgt * v.blue[at];
+        weights += wgt;
+      }
     }
-    int32_t at = voxel(i, j, k);
-    if (v.solid[at]) continue;
-    sums[0] += wgt * v.sky[at];
-    sums[1] += wgt * v.red[at];
-    sums[2] += wgt * v.green[at];
-    sums[3] += wgt * v.blue[at];
-    weights += wgt;
   }
   int levels[4];
   if (weights <= 1e-4) {
-    int64_t i = (int64_t)std::floor(p[0]), j = (int64_t)std::floor(p[1]), k = (int64_t)std::floor(p[2]);
+    int64_t i = (int64_t)quick_floor(p[0]), j = (int64_t)quick_floor(p[1]), k = (int64_t)quick_floor(p[2]);
     if (!inside(v, i, j, k)) {
       levels[0] = 15, levels[1] = levels[2] = levels[3] = 0;
     } else {
@@ -109,9 +128,45 @@ float sample_packed(const LIGHT_VOLUME& v, const WORLD_VERTEX& w) {
       levels[0] = v.sky[at], levels[1] = v.red[at], levels[2] = v.green[at], levels[3] = v.blue[at];
     }
   } else {
-    for (int a = 0; a < 4; a++) levels[a] = clamp_level((float)(sums[a] / weights));
+    double inv = 1.0 / weights;
+    for (int a = 0; a < 4; a++) {
+      // Round half away from zero, then clamp to 0..15.
+      double l = quick_floor(sums[a] * inv + 0.5);
+      levels[a] = l < 0 ? 0 : l > 15 ? 15 : (int)l;
+    }
   }
   return 8.0f * (float)(65536 + levels[0] + 16 * levels[1] + 256 * levels[2] + 4096 * levels[3]);
+}
+
+// Vertices of one place and facing share their light: a chunk's ground
+// repeats each corner in up to eight triangles. Entries of earlier jobs are
+// told apart by a stamp.
+struct SAMPLE_MEMO {
+  static constexpr size_t SIZE = 1 << 13;
+  struct ENTRY {
+    float key[6];
+    float light;
+    uint32_t stamp;
+  };
+  std::vector<ENTRY> entries = std::vector<ENTRY>(SIZE, ENTRY{{0, 0, 0, 0, 0, 0}, 0, 0});
+  uint32_t stamp = 0;
+};
+
+void light_vertices(const LIGHT_VOLUME& v, std::vector<WORLD_VERTEX>& list, SAMPLE_MEMO& memo) {
+  for (WORLD_VERTEX& w : list) {
+    float key[6] = {w.place[0], w.place[1], w.place[2], w.facing[0], w.facing[1], w.facing[2]};
+    uint32_t bits[6];
+    std::memcpy(bits, key, sizeof bits);
+    uint32_t h = 2166136261u;
+    for (uint32_t b : bits) h = (h ^ b) * 16777619u;
+    SAMPLE_MEMO::ENTRY& e = memo.entries[(h ^ (h >> 15)) & (SAMPLE_MEMO::SIZE - 1)];
+    if (e.stamp != memo.stamp || std::memcmp(e.key, key, sizeof key) != 0) {
+      std::memcpy(e.key, key, sizeof key);
+      e.light = sample_packed(v, w);
+      e.stamp = memo.stamp;
+    }
+    w.flags += e.light;
+  }
 }
 
 }  // namespace
@@ -215,19 +270,39 @@ void light_chunk(const TERRAIN_GRID& g, int32_t cx, int32_t cy, MESH_SLOT& slot)
     if (inside(v, i, j, k)) seed_light(v, voxel(i, j, k), l.r, l.g, l.b, light_queue);
   }
 
+  // Sky: every column from the top down to its first solid voxel. A voxel
+  // of 15 can only raise a neighbour lying below that neighbour column's own
+  // sky, so only those are queued; the flood comes out the same.
+  thread_local int32_t bottom[LAYER];
   for (int j = 0; j < SIDE; j++)
-    for (int i = 0; i < SIDE; i++)
-      for (int64_t k = v.nz - 1; k >= 0; k--) {
+    for (int i = 0; i < SIDE; i++) {
+      int64_t k = v.nz - 1;
+      for (; k >= 0; k--) {
         int32_t at = voxel(i, j, k);
         if (v.solid[at]) break;
         v.sky[at] = 15;
-        sky_queue.push_back(at);
       }
+      bottom[i + SIDE * j] = (int32_t)(k + 1);
+    }
+  for (int j = 0; j < SIDE; j++)
+    for (int i = 0; i < SIDE; i++) {
+      int32_t own = bottom[i + SIDE * j], reach = own;
+      if (i > 0) reach = std::max(reach, bottom[i - 1 + SIDE * j]);
+      if (i + 1 < SIDE) reach = std::max(reach, bottom[i + 1 + SIDE * j]);
+      if (j > 0) reach = std::max(reach, bottom[i + SIDE * (j - 1)]);
+      if (j + 1 < SIDE) reach = std::max(reach, bottom[i + SIDE * (j + 1)]);
+      for (int32_t k = own; k < reach; k++) sky_queue.push_back(voxel(i, j, k));
+    }
   flood_sky(v, sky_queue);
   flood_colour(v, light_queue);
 
-  for (auto* list : {&slot.solid, &slot.clear})
-    for (WORLD_VERTEX& w : *list) w.flags += sample_packed(v, w);
+  thread_local SAMPLE_MEMO memo;
+  if (++memo.stamp == 0) {  // never mistake an old entry for a new one
+    for (auto& e : memo.entries) e.stamp = 0;
+    memo.stamp = 1;
+  }
+  light_vertices(v, slot.solid, memo);
+  light_vertices(v, slot.clear, memo);
 }
 
 }  // namespace y3d

@@ -33,7 +33,16 @@ struct GRID_CELLS {
   bool sharp(int32_t x, int32_t y) const { return cell_sharp(grid, x, y); }
   bool has_corner(int32_t, int32_t) const { return false; }
   float corner(int32_t, int32_t, int) const { return 0; }
+  bool may_hold_blocks(int32_t, int32_t) const { return true; }
 };
+
+// floor without a library call; values beyond 32 bits are left as they are
+// and refused by the caller.
+float quick_floorf(float v) {
+  if (!(v > -2147483648.0f && v < 2147483647.0f)) return v;
+  float t = (float)(int32_t)v;
+  return t > v ? t - 1 : t;
+}
 
 bool liquid_kind(const TERRAIN_GRID& g, uint8_t k) { return (g.kinds[k].flags & KIND_LIQUID) != 0; }
 
@@ -85,7 +94,7 @@ float interpolate(float u, float v, const float a[3], const float b[3], const fl
 
 template <class CELLS>
 float surface_at(const CELLS& cells, const TERRAIN_GRID& g, float px, float pz) {
-  float fx = std::floor(px), fy = std::floor(-pz);
+  float fx = quick_floorf(px), fy = quick_floorf(-pz);
   if (!(fx >= -2147483648.0f && fx < 2147483647.0f && fy >= -2147483648.0f && fy < 2147483647.0f)) return 0;
   int32_t x = (int32_t)fx, y = (int32_t)fy;
   int16_t h = cells.height(x, y);
@@ -141,7 +150,7 @@ float openness_at(const CELLS& cells, const TERRAIN_GRID& g, int32_t x, int32_t 
     int16_t ch = cells.height(xs[i], ys[i]);
     if (ch != HEIGHT_UNKNOWN && (float)ch > h + OCCLUDER_MARGIN)
       count++;
-    else if (!g.block_cells.empty() && full_opaque_at(g, xs[i], ys[i], bz))
+    else if (cells.may_hold_blocks(xs[i], ys[i]) && full_opaque_at(g, xs[i], ys[i], bz))
       count++;
   }
   return std::max(0.5f, 1.0f - OCCLUDER_STEP * (float)count);
@@ -157,6 +166,7 @@ struct WINDOW_CELLS {
   uint8_t s[SIDE * SIDE];
   float corners[18 * 18][4];
   bool corners_ready = false;
+  uint8_t columns[SIDE * SIDE];  // 1 where some block stands
 
   bool inside(int32_t x, int32_t y) const {
     return (uint32_t)((int64_t)x - x0) < (uint32_t)SIDE && (uint32_t)((int64_t)y - y0) < (uint32_t)SIDE;
@@ -173,19 +183,50 @@ struct WINDOW_CELLS {
     return corners_ready && (uint32_t)((int64_t)x - x0 - 1) < 18u && (uint32_t)((int64_t)y - y0 - 1) < 18u;
   }
   float corner(int32_t x, int32_t y, int i) const { return corners[(x - x0 - 1) + 18 * (y - y0 - 1)][i]; }
+  bool may_hold_blocks(int32_t x, int32_t y) const {
+    return inside(x, y) ? columns[(x - x0) + SIDE * (y - y0)] != 0 : !grid->block_cells.empty();
+  }
 };
+
+// compute_corner on the window's own arrays; (i, j) at least 1 and at most
+// SIDE - 2, so every neighbour is inside.
+float window_corner(const WINDOW_CELLS& w, const uint8_t* part, int i, int j, int dx, int dy) {
+  constexpr int S = WINDOW_CELLS::SIDE;
+  int a = i + S * j;
+  int ha = w.h[a];
+  if (!part[a]) return (float)ha;
+  const int at[4] = {a, a + dx, a + S * dy, a + dx + S * dy};
+  int hs[4];
+  bool in[4];
+  for (int n = 0; n < 4; n++) in[n] = part[at[n]] != 0, hs[n] = w.h[at[n]];
+  bool cliff = (in[1] && std::abs(ha - hs[1]) > 1) || (in[2] && std::abs(ha - hs[2]) > 1) ||
+               (in[1] && in[3] && std::abs(hs[1] - hs[3]) > 1) || (in[2] && in[3] && std::abs(hs[2] - hs[3]) > 1);
+  int sum = 0, count = 0;
+  for (int n = 0; n < 4; n++) {
+    if (!in[n] || (cliff && std::abs(hs[n] - ha) > 1)) continue;
+    sum += hs[n];
+    count++;
+  }
+  return (float)sum / (float)count;
+}
 
 void fill_window(WINDOW_CELLS& w, const TERRAIN_GRID& g, const TERRAIN_CHUNK& chunk) {
   w.grid = &g;
   w.x0 = chunk.cx * 16 - 2;
   w.y0 = chunk.cy * 16 - 2;
   w.corners_ready = false;
+  std::memset(w.columns, 0, sizeof w.columns);
   for (int ny = -1; ny <= 1; ny++)
     for (int nx = -1; nx <= 1; nx++) {
       const TERRAIN_CHUNK* c = (nx == 0 && ny == 0) ? &chunk : find_chunk(g, chunk.cx + nx, chunk.cy + ny);
       // Window columns covered by this chunk.
       int i0 = nx < 0 ? 0 : nx == 0 ? 2 : 18, i1 = nx < 0 ? 2 : nx == 0 ? 18 : 20;
       int j0 = ny < 0 ? 0 : ny == 0 ? 2 : 18, j1 = ny < 0 ? 2 : ny == 0 ? 18 : 20;
+      if (c)
+        for (uint64_t e : c->blocks) {
+          int i = (entry_local_x(e) + 2 + 16 * nx), j = (entry_local_y(e) + 2 + 16 * ny);
+          if (i >= 0 && i < WINDOW_CELLS::SIDE && j >= 0 && j < WINDOW_CELLS::SIDE) w.columns[i + WINDOW_CELLS::SIDE * j] = 1;
+        }
       for (int j = j0; j < j1; j++)
         for (int i = i0; i < i1; i++) {
           int at = i + WINDOW_CELLS::SIDE * j;
@@ -200,11 +241,14 @@ void fill_window(WINDOW_CELLS& w, const TERRAIN_GRID& g, const TERRAIN_CHUNK& ch
           w.s[at] = c->sharp[idx];
         }
     }
+  // Which cells take part in smoothing: known, not sharp, not liquid.
+  uint8_t part[WINDOW_CELLS::SIDE * WINDOW_CELLS::SIDE];
+  for (int n = 0; n < WINDOW_CELLS::SIDE * WINDOW_CELLS::SIDE; n++)
+    part[n] = w.h[n] != HEIGHT_UNKNOWN && !w.s[n] && !liquid_kind(g, w.k[n]);
   for (int j = 0; j < 18; j++)
     for (int i = 0; i < 18; i++) {
-      int32_t x = w.x0 + 1 + i, y = w.y0 + 1 + j;
-      if (w.height(x, y) == HEIGHT_UNKNOWN) continue;
-      for (int c = 0; c < 4; c++) w.corners[i + 18 * j][c] = compute_corner(w, g, x, y, CORNER_DX[c], CORNER_DY[c]);
+      if (w.h[(i + 1) + WINDOW_CELLS::SIDE * (j + 1)] == HEIGHT_UNKNOWN) continue;
+      for (int c = 0; c < 4; c++) w.corners[i + 18 * j][c] = window_corner(w, part, i + 1, j + 1, CORNER_DX[c], CORNER_DY[c]);
     }
   w.corners_ready = true;
 }
@@ -249,8 +293,25 @@ struct SIDE {
 };
 constexpr SIDE SIDES[4] = {{0, 1, 0, 1}, {0, -1, 2, 3}, {1, 0, 3, 0}, {-1, 0, 1, 2}};
 
-void mesh_dry_cell(const WINDOW_CELLS& w, const TERRAIN_GRID& g, int32_t x, int32_t y, int16_t h, uint8_t k,
-                   MESH_SLOT& slot) {
+// Ground normals of one chunk, each shared point computed once: the 17 by
+// 17 cell corners and the 16 by 16 cell centres.
+struct FACINGS {
+  float corner[17 * 17][3];
+  float centre[256][3];
+};
+
+void fill_facings(FACINGS& f, const WINDOW_CELLS& w, const TERRAIN_GRID& g, const TERRAIN_CHUNK& chunk) {
+  float bx = (float)(chunk.cx * 16), by = (float)(chunk.cy * 16);
+  for (int j = 0; j < 17; j++)
+    for (int i = 0; i < 17; i++) facing_at(w, g, bx + (float)i, -(by + (float)j), f.corner[i + 17 * j]);
+  for (int j = 0; j < 16; j++)
+    for (int i = 0; i < 16; i++)
+      if (chunk.height[i + 16 * j] != HEIGHT_UNKNOWN)
+        facing_at(w, g, bx + (float)i + 0.5f, -(by + (float)j + 0.5f), f.centre[i + 16 * j]);
+}
+
+void mesh_dry_cell(const WINDOW_CELLS& w, const FACINGS& facings, const TERRAIN_GRID& g, int32_t x, int32_t y,
+                   int16_t h, uint8_t k, MESH_SLOT& slot) {
   const TERRAIN_KIND& kind = g.kinds[k];
   float layer = (float)kind.layer;
   float flags = ((kind.flags & KIND_GLOWS) ? 2 : 0) + (g.material_flags[k] ? 4 : 0);
@@ -261,13 +322,14 @@ void mesh_dry_cell(const WINDOW_CELLS& w, const TERRAIN_GRID& g, int32_t x, int3
     int dx = CORNER_DX[i], dy = CORNER_DY[i];
     float ch = corner_of(w, g, x, y, dx, dy);
     c[i] = ground_corner(fx + (dx > 0 ? 1 : 0), ch, -(fy + (dy > 0 ? 1 : 0)));
-    facing_at(w, g, c[i].place[0], c[i].place[2], c[i].facing);
+    int ci = local_of(x) + (dx > 0 ? 1 : 0), cj = local_of(y) + (dy > 0 ? 1 : 0);
+    std::memcpy(c[i].facing, facings.corner[ci + 17 * cj], sizeof c[i].facing);
     c[i].openness = openness_at(w, g, x, y, dx, dy, ch);
     open_sum += c[i].openness;
     widen(slot, ch);
   }
   MESH_CORNER centre = ground_corner(fx + 0.5f, fh, -(fy + 0.5f));
-  facing_at(w, g, centre.place[0], centre.place[2], centre.facing);
+  std::memcpy(centre.facing, facings.centre[local_of(x) + 16 * local_of(y)], sizeof centre.facing);
   centre.openness = std::min(1.0f, open_sum / 4 + CENTRE_BONUS);
   widen(slot, fh);
   for (int i = 0; i < 4; i++) emit_triangle(slot.solid, centre, c[i], c[(i + 1) & 3], layer, flags);
@@ -315,15 +377,17 @@ void mesh_dry_cell(const WINDOW_CELLS& w, const TERRAIN_GRID& g, int32_t x, int3
 
 void emit_triangle(std::vector<WORLD_VERTEX>& list, const MESH_CORNER& a, const MESH_CORNER& b, const MESH_CORNER& c,
                    float layer, float flags) {
+  size_t n = list.size();
+  list.resize(n + 3);
+  WORLD_VERTEX* out = &list[n];
   for (const MESH_CORNER* m : {&a, &b, &c}) {
-    WORLD_VERTEX v;
+    WORLD_VERTEX& v = *out++;
     std::memcpy(v.place, m->place, sizeof v.place);
     std::memcpy(v.texture, m->texture, sizeof v.texture);
     v.layer = layer;
     v.openness = m->openness;
     v.flags = flags;
     std::memcpy(v.facing, m->facing, sizeof v.facing);
-    list.push_back(v);
   }
 }
 
@@ -372,7 +436,9 @@ void mesh_chunk(const TERRAIN_GRID& g, const TERRAIN_CHUNK& chunk, MESH_SLOT& sl
   slot.high = -1e9f;
   // A window per thread: jobs on the pool mesh different chunks at once.
   thread_local WINDOW_CELLS window;
+  thread_local FACINGS facings;
   fill_window(window, g, chunk);
+  fill_facings(facings, window, g, chunk);
   for (int ly = 0; ly < 16; ly++)
     for (int lx = 0; lx < 16; lx++) {
       int idx = lx + 16 * ly;
@@ -383,7 +449,7 @@ void mesh_chunk(const TERRAIN_GRID& g, const TERRAIN_CHUNK& chunk, MESH_SLOT& sl
       if (liquid_kind(g, k))
         mesh_liquid_cell(g, x, y, h, k, slot);
       else
-        mesh_dry_cell(window, g, x, y, h, k, slot);
+        mesh_dry_cell(window, facings, g, x, y, h, k, slot);
     }
   mesh_chunk_blocks(g, chunk, slot);
 }
