@@ -120,4 +120,11 @@ TEST_F(Startup, TheResolutionSettingAndItsLimits) {
   }
 }
 
+TEST_F(Startup, AResolutionLargerThanTheDisplayIsCutDownToIt) {
+  // Xvfb's screen is 1280 x 1024.
+  RUN r = run_until_escape("--gles --scene", "resolution=4000x3000\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.geometry.find("Geometry: 1280x1024"), std::string::npos) << r.geometry;
+}
+
 }  // namespace
