@@ -32,17 +32,22 @@ class UrlCache : public ::testing::Test {
 
 TEST_F(UrlCache, StoresCopiesAndRefusesEmptyOrOversizedBodies) {
   EXPECT_EQ(cache_budget(), kDefaultBudget);
+  // The rest scaled down to a budget of 1000 bytes.
+  set_cache_budget(1000);
   cache_put("a", body(3, 1), "audio/mpeg");
   std::vector<uint8_t> got;
   std::string type;
   ASSERT_TRUE(cache_get("a", got, type));
   EXPECT_EQ(got, body(3, 1));
   EXPECT_EQ(type, "audio/mpeg");
+  // A miss leaves the outputs alone.
   EXPECT_FALSE(cache_get("b", got, type));
+  EXPECT_EQ(got, body(3, 1));
+  EXPECT_EQ(type, "audio/mpeg");
 
   // Neither an empty body nor one beyond the whole budget replaces "a".
   cache_put("a", {}, "x");
-  cache_put("a", body(kDefaultBudget + 1), "x");
+  cache_put("a", body(1001), "x");
   ASSERT_TRUE(cache_get("a", got, type));
   EXPECT_EQ(got, body(3, 1));
   EXPECT_EQ(cache_count(), 1u);
@@ -54,10 +59,10 @@ TEST_F(UrlCache, StoresCopiesAndRefusesEmptyOrOversizedBodies) {
   EXPECT_EQ(cache_count(), 1u);
 
   // A body of exactly the budget fits and pushes everything else out.
-  cache_put("b", body(kDefaultBudget), "x");
+  cache_put("b", body(1000), "x");
   EXPECT_TRUE(is_cached("b"));
   EXPECT_FALSE(is_cached("a"));
-  EXPECT_EQ(cache_bytes(), kDefaultBudget);
+  EXPECT_EQ(cache_bytes(), 1000u);
 }
 
 // Scaled down: a budget of 128 and bodies of 60, as 128 MiB and 60 MiB.
