@@ -4,6 +4,7 @@
 #include <SDL2/SDL_vulkan.h>
 #undef SDL_LoadBMP  // a macro in SDL2; the layer offers the function
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -336,12 +337,15 @@ bool SDL_Vulkan_CreateSurface(SDL_Window* window, void* instance, const void* al
 
 namespace {
 ::SDL_GameController* raw(SDL_Gamepad* g) { return reinterpret_cast<::SDL_GameController*>(g); }
+// SDL3's pad ids start at 1, 0 meaning none; SDL2's instance ids start at 0.
+SDL_JoystickID ours(SDL_JoystickID id) { return id + 1; }
+::SDL_JoystickID theirs(SDL_JoystickID id) { return (::SDL_JoystickID)(id - 1); }
 }  // namespace
 
 SDL_Gamepad* SDL_OpenGamepad(SDL_JoystickID id) {
   int n = ::SDL_NumJoysticks();
   for (int i = 0; i < n; i++)
-    if (::SDL_IsGameController(i) && (SDL_JoystickID)::SDL_JoystickGetDeviceInstanceID(i) == id)
+    if (::SDL_IsGameController(i) && id != 0 && ::SDL_JoystickGetDeviceInstanceID(i) == theirs(id))
       return reinterpret_cast<SDL_Gamepad*>(::SDL_GameControllerOpen(i));
   ::SDL_SetError("There is no gamepad %u", (unsigned)id);
   return nullptr;
@@ -353,7 +357,7 @@ void SDL_CloseGamepad(SDL_Gamepad* gamepad) {
 
 SDL_JoystickID SDL_GetGamepadID(SDL_Gamepad* gamepad) {
   if (!gamepad) return 0;
-  return (SDL_JoystickID)::SDL_JoystickInstanceID(::SDL_GameControllerGetJoystick(raw(gamepad)));
+  return ours((SDL_JoystickID)::SDL_JoystickInstanceID(::SDL_GameControllerGetJoystick(raw(gamepad))));
 }
 
 SDL_JoystickID* SDL_GetGamepads(int* count) {
@@ -362,7 +366,7 @@ SDL_JoystickID* SDL_GetGamepads(int* count) {
   int k = 0;
   if (ids) {
     for (int i = 0; i < n; i++)
-      if (::SDL_IsGameController(i)) ids[k++] = (SDL_JoystickID)::SDL_JoystickGetDeviceInstanceID(i);
+      if (::SDL_IsGameController(i)) ids[k++] = ours((SDL_JoystickID)::SDL_JoystickGetDeviceInstanceID(i));
     ids[k] = 0;
   }
   if (count) *count = k;
@@ -376,6 +380,45 @@ bool SDL_GetGamepadButton(SDL_Gamepad* gamepad, SDL_GamepadButton button) {
 
 int16_t SDL_GetGamepadAxis(SDL_Gamepad* gamepad, SDL_GamepadAxis axis) {
   return gamepad ? ::SDL_GameControllerGetAxis(raw(gamepad), (::SDL_GameControllerAxis)axis) : 0;
+}
+
+namespace {
+int device_index_of(SDL_JoystickID id) {
+  int n = ::SDL_NumJoysticks();
+  for (int i = 0; i < n; i++)
+    if (id != 0 && ::SDL_JoystickGetDeviceInstanceID(i) == theirs(id)) return i;
+  return -1;
+}
+}  // namespace
+
+SDL_JoystickID SDL_AttachVirtualJoystick(const SDL_VirtualJoystickDesc* desc) {
+  if (!desc) return 0;
+  int index = ::SDL_JoystickAttachVirtual(::SDL_JOYSTICK_TYPE_GAMECONTROLLER, desc->naxes, desc->nbuttons, 0);
+  if (index < 0) return 0;
+  return ours((SDL_JoystickID)::SDL_JoystickGetDeviceInstanceID(index));
+}
+
+bool SDL_DetachVirtualJoystick(SDL_JoystickID id) {
+  int index = device_index_of(id);
+  return index >= 0 && ::SDL_JoystickDetachVirtual(index) == 0;
+}
+
+// SDL3 numbers a virtual pad's buttons and axes as its gamepad buttons and
+// axes; SDL2's default mapping for a virtual game controller does the same,
+// but reads a trigger (0..32767) from the whole range of its axis.
+bool SDL_SetGamepadVirtualAxis(SDL_Gamepad* gamepad, SDL_GamepadAxis axis, int16_t value) {
+  int v = value;
+  if (axis == SDL_GAMEPAD_AXIS_LEFT_TRIGGER || axis == SDL_GAMEPAD_AXIS_RIGHT_TRIGGER) {
+    v = (int)std::ceil((double)(v < 0 ? 0 : v) * 65535.0 / 32767.0) - 32768;
+    if (v > 32767) v = 32767;
+  }
+  return gamepad &&
+         ::SDL_JoystickSetVirtualAxis(::SDL_GameControllerGetJoystick(raw(gamepad)), (int)axis, (Sint16)v) == 0;
+}
+
+bool SDL_SetGamepadVirtualButton(SDL_Gamepad* gamepad, SDL_GamepadButton button, bool down) {
+  return gamepad &&
+         ::SDL_JoystickSetVirtualButton(::SDL_GameControllerGetJoystick(raw(gamepad)), (int)button, down ? 1 : 0) == 0;
 }
 
 // ---- Events ----
@@ -447,11 +490,11 @@ bool SDL_PollEvent(SDL_Event* event) {
     case ::SDL_CONTROLLERDEVICEADDED:
       // SDL2 names the added pad by device index, SDL3 by its id.
       event->type = SDL_EVENT_GAMEPAD_ADDED;
-      event->gdevice.which = (SDL_JoystickID)::SDL_JoystickGetDeviceInstanceID(e.cdevice.which);
+      event->gdevice.which = ours((SDL_JoystickID)::SDL_JoystickGetDeviceInstanceID(e.cdevice.which));
       break;
     case ::SDL_CONTROLLERDEVICEREMOVED:
       event->type = SDL_EVENT_GAMEPAD_REMOVED;
-      event->gdevice.which = (SDL_JoystickID)e.cdevice.which;
+      event->gdevice.which = ours((SDL_JoystickID)e.cdevice.which);
       break;
     default: break;
   }

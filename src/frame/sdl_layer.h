@@ -212,6 +212,21 @@ SDL_JoystickID* SDL_GetGamepads(int* count);
 bool SDL_GetGamepadButton(SDL_Gamepad* gamepad, SDL_GamepadButton button);
 int16_t SDL_GetGamepadAxis(SDL_Gamepad* gamepad, SDL_GamepadAxis axis);
 
+// A gamepad made in software, as SDL3 offers them: how tests plug, press
+// and unplug a pad.
+enum SDL_JoystickType { SDL_JOYSTICK_TYPE_GAMEPAD = 1 };
+struct SDL_VirtualJoystickDesc {
+  SDL_JoystickType type;
+  uint16_t naxes;
+  uint16_t nbuttons;
+};
+// The new pad's id, 0 on failure.
+SDL_JoystickID SDL_AttachVirtualJoystick(const SDL_VirtualJoystickDesc* desc);
+bool SDL_DetachVirtualJoystick(SDL_JoystickID id);
+// On an open virtual gamepad; seen from the next event poll on.
+bool SDL_SetGamepadVirtualAxis(SDL_Gamepad* gamepad, SDL_GamepadAxis axis, int16_t value);
+bool SDL_SetGamepadVirtualButton(SDL_Gamepad* gamepad, SDL_GamepadButton button, bool down);
+
 // ---- Events ----
 
 enum SDL_EventType : uint32_t {
