@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "render/renderer.h"
+
 namespace y3d {
 namespace {
 
@@ -251,6 +253,31 @@ void evict_far_chunks(int32_t d) {
     remove_block_cells(g, c);
     it = g.chunks.erase(it);
   }
+}
+
+namespace {
+bool beyond(const TERRAIN_GRID& g, const TERRAIN_CHUNK& c, int64_t d) {
+  int64_t ex = 16 * (int64_t)c.cx - g.origin_x + 8, ey = 16 * (int64_t)c.cy - g.origin_y + 8;
+  return std::llabs(ex) > d || std::llabs(ey) > d;
+}
+}  // namespace
+
+void free_chunk_meshes(TERRAIN_CHUNK& c) {
+  for (CHUNK_SLICE& s : c.slices) {
+    if (s.solid >= 0) free_mesh(s.solid);
+    if (s.clear >= 0) free_mesh(s.clear);
+  }
+  c.slices.clear();
+}
+
+void free_far_chunk_meshes(int32_t d) {
+  TERRAIN_GRID& g = grid_instance();
+  for (auto& [key, c] : g.chunks)
+    if (beyond(g, *c, d)) free_chunk_meshes(*c);
+}
+
+void free_all_chunk_meshes() {
+  for (auto& [key, c] : grid_instance().chunks) free_chunk_meshes(*c);
 }
 
 void clear_grid() {

@@ -143,6 +143,15 @@ void evict_far_chunks(int32_t distance);
 // origin stay.
 void clear_grid();
 
+// ---- Chunk meshes ----
+
+// Frees a chunk's slice meshes and empties its slice list.
+void free_chunk_meshes(TERRAIN_CHUNK& chunk);
+// The same for every chunk whose centre lies more than distance cells from
+// the origin on either axis, so that eviction can drop them.
+void free_far_chunk_meshes(int32_t distance);
+void free_all_chunk_meshes();
+
 // ---- Table changes with their dirty marking, for the scene state ----
 
 // The chunk and, for a border cell, the eight around it.
