@@ -1,5 +1,6 @@
 #include "session/text_log.h"
 
+#include "play/chat_tabs.h"
 #include "session/session.h"
 
 namespace y3d {
@@ -27,6 +28,7 @@ void add_log_line(const std::string& text, uint32_t colour, const std::string& k
   line.sequence = next_sequence++;
   if (speaker) line.speaker = *speaker;
   s.log.push_back(std::move(line));
+  mark_chat_tab_unread(kind, text);
   while (s.log.size() > log_limit) s.log.pop_front();
 }
 

@@ -4,13 +4,18 @@ accounts, answers "auth" the ways a world does, sends the player's sheet
 family from fixtures and records every frame it receives.
 
 scripted_world.py [--port N] [--tls CERT KEY] [--accounts FILE] [--fixtures DIR]
-                  [--record FILE]
+                  [--record FILE] [--run PROGRAM ARGS...]
 
 Prints "PORT n" once listening on 127.0.0.1 (port 0 lets the kernel choose),
 then one JSON object per line for every frame received:
     {"time": seconds since start, "conn": n, "kind": "text"|"binary", "data": text or hex}
 and {"time": .., "conn": n, "event": "open"|"closed", "path": ..} around each
 connection. --record also appends those lines to FILE.
+
+With --run, everything after it is a program to start once the world
+listens, with "--world=" (this world) and "--login=Wren:wren" added to its
+arguments; the world stops when the program ends and passes on its exit code.
+That is how a new user sees a session without a real world.
 
 A "cmd" message is echoed as a "text" line, except "burst N", which is
 answered with N typical messages (text, stats, sheet, room, in turn).
@@ -151,13 +156,23 @@ def make_handler(accounts, fixtures):
     return handler
 
 
+async def run_program(command, port, tls):
+    scheme = "wss" if tls else "ws"
+    host = "localhost" if tls else "127.0.0.1"
+    command = command + ["--world=%s://%s:%d/play/ws" % (scheme, host, port), "--login=Wren:wren"]
+    process = await asyncio.create_subprocess_exec(*command, stdout=sys.stderr)
+    return await process.wait()
+
+
 async def main():
     global RECORD
     args = sys.argv[1:]
-    port, tls, accounts_file, folder = 0, None, None, FIXTURES
+    port, tls, accounts_file, folder, command = 0, None, None, FIXTURES, None
     while args:
         a = args.pop(0)
-        if a == "--port":
+        if a == "--run":
+            command, args = args, []
+        elif a == "--port":
             port = int(args.pop(0))
         elif a == "--tls":
             tls = (args.pop(0), args.pop(0))
@@ -176,12 +191,17 @@ async def main():
         context.load_cert_chain(*tls)
     async with websockets.serve(make_handler(accounts, fixtures), "127.0.0.1", port, ssl=context,
                                 max_size=1 << 20) as server:
-        print("PORT", server.sockets[0].getsockname()[1], flush=True)
+        port = server.sockets[0].getsockname()[1]
+        if command:
+            # What the world records would drown the program's own output.
+            sys.stdout = open(os.devnull, "w")
+            return await run_program(command, port, tls)
+        print("PORT", port, flush=True)
         await asyncio.Future()
 
 
 if __name__ == "__main__":
     try:
-        asyncio.run(main())
+        sys.exit(asyncio.run(main()) or 0)
     except KeyboardInterrupt:
         pass

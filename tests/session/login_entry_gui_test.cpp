@@ -1,0 +1,60 @@
+// The program itself logged in to the scripted world, the way scripts/run
+// starts it for a new user: it enters the world, and a login given on the
+// command line never writes login.txt.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class LoginEntry : public ::testing::Test {
+ protected:
+  std::string dir;
+  void SetUp() override {
+    char tmpl[] = "/tmp/y3d-entry.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+};
+
+TEST_F(LoginEntry, CommandLineLoginEntersWithoutWritingLoginTxt) {
+  std::string config = dir + "/config";
+  std::system(("mkdir -p '" + config + "/yorvane'").c_str());
+  std::string script = dir + "/run.sh";
+  // The world starts the program and records what it receives; once the
+  // view request arrives the program is in the world and is told to quit.
+  std::ofstream(script)
+      << "export XDG_CONFIG_HOME='" << config << "' MESA_GLES_VERSION_OVERRIDE=3.0\n"
+      << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --record '" << dir
+      << "/record' --run '" Y3D_BINARY_DIR "/yorvane3d' --gles >'" << dir << "/out' 2>'" << dir << "/err' &\n"
+      << "P=$!\n"
+      << "for i in $(seq 400); do grep -q '\\\\\"t\\\\\": *\\\\\"view\\\\\"\\|\\\\\"t\\\\\":\\\\\"view\\\\\"' '" << dir
+      << "/record' 2>/dev/null && break; kill -0 $P 2>/dev/null || break; sleep 0.05; done\n"
+      << "sleep 0.3\n"
+      // A quit request, as the desktop sends one when the session ends.
+      << "pkill -TERM -P $P\n"
+      << "( sleep 15; pkill -KILL -P $P; kill $P 2>/dev/null ) & K=$!\n"
+      << "wait $P; echo $? >'" << dir << "/code'; kill $K 2>/dev/null\n";
+  std::system(("bash '" + script + "'").c_str());
+  std::string record = slurp(dir + "/record");
+  EXPECT_NE(record.find("{\\\"t\\\":\\\"login\\\",\\\"name\\\":\\\"Wren\\\",\\\"password\\\":\\\"wren\\\"}"),
+            std::string::npos)
+      << record << slurp(dir + "/err");
+  EXPECT_NE(record.find("{\\\"t\\\":\\\"view\\\",\\\"radius\\\":48,\\\"deltas\\\":2}"), std::string::npos) << record;
+  std::ifstream login(config + "/yorvane/login.txt");
+  EXPECT_FALSE(login.good()) << "login.txt was written for a command-line login";
+  EXPECT_EQ(slurp(dir + "/code"), "0\n") << slurp(dir + "/err");
+}
+
+}  // namespace
