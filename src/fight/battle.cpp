@@ -17,6 +17,12 @@ bool me_on_square() { return false; }
 float fighter_ground_z(const FIGHTER&) { return 0; }
 void turn_fight_camera(float, float) {}
 bool my_turn() { return false; }
+bool fight_camera(FIGHT_CAMERA&, double, float) { return false; }
+
+void fight_area_bounds(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1, float& top) {
+  x0 = y0 = x1 = y1 = 0;
+  top = 0;
+}
 void mark_fight_squares(double) {}
 void reset_battle() {}
 void forget_stage_textures() {}

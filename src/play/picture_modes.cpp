@@ -1,7 +1,17 @@
 #include "play/picture_modes.h"
 
+#include "world/camera.h"
+
 // Only the 3D view exists yet: the camera input is the session's own.
 namespace y3d {
+
+int picture_mode() { return 1; }
+float ease_view_turn(float yaw, float) { return yaw; }
+
+void place_view_camera(float x, float height, float z, float yaw, float pitch, float distance, float fov) {
+  set_camera_ortho(0);
+  set_camera(x, height, z, yaw, pitch, distance, fov);
+}
 
 bool zoom_and_turn_view(float, float, float) { return false; }
 float view_fog_margin(float distance) { return distance; }

@@ -3,6 +3,12 @@
 
 namespace y3d {
 
+// 0 none, 1 3D, 2 the 2D view, 3 the isometric view.
+int picture_mode();
+// The yaw eased toward the isometric view's quarter-turn.
+float ease_view_turn(float yaw, float time_step);
+// Sets the camera for the picture mode from the session's orbit.
+void place_view_camera(float x, float height, float z, float yaw, float pitch, float distance, float fov);
 // True when the 2D or isometric view took the camera input.
 bool zoom_and_turn_view(float yaw_step, float pitch_step, float distance_step);
 // How far beyond the camera the fog begins to count.

@@ -19,6 +19,7 @@
 #include "session/sheet.h"
 #include "session/world_store.h"
 #include "world/scene_state.h"
+#include "world/terrain_sync.h"
 #include "session/world_store.h"
 #include "voice/music_cues.h"
 #include "voice/narrator.h"
@@ -81,6 +82,7 @@ void start_connecting(const char* password) {
   clear_log();
   reset_world_store();
   reset_sheet();
+  reset_terrain_sync();
   set_tts_base(s.world_address.c_str());
   set_sound_base(s.world_address.c_str());
   set_picker_world(s.world_address.c_str());
@@ -151,6 +153,7 @@ void end_session(const char* sentence) {
   close_settings();
   reset_world_store();
   reset_sheet();
+  reset_terrain_sync();
   reset_battle();
   reset_movement();
   reset_sound();

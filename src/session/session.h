@@ -46,6 +46,10 @@ struct SESSION {
   double last_walk_command = -10;
   int32_t facing = 6;
   bool follow_initialised = false;
+  float focus_x = 0, focus_y = 0, focus_height = 0;
+  float base_offset = 0;
+  float target_x = 0, target_y = 0, target_height = 0;
+  float indoor_blend = 0;
   bool fight_camera = false;
   float fight_yaw = 0, fight_distance = 14;
   bool base_offset_known = false;

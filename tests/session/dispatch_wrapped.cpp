@@ -3,6 +3,7 @@
 // which order, and what the session sent.
 #include "frame/bindings.h"
 #include "frame/json.h"
+#include "frame/outbox.h"
 #include "frame/settings.h"
 #include "menus/menu_windows.h"
 #include "play/views_window.h"
@@ -10,6 +11,7 @@
 #include "session/receive_loop.h"
 #include "session/session.h"
 #include "session/sheet.h"
+#include "session/world_store.h"
 
 #include <gtest/gtest.h>
 
@@ -460,6 +462,55 @@ TEST_F(Dispatch, MenuRequestOpensTheMenuOnlyInTheWorld) {
   tick();
   EXPECT_TRUE(menu_is_open());
   set_menu_open(0);
+}
+
+std::string small_view(int vseq, int x, int y) {
+  return "{\"t\":\"mini\",\"vseq\":" + std::to_string(vseq) + ",\"blockview\":true,\"at\":[" + std::to_string(x) +
+         "," + std::to_string(y) + ",0],\"zone_id\":\"vale\",\"radius\":1,\"rows\":[\"aaa\",\"aaa\",\"aaa\"]}";
+}
+
+TEST_F(Dispatch, WalkCommandsWithoutAWalkGrid) {
+  enter();
+  std::string out;
+  while (pop_outbox(out)) {
+  }
+  std::string view = small_view(1, 10, 20);
+  ASSERT_EQ(on_view_message(view.data(), view.size()), 1);
+  set_key_direction(1, 0);  // east on the keys, seen from the default yaw
+  std::vector<std::string> sent;
+  for (float t : {10.0f, 10.1f, 10.2f, 10.25f, 10.3f, 10.5f}) {
+    session_tick(t);
+    while (pop_outbox(out)) sent.push_back(out);
+  }
+  EXPECT_EQ(sent, std::vector<std::string>(3, "{\"t\":\"cmd\",\"text\":\"se\"}"));
+  EXPECT_EQ(session().facing, 7);
+
+  set_menu_open(1);
+  session_tick(11);
+  EXPECT_FALSE(pop_outbox(out));
+  set_menu_open(0);
+  set_key_direction(0, 0);
+  session_tick(12);
+  EXPECT_FALSE(pop_outbox(out));
+}
+
+TEST_F(Dispatch, CameraEasesButSnapsOnAJump) {
+  enter();
+  std::string view = small_view(1, 10, 20);
+  ASSERT_EQ(on_view_message(view.data(), view.size()), 1);
+  session_tick(20);
+  EXPECT_EQ(session().target_x, 10);
+  EXPECT_EQ(session().target_y, 20);
+  view = small_view(2, 11, 20);
+  ASSERT_EQ(on_view_message(view.data(), view.size()), 1);
+  session_tick(20.016f);
+  EXPECT_GT(session().target_x, 10);
+  EXPECT_LT(session().target_x, 11);
+  view = small_view(3, 15, 20);
+  ASSERT_EQ(on_view_message(view.data(), view.size()), 1);
+  session_tick(20.032f);
+  EXPECT_EQ(session().target_x, 15);
+  EXPECT_EQ(session().focus_x, 15);
 }
 
 TEST_F(Dispatch, IncompleteLoginChangesOnlyTheSentence) {
