@@ -39,14 +39,21 @@ const char* const walk_words[8] = {"e", "ne", "n", "nw", "w", "sw", "s", "se"};
 
 void send_text_line(const std::string& text) { net::send_line(text.data(), text.size(), true); }
 
+void wipe(std::string& secret) {
+  for (char& c : secret) c = 0;
+  secret.clear();
+}
+
 void send_login(SESSION& s) {
-  std::string text = "{\"t\":\"login\",\"name\":\"" + json_escape(s.login_name) + "\",\"password\":\"" +
-                     json_escape(s.login_password) + "\"}";
+  std::string password = json_escape(s.login_password);
+  std::string text = "{\"t\":\"login\",\"name\":\"" + json_escape(s.login_name) + "\",\"password\":\"";
+  text += password;
+  text += "\"}";
   send_text_line(text);
-  for (char& c : text) c = 0;
+  wipe(password);
+  wipe(text);
   s.login_sent = true;
-  for (char& c : s.typed_password) c = 0;
-  s.typed_password.clear();
+  wipe(s.typed_password);
   s.status = "Entering the world...";
 }
 

@@ -122,8 +122,12 @@ void on_auth(const json::VALUE& message) {
     if (s.save_password_mode != 0 && setting_on("save_password")) take_text(s.password_to_save, s.login_password.c_str());
     wipe(s.login_password);
     close_doors();
+    // The name goes into login.txt line by line: one that holds a line break
+    // or another control byte would make the next start read another name.
     const json::VALUE& name = message.get("name");
-    s.character_name = name.kind == 3 ? name.text_value : s.login_name;
+    bool usable = name.kind == 3;
+    for (char c : name.text_value) usable = usable && (unsigned char)c >= 0x20;
+    s.character_name = usable ? name.text_value : s.login_name;
     request_view(false);
     return;
   }

@@ -384,6 +384,17 @@ TEST_F(Dispatch, AuthRenamesAndHandsOutThePasswordOnce) {
   EXPECT_EQ(take_password_to_save(), "secret");
   EXPECT_EQ(take_password_to_save(), "");
 
+  // A name that would break login.txt into other lines is not taken.
+  end_session("");
+  start_connecting("secret");
+  line.state = 2;
+  tick();
+  queue("{\"t\":\"auth\",\"ok\":true,\"name\":\"Evil\\nwss://elsewhere\"}");
+  tick();
+  EXPECT_EQ(session_state(), 3);
+  EXPECT_EQ(character_name(), "Wren");
+  take_password_to_save();
+
   // With the setting off nothing is handed out.
   set_setting_number("save_password", 0);
   end_session("");
