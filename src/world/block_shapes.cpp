@@ -139,8 +139,15 @@ void mesh_height_grid(const BLOCK_CONTEXT& b, const float* g) {
     MESH_CORNER c[4];
     for (int i = 0; i < 4; i++)
       c[i] = plan_corner(b, 0.5f * (float)pts[i][0], 0.5f * (float)pts[i][1], height(pts[i][0], pts[i][1]), 1);
+    // From the local points: far from the origin the places lose precision.
+    float local[3][3];
+    for (int i = 0; i < 3; i++) {
+      local[i][0] = 0.5f * (float)pts[i][0];
+      local[i][1] = height(pts[i][0], pts[i][1]);
+      local[i][2] = -0.5f * (float)pts[i][1];
+    }
     float e1[3], e2[3], n[3];
-    for (int i = 0; i < 3; i++) e1[i] = c[1].place[i] - c[0].place[i], e2[i] = c[2].place[i] - c[0].place[i];
+    for (int i = 0; i < 3; i++) e1[i] = local[1][i] - local[0][i], e2[i] = local[2][i] - local[0][i];
     n[0] = e1[1] * e2[2] - e1[2] * e2[1];
     n[1] = e1[2] * e2[0] - e1[0] * e2[2];
     n[2] = e1[0] * e2[1] - e1[1] * e2[0];

@@ -75,8 +75,9 @@ double quick_floor(double v) {
 }
 
 int clamp_level(float v) {
-  long l = std::lround(v);
-  return (int)std::clamp(l, 0L, 15L);
+  if (!(v > 0)) return 0;  // also NaN
+  if (v >= 15) return 15;
+  return (int)std::lround(v);
 }
 
 float sample_packed(const LIGHT_VOLUME& v, const WORLD_VERTEX& w) {
