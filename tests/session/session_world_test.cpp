@@ -189,4 +189,31 @@ TEST_F(SessionWorld, BurstSpreadsOverFrames) {
   EXPECT_EQ(session().log.size(), 400u);
 }
 
+TEST(SessionWorldTls, EntersOverTls) {
+  char tmpl[] = "/tmp/y3d-tls.XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl;
+  ASSERT_EQ(std::system(("bash '" Y3D_SOURCE_DIR "/tests/peers/make_certs.sh' '" + dir + "'").c_str()), 0);
+  // The client trusts this test's own CA through OpenSSL's default paths.
+  setenv("SSL_CERT_FILE", (dir + "/ca.pem").c_str(), 1);
+  WORLD_PEER world = start_world({"--tls", dir + "/localhost.pem", dir + "/localhost.key"});
+  ASSERT_GT(world.port, 0);
+  end_session("");
+  set_world(("wss://localhost:" + std::to_string(world.port) + "/play/ws").c_str(), "Aldric");
+  start_connecting("moss\"and\\oak");
+  float now = 1;
+  for (int i = 0; i < 2500 && session_state() == 2; i++) {
+    session_tick(now += 0.016f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(session_state(), 3) << status_sentence();
+  std::vector<std::string> got = received_texts(world, 300, 2);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], "{\"t\":\"login\",\"name\":\"Aldric\",\"password\":\"moss\\\"and\\\\oak\"}");
+  end_session("");
+  stop_world(world);
+  unsetenv("SSL_CERT_FILE");
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 }  // namespace
