@@ -1,18 +1,668 @@
 #include "ui/ui_input.h"
 
-// The UI has no elements yet: input has nothing to reach, no text field is
-// edited and nothing is hit.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "ui/ui_context.h"
+
 namespace y3d {
 
-void ui_push_pointer(bool, float, float) {}
-void ui_push_button_down(bool, float, float) {}
-void ui_push_button_up(bool, float, float) {}
-void ui_push_leave() {}
-void ui_push_wheel(float) {}
-void ui_push_key(int) {}
-void ui_push_char(uint32_t) {}
-void ui_push_gamepad(uint32_t, float, float, float) {}
-bool ui_editing_any() { return false; }
-bool ui_hit_at(float, float) { return false; }
+namespace {
+
+inline bool focusable_role(int role) {
+  return role == 4 || role == 5 || role == 6 || role == 7 || role == 9 || role == 13;
+}
+
+inline bool contains(const HIT_ITEM& h, float x, float y) {
+  return !h.hidden && h.clipped[0] <= x && x < h.clipped[0] + h.clipped[2] && h.clipped[1] <= y &&
+         y < h.clipped[1] + h.clipped[3];
+}
+
+inline bool disabled(UI_ID id) {
+  const ELEMENT_STATE* st = id ? ui_find_state(id) : nullptr;
+  return st && (st->flags & UI_DISABLED);
+}
+
+void push(const INPUT_EVENT& e) {
+  UI_CONTEXT& c = ui_context();
+  c.input_arrived = true;
+  c.queue.push_back(e);
+}
+
+INPUT_EVENT pointer_event(int kind, bool touch, float x, float y) {
+  INPUT_EVENT e;
+  e.kind = kind;
+  e.x = x;
+  e.y = y;
+  e.touch = touch;
+  return e;
+}
+
+// ---- Scrolling ----
+
+void scroll_by(UI_ID id, float units) {
+  ELEMENT_STATE* st = ui_find_state(id);
+  if (!st) return;
+  st->scroll = std::min(std::max(st->scroll + units, 0.0f), st->scroll_max);
+}
+
+float scroll_max_of(UI_ID id) {
+  const ELEMENT_STATE* st = ui_find_state(id);
+  return st ? st->scroll_max : 0;
+}
+
+int scroll_area_at(const UI_CONTEXT& c, float x, float y) {
+  const int region = ui_region_at(x, y);
+  for (int i = (int)c.hits.size() - 1; i >= 0; i--) {
+    const HIT_ITEM& h = c.hits[(size_t)i];
+    if (h.scroll_area && !h.hidden && h.region == region && contains(h, x, y) && scroll_max_of(h.id) > 0.5f)
+      return i;
+  }
+  return -1;
+}
+
+int fallback_scroll_area(const UI_CONTEXT& c) {
+  for (int i = (int)c.hits.size() - 1; i >= 0; i--) {
+    const HIT_ITEM& h = c.hits[(size_t)i];
+    if (h.scroll_area && !h.hidden && scroll_max_of(h.id) > 0.5f) return i;
+  }
+  return -1;
+}
+
+void scroll_fallback(const UI_CONTEXT& c, float units) {
+  int i = fallback_scroll_area(c);
+  if (i >= 0) scroll_by(c.hits[(size_t)i].id, units);
+}
+
+void scroll_into_view(const UI_CONTEXT& c, int index) {
+  const HIT_ITEM& item = c.hits[(size_t)index];
+  if (item.scroll_parent < 0) return;
+  const HIT_ITEM& p = c.hits[(size_t)item.scroll_parent];
+  ELEMENT_STATE* st = ui_find_state(p.id);
+  if (!st) return;
+  float above = p.clipped[1] - item.rect[1];
+  float below = (item.rect[1] + item.rect[3]) - (p.clipped[1] + p.clipped[3]);
+  if (above > 0)
+    st->scroll -= above / c.scale;
+  else if (below > 0)
+    st->scroll += below / c.scale;
+  st->scroll = std::min(std::max(st->scroll, 0.0f), st->scroll_max);
+}
+
+// ---- Focus ----
+
+void focus_item(UI_CONTEXT& c, int index) {
+  c.focused = c.hits[(size_t)index].id;
+  scroll_into_view(c, index);
+}
+
+int first_focusable_in(const UI_CONTEXT& c, int region) {
+  for (int i = 0; i < (int)c.hits.size(); i++)
+    if (c.hits[(size_t)i].region == region && ui_focusable(i)) return i;
+  return -1;
+}
+
+// Regions follow one another in the hit list, so the last focusable item
+// lies in the highest region that has one.
+int top_region(const UI_CONTEXT& c) {
+  for (int i = (int)c.hits.size() - 1; i >= 0; i--)
+    if (ui_focusable(i)) return c.hits[(size_t)i].region;
+  return -1;
+}
+
+bool focus_by_direction(UI_CONTEXT& c, int from, float dx, float dy) {
+  const HIT_ITEM& o = c.hits[(size_t)from];
+  const float ox = o.rect[0] + o.rect[2] / 2, oy = o.rect[1] + o.rect[3] / 2;
+  for (int pass = 0; pass < 2; pass++) {
+    int best = -1;
+    float best_score = 0;
+    for (int i = 0; i < (int)c.hits.size(); i++) {
+      const HIT_ITEM& h = c.hits[(size_t)i];
+      if (i == from || (h.region == o.region) != (pass == 0) || !ui_focusable(i)) continue;
+      float ex = h.rect[0] + h.rect[2] / 2 - ox, ey = h.rect[1] + h.rect[3] / 2 - oy;
+      float along = ex * dx + ey * dy;
+      if (along < 1) continue;
+      float score = along + 3 * (std::fabs(ex * dy) + std::fabs(ey * dx));
+      if (best < 0 || score < best_score) best = i, best_score = score;
+    }
+    if (best >= 0) {
+      focus_item(c, best);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool focus_by_order(UI_CONTEXT& c, int from, int step) {
+  const int n = (int)c.hits.size();
+  if (n < 2) return false;
+  const int region = c.hits[(size_t)from].region;
+  for (int k = 1; k < n; k++) {
+    int j = ((from + k * step) % n + n) % n;
+    if (c.hits[(size_t)j].region == region && ui_focusable(j)) {
+      focus_item(c, j);
+      return true;
+    }
+  }
+  return false;
+}
+
+void click_by_key(UI_CONTEXT& c, const HIT_ITEM& h) {
+  if (h.role == 13) {
+    ui_begin_editing(c, h.id, c.applying_virtual);
+    return;
+  }
+  c.clicked = h.id;
+  c.click_pointer = false;
+}
+
+bool trail_has_room(const UI_CONTEXT& c) { return c.trail_count < 8; }
+
+// ---- The queue ----
+
+void apply_move(UI_CONTEXT& c, const INPUT_EVENT& e) {
+  c.pointer_x = e.x;
+  c.pointer_y = e.y;
+  c.pointer_inside = true;
+  if (!(e.touch && c.pointer_down && c.touch_press && c.drag_target)) return;
+  if (!c.dragging) {
+    if (!(std::fabs(e.y - c.press_y) > 8 * c.scale)) return;
+    c.dragging = true;
+    c.pressed = 0;
+  }
+  if (ui_find_hit(c, c.drag_target) >= 0) scroll_by(c.drag_target, (c.last_drag_y - e.y) / c.scale);
+  c.last_drag_y = e.y;
+}
+
+void apply_press(UI_CONTEXT& c, const INPUT_EVENT& e) {
+  c.pointer_x = e.x;
+  c.pointer_y = e.y;
+  c.pointer_inside = true;
+  c.pointer_down = true;
+  c.touch_press = e.touch;
+  c.focus_shown = false;
+  c.trail_count = 0;
+  c.dragging = false;
+  c.drag_target = 0;
+  int i = ui_hit_index(e.x, e.y);
+  c.pressed = i >= 0 ? c.hits[(size_t)i].id : 0;
+  if (c.edited && c.pressed != c.edited && !(i >= 0 && c.hits[(size_t)i].keeps_focus)) ui_stop_editing();
+  if (e.touch) {
+    int area = scroll_area_at(c, e.x, e.y);
+    c.drag_target = area >= 0 ? c.hits[(size_t)area].id : 0;
+    c.press_y = c.last_drag_y = e.y;
+  }
+}
+
+void apply_release(UI_CONTEXT& c, const INPUT_EVENT& e) {
+  c.pointer_x = e.x;
+  c.pointer_y = e.y;
+  int i = ui_hit_index(e.x, e.y);
+  if (i >= 0 && !c.dragging && c.pressed && c.hits[(size_t)i].id == c.pressed) {
+    const HIT_ITEM& h = c.hits[(size_t)i];
+    c.clicked = h.id;
+    c.click_pointer = true;
+    c.click_x = e.x;
+    c.click_y = e.y;
+    if (!h.keeps_focus) c.focused = h.id;
+    if (h.role == 13 && c.edited != h.id) ui_begin_editing(c, h.id, false);
+  }
+  c.pressed = 0;
+  c.pointer_down = false;
+  c.dragging = false;
+  c.drag_target = 0;
+  if (e.touch) c.pointer_inside = false;
+}
+
+void apply_char(UI_CONTEXT& c, const INPUT_EVENT& e) {
+  const int cp = e.code_point;
+  if (!e.virtual_input) {
+    c.select_pending = false;
+    if (!c.edited) c.chars.push_back((uint32_t)cp);
+  }
+  if (cp <= 31 || cp == 127) return;
+  if (c.edited) {
+    ui_queue_edit(c, 0, cp);
+    return;
+  }
+  int f = c.focus_shown ? ui_find_hit(c, c.focused) : -1;
+  if (f >= 0 && c.hits[(size_t)f].role == 13) {
+    ui_begin_editing(c, c.hits[(size_t)f].id, false);
+    ui_queue_edit(c, 0, cp);
+  } else if (cp == 32) {
+    ui_key(UI_KEY_ENTER);
+  }
+}
+
+void apply_pad_scroll(UI_CONTEXT& c, const INPUT_EVENT& e) {
+  int f = ui_find_hit(c, c.focused);
+  if (f >= 0) {
+    for (int p = c.hits[(size_t)f].scroll_parent; p >= 0; p = c.hits[(size_t)p].scroll_parent) {
+      if (scroll_max_of(c.hits[(size_t)p].id) > 0.5f) {
+        scroll_by(c.hits[(size_t)p].id, e.amount);
+        return;
+      }
+    }
+  }
+  scroll_fallback(c, e.amount);
+}
+
+bool in_list(const std::vector<UI_ID>& list, UI_ID id) {
+  return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+void focus_upkeep(UI_CONTEXT& c) {
+  if (c.edited && ui_find_hit(c, c.edited) < 0) ui_stop_editing();
+  if (c.focused && ui_find_hit(c, c.focused) < 0) {
+    c.focused = 0;
+    while (c.trail_count > 0) {
+      UI_ID id = c.trail[--c.trail_count];
+      if (ui_find_hit(c, id) >= 0) {
+        c.focused = id;
+        break;
+      }
+    }
+  }
+  c.focus_regions.clear();
+  int top = -1;
+  UI_ID top_id = 0;
+  int r_seen = -1;
+  for (int i = 0; i < (int)c.hits.size(); i++) {
+    const HIT_ITEM& h = c.hits[(size_t)i];
+    // Items of one region are contiguous in drawing order.
+    if (h.region == r_seen || !ui_focusable(i)) continue;
+    r_seen = h.region;
+    UI_ID region_id = c.regions[(size_t)h.region];
+    if (h.region > 0 && region_id == 0) region_id = h.id;
+    if (!in_list(c.focus_regions, region_id)) c.focus_regions.push_back(region_id);
+    if (h.region > top) top = h.region, top_id = region_id;
+  }
+  if (top > 0 && !in_list(c.focus_regions_last, top_id) && c.focus_shown) {
+    int f = ui_find_hit(c, c.focused);
+    if (f < 0 || c.hits[(size_t)f].region != top) {
+      if (c.focused && trail_has_room(c)) c.trail[c.trail_count++] = c.focused;
+      int first = first_focusable_in(c, top);
+      if (first >= 0) focus_item(c, first);
+    }
+  }
+  std::swap(c.focus_regions, c.focus_regions_last);
+}
+
+void update_hover(UI_CONTEXT& c) {
+  c.hovered = 0;
+  c.pointer_over = false;
+  if (c.pointer_inside && !c.dragging) {
+    int i = ui_hit_index(c.pointer_x, c.pointer_y);
+    c.hovered = i >= 0 ? c.hits[(size_t)i].id : 0;
+    c.pointer_over = ui_region_at(c.pointer_x, c.pointer_y) != -1;
+  }
+  if (c.pressed && c.pressed != c.hovered) c.hovered = 0;
+  UI_ID target = c.hovered ? c.hovered : (c.focus_shown ? c.focused : 0);
+  if (target != c.hover_target) {
+    c.hover_target = target;
+    c.hover_start = ui_now();
+  }
+}
+
+}  // namespace
+
+int ui_find_hit(const UI_CONTEXT& c, UI_ID id) {
+  if (!id) return -1;
+  for (int i = (int)c.hits.size() - 1; i >= 0; i--)
+    if (c.hits[(size_t)i].id == id) return i;
+  return -1;
+}
+
+void ui_apply_input(UI_CONTEXT& c) {
+  focus_upkeep(c);
+  // Events may be queued while applying (Space acting as Enter does not
+  // queue), so walk by index.
+  for (size_t i = 0; i < c.queue.size(); i++) {
+    const INPUT_EVENT e = c.queue[i];
+    switch (e.kind) {
+      case 0: apply_move(c, e); break;
+      case 1: apply_press(c, e); break;
+      case 2: apply_release(c, e); break;
+      case 3: c.pointer_inside = false; break;
+      case 4: {
+        int area = c.pointer_inside ? scroll_area_at(c, c.pointer_x, c.pointer_y) : fallback_scroll_area(c);
+        if (area >= 0) scroll_by(c.hits[(size_t)area].id, e.amount * -48);
+        break;
+      }
+      case 5:
+        if (e.virtual_input && c.edited && c.passthrough) {
+          c.keyboard_keys.push_back(e.key);
+        } else {
+          c.applying_virtual = e.virtual_input;
+          ui_key(e.key);
+          c.applying_virtual = false;
+        }
+        break;
+      case 6: apply_char(c, e); break;
+      case 7: apply_pad_scroll(c, e); break;
+      default: break;
+    }
+  }
+  c.queue.clear();
+  update_hover(c);
+  std::swap(c.chars, c.chars_last);
+  c.chars.clear();
+  std::swap(c.keyboard_keys, c.keyboard_keys_last);
+  c.keyboard_keys.clear();
+  c.keyboard_taken = 0;
+  c.next_region_last = c.next_region;
+  c.pad_action_last = c.pad_action;
+  c.next_region = c.pad_action = 0;
+}
+
+// ---- Queueing ----
+
+void ui_push_event(const INPUT_EVENT& event) { push(event); }
+
+void ui_push_pointer(bool touch, float x, float y) {
+  UI_CONTEXT& c = ui_context();
+  if (!touch && !c.queue.empty() && c.queue.back().kind == 0) {
+    c.input_arrived = true;
+    c.queue.back().x = x;
+    c.queue.back().y = y;
+    return;
+  }
+  push(pointer_event(0, touch, x, y));
+}
+
+void ui_push_button_down(bool touch, float x, float y) { push(pointer_event(1, touch, x, y)); }
+void ui_push_button_up(bool touch, float x, float y) { push(pointer_event(2, touch, x, y)); }
+void ui_push_leave() { push(pointer_event(3, false, 0, 0)); }
+
+void ui_push_wheel(float steps) {
+  INPUT_EVENT e;
+  e.kind = 4;
+  e.amount = steps;
+  push(e);
+}
+
+void ui_push_key(int key) {
+  INPUT_EVENT e;
+  e.kind = 5;
+  e.key = key;
+  push(e);
+}
+
+void ui_push_char(uint32_t code_point) {
+  INPUT_EVENT e;
+  e.kind = 6;
+  e.code_point = (int32_t)code_point;
+  push(e);
+}
+
+void ui_push_char_from_keyboard(uint32_t code_point) {
+  INPUT_EVENT e;
+  e.kind = 6;
+  e.code_point = (int32_t)code_point;
+  e.virtual_input = 1;
+  push(e);
+}
+
+void ui_push_gamepad(uint32_t mask, float stick_x, float stick_y, float scroll_axis) {
+  UI_CONTEXT& c = ui_context();
+  const double now = ui_now();
+  const double dt = c.pad_last_call < 0 ? 0 : std::min(now - c.pad_last_call, 0.1);
+  c.pad_last_call = now;
+  uint32_t held = mask;
+  if (stick_x < -0.5f) held |= 4;
+  if (stick_x > 0.5f) held |= 8;
+  if (stick_y < -0.5f) held |= 1;
+  if (stick_y > 0.5f) held |= 2;
+  const uint32_t fresh = held & ~c.pad_held;
+  c.pad_held = held;
+  auto key = [&](int k) {
+    INPUT_EVENT e;
+    e.kind = 5;
+    e.key = k;
+    e.virtual_input = 1;
+    push(e);
+  };
+  if (c.edited && c.passthrough) {
+    static const uint32_t bits[4] = {0x100, 0x200, 0x800, 0x400};
+    for (int i = 0; i < 4; i++)
+      if (fresh & bits[i]) c.keyboard_keys.push_back(100 + i);
+  } else {
+    if (fresh & 0x800) c.pad_action++;
+    if (fresh & 0x400) c.next_region++;
+  }
+  if (c.repeat_bit && !(held & c.repeat_bit)) c.repeat_bit = 0;
+  for (int i = 0; i < 8; i++) {
+    const uint32_t bit = 1u << i;
+    if (!(fresh & bit)) continue;
+    key(i);
+    if (i < 4) {
+      c.repeat_bit = bit;
+      c.repeat_at = now + 0.4;
+    }
+  }
+  if (c.repeat_bit && !(fresh & c.repeat_bit) && now >= c.repeat_at) {
+    int k = 0;
+    while ((1u << k) != c.repeat_bit) k++;
+    key(k);
+    c.repeat_at = now + 0.12;
+  }
+  if (std::fabs(scroll_axis) > 0.2f) {
+    INPUT_EVENT e;
+    e.kind = 7;
+    e.amount = (float)(scroll_axis * 900 * dt);
+    e.virtual_input = 1;
+    push(e);
+  }
+}
+
+// ---- Reading ----
+
+bool ui_pointer(float* x, float* y) {
+  const UI_CONTEXT& c = ui_context();
+  if (x) *x = c.pointer_x;
+  if (y) *y = c.pointer_y;
+  return c.pointer_inside;
+}
+
+int ui_hit_index(float x, float y) {
+  const UI_CONTEXT& c = ui_context();
+  for (int i = (int)c.hits.size() - 1; i >= 0; i--) {
+    const HIT_ITEM& h = c.hits[(size_t)i];
+    if (!contains(h, x, y)) continue;
+    if (h.id && focusable_role(h.role) && !disabled(h.id)) return i;
+    if (h.role == 1) return -1;
+  }
+  return -1;
+}
+
+int ui_region_at(float x, float y) {
+  const UI_CONTEXT& c = ui_context();
+  for (int i = (int)c.hits.size() - 1; i >= 0; i--) {
+    const HIT_ITEM& h = c.hits[(size_t)i];
+    if (!contains(h, x, y)) continue;
+    if (h.role == 1 || (focusable_role(h.role) && !disabled(h.id))) return h.region;
+  }
+  return -1;
+}
+
+bool ui_hit_at(float x, float y) { return ui_region_at(x, y) != -1; }
+bool ui_pointer_over() { return ui_context().pointer_over; }
+
+bool ui_text_field_at(float x, float y) {
+  int i = ui_hit_index(x, y);
+  return i >= 0 && ui_context().hits[(size_t)i].role == 13;
+}
+
+int ui_window_rects(float* out, int n) {
+  const UI_CONTEXT& c = ui_context();
+  int count = 0;
+  for (const HIT_ITEM& h : c.hits) {
+    if (count >= n) break;
+    if (h.role != 1 || h.hidden) continue;
+    if (out) std::memcpy(out + count * 4, h.clipped, sizeof h.clipped);
+    count++;
+  }
+  return count;
+}
+
+bool ui_escape_pressed() { return ui_context().escape_last; }
+
+bool ui_take_char(uint32_t* out_code_point) {
+  UI_CONTEXT& c = ui_context();
+  if (c.chars_last.empty()) return false;
+  if (out_code_point) *out_code_point = c.chars_last.front();
+  c.chars_last.erase(c.chars_last.begin());
+  return true;
+}
+
+bool ui_take_char_of(uint32_t a, uint32_t b) {
+  UI_CONTEXT& c = ui_context();
+  for (auto it = c.chars_last.begin(); it != c.chars_last.end(); ++it)
+    if (*it == a || *it == b) {
+      c.chars_last.erase(it);
+      return true;
+    }
+  return false;
+}
+
+bool ui_input_arrived() { return ui_context().input_arrived; }
+
+UI_ID ui_focused_id() {
+  const UI_CONTEXT& c = ui_context();
+  return c.focus_shown ? c.focused : 0;
+}
+
+void ui_set_focus(UI_ID id) { ui_context().focused = id; }
+
+void ui_hide_focus() {
+  UI_CONTEXT& c = ui_context();
+  c.focus_shown = false;
+  c.trail_count = 0;
+}
+
+UI_ID ui_focused_region() {
+  const UI_CONTEXT& c = ui_context();
+  if (!c.focus_shown) return 0;
+  int f = ui_find_hit(c, c.focused);
+  if (f < 0) return 0;
+  return c.regions[(size_t)c.hits[(size_t)f].region];
+}
+
+bool ui_focus_region(UI_ID region_id) {
+  UI_CONTEXT& c = ui_context();
+  for (int r = 0; r < (int)c.regions.size(); r++) {
+    if (c.regions[(size_t)r] != region_id) continue;
+    int first = first_focusable_in(c, r);
+    if (first < 0) continue;
+    c.focus_shown = true;
+    c.trail_count = 0;
+    focus_item(c, first);
+    return true;
+  }
+  return false;
+}
+
+bool ui_take_next_region() {
+  UI_CONTEXT& c = ui_context();
+  if (c.next_region_last <= 0) return false;
+  c.next_region_last--;
+  return true;
+}
+
+bool ui_take_pad_action() {
+  UI_CONTEXT& c = ui_context();
+  if (c.pad_action_last <= 0) return false;
+  c.pad_action_last--;
+  return true;
+}
+
+bool ui_focusable(int index) {
+  const UI_CONTEXT& c = ui_context();
+  if (index < 0 || index >= (int)c.hits.size()) return false;
+  const HIT_ITEM& h = c.hits[(size_t)index];
+  if (!h.id || !focusable_role(h.role) || h.no_key_focus || disabled(h.id)) return false;
+  if (h.hidden) return h.scroll_parent >= 0;
+  return ui_region_at(h.clipped[0] + h.clipped[2] / 2, h.clipped[1] + h.clipped[3] / 2) == h.region;
+}
+
+void ui_key(int key) {
+  UI_CONTEXT& c = ui_context();
+  if (c.edited) {
+    switch (key) {
+      case UI_KEY_LEFT: ui_queue_edit(c, 3, 0); return;
+      case UI_KEY_RIGHT: ui_queue_edit(c, 4, 0); return;
+      case UI_KEY_BACKSPACE: ui_queue_edit(c, 1, 0); return;
+      case UI_KEY_DELETE: ui_queue_edit(c, 2, 0); return;
+      case UI_KEY_HOME: ui_queue_edit(c, 5, 0); return;
+      case UI_KEY_END: ui_queue_edit(c, 6, 0); return;
+      default: break;
+    }
+    UI_ID field = c.edited;
+    ui_stop_editing();
+    if (key == UI_KEY_ENTER) {
+      c.submitted = field;
+      return;
+    }
+    if (key == UI_KEY_ESCAPE || key > 7) return;
+  } else if (key > 7 || key < 0) {
+    return;
+  }
+  const bool was_shown = c.focus_shown;
+  c.focus_shown = true;
+  if (key == UI_KEY_ESCAPE) {
+    c.escape = true;
+    return;
+  }
+  const int top = top_region(c);
+  if (top < 0) {
+    if (key == UI_KEY_UP) scroll_fallback(c, -48);
+    if (key == UI_KEY_DOWN) scroll_fallback(c, 48);
+    return;
+  }
+  const int f = ui_find_hit(c, c.focused);
+  if (f >= 0 && was_shown) {
+    const HIT_ITEM h = c.hits[(size_t)f];
+    bool moved = false;
+    switch (key) {
+      case UI_KEY_ENTER: click_by_key(c, h); return;
+      case UI_KEY_LEFT:
+      case UI_KEY_RIGHT:
+        // A switch or slider takes its arrows as steps, not as focus moves.
+        if (h.role == 5 || h.role == 6) {
+          c.step_id = h.id;
+          c.step_value = key == UI_KEY_LEFT ? -1 : 1;
+          return;
+        }
+        moved = focus_by_direction(c, f, key == UI_KEY_LEFT ? -1.0f : 1.0f, 0);
+        break;
+      case UI_KEY_UP: moved = focus_by_direction(c, f, 0, -1); break;
+      case UI_KEY_DOWN: moved = focus_by_direction(c, f, 0, 1); break;
+      case UI_KEY_TAB: moved = focus_by_order(c, f, 1); break;
+      case UI_KEY_BACK_TAB: moved = focus_by_order(c, f, -1); break;
+      default: break;
+    }
+    if (!moved && key == UI_KEY_UP) scroll_fallback(c, -48);
+    if (!moved && key == UI_KEY_DOWN) scroll_fallback(c, 48);
+    return;
+  }
+  if (f >= 0 && c.hits[(size_t)f].region == top) {
+    if (key == UI_KEY_ENTER)
+      click_by_key(c, c.hits[(size_t)f]);
+    else
+      scroll_into_view(c, f);
+    return;
+  }
+  int first = first_focusable_in(c, top);
+  if (first >= 0) focus_item(c, first);
+}
+
+int ui_hit_count() { return (int)ui_context().hits.size(); }
+
+const HIT_ITEM* ui_hit_item(int index) {
+  const UI_CONTEXT& c = ui_context();
+  if (index < 0 || index >= (int)c.hits.size()) return nullptr;
+  return &c.hits[(size_t)index];
+}
 
 }  // namespace y3d

@@ -1,21 +1,94 @@
-// The one way input reaches the UI: queued events, read by the next frame.
+// The one way input reaches the UI: events queued between frames and
+// applied by the next ui_end_frame against the hit list that frame drew;
+// hit testing, clicks, scrolling and keyboard and gamepad focus.
 #pragma once
 #include <cstdint>
 
+#include "ui/ui_edit.h"
+#include "ui/ui_frame.h"
+
 namespace y3d {
 
+// UI_KEY values. 100..103 only travel in the on-screen keyboard's key queue.
+enum : int32_t {
+  UI_KEY_UP = 0,
+  UI_KEY_DOWN = 1,
+  UI_KEY_LEFT = 2,
+  UI_KEY_RIGHT = 3,
+  UI_KEY_ENTER = 4,
+  UI_KEY_ESCAPE = 5,
+  UI_KEY_TAB = 6,
+  UI_KEY_BACK_TAB = 7,
+  UI_KEY_BACKSPACE = 8,
+  UI_KEY_DELETE = 9,
+  UI_KEY_HOME = 10,
+  UI_KEY_END = 11,
+};
+
+struct INPUT_EVENT {
+  int32_t kind = 0;  // 0 move, 1 press, 2 release, 3 leave, 4 wheel, 5 key, 6 character, 7 pad scroll
+  float x = 0, y = 0;
+  uint8_t touch = 0;
+  float amount = 0;  // wheel steps (up positive) or pad scroll units
+  int32_t key = 4;
+  int32_t code_point = 0;
+  uint8_t virtual_input = 0;  // from the gamepad call or the on-screen keyboard
+};
+
+// One container with a role or a scroll, in drawing order (topmost last).
+struct HIT_ITEM {
+  UI_ID id;
+  int32_t role;
+  float rect[4];
+  float clipped[4];
+  uint8_t hidden;
+  uint8_t scroll_area;
+  uint8_t no_key_focus;
+  uint8_t keeps_focus;
+  int32_t region;
+  int32_t scroll_parent;
+};
+
+// ---- Queueing ----
+void ui_push_event(const INPUT_EVENT& event);
 void ui_push_pointer(bool touch, float x, float y);
 void ui_push_button_down(bool touch, float x, float y);
 void ui_push_button_up(bool touch, float x, float y);
 void ui_push_leave();
-void ui_push_wheel(float dy);
-// A UI_KEY: 0 Up .. 11 End.
+void ui_push_wheel(float steps);
 void ui_push_key(int key);
 void ui_push_char(uint32_t code_point);
-void ui_push_gamepad(uint32_t bits, float x, float y, float scroll);
-// True while a text field is being edited.
-bool ui_editing_any();
-// True when a window or an enabled interactive element of the last frame lies there.
+void ui_push_char_from_keyboard(uint32_t code_point);
+// bits 0-7 the UI keys Up..Shift+Tab, 0x100 and 0x200 the on-screen
+// keyboard's two editing keys, 0x400 next region, 0x800 action.
+void ui_push_gamepad(uint32_t mask, float stick_x, float stick_y, float scroll_axis);
+
+// ---- Reading (the last frame) ----
+bool ui_pointer(float* x, float* y);
+int ui_hit_index(float x, float y);
+int ui_region_at(float x, float y);
+// True when a window or an enabled interactive element lies there.
 bool ui_hit_at(float x, float y);
+bool ui_pointer_over();
+bool ui_text_field_at(float x, float y);
+// out: n rectangles of four floats.
+int ui_window_rects(float* out, int n);
+bool ui_escape_pressed();
+bool ui_take_char(uint32_t* out_code_point);
+bool ui_take_char_of(uint32_t a, uint32_t b);
+bool ui_input_arrived();
+UI_ID ui_focused_id();
+void ui_set_focus(UI_ID id);
+void ui_hide_focus();
+UI_ID ui_focused_region();
+bool ui_focus_region(UI_ID region_id);
+bool ui_take_next_region();
+bool ui_take_pad_action();
+void ui_key(int key);
+bool ui_focusable(int hit_index);
+
+// The hit list of the last frame.
+int ui_hit_count();
+const HIT_ITEM* ui_hit_item(int index);
 
 }  // namespace y3d

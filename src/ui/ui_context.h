@@ -1,0 +1,106 @@
+// The toolkit's one context, shared by its frame, layout, input and
+// editing files (nothing outside src/ui includes this).
+#pragma once
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "ui/ui_frame.h"
+#include "ui/ui_input.h"
+
+namespace y3d {
+
+struct EDIT_OP {
+  int32_t operation;  // 0 insert .. 6 caret to the end
+  int32_t code_point;
+};
+
+struct UI_CONTEXT {
+  // ---- Metrics ----
+  float width = 1, height = 1;
+  float scale = 1, scale_override = 0, user_scale = 1;
+  float inset[4] = {0, 0, 0, 0};  // left, top, right, bottom, pixels
+  float bar_top = 0, bar_bottom = 0;  // UI units
+
+  // ---- Tree ----
+  int64_t frame = 0;
+  bool in_frame = false;
+  // Slots past count keep their strings' and line lists' storage, so a
+  // steady frame allocates nothing.
+  std::vector<ELEMENT> elements;
+  int count = 0;
+  std::vector<int> open;
+  std::unordered_map<UI_ID, ELEMENT_STATE> states;
+
+  // ---- Drawing pass ----
+  std::vector<int> deferred;
+  std::vector<float> hit_clips;  // x, y, w, h each
+  std::vector<int> scroll_stack;
+  std::vector<UI_ID> regions;
+  int region_index = 0;
+  std::vector<HIT_ITEM> hits;
+  int glove = -1;
+
+  // ---- Input ----
+  std::vector<INPUT_EVENT> queue;
+  float pointer_x = 0, pointer_y = 0;
+  bool pointer_inside = false, pointer_down = false;
+  bool touch_press = false;
+  UI_ID pressed = 0, hovered = 0, focused = 0;
+  bool focus_shown = false;
+  UI_ID trail[8] = {};
+  int trail_count = 0;
+  UI_ID drag_target = 0;
+  bool dragging = false;
+  float press_y = 0, last_drag_y = 0;
+  bool pointer_over = false;
+
+  UI_ID clicked = 0, clicked_last = 0;
+  bool click_pointer = false, click_pointer_last = false;
+  float click_x = 0, click_y = 0, click_x_last = 0, click_y_last = 0;
+  UI_ID step_id = 0, step_id_last = 0;
+  int step_value = 0, step_value_last = 0;
+  bool escape = false, escape_last = false;
+
+  std::vector<uint32_t> chars, chars_last;
+  std::vector<int> keyboard_keys, keyboard_keys_last;
+  size_t keyboard_taken = 0;
+  int next_region = 0, next_region_last = 0;
+  int pad_action = 0, pad_action_last = 0;
+
+  uint32_t pad_held = 0;
+  double pad_last_call = -1;
+  uint32_t repeat_bit = 0;
+  double repeat_at = 0;
+  bool applying_virtual = false;
+
+  UI_ID hover_target = 0;
+  double hover_start = 0;
+  std::vector<UI_ID> focus_regions, focus_regions_last;
+  bool input_arrived = false;
+
+  // ---- Editing ----
+  UI_ID edited = 0;
+  uint64_t caret = UINT64_MAX;  // the end marker until a field places it
+  double blink_start = 0;
+  bool select_pending = false;
+  bool passthrough = false;
+  std::vector<EDIT_OP> edit_queue, edit_queue_last;
+  UI_ID queue_id = 0, queue_id_last = 0;
+  UI_ID submitted = 0, submitted_last = 0;
+};
+
+UI_CONTEXT& ui_context();
+
+// Shared steps of ui_end_frame.
+ELEMENT_STATE& ui_state_of(UI_ID id);        // made, zeroed, when missing
+ELEMENT_STATE* ui_find_state(UI_ID id);      // null when missing
+void ui_layout_and_draw(UI_CONTEXT& c);      // sizing, wrapping, placing, drawing
+void ui_apply_input(UI_CONTEXT& c);          // focus upkeep, queue, hover, rotation
+// The hit index of the last item with this id; -1 none.
+int ui_find_hit(const UI_CONTEXT& c, UI_ID id);
+// Editing steps the input uses.
+void ui_queue_edit(UI_CONTEXT& c, int operation, int code_point);
+void ui_begin_editing(UI_CONTEXT& c, UI_ID id, bool select_all);
+
+}  // namespace y3d

@@ -1,0 +1,520 @@
+// Layout and drawing of the element tree: fit sizes bottom-up, grow sizes
+// top-down, wrap texts, place, then draw into the draw list while the hit
+// list is collected; floating layers last, then the focus pointer.
+#include <algorithm>
+#include <cmath>
+
+#include "frame/settings.h"
+#include "ui/font_pack.h"
+#include "ui/ui_context.h"
+
+namespace y3d {
+
+namespace {
+
+inline float k_align(int a) { return a == 1 ? 0.5f : a == 2 ? 1.0f : 0.0f; }
+inline float round_px(float v) { return std::floor(v + 0.5f); }
+
+inline bool in_flow(const ELEMENT& e) { return !(e.kind == 0 && e.style.floating); }
+inline int main_axis(const ELEMENT& e) { return e.style.direction == 0 ? 0 : 1; }
+inline const SIZING& sizing(const ELEMENT& e, int a) { return a == 0 ? e.style.width : e.style.height; }
+inline float& size_of(ELEMENT& e, int a) { return a == 0 ? e.w : e.h; }
+inline float& pref_of(ELEMENT& e, int a) { return a == 0 ? e.pref_w : e.pref_h; }
+inline float& min_of(ELEMENT& e, int a) { return a == 0 ? e.min_w : e.min_h; }
+inline float pad_near(const ELEMENT& e, int a) { return e.style.padding[a]; }
+inline float pad_far(const ELEMENT& e, int a) { return e.style.padding[a + 2]; }
+inline float pad_sum(const ELEMENT& e, int a) { return pad_near(e, a) + pad_far(e, a); }
+
+// min(M, v) when M > 0, then max(L, v).
+inline float clamp_sizing(const SIZING& s, float v) {
+  if (s.max > 0) v = std::min(s.max, v);
+  return std::max(s.min, v);
+}
+
+// ---- Text measuring ----
+
+inline bool is_break(char ch) { return ch == ' ' || ch == '\n'; }
+
+void fit_text_x(ELEMENT& e) {
+  const TEXT_STYLE& ts = e.text_style;
+  const char* t = e.text.data();
+  const size_t n = e.text.size();
+  float widest_line = 0, widest_word = 0, line = 0;
+  size_t i = 0;
+  while (i < n) {
+    // A run of spaces, then a word; line feeds end lines.
+    if (t[i] == '\n') {
+      widest_line = std::max(widest_line, line);
+      line = 0;
+      i++;
+      continue;
+    }
+    size_t j = i;
+    while (j < n && t[j] == ' ') j++;
+    if (j > i) line += measure_text_n(ts.font, t + i, j - i, ts.size, ts.letter_spacing);
+    size_t k = j;
+    while (k < n && !is_break(t[k])) k++;
+    if (k > j) {
+      float word = measure_text_n(ts.font, t + j, k - j, ts.size, ts.letter_spacing);
+      widest_word = std::max(widest_word, word);
+      line += word;
+    }
+    i = k;
+  }
+  widest_line = std::max(widest_line, line);
+  e.pref_w = std::ceil(widest_line);
+  e.min_w = ts.wrap ? std::ceil(widest_word) : e.pref_w;
+}
+
+void wrap_text(ELEMENT& e) {
+  const TEXT_STYLE& ts = e.text_style;
+  const char* t = e.text.data();
+  const size_t n = e.text.size();
+  const float limit = e.w + 0.5f;
+  e.lines.clear();
+  TEXT_LINE cur{0, 0, 0};
+  bool line_empty = true;
+  size_t i = 0;
+  for (;;) {
+    size_t j = i;
+    while (j < n && t[j] == ' ') j++;
+    if (j >= n) break;
+    if (t[j] == '\n') {
+      e.lines.push_back(cur);
+      cur = TEXT_LINE{j + 1, 0, 0};
+      line_empty = true;
+      i = j + 1;
+      continue;
+    }
+    size_t k = j;
+    while (k < n && !is_break(t[k])) k++;
+    float word = measure_text_n(ts.font, t + j, k - j, ts.size, ts.letter_spacing);
+    if (line_empty) {
+      cur = TEXT_LINE{j, k - j, word};
+      line_empty = false;
+    } else {
+      size_t end = cur.start + cur.length;
+      float gap = measure_text_n(ts.font, t + end, j - end, ts.size, ts.letter_spacing);
+      float extended = cur.width + gap + word;
+      if (extended <= limit || !ts.wrap) {
+        cur.length = k - cur.start;
+        cur.width = extended;
+      } else {
+        e.lines.push_back(cur);
+        cur = TEXT_LINE{j, k - j, word};
+      }
+    }
+    i = k;
+  }
+  if (line_empty) cur.length = 0;
+  e.lines.push_back(cur);
+}
+
+// ---- Fit and grow ----
+
+void fit_pass(UI_CONTEXT& c, int a) {
+  for (int i = c.count - 1; i >= 0; i--) {
+    ELEMENT& e = c.elements[(size_t)i];
+    if (e.kind == 2) continue;
+    if (e.kind == 1) {
+      if (a == 0) {
+        fit_text_x(e);
+      } else {
+        size_t lines = std::max<size_t>(e.lines.size(), 1);
+        e.pref_h = e.min_h =
+            std::ceil((float)lines * (font_line_height(e.text_style.font, e.text_style.size) + e.text_style.line_gap));
+      }
+      continue;
+    }
+    const int m = main_axis(e);
+    float pref = 0, mins = 0;
+    int n = 0;
+    for (int ch = e.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling) {
+      ELEMENT& child = c.elements[(size_t)ch];
+      if (!in_flow(child)) continue;
+      float cp = pref_of(child, a), cm = min_of(child, a);
+      if (a == m) {
+        pref += cp;
+        mins += cm;
+      } else {
+        pref = std::max(pref, cp);
+        mins = std::max(mins, cm);
+      }
+      n++;
+    }
+    if (a == m && n >= 2) {
+      pref += (float)(n - 1) * e.style.gap;
+      mins += (float)(n - 1) * e.style.gap;
+    }
+    const float pad = pad_sum(e, a);
+    float content = pref + pad;
+    (a == 0 ? e.content_w : e.content_h) = content;
+    const SIZING& s = sizing(e, a);
+    if (s.kind == 2) {
+      pref_of(e, a) = min_of(e, a) = s.value;
+      continue;
+    }
+    float p = content;
+    if (s.max > 0) p = std::min(s.max, p);
+    p = std::max(s.min, p);
+    float content_min = e.style.clip ? 0 : mins + pad;
+    float cm = content_min;
+    if (s.max > 0) cm = std::min(s.max, cm);
+    cm = std::max(s.min, cm);
+    pref_of(e, a) = p;
+    min_of(e, a) = std::min(p, cm);
+  }
+}
+
+// The view span on an axis for floats: the window less insets (and, on y,
+// the bars unless the float covers them).
+float view_span(const UI_CONTEXT& c, int a, bool over_bars) {
+  if (a == 0) return c.width - c.inset[0] - c.inset[2];
+  float r = c.height - c.inset[1] - c.inset[3];
+  if (!over_bars) r -= (c.bar_top + c.bar_bottom) * c.scale;
+  return r;
+}
+
+void grow_pass(UI_CONTEXT& c, int a) {
+  for (int i = 0; i < c.count; i++) {
+    ELEMENT& p = c.elements[(size_t)i];
+    if (p.kind != 0 || p.first_child < 0) continue;
+    const float g = std::max(size_of(p, a) - pad_sum(p, a), 0.0f);
+    if (a == main_axis(p)) {
+      float sum = 0, weights = 0;
+      int n = 0;
+      for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling) {
+        ELEMENT& e = c.elements[(size_t)ch];
+        if (!in_flow(e)) continue;
+        float v;
+        const SIZING& s = sizing(e, a);
+        if (e.kind != 0)
+          v = pref_of(e, a);
+        else if (s.kind == 3)
+          v = clamp_sizing(s, g * s.value);
+        else
+          v = pref_of(e, a);
+        size_of(e, a) = v;
+        sum += v;
+        if (e.kind == 0 && s.kind == 1) weights += std::max(s.value, 0.0f);
+        n++;
+      }
+      if (n >= 2) sum += (float)(n - 1) * p.style.gap;
+      float t = g - sum;
+      for (int round = 0; round < 4 && t > 0.01f && weights > 0; round++) {
+        float handed = 0, next_weights = 0;
+        for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling) {
+          ELEMENT& e = c.elements[(size_t)ch];
+          const SIZING& s = sizing(e, a);
+          if (!in_flow(e) || e.kind != 0 || s.kind != 1) continue;
+          float& size = size_of(e, a);
+          if (s.max > 0 && size >= s.max - 0.001f) continue;
+          float w = std::max(s.value, 0.0f);
+          float grown = size + t * w / weights;
+          if (s.max > 0 && s.max <= grown) {
+            handed += s.max - size;
+            size = s.max;
+          } else {
+            handed += grown - size;
+            size = grown;
+            next_weights += w;
+          }
+        }
+        t -= handed;
+        weights = next_weights;
+      }
+      if (t < -0.01f) {
+        float d = 0;
+        for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling) {
+          ELEMENT& e = c.elements[(size_t)ch];
+          if (in_flow(e)) d += std::max(size_of(e, a) - min_of(e, a), 0.0f);
+        }
+        if (d > 0) {
+          float share = std::min(-t / d, 1.0f);
+          for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling) {
+            ELEMENT& e = c.elements[(size_t)ch];
+            if (in_flow(e)) size_of(e, a) -= std::max(size_of(e, a) - min_of(e, a), 0.0f) * share;
+          }
+        }
+      }
+    } else {
+      for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling) {
+        ELEMENT& e = c.elements[(size_t)ch];
+        if (!in_flow(e)) continue;
+        const SIZING& s = sizing(e, a);
+        float v;
+        if (e.kind != 0 || s.kind == 0)
+          v = std::min(pref_of(e, a), std::max(g, min_of(e, a)));
+        else if (s.kind == 2)
+          v = s.value;
+        else if (s.kind == 1)
+          v = clamp_sizing(s, std::max(min_of(e, a), g));
+        else
+          v = clamp_sizing(s, g * s.value);
+        size_of(e, a) = v;
+      }
+    }
+    // Floats, on either axis, against the view or the parent's full size.
+    for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling) {
+      ELEMENT& f = c.elements[(size_t)ch];
+      if (in_flow(f)) continue;
+      const SIZING& s = sizing(f, a);
+      float r = (f.style.float_in_view || s.kind == 0) ? view_span(c, a, f.style.over_bars) : size_of(p, a);
+      float v;
+      if (s.kind == 2)
+        v = s.value;
+      else if (s.kind == 1)
+        v = clamp_sizing(s, std::max(min_of(f, a), r));
+      else if (s.kind == 3)
+        v = clamp_sizing(s, r * s.value);
+      else
+        v = std::min(pref_of(f, a), std::max(r, min_of(f, a)));
+      size_of(f, a) = v;
+    }
+  }
+}
+
+// ---- Placement ----
+
+void place_pass(UI_CONTEXT& c) {
+  const float view_top_bars = c.inset[1] + c.bar_top * c.scale;
+  const float view_bottom_bars = c.height - c.inset[3] - c.bar_bottom * c.scale;
+  for (int i = 0; i < c.count; i++) {
+    ELEMENT& p = c.elements[(size_t)i];
+    if (p.kind != 0) continue;
+    float offset = 0;
+    if (p.style.scroll && p.id) {
+      ELEMENT_STATE& st = ui_state_of(p.id);
+      st.scroll_max = std::max(p.content_h - p.h, 0.0f) / c.scale;
+      st.scroll = std::min(std::max(st.scroll, 0.0f), st.scroll_max);
+      offset = round_px(st.scroll * c.scale);
+    }
+    if (p.first_child < 0) continue;
+    const int m = main_axis(p), x_axis = 1 - m;
+    float sum = 0;
+    int n = 0;
+    for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling) {
+      ELEMENT& e = c.elements[(size_t)ch];
+      if (!in_flow(e)) continue;
+      sum += size_of(e, m);
+      n++;
+    }
+    if (n >= 2) sum += (float)(n - 1) * p.style.gap;
+    float free = size_of(p, m) - pad_sum(p, m) - sum;
+    if (free < 0 && !(p.style.clip && p.style.align_main == 2)) free = 0;
+    const float pos_main = m == 0 ? p.x : p.y, pos_cross = m == 0 ? p.y : p.x;
+    float cursor = pos_main + pad_near(p, m) + free * k_align(p.style.align_main);
+    const float inner_cross = std::max(size_of(p, x_axis) - pad_sum(p, x_axis), 0.0f);
+    for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling) {
+      ELEMENT& e = c.elements[(size_t)ch];
+      if (!in_flow(e)) continue;
+      float cross = pos_cross + pad_near(p, x_axis) +
+                    std::max(inner_cross - size_of(e, x_axis), 0.0f) * k_align(p.style.align_cross);
+      float x = m == 0 ? cursor : cross, y = m == 0 ? cross : cursor;
+      e.x = round_px(x);
+      e.y = std::floor(y - offset + 0.5f);
+      cursor += size_of(e, m) + p.style.gap;
+    }
+    for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling) {
+      ELEMENT& f = c.elements[(size_t)ch];
+      if (in_flow(f)) continue;
+      const STYLE& st = f.style;
+      const float top = st.over_bars ? c.inset[1] : view_top_bars;
+      const float bottom = st.over_bars ? c.height - c.inset[3] : view_bottom_bars;
+      float rx, ry, rw, rh;
+      if (st.float_in_view) {
+        rx = c.inset[0], rw = c.width - c.inset[0] - c.inset[2];
+        ry = top, rh = bottom - top;
+      } else {
+        rx = p.x, ry = p.y, rw = p.w, rh = p.h;
+      }
+      float x = rx + rw * k_align(st.anchor_x) - f.w * k_align(st.pivot_x) + st.offset_x;
+      float y = ry + rh * k_align(st.anchor_y) - f.h * k_align(st.pivot_y) + st.offset_y;
+      if (st.layer >= 1) {
+        x = std::max(c.inset[0], std::min(x, c.width - c.inset[2] - f.w));
+        y = std::max(top, std::min(y, bottom - f.h));
+      }
+      f.x = round_px(x);
+      f.y = round_px(y);
+    }
+  }
+}
+
+// ---- Drawing ----
+
+inline bool outside(const float* r, const float* clip) {
+  return r[0] + r[2] <= clip[0] || clip[0] + clip[2] <= r[0] || r[1] + r[3] <= clip[1] ||
+         clip[1] + clip[3] <= r[1];
+}
+
+void intersect(const float* a, const float* b, float* out) {
+  float x0 = std::max(a[0], b[0]), y0 = std::max(a[1], b[1]);
+  float x1 = std::min(a[0] + a[2], b[0] + b[2]), y1 = std::min(a[1] + a[3], b[1] + b[3]);
+  out[0] = x0, out[1] = y0, out[2] = x1 - x0, out[3] = y1 - y0;
+}
+
+void draw_element(UI_CONTEXT& c, int index) {
+  ELEMENT& e = c.elements[(size_t)index];
+  float r[4] = {e.x, e.y, round_px(e.w), round_px(e.h)};
+  const float* clip_top = c.hit_clips.empty() ? nullptr : &c.hit_clips[c.hit_clips.size() - 4];
+  if (e.id) {
+    ELEMENT_STATE& st = ui_state_of(e.id);
+    st.rect[0] = r[0], st.rect[1] = r[1], st.rect[2] = r[2], st.rect[3] = r[3];
+    st.seen = c.frame;
+    st.hidden = clip_top ? outside(r, clip_top) : 0;
+  }
+  if (e.kind == 2) {
+    if (e.draw_fn)
+      e.draw_fn(r, e.user);
+    else
+      draw_texture(e.picture, r[0], r[1], r[2], r[3], e.uv[0], e.uv[1], e.uv[2], e.uv[3], e.tint);
+    return;
+  }
+  if (e.kind == 1) {
+    const TEXT_STYLE& ts = e.text_style;
+    const float lh = font_line_height(ts.font, ts.size);
+    const float step = lh + ts.line_gap, top = lh / 12 + ts.line_gap * 0.5f;
+    const float d = round_px(ts.shadow_offset * ts.size);
+    for (size_t i = 0; i < e.lines.size(); i++) {
+      const TEXT_LINE& line = e.lines[i];
+      if (!line.length) continue;
+      float lx = e.x + std::floor((e.w - line.width) * k_align(ts.align));
+      float ly = e.y + (float)i * step + top;
+      const char* s = e.text.data() + line.start;
+      if (ts.shadow_colour.a > 0)
+        draw_text_n(ts.font, s, line.length, ts.size, lx + d, ly + d, ts.shadow_colour, ts.letter_spacing);
+      draw_text_n(ts.font, s, line.length, ts.size, lx, ly, ts.colour, ts.letter_spacing);
+    }
+    return;
+  }
+  const STYLE& st = e.style;
+  bool scroll_area = false;
+  if (st.role != 0 || st.scroll) {
+    HIT_ITEM h;
+    h.id = e.id;
+    h.role = st.role;
+    for (int k = 0; k < 4; k++) h.rect[k] = r[k];
+    if (clip_top)
+      intersect(r, clip_top, h.clipped);
+    else
+      for (int k = 0; k < 4; k++) h.clipped[k] = r[k];
+    h.hidden = !(h.clipped[2] > 0) || !(h.clipped[3] > 0);
+    scroll_area = e.id != 0 && st.scroll;
+    h.scroll_area = scroll_area;
+    h.no_key_focus = st.no_key_focus;
+    h.keeps_focus = st.keeps_focus;
+    h.region = c.region_index;
+    h.scroll_parent = c.scroll_stack.empty() ? -1 : c.scroll_stack.back();
+    c.hits.push_back(h);
+    if (scroll_area) c.scroll_stack.push_back((int)c.hits.size() - 1);
+  }
+  if (st.shadow_colour.a > 0 && st.shadow_size > 0)
+    draw_soft_rect(r[0], r[1] + st.shadow_drop, r[2], r[3], st.radius, st.shadow_size, st.shadow_colour);
+  if (st.background.a > 0 || st.background_bottom.a > 0)
+    draw_round_rect(r[0], r[1], r[2], r[3], st.radius, st.background, st.background_bottom);
+  if (st.border_colour.a > 0 && st.border_width > 0)
+    draw_round_rect_outline(r[0], r[1], r[2], r[3], st.radius, st.border_width, st.border_colour);
+  if (st.frame_image >= 0 && st.frame_corner > 0)
+    draw_image_frame(st.frame_image, r[0], r[1], r[2], r[3], st.frame_corner, st.frame_outset, UI_WHITE);
+  if (st.nine_image >= 0)
+    draw_image_nine(st.nine_image, st.nine_overlay, st.nine_insets[0], st.nine_insets[1], st.nine_insets[2],
+                    st.nine_insets[3], r[0], r[1], r[2], r[3], st.nine_scale, st.nine_tint);
+  if (st.clip) {
+    draw_push_clip(r[0], r[1], r[2], r[3]);
+    float pushed[4];
+    if (clip_top)
+      intersect(r, clip_top, pushed);
+    else
+      for (int k = 0; k < 4; k++) pushed[k] = r[k];
+    c.hit_clips.insert(c.hit_clips.end(), pushed, pushed + 4);
+  }
+  for (int ch = e.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling) {
+    const ELEMENT& child = c.elements[(size_t)ch];
+    if (child.kind == 0 && child.style.floating && child.style.layer >= 1)
+      c.deferred.push_back(ch);
+    else
+      draw_element(c, ch);
+  }
+  if (st.clip) {
+    draw_pop_clip();
+    c.hit_clips.resize(c.hit_clips.size() - 4);
+  }
+  if (scroll_area) c.scroll_stack.pop_back();
+  if (st.image >= 0) {
+    const float* uv = st.image_uv;
+    if (uv[0] != 0 || uv[1] != 0 || uv[2] != 1 || uv[3] != 1)
+      draw_image(st.image, r[0], r[1], r[2], r[3], uv[0], uv[1], uv[2], uv[3], st.image_tint);
+    else
+      draw_image_caps(st.image, r[0], r[1], r[2], r[3], st.image_tint);
+  }
+}
+
+// The pointing glove beside the hovered button, or the focused one.
+void draw_glove(UI_CONTEXT& c) {
+  if (c.glove < 0) c.glove = image_index("glove");
+  if (c.glove < 0) return;
+  const HIT_ITEM* target = nullptr;
+  if (c.pointer_inside && c.hovered)
+    for (int i = (int)c.hits.size() - 1; i >= 0 && !target; i--)
+      if (!c.hits[(size_t)i].hidden && c.hits[(size_t)i].role == 4 && c.hits[(size_t)i].id == c.hovered)
+        target = &c.hits[(size_t)i];
+  if (!target && c.focus_shown && c.focused)
+    for (int i = (int)c.hits.size() - 1; i >= 0 && !target; i--)
+      if (!c.hits[(size_t)i].hidden && c.hits[(size_t)i].role == 4 && c.hits[(size_t)i].id == c.focused)
+        target = &c.hits[(size_t)i];
+  if (!target) return;
+  const float s = c.scale;
+  float bob = -6;
+  if (!reduce_motion()) {
+    double t = std::fmod(ui_now(), 1.4);
+    if (t < 0) t += 1.4;
+    int p = (int)((std::fmod(t, 0.7) / 0.7) * 4);
+    bob = t < 0.7 ? (float)(2 * p - 6) : (float)(2 * (4 - p) - 6);
+  }
+  const float cx = target->clipped[0], cy = target->clipped[1], ch = target->clipped[3];
+  const float x = cx - 50 * s + bob * s, y = cy + ch / 2 - 15 * s;
+  draw_image(c.glove, x + s, y + 2 * s, 36 * s, 25 * s, 0, 0, 1, 1, colour_hex(0x000000, 0.6f));
+  draw_image(c.glove, x, y, 36 * s, 25 * s, 0, 0, 1, 1, UI_WHITE);
+}
+
+}  // namespace
+
+void ui_layout_and_draw(UI_CONTEXT& c) {
+  ELEMENT& root = c.elements[0];
+  fit_pass(c, 0);
+  root.w = c.width;
+  grow_pass(c, 0);
+  for (int i = 0; i < c.count; i++)
+    if (c.elements[(size_t)i].kind == 1) wrap_text(c.elements[(size_t)i]);
+  fit_pass(c, 1);
+  root.h = c.height;
+  grow_pass(c, 1);
+  root.x = root.y = 0;
+  place_pass(c);
+
+  c.deferred.clear();
+  c.hit_clips.clear();
+  c.scroll_stack.clear();
+  c.regions.clear();
+  c.hits.clear();
+  c.regions.push_back(1);
+  c.region_index = 0;
+  draw_element(c, 0);
+  while (!c.deferred.empty()) {
+    size_t best = 0;
+    for (size_t i = 1; i < c.deferred.size(); i++) {
+      const ELEMENT& a = c.elements[(size_t)c.deferred[i]];
+      const ELEMENT& b = c.elements[(size_t)c.deferred[best]];
+      if (a.style.layer < b.style.layer || (a.style.layer == b.style.layer && c.deferred[i] < c.deferred[best]))
+        best = i;
+    }
+    int index = c.deferred[best];
+    c.deferred.erase(c.deferred.begin() + (long)best);
+    c.regions.push_back(c.elements[(size_t)index].id);
+    c.region_index = (int)c.regions.size() - 1;
+    draw_element(c, index);
+  }
+  draw_glove(c);
+}
+
+}  // namespace y3d

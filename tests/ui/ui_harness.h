@@ -1,0 +1,194 @@
+// Runs the real toolkit headless: a test declares a tree in a lambda, pushes
+// scripted input, runs frames and reads back rectangles, states, clicks,
+// focus and the draw list. The recording back end stands in for the GPU
+// unless the test made a real one active first.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/settings.h"
+#include "render/recording_ops.h"
+#include "ui/draw_list.h"
+#include "ui/font_pack.h"
+#include "ui/ui_edit.h"
+#include "ui/ui_frame.h"
+#include "ui/ui_input.h"
+#include "ui_fixtures.h"
+
+namespace y3d::harness {
+
+struct RECT {
+  float x = 0, y = 0, w = 0, h = 0;
+  float cx() const { return x + w / 2; }
+  float cy() const { return y + h / 2; }
+};
+
+// The toolkit's clock, moved by the test.
+inline double& fake_time() {
+  static double t = 100;
+  return t;
+}
+inline double read_fake_time() { return fake_time(); }
+
+struct UI_HARNESS {
+  int width, height;
+  bool own_renderer;
+  // The draw list of the last frame, as it stood before it was handed on.
+  std::vector<FLAT_VERTEX> vertices;
+  std::vector<DRAW_BATCH> batches;
+
+  explicit UI_HARNESS(int w = 1280, int h = 720, bool recording = true) : width(w), height(h), own_renderer(recording) {
+    if (own_renderer) {
+      use_renderer_tables(&recording_renderer_ops, nullptr);
+      start_renderer();
+    }
+    draw_reset_textures();
+    reset_settings();
+    ui_reset_context();
+    ui_set_metrics(1, 1, 0, 0, 0, 0);
+    fake_time() = 100;
+    ui_use_clock(read_fake_time);
+    EXPECT_TRUE(fixture::load(fixture::small_pack()));
+  }
+  ~UI_HARNESS() {
+    ui_use_clock(nullptr);
+    ui_reset_context();
+    if (own_renderer) {
+      stop_renderer();
+      use_renderer_tables(nullptr, nullptr);
+    }
+    draw_reset_textures();
+  }
+
+  // One whole frame: begin, declare, end (layout, input, drawing), flush.
+  template <typename DECLARE>
+  void frame(DECLARE declare) {
+    draw_begin(width, height);
+    ui_begin_frame(width, height);
+    declare();
+    ui_end_frame();
+    vertices = draw_vertices();
+    batches = draw_batches();
+    draw_flush();
+  }
+  template <typename DECLARE>
+  void frames(int n, DECLARE declare) {
+    for (int i = 0; i < n; i++) frame(declare);
+  }
+
+  // The texts of the last frame's text leaves, in declaration order.
+  static std::vector<const ELEMENT*> texts() {
+    std::vector<const ELEMENT*> out;
+    for (int i = 0; i < ui_element_count(); i++)
+      if (ui_element_at(i)->kind == 1) out.push_back(ui_element_at(i));
+    return out;
+  }
+  // Whether some vertex of the last frame has this colour (to 1/255).
+  bool drew_colour(uint32_t rgb, float alpha = 1) const {
+    COLOUR c = colour_hex(rgb, alpha);
+    for (const FLAT_VERTEX& v : vertices)
+      if (std::fabs(v.tint[0] - c.r) < 0.004f && std::fabs(v.tint[1] - c.g) < 0.004f &&
+          std::fabs(v.tint[2] - c.b) < 0.004f && std::fabs(v.see_through - c.a) < 0.004f)
+        return true;
+    return false;
+  }
+  // Index of the first vertex of this colour; -1 when none.
+  int first_vertex_of(uint32_t rgb) const {
+    COLOUR c = colour_hex(rgb, 1);
+    for (size_t i = 0; i < vertices.size(); i++) {
+      const FLAT_VERTEX& v = vertices[i];
+      if (std::fabs(v.tint[0] - c.r) < 0.004f && std::fabs(v.tint[1] - c.g) < 0.004f &&
+          std::fabs(v.tint[2] - c.b) < 0.004f)
+        return (int)i;
+    }
+    return -1;
+  }
+};
+
+// ---- Reading back ----
+inline RECT rect(UI_ID id) {
+  float r[4] = {0, 0, 0, 0};
+  RECT out;
+  if (ui_rect_of(id, r)) out = RECT{r[0], r[1], r[2], r[3]};
+  return out;
+}
+inline bool shown(UI_ID id) { return ui_rect_of(id, nullptr); }
+// The last element of the last frame with this accessible name.
+inline const ELEMENT* named(const char* name) {
+  const ELEMENT* found = nullptr;
+  for (int i = 0; i < ui_element_count(); i++)
+    if (ui_element_at(i)->name == name) found = ui_element_at(i);
+  return found;
+}
+inline RECT rect_named(const char* name) {
+  const ELEMENT* e = named(name);
+  return e ? RECT{e->x, e->y, e->w, e->h} : RECT{};
+}
+
+// ---- Scripted input ----
+inline void move(float x, float y) { ui_push_pointer(false, x, y); }
+inline void press(float x, float y) { ui_push_button_down(false, x, y); }
+inline void release(float x, float y) { ui_push_button_up(false, x, y); }
+inline void click_at(float x, float y) {
+  move(x, y);
+  press(x, y);
+  release(x, y);
+}
+inline void click(UI_ID id) {
+  RECT r = rect(id);
+  click_at(r.cx(), r.cy());
+}
+inline void key(int k) { ui_push_key(k); }
+inline void type(const char* utf8) {
+  // Only whole sequences are pushed; tests type valid text.
+  const unsigned char* p = (const unsigned char*)utf8;
+  while (*p) {
+    uint32_t cp = *p;
+    int more = cp < 0x80 ? 0 : cp < 0xE0 ? 1 : cp < 0xF0 ? 2 : 3;
+    if (more) cp &= 0x3Fu >> more;
+    p++;
+    for (int i = 0; i < more; i++, p++) cp = cp << 6 | (*p & 0x3Fu);
+    ui_push_char(cp);
+  }
+}
+
+// ---- Small declaration helpers ----
+
+inline STYLE box(SIZING w, SIZING h, int direction = 1) {
+  STYLE s;
+  s.width = w;
+  s.height = h;
+  s.direction = direction;
+  return s;
+}
+
+// A button-like box: role 4, an id from its name, the name as accessible name.
+inline UI_ID button(const char* name, float w, float h, uint32_t rgb = 0x336699) {
+  STYLE s = box(size_fixed(w), size_fixed(h));
+  s.role = 4;
+  s.name = name;
+  s.background = colour_hex(rgb, 1);
+  UI_ID id = ui_id(name);
+  ui_open(id, &s);
+  ui_close();
+  return id;
+}
+
+inline UI_ID window_open(const char* name, float w, float h) {
+  STYLE s = box(size_fixed(w), size_fixed(h));
+  s.role = 1;
+  s.name = name;
+  s.floating = 1;
+  s.float_in_view = 1;
+  s.anchor_x = s.anchor_y = 1;
+  s.pivot_x = s.pivot_y = 1;
+  UI_ID id = ui_id(name);
+  ui_open(id, &s);
+  return id;
+}
+
+}  // namespace y3d::harness
