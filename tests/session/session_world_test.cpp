@@ -1,5 +1,6 @@
 // The session against the scripted world on loopback, over a real line.
 #include "frame/bindings.h"
+#include "frame/login_file.h"
 #include "frame/settings.h"
 #include "net/connection.h"
 #include "session/receive_loop.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -187,6 +190,50 @@ TEST_F(SessionWorld, BurstSpreadsOverFrames) {
   EXPECT_EQ(newest[2] - first, 451u);
   EXPECT_EQ(newest[3], newest[2]);
   EXPECT_EQ(session().log.size(), 400u);
+}
+
+TEST_F(SessionWorld, EveryEntryWritesLoginTxt) {
+  char tmpl[] = "/tmp/y3d-login.XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl;
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  std::string kept = old ? old : "";
+  setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  std::string path = dir + "/yorvane/login.txt";
+  // The main loop's rule: on every change into state 3, login.txt.
+  int entries = 0, previous = session_state();
+  auto step = [&] {
+    int now_state = session_state();
+    if (now_state == 3 && previous != 3) {
+      save_login_on_entry();
+      entries++;
+    }
+    previous = now_state;
+    return false;
+  };
+  ASSERT_TRUE(login("Wren", "wren"));
+  ASSERT_TRUE(tick_until([&] { return step() || entries == 1; }));
+  std::string text;
+  {
+    std::ifstream f(path);
+    std::getline(f, text, '\0');
+  }
+  EXPECT_EQ(text, address() + "\nWren\n");
+  std::remove(path.c_str());
+
+  // Leaving and coming back is a second entry: login.txt is written again.
+  end_session("");
+  step();
+  start_connecting("wren");
+  ASSERT_TRUE(tick_until([&] { return step() || entries == 2; }));
+  EXPECT_TRUE(std::ifstream(path).good());
+  EXPECT_EQ(entries, 2);
+  if (old) {
+    setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(SessionWorldTls, EntersOverTls) {
