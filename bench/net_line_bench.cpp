@@ -13,11 +13,15 @@
 namespace {
 
 constexpr int MESSAGES = 200000;
+constexpr int BATCH = 2000;
 
 void BM_LineReceive100ByteTexts(benchmark::State& state) {
   using namespace y3d;
-  std::string script = R"([{"op":"read_request"},{"op":"answer"},{"op":"frame","size":100,"repeat":)" +
-                       std::to_string(MESSAGES) + R"(},{"op":"stall"}])";
+  // The world sends batches of 2,000 and waits for a go-ahead after each, so
+  // that the 4,096-message queue never overflows and every message counts.
+  std::string script = R"([{"op":"read_request"},{"op":"answer"},{"op":"batches","size":100,"per":)" +
+                       std::to_string(BATCH) + R"(,"count":)" + std::to_string(MESSAGES / BATCH) +
+                       R"(},{"op":"frame","opcode":8,"hex":"03e8"},{"op":"stall"}])";
   test::PEER peer = test::start_peer({"raw", script});
   if (peer.port == 0) {
     state.SkipWithError("the loopback world did not start");
@@ -31,10 +35,12 @@ void BM_LineReceive100ByteTexts(benchmark::State& state) {
     int taken = 0;
     auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (taken < MESSAGES && std::chrono::steady_clock::now() < give_up) {
-      if (net::receive_line(message))
-        ++taken;
-      else
+      if (!net::receive_line(message)) {
         std::this_thread::yield();
+        continue;
+      }
+      if (message.bytes.size() != 100) state.SkipWithError("a message came out wrong");
+      if (++taken % BATCH == 0) net::send_line("more", 4, true);
     }
     if (taken < MESSAGES) state.SkipWithError("messages went missing");
     received += taken;

@@ -68,64 +68,95 @@ bool flush(CONNECTION& c, TRANSPORT* t, std::vector<uint8_t>& scratch) {
   return scratch.empty() || transport_write(t, scratch.data(), scratch.size());
 }
 
-// One pass's received bytes, with the mutex held. False ends the line.
-bool take_bytes(CONNECTION& c, TRANSPORT* t, WS_BUFFER& in, bool& upgraded, const std::string& key,
-                WS_ASSEMBLY& assembly, WS_FRAME& frame) {
-  LINE& l = line();
+// What one pass's bytes came to. Worked out without the mutex, so the main
+// thread is never kept waiting while frames are decoded; only the outcome is
+// published under it.
+enum PASS_END { PASS_GO_ON, PASS_CLOSED, PASS_BROKEN, PASS_NOT_THE_GAME };
+
+struct PASS {
+  bool upgraded_now = false;
+  std::vector<LINE_MESSAGE> messages;
+  std::vector<uint8_t> replies;  // pongs and the answering close
+  PASS_END end = PASS_GO_ON;
+};
+
+void decode_pass(WS_BUFFER& in, bool& upgraded, const std::string& key, WS_ASSEMBLY& assembly, WS_FRAME& frame,
+                 PASS& pass) {
   if (!upgraded) {
     long head = find_ws_head_end(in);
     if (head < 0) {
-      if (in.bytes.size() - in.start < WS_MAX_HEAD) return true;
-      if (is_current(c)) {
-        l.state = 3;
-        l.error = NOT_THE_GAME;
-      }
-      return false;
+      if (in.bytes.size() - in.start >= WS_MAX_HEAD) pass.end = PASS_NOT_THE_GAME;
+      return;
     }
     std::string text(reinterpret_cast<const char*>(in.bytes.data() + in.start), static_cast<size_t>(head));
     if (!check_ws_response(text, key)) {
-      if (is_current(c)) {
+      pass.end = PASS_NOT_THE_GAME;
+      return;
+    }
+    in.start += static_cast<size_t>(head) + 2;
+    upgraded = true;
+    pass.upgraded_now = true;
+  }
+  for (;;) {
+    int r = read_ws_frame(in, frame);
+    if (r == 0) return;
+    if (r < 0) {
+      pass.end = PASS_BROKEN;
+      return;
+    }
+    switch (apply_ws_frame(assembly, frame, pass.replies)) {
+      case WS_STEP_NOTHING:
+      case WS_STEP_REPLY:
+        break;
+      case WS_STEP_MESSAGE:
+        pass.messages.push_back(LINE_MESSAGE{assembly.kind, std::move(assembly.bytes)});
+        finish_ws_message(assembly);
+        break;
+      case WS_STEP_CLOSED:
+        pass.end = PASS_CLOSED;
+        return;
+      case WS_STEP_BROKEN:
+        pass.end = PASS_BROKEN;
+        return;
+    }
+  }
+}
+
+// Publishes a pass, with the mutex held. False ends the line.
+bool publish_pass(CONNECTION& c, TRANSPORT* t, PASS& pass) {
+  LINE& l = line();
+  bool current = is_current(c);
+  if (pass.upgraded_now && current) l.state = 2;
+  if (current) {
+    for (LINE_MESSAGE& m : pass.messages) {
+      if (l.received.size() >= MAX_RECEIVED) l.received.pop_front();
+      l.received.push_back(std::move(m));
+    }
+  }
+  if (!pass.replies.empty()) {
+    c.outgoing.insert(c.outgoing.end(), pass.replies.begin(), pass.replies.end());
+    wake_transport(t);
+  }
+  switch (pass.end) {
+    case PASS_GO_ON:
+      return true;
+    case PASS_CLOSED:
+      if (current) {
+        l.state = 0;
+        l.error.clear();
+      }
+      return false;
+    case PASS_BROKEN:
+      fail_line(c, BROKE);
+      return false;
+    case PASS_NOT_THE_GAME:
+      if (current) {
         l.state = 3;
         l.error = NOT_THE_GAME;
       }
       return false;
-    }
-    in.start += static_cast<size_t>(head) + 2;
-    upgraded = true;
-    if (is_current(c)) l.state = 2;
   }
-  for (;;) {
-    int r = read_ws_frame(in, frame);
-    if (r == 0) return true;
-    if (r < 0) {
-      fail_line(c, BROKE);
-      return false;
-    }
-    switch (apply_ws_frame(assembly, frame, c.outgoing)) {
-      case WS_STEP_NOTHING:
-        break;
-      case WS_STEP_REPLY:
-        wake_transport(t);
-        break;
-      case WS_STEP_MESSAGE:
-        if (is_current(c)) {
-          if (l.received.size() >= MAX_RECEIVED) l.received.pop_front();
-          l.received.push_back(LINE_MESSAGE{assembly.kind, std::move(assembly.bytes)});
-        }
-        finish_ws_message(assembly);
-        break;
-      case WS_STEP_CLOSED:
-        wake_transport(t);
-        if (is_current(c)) {
-          l.state = 0;
-          l.error.clear();
-        }
-        return false;
-      case WS_STEP_BROKEN:
-        fail_line(c, BROKE);
-        return false;
-    }
-  }
+  return false;
 }
 
 void run_line(std::shared_ptr<CONNECTION> connection, int handshake_limit_ms) {
@@ -156,6 +187,7 @@ void run_line(std::shared_ptr<CONNECTION> connection, int handshake_limit_ms) {
     WS_BUFFER in;
     WS_ASSEMBLY assembly;
     WS_FRAME frame;
+    PASS pass;
     bool upgraded = false;
     for (;;) {
       bool flushed = flush(c, t, scratch);
@@ -177,14 +209,20 @@ void run_line(std::shared_ptr<CONNECTION> connection, int handshake_limit_ms) {
         n = transport_read(t, buffer.data(), buffer.size(), READ_WAIT_MS);
         if (n == 0) continue;
       }
+      pass.upgraded_now = false;
+      pass.messages.clear();
+      pass.replies.clear();
+      if (n > 0) {
+        compact_ws_buffer(in);
+        in.bytes.insert(in.bytes.end(), buffer.data(), buffer.data() + n);
+        decode_pass(in, upgraded, key, assembly, frame, pass);
+      }
       std::lock_guard<std::mutex> guard(l.mutex);
       if (n < 0) {
         fail_line(c, BROKE);
         break;
       }
-      compact_ws_buffer(in);
-      in.bytes.insert(in.bytes.end(), buffer.data(), buffer.data() + n);
-      if (!take_bytes(c, t, in, upgraded, key, assembly, frame)) break;
+      if (!publish_pass(c, t, pass)) break;
     }
   }
   // A close queued by close_line or an answering close still leaves.

@@ -107,7 +107,7 @@ TEST(LineMode, LogsTheLineAndSaysItsTextOnce) {
   ASSERT_TRUE(peer_event(peer, event));
   EXPECT_NE(std::string(event.text("request", "")).find("GET /line HTTP/1.1\r\n"), std::string::npos);
   int text_frames = 0;
-  while (peer_event(peer, event, 3000)) {
+  while (peer_event(peer, event, 1000)) {
     const json::VALUE& frame = event.get("frame");
     if (frame.kind != 5) break;
     EXPECT_TRUE(frame.get("masked").truthy());
@@ -141,7 +141,8 @@ TEST(LineMode, LogsAFailedLineAndSaysNothingWithoutText) {
     unlink(log_path().c_str());
     pid_t pid = run_program({"--gles", "--line=" + c.address});
     bool ended = false;
-    std::string log = wait_for_log(log_path(), c.expected, pid, ended);
+    std::string last_line = c.expected.substr(c.expected.rfind('\n', c.expected.size() - 2) + 1);
+    std::string log = wait_for_log(log_path(), last_line, pid, ended);
     EXPECT_FALSE(ended) << c.address;
     if (!ended) end_program(pid);
     if (c.may_skip_opening && log.rfind("line opening \n", 0) != 0) log = "line opening \n" + log;

@@ -26,6 +26,8 @@ world.py [--tls CERT KEY] raw 'JSON'
       flush [drip]               writes gathered bytes; drip: one byte at a time
       read_frames count          logs each client frame as {"frame": {...}}
       read_until_close           logs frames until a close frame or the end
+      batches count per size    count times: per text frames of size bytes, then
+                                 waits for one client frame (the go-ahead)
       sleep seconds
       wait_for_file path text    waits (at most 60 s) until the file holds text
       close_tcp                  drops the connection without a close frame
@@ -151,6 +153,14 @@ async def play(script, reader, writer):
             elif op == "sleep":
                 await flush()
                 await asyncio.sleep(step["seconds"])
+            elif op == "batches":
+                await flush()
+                batch = encode_frame({"size": step["size"]}) * step["per"]
+                for _ in range(step["count"]):
+                    writer.write(batch)
+                    await writer.drain()
+                    b0, b1 = await reader.readexactly(2)
+                    await reader.readexactly((b1 & 0x7F) + (4 if b1 & 0x80 else 0))
             elif op == "wait_for_file":
                 await flush()
                 for _ in range(600):
