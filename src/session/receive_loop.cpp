@@ -19,6 +19,7 @@
 #include "session/sheet.h"
 #include "session/text_log.h"
 #include "session/world_store.h"
+#include "ui/ui_edit.h"
 #include "voice/music_cues.h"
 #include "voice/narrator.h"
 #include "voice/speech_messages.h"
@@ -126,7 +127,7 @@ int sign_share(float v, float length) { return length > 0 && std::fabs(v) / leng
 
 void walk(SESSION& s, double now, float dt) {
   (void)dt;
-  bool allowed = !any_window_open();
+  bool allowed = !ui_editing_any() && !any_window_open();
   if (fight_view_active()) {
     reset_move_clock(now);
     return;

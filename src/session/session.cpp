@@ -17,6 +17,8 @@
 #include "net/connection.h"
 #include "session/movement.h"
 #include "session/sheet.h"
+#include "ui/ui_edit.h"
+#include "ui/ui_frame.h"
 #include "session/world_store.h"
 #include "world/scene_state.h"
 #include "world/terrain_sync.h"
@@ -155,6 +157,7 @@ void end_session(const char* sentence) {
   set_menu_open(0);
   set_near_open(0);
   close_settings();
+  ui_stop_editing();
   reset_world_store();
   reset_sheet();
   reset_terrain_sync();
@@ -222,6 +225,13 @@ int walk_direction() {
   double angle = std::atan2(c * b - sn * a, c * a + sn * b) / (M_PI / 4);
   long index = std::lround(angle);
   return (int)(index & 7);
+}
+
+bool focus_chat_line() {
+  if (session().state != 3 || ui_editing_any() || menu_is_open() || settings_is_open()) return false;
+  if (fight_view_active() && my_turn()) return false;
+  ui_start_editing(ui_id(full_voice_on() ? "voice_line" : "play_chat_line"));
+  return true;
 }
 
 bool any_window_open() {

@@ -85,6 +85,8 @@ void set_stick_axes(double x, double y);
 void set_move_flags(bool run, bool jump);
 void orbit_camera(float yaw_step, float pitch_step, float distance_step);
 int walk_direction();
+// Puts the text cursor into the chat line; false when refused.
+bool focus_chat_line();
 // The game menu, the Near, settings, Views, report, live map or interface window.
 bool any_window_open();
 // The sky, daylight and fog of the game clock's phase.

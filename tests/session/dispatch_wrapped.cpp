@@ -12,6 +12,8 @@
 #include "session/session.h"
 #include "session/sheet.h"
 #include "session/world_store.h"
+#include "ui/ui_edit.h"
+#include "ui/ui_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -500,6 +502,11 @@ TEST_F(Dispatch, WalkCommandsWithoutAWalkGrid) {
   session_tick(11);
   EXPECT_FALSE(pop_outbox(out));
   set_menu_open(0);
+  // Typing in the chat line holds the walk too.
+  ASSERT_TRUE(focus_chat_line());
+  session_tick(11.5f);
+  EXPECT_FALSE(pop_outbox(out));
+  ui_stop_editing();
   set_key_direction(0, 0);
   session_tick(12);
   EXPECT_FALSE(pop_outbox(out));
@@ -522,6 +529,20 @@ TEST_F(Dispatch, CameraEasesButSnapsOnAJump) {
   session_tick(20.032f);
   EXPECT_EQ(session().target_x, 15);
   EXPECT_EQ(session().focus_x, 15);
+}
+
+TEST_F(Dispatch, ChatLineTakesTheCursorOnlyInTheWorld) {
+  set_world("ws://127.0.0.1:1/play/ws", "Wren");
+  EXPECT_FALSE(focus_chat_line());
+  enter();
+  set_menu_open(1);
+  EXPECT_FALSE(focus_chat_line());
+  set_menu_open(0);
+  ASSERT_TRUE(focus_chat_line());
+  EXPECT_TRUE(ui_editing(ui_id("play_chat_line")));
+  EXPECT_FALSE(focus_chat_line());  // already editing
+  end_session("");
+  EXPECT_FALSE(ui_editing_any());
 }
 
 TEST_F(Dispatch, IncompleteLoginChangesOnlyTheSentence) {
