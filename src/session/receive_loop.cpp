@@ -27,6 +27,7 @@
 #include "world/far_land.h"
 #include "world/frame_sprites.h"
 #include "world/terrain_sync.h"
+#include "world/zone_props.h"
 
 #include <cmath>
 #include <cstring>
@@ -294,8 +295,13 @@ void session_tick(float t) {
   walk(s, now, dt);
   follow(s, dt);
   place_camera(s, now, dt);
-  // The figures, props and plates are placed here once they can be drawn.
+  // The figures and plates are placed here once they can be drawn.
   s.plates.clear();
+  if (!s.fight_camera) {
+    int32_t cx = 0, cy = 0, cz = 0;
+    view_centre(cx, cy, cz);
+    place_zone_props(cz, view_inside(), s.focus_x, s.focus_y, s.yaw, now);
+  }
   mark_fight_squares(now);
 }
 

@@ -20,8 +20,10 @@
 #include "ui/ui_edit.h"
 #include "ui/ui_frame.h"
 #include "session/world_store.h"
+#include "world/looks.h"
 #include "world/scene_state.h"
 #include "world/terrain_sync.h"
+#include "world/zone_props.h"
 #include "session/world_store.h"
 #include "voice/music_cues.h"
 #include "voice/narrator.h"
@@ -171,10 +173,13 @@ void end_session(const char* sentence) {
   s.base_offset_known = false;
   s.stick_x = s.stick_y = 0;
   s.run = s.jump = false;
+  reset_zone_props(false);
 }
 
 void reset_for_new_land() {
   session().follow_initialised = false;
+  clear_look_cache();
+  reset_zone_props(true);
   forget_stage_textures();
   drop_live_map_data();
   clear_door_requests();
