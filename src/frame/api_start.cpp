@@ -49,9 +49,7 @@ void api_set_key_direction(float x, float y) {
 void api_set_stick_axes(float x, float y) { y3d::set_stick_axes(x, y); }
 void api_set_move_flags(int run, int jump) { y3d::set_move_flags(run != 0, jump != 0); }
 void api_orbit_camera(float a, float b, float c) { y3d::orbit_camera(a, b, c); }
-// The chat line is part of the play screen, which is not built yet: there
-// is nothing to put the cursor into.
-int api_focus_chat_line() { return 0; }
+int api_focus_chat_line() { return y3d::focus_chat_line() ? 1 : 0; }
 
 void api_push_pointer(int touch, float x, float y) { y3d::ui_push_pointer(touch != 0, x, y); }
 void api_push_button_down(int touch, float x, float y) { y3d::ui_push_button_down(touch != 0, x, y); }
