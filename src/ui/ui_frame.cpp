@@ -26,14 +26,17 @@ float at_least_zero(float v) { return v > 0 ? v : 0; }
 float round_px(float v) { return std::floor(v + 0.5f); }
 
 // The slot for the next element, its storage reused from earlier frames.
-ELEMENT& append_element(UI_CONTEXT& c, int kind, UI_ID id) {
+ELEMENT& append_element(UI_CONTEXT& c, int kind, UI_ID id, const STYLE* style = nullptr) {
   if (c.count == (int)c.elements.size()) c.elements.emplace_back();
   int index = c.count++;
   ELEMENT& e = c.elements[(size_t)index];
   e.id = id;
   e.kind = kind;
   e.parent = e.first_child = e.last_child = e.next_sibling = -1;
-  e.style = STYLE{};
+  if (style)
+    e.style = *style;
+  else
+    e.style = STYLE{};
   e.name.clear();
   e.description.clear();
   e.text.clear();
@@ -232,8 +235,7 @@ void ui_open(UI_ID id, const STYLE* style) {
   UI_CONTEXT& c = ui_context();
   if (!c.in_frame) return;
   int index = c.count;
-  ELEMENT& e = append_element(c, 0, id);
-  if (style) e.style = *style;
+  ELEMENT& e = append_element(c, 0, id, style);
   STYLE& st = e.style;
   const float s = c.scale;
   scale_sizing(st.width, s);

@@ -35,31 +35,51 @@ inline float clamp_sizing(const SIZING& s, float v) {
 
 inline bool is_break(char ch) { return ch == ' ' || ch == '\n'; }
 
+// Measures spans of one text with its strike: ASCII through the strike's
+// quick table, anything else (emoji, other scripts) by the font pack.
+struct MEASURE {
+  const STRIKE* strike;
+  int font;
+  float size, spacing;
+  explicit MEASURE(const TEXT_STYLE& ts)
+      : strike(choose_strike(ts.font, ts.size)), font(ts.font), size(ts.size), spacing(ts.letter_spacing) {}
+  float span(const char* t, size_t n) const {
+    if (!strike) return 0;
+    float w = 0;
+    for (size_t i = 0; i < n; i++) {
+      unsigned char ch = (unsigned char)t[i];
+      if (ch >= 0x80) return w + measure_text_n(font, t + i, n - i, size, spacing);
+      const GLYPH* g = strike->ascii[ch] ? strike->ascii[ch] : strike->question;
+      if (g) w += g->advance * size + spacing;
+    }
+    return w;
+  }
+};
+
 void fit_text_x(ELEMENT& e) {
   const TEXT_STYLE& ts = e.text_style;
+  const MEASURE m(ts);
+  const float space = m.span(" ", 1);
   const char* t = e.text.data();
   const size_t n = e.text.size();
   float widest_line = 0, widest_word = 0, line = 0;
   size_t i = 0;
   while (i < n) {
-    // A run of spaces, then a word; line feeds end lines.
     if (t[i] == '\n') {
       widest_line = std::max(widest_line, line);
       line = 0;
       i++;
-      continue;
-    }
-    size_t j = i;
-    while (j < n && t[j] == ' ') j++;
-    if (j > i) line += measure_text_n(ts.font, t + i, j - i, ts.size, ts.letter_spacing);
-    size_t k = j;
-    while (k < n && !is_break(t[k])) k++;
-    if (k > j) {
-      float word = measure_text_n(ts.font, t + j, k - j, ts.size, ts.letter_spacing);
+    } else if (t[i] == ' ') {
+      line += space;
+      i++;
+    } else {
+      size_t k = i;
+      while (k < n && !is_break(t[k])) k++;
+      float word = m.span(t + i, k - i);
       widest_word = std::max(widest_word, word);
       line += word;
+      i = k;
     }
-    i = k;
   }
   widest_line = std::max(widest_line, line);
   e.pref_w = std::ceil(widest_line);
@@ -68,6 +88,8 @@ void fit_text_x(ELEMENT& e) {
 
 void wrap_text(ELEMENT& e) {
   const TEXT_STYLE& ts = e.text_style;
+  const MEASURE m(ts);
+  const float space = m.span(" ", 1);
   const char* t = e.text.data();
   const size_t n = e.text.size();
   const float limit = e.w + 0.5f;
@@ -88,14 +110,13 @@ void wrap_text(ELEMENT& e) {
     }
     size_t k = j;
     while (k < n && !is_break(t[k])) k++;
-    float word = measure_text_n(ts.font, t + j, k - j, ts.size, ts.letter_spacing);
+    float word = m.span(t + j, k - j);
     if (line_empty) {
       cur = TEXT_LINE{j, k - j, word};
       line_empty = false;
     } else {
-      size_t end = cur.start + cur.length;
-      float gap = measure_text_n(ts.font, t + end, j - end, ts.size, ts.letter_spacing);
-      float extended = cur.width + gap + word;
+      // The spaces between the line and the word, then the word.
+      float extended = cur.width + (float)(j - (cur.start + cur.length)) * space + word;
       if (extended <= limit || !ts.wrap) {
         cur.length = k - cur.start;
         cur.width = extended;
