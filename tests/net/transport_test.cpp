@@ -2,7 +2,9 @@
 #include "net/transport.h"
 
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -137,6 +139,57 @@ TEST(TransportOpen, SilentTlsServerRunsOutOfTime) {
   EXPECT_GE(elapsed_ms(start), 450);
   EXPECT_LT(elapsed_ms(start), 5000);
   close(l.fd);
+}
+
+}  // namespace
+
+namespace {
+
+// A name with two addresses, the first of which refuses: the second is
+// tried. The name is given its two addresses by a hosts file of a child's
+// own mount namespace, so root only.
+TEST(TransportOpen, NextAddressAfterARefusal) {
+  if (getuid() != 0) GTEST_SKIP() << "a hosts file of its own takes a mount namespace, so root";
+  LISTENER l = listen_loopback();
+  ASSERT_GT(l.port, 0);
+  char hosts[] = "/tmp/y3d-hosts.XXXXXX";
+  int fd = mkstemp(hosts);
+  ASSERT_GE(fd, 0);
+  std::string text = "127.0.0.1 localhost\n::1 twoplaces.test\n127.0.0.1 twoplaces.test\n";
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fd);
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  setenv("Y3D_TEST_PORT", std::to_string(l.port).c_str(), 1);
+  std::string command = std::string("unshare -m sh -c 'mount --bind ") + hosts + " /etc/hosts && exec " + self +
+                        " --gtest_also_run_disabled_tests --gtest_filter=TransportOpen.DISABLED_TwoPlacesChild'";
+  int status = std::system(command.c_str());
+  unlink(hosts);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  int server = accept(l.fd, nullptr, nullptr);
+  ASSERT_GE(server, 0);
+  char got[3] = {};
+  EXPECT_EQ(read(server, got, 2), 2);
+  EXPECT_STREQ(got, "ok");
+  close(server);
+  close(l.fd);
+}
+
+TEST(TransportOpen, DISABLED_TwoPlacesChild) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  ASSERT_EQ(getaddrinfo("twoplaces.test", "1", &hints, &found), 0);
+  ASSERT_NE(found->ai_next, nullptr) << "two addresses";
+  int first_family = found->ai_family;
+  freeaddrinfo(found);
+  if (first_family != AF_INET6) GTEST_SKIP() << "this machine's resolver puts IPv4 first";
+  std::string error;
+  TRANSPORT* t = open_transport("twoplaces.test", std::atoi(std::getenv("Y3D_TEST_PORT")), false, error);
+  ASSERT_NE(t, nullptr) << error;
+  EXPECT_TRUE(transport_write(t, "ok", 2));
+  close_transport(t);
 }
 
 }  // namespace
