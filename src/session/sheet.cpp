@@ -45,6 +45,16 @@ std::string text_of(const VALUE& v, const char* name, const std::string& fallbac
   return m.kind == 3 ? m.text_value : fallback;
 }
 
+// Into an existing string, so a record read again reuses its buffers.
+void set_text(std::string& out, const VALUE& v, const char* name, const char* fallback = "") {
+  const VALUE& m = v.get(name);
+  if (m.kind == 3) {
+    out.assign(m.text_value);
+  } else {
+    out.assign(fallback);
+  }
+}
+
 bool truth_of(const VALUE& v, const char* name) { return v.get(name).truthy(); }
 
 const std::vector<VALUE>& array_of(const VALUE& v, const char* name) {
@@ -84,37 +94,74 @@ void read_stats(const VALUE& m, STATS& s) {
   }
 }
 
-SHEET read_sheet(const VALUE& m) {
-  SHEET s;
+void read_item_into(INVENTORY_ITEM& item, const VALUE& e) {
+  set_text(item.name, e, "name");
+  set_text(item.pic, e, "pic");
+  set_text(item.slot, e, "slot");
+  set_text(item.slot_name, e, "slot_name");
+  set_text(item.info, e, "info");
+  set_text(item.cat, e, "cat", "other");
+  item.count = int_of(e, "count", 1);
+  item.gain = num_of(e, "gain", 0);
+  item.worn = truth_of(e, "worn");
+  item.kept = truth_of(e, "kept");
+  item.junk = truth_of(e, "junk");
+  item.use = truth_of(e, "use");
+  item.food = truth_of(e, "food");
+}
+
+// The whole sheet is replaced, but read into the old record's storage: a
+// world sends it often and it is the largest of the family.
+void read_sheet(const VALUE& m, SHEET& s) {
   s.valid = true;
   s.points = int_of(m, "points", 0);
-  for (const VALUE& e : array_of(m, "inventory")) s.inventory.push_back(read_item(e));
-  for (const VALUE& e : array_of(m, "equipment")) {
-    EQUIPMENT_SLOT slot;
-    slot.slot = text_of(e, "slot");
-    slot.label = text_of(e, "label");
+  const std::vector<VALUE>& inventory = array_of(m, "inventory");
+  s.inventory.resize(inventory.size());
+  for (size_t i = 0; i < inventory.size(); i++) read_item_into(s.inventory[i], inventory[i]);
+  const std::vector<VALUE>& equipment = array_of(m, "equipment");
+  s.equipment.resize(equipment.size());
+  for (size_t i = 0; i < equipment.size(); i++) {
+    const VALUE& e = equipment[i];
+    EQUIPMENT_SLOT& slot = s.equipment[i];
+    set_text(slot.slot, e, "slot");
+    set_text(slot.label, e, "label");
     slot.has_item = e.get("item").kind == 5;
     // Without an item the slot holds an all-empty one, even its category.
-    if (slot.has_item) slot.item = read_item(e.get("item"));
-    s.equipment.push_back(std::move(slot));
+    if (slot.has_item) {
+      read_item_into(slot.item, e.get("item"));
+    } else {
+      slot.item = INVENTORY_ITEM();
+    }
   }
-  for (const VALUE& e : array_of(m, "attrs"))
-    s.attrs.push_back({text_of(e, "key"), text_of(e, "name"), num_of(e, "base", 0), num_of(e, "total", 0)});
-  for (const VALUE& e : array_of(m, "known")) {
-    KNOWN_ABILITY k;
-    k.guild = text_of(e, "guild");
-    k.name = text_of(e, "name");
-    k.kind = text_of(e, "kind");
-    k.text = text_of(e, "text");
-    k.level = int_of(e, "level", 0);
-    k.have = truth_of(e, "have");
-    s.known.push_back(std::move(k));
+  const std::vector<VALUE>& attrs = array_of(m, "attrs");
+  s.attrs.resize(attrs.size());
+  for (size_t i = 0; i < attrs.size(); i++) {
+    set_text(s.attrs[i].key, attrs[i], "key");
+    set_text(s.attrs[i].name, attrs[i], "name");
+    s.attrs[i].base = num_of(attrs[i], "base", 0);
+    s.attrs[i].total = num_of(attrs[i], "total", 0);
   }
-  for (const VALUE& e : array_of(m, "recommend"))
-    s.recommend.push_back({text_of(e, "slot_name"), text_of(e, "item"), text_of(e, "current"), num_of(e, "gain", 0)});
+  const std::vector<VALUE>& known = array_of(m, "known");
+  s.known.resize(known.size());
+  for (size_t i = 0; i < known.size(); i++) {
+    KNOWN_ABILITY& k = s.known[i];
+    set_text(k.guild, known[i], "guild");
+    set_text(k.name, known[i], "name");
+    set_text(k.kind, known[i], "kind");
+    set_text(k.text, known[i], "text");
+    k.level = int_of(known[i], "level", 0);
+    k.have = truth_of(known[i], "have");
+  }
+  const std::vector<VALUE>& recommend = array_of(m, "recommend");
+  s.recommend.resize(recommend.size());
+  for (size_t i = 0; i < recommend.size(); i++) {
+    set_text(s.recommend[i].slot_name, recommend[i], "slot_name");
+    set_text(s.recommend[i].item, recommend[i], "item");
+    set_text(s.recommend[i].current, recommend[i], "current");
+    s.recommend[i].gain = num_of(recommend[i], "gain", 0);
+  }
   s.derived = read_rows(m.get("derived"));
   s.vitals = read_rows(m.get("vitals"));
-  return s;
 }
 
 void read_party(const VALUE& m, PARTY& party) {
@@ -216,7 +263,7 @@ int on_sheet_message(const VALUE& message) {
     read_stats(message, f.stats);
     result = 1;
   } else if (type == "sheet") {
-    f.sheet = read_sheet(message);
+    read_sheet(message, f.sheet);
     result = 2;
   } else if (type == "party_view") {
     read_party(message, f.party);
@@ -259,19 +306,7 @@ uint32_t sheet_generation() { return family().generation; }
 
 INVENTORY_ITEM read_item(const VALUE& e) {
   INVENTORY_ITEM item;
-  item.name = text_of(e, "name");
-  item.pic = text_of(e, "pic");
-  item.slot = text_of(e, "slot");
-  item.slot_name = text_of(e, "slot_name");
-  item.info = text_of(e, "info");
-  item.cat = text_of(e, "cat", "other");
-  item.count = int_of(e, "count", 1);
-  item.gain = num_of(e, "gain", 0);
-  item.worn = truth_of(e, "worn");
-  item.kept = truth_of(e, "kept");
-  item.junk = truth_of(e, "junk");
-  item.use = truth_of(e, "use");
-  item.food = truth_of(e, "food");
+  read_item_into(item, e);
   return item;
 }
 
