@@ -98,7 +98,25 @@ TEST_F(Sheet, SheetFromFixture) {
   ASSERT_EQ(s.recommend.size(), 1u);
   EXPECT_DOUBLE_EQ(s.recommend[0].gain, 3.25);
 
-  // A sheet replaces the whole record: no inventory means an empty one.
+  // Read again over the same record, nothing of the old entries stays.
+  ASSERT_EQ(apply("{\"t\":\"sheet\",\"inventory\":[{}],\"equipment\":[{\"slot\":\"hand\"}],"
+                  "\"known\":[{\"name\":\"Volley\"}]}"), 2);
+  ASSERT_EQ(s.inventory.size(), 1u);
+  EXPECT_EQ(s.inventory[0].name, "");
+  EXPECT_EQ(s.inventory[0].cat, "other");
+  EXPECT_EQ(s.inventory[0].count, 1);
+  EXPECT_DOUBLE_EQ(s.inventory[0].gain, 0);
+  EXPECT_FALSE(s.inventory[0].kept);
+  ASSERT_EQ(s.equipment.size(), 1u);
+  EXPECT_FALSE(s.equipment[0].has_item);
+  EXPECT_EQ(s.equipment[0].item.name, "");
+  EXPECT_EQ(s.equipment[0].label, "");
+  ASSERT_EQ(s.known.size(), 1u);
+  EXPECT_EQ(s.known[0].guild, "");
+  EXPECT_EQ(s.known[0].level, 0);
+  EXPECT_FALSE(s.known[0].have);
+
+    // A sheet replaces the whole record: no inventory means an empty one.
   ASSERT_EQ(apply("{\"t\":\"sheet\",\"inventory\":{\"name\":\"x\"}}"), 2);
   EXPECT_TRUE(s.inventory.empty());
   EXPECT_TRUE(s.equipment.empty());
