@@ -91,32 +91,38 @@ float sample_packed(const LIGHT_VOLUME& v, const WORLD_VERTEX& w) {
     base[a] = (int64_t)b;
   }
   double sums[4] = {0, 0, 0, 0}, weights = 0;
-  // Corners of zero weight add nothing either way and are passed over.
-  for (int dk = 0; dk < 2; dk++) {
-    double wk = dk ? frac[2] : 1 - frac[2];
-    if (wk == 0) continue;
-    int64_t k = base[2] + dk;
-    for (int dj = 0; dj < 2; dj++) {
-      double wj = wk * (dj ? frac[1] : 1 - frac[1]);
-      if (wj == 0) continue;
-      int64_t j = base[1] + dj;
-      for (int di = 0; di < 2; di++) {
-        double wgt = wj * (di ? frac[0] : 1 - frac[0]);
-        if (wgt == 0) continue;
-        int64_t i = base[0] + di;
-        if (!inside(v, i, j, k)) {
-          sums[0] += 15 * wgt;
-          weights += wgt;
-          continue;
-        }
-        int32_t at = voxel(i, j, k);
-        if (v.solid[at]) continue;
-        sums[0] += wgt * v.sky[at];
-        sums[1] += wgt * v.red[at];
-        sums[2] += wgt * v.green[at];
-        sums[3] += wgt * v.blue[at];
+  const double wx[2] = {1 - frac[0], frac[0]}, wy[2] = {1 - frac[1], frac[1]}, wz[2] = {1 - frac[2], frac[2]};
+  if (base[0] >= 0 && base[0] + 1 < SIDE && base[1] >= 0 && base[1] + 1 < SIDE && base[2] >= 0 && base[2] + 1 < v.nz) {
+    // All eight corners inside: no bounds to test.
+    static constexpr int32_t offsets[8] = {0, 1, SIDE, SIDE + 1, LAYER, LAYER + 1, LAYER + SIDE, LAYER + SIDE + 1};
+    int32_t at0 = voxel(base[0], base[1], base[2]);
+    for (int c = 0; c < 8; c++) {
+      double wgt = wx[c & 1] * wy[(c >> 1) & 1] * wz[c >> 2];
+      int32_t at = at0 + offsets[c];
+      if (wgt == 0 || v.solid[at]) continue;
+      sums[0] += wgt * v.sky[at];
+      sums[1] += wgt * v.red[at];
+      sums[2] += wgt * v.green[at];
+      sums[3] += wgt * v.blue[at];
+      weights += wgt;
+    }
+  } else {
+    for (int c = 0; c < 8; c++) {
+      double wgt = wx[c & 1] * wy[(c >> 1) & 1] * wz[c >> 2];
+      if (wgt == 0) continue;  // adds nothing either way
+      int64_t i = base[0] + (c & 1), j = base[1] + ((c >> 1) & 1), k = base[2] + (c >> 2);
+      if (!inside(v, i, j, k)) {
+        sums[0] += 15 * wgt;
         weights += wgt;
+        continue;
       }
+      int32_t at = voxel(i, j, k);
+      if (v.solid[at]) continue;
+      sums[0] += wgt * v.sky[at];
+      sums[1] += wgt * v.red[at];
+      sums[2] += wgt * v.green[at];
+      sums[3] += wgt * v.blue[at];
+      weights += wgt;
     }
   }
   int levels[4];
@@ -158,8 +164,8 @@ void light_vertices(const LIGHT_VOLUME& v, std::vector<WORLD_VERTEX>& list, SAMP
     float key[6] = {w.place[0], w.place[1], w.place[2], w.facing[0], w.facing[1], w.facing[2]};
     uint32_t bits[6];
     std::memcpy(bits, key, sizeof bits);
-    uint32_t h = 2166136261u;
-    for (uint32_t b : bits) h = (h ^ b) * 16777619u;
+    uint32_t h = bits[0] * 0x9E3779B1u ^ bits[1] * 0x85EBCA77u ^ bits[2] * 0xC2B2AE3Du ^
+                 (bits[3] + 3 * bits[4] + 5 * bits[5]) * 0x27D4EB2Fu;
     SAMPLE_MEMO::ENTRY& e = memo.entries[(h ^ (h >> 15)) & (SAMPLE_MEMO::SIZE - 1)];
     if (e.stamp != memo.stamp || std::memcmp(e.key, key, sizeof key) != 0) {
       std::memcpy(e.key, key, sizeof key);

@@ -169,7 +169,9 @@ struct WINDOW_CELLS {
   uint8_t columns[SIDE * SIDE];  // 1 where some block stands
 
   bool inside(int32_t x, int32_t y) const {
-    return (uint32_t)((int64_t)x - x0) < (uint32_t)SIDE && (uint32_t)((int64_t)y - y0) < (uint32_t)SIDE;
+    // Cells stay far inside 32 bits (the grid refuses others), so the
+    // differences cannot overflow.
+    return (uint32_t)(x - x0) < (uint32_t)SIDE && (uint32_t)(y - y0) < (uint32_t)SIDE;
   }
   const TERRAIN_GRID* grid;
   int16_t height(int32_t x, int32_t y) const {
@@ -180,7 +182,7 @@ struct WINDOW_CELLS {
     return inside(x, y) ? s[(x - x0) + SIDE * (y - y0)] != 0 : cell_sharp(*grid, x, y);
   }
   bool has_corner(int32_t x, int32_t y) const {
-    return corners_ready && (uint32_t)((int64_t)x - x0 - 1) < 18u && (uint32_t)((int64_t)y - y0 - 1) < 18u;
+    return corners_ready && (uint32_t)(x - x0 - 1) < 18u && (uint32_t)(y - y0 - 1) < 18u;
   }
   float corner(int32_t x, int32_t y, int i) const { return corners[(x - x0 - 1) + 18 * (y - y0 - 1)][i]; }
   bool may_hold_blocks(int32_t x, int32_t y) const {
@@ -377,17 +379,15 @@ void mesh_dry_cell(const WINDOW_CELLS& w, const FACINGS& facings, const TERRAIN_
 
 void emit_triangle(std::vector<WORLD_VERTEX>& list, const MESH_CORNER& a, const MESH_CORNER& b, const MESH_CORNER& c,
                    float layer, float flags) {
-  size_t n = list.size();
-  list.resize(n + 3);
-  WORLD_VERTEX* out = &list[n];
   for (const MESH_CORNER* m : {&a, &b, &c}) {
-    WORLD_VERTEX& v = *out++;
+    WORLD_VERTEX v;
     std::memcpy(v.place, m->place, sizeof v.place);
     std::memcpy(v.texture, m->texture, sizeof v.texture);
     v.layer = layer;
     v.openness = m->openness;
     v.flags = flags;
     std::memcpy(v.facing, m->facing, sizeof v.facing);
+    list.push_back(v);
   }
 }
 
