@@ -240,4 +240,30 @@ TEST_F(Sheet, GenerationMovesOncePerMessage) {
   EXPECT_FALSE(game_clock().sky);
 }
 
+TEST_F(Sheet, EveryMemberOfEveryKindIsSafe) {
+  // Each member of each fixture, and each member of its list elements, as
+  // every kind of value: read as defaults, never a fault (UBSan watches the
+  // number conversions).
+  const char* variants[] = {"null", "true", "-1e308", "1e308", "2147483648", "-0.5", "\"x\"",
+                            "[]",   "{}",   "[[1,\"a\"]]", "[{\"name\":7}]"};
+  const char* names[] = {"stats", "sheet", "party_view", "hires", "room", "near", "clock"};
+  for (const char* name : names) {
+    json::VALUE whole = fixture(name);
+    std::string type = whole.text("t", "");
+    std::string extra = type == "page" ? ",\"name\":\"hires\"" : "";
+    for (size_t m = 0; m < whole.names.size(); m++) {
+      const std::string& member = whole.names[m];
+      if (member == "t" || (type == "page" && member == "name")) continue;
+      for (const char* v : variants) {
+        std::string text = "{\"t\":\"" + type + "\"" + extra + ",\"" + member + "\":" + v + "}";
+        EXPECT_NE(apply(text.c_str()), 0) << text;
+        std::string inner = "{\"t\":\"" + type + "\"" + extra + ",\"" + member + "\":[{\"name\":" + v +
+                            ",\"level\":" + v + ",\"hp\":" + v + ",\"count\":" + v + ",\"item\":" + v +
+                            ",\"verbs\":" + v + ",\"dist\":" + v + "}]}";
+        EXPECT_NE(apply(inner.c_str()), 0) << inner;
+      }
+    }
+  }
+}
+
 }  // namespace
