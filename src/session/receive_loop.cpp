@@ -126,8 +126,7 @@ float ease(float from, float to, float k) { return from + (to - from) * k; }
 
 int sign_share(float v, float length) { return length > 0 && std::fabs(v) / length > 0.38f ? (v > 0 ? 1 : -1) : 0; }
 
-void walk(SESSION& s, double now, float dt) {
-  (void)dt;
+void walk(SESSION& s, double now) {
   bool allowed = !ui_editing_any() && !any_window_open();
   if (fight_view_active()) {
     reset_move_clock(now);
@@ -292,7 +291,7 @@ void session_tick(float t) {
   sync_terrain_from_store();
   voice_tick(now);
   s.yaw = ease_view_turn(s.yaw, dt);
-  walk(s, now, dt);
+  walk(s, now);
   follow(s, dt);
   place_camera(s, now, dt);
   // The figures and plates are placed here once they can be drawn.
