@@ -10,7 +10,7 @@ Prints "PORT n" once listening on 127.0.0.1 (port 0 lets the kernel choose),
 then one JSON object per line for every frame received:
     {"time": seconds since start, "conn": n, "kind": "text"|"binary", "data": text or hex}
 and {"time": .., "conn": n, "event": "open"|"closed", "path": ..} around each
-connection. --record also appends those lines to FILE.
+connection, {"event": "entered"} once everything that follows a login was sent. --record also appends those lines to FILE.
 
 With --run, everything after it is a program to start once the world
 listens, with "--world=" (this world) and "--login=Wren:wren" added to its
@@ -136,6 +136,7 @@ def make_handler(accounts, fixtures):
                             await ws.send(text)
                     for i in range(int(query.get("burst", "0"))):
                         await ws.send(json.dumps({"t": "text", "kind": "say", "text": "Burst line %d" % i}))
+                    emit({"conn": conn, "event": "entered"})
                     if query.get("after") == "drop":
                         ws.transport.abort()
                         break

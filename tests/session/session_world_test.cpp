@@ -177,7 +177,11 @@ TEST_F(SessionWorld, BurstSpreadsOverFrames) {
   ASSERT_TRUE(login("Wren", "wren", "?burst=450"));
   ASSERT_TRUE(tick_until([] { return session().login_sent; }));
   // Let everything arrive before the next frame takes any of it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  bool sent = false;
+  for (std::string line; !sent && !(line = world_line(world, 10000)).empty();)
+    sent = line.find("\"event\": \"entered\"") != std::string::npos;
+  ASSERT_TRUE(sent);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   std::vector<uint32_t> newest;
   for (int i = 0; i < 4; i++) {
     now += 0.016f;
