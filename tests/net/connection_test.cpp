@@ -179,8 +179,9 @@ TEST_F(Line, WorldMessagesArriveWhole) {
     EXPECT_EQ(m.kind, c.kind) << c.path;
     ASSERT_EQ(m.bytes.size(), c.length) << c.path;
     EXPECT_EQ(text_of(m).substr(0, c.start.size()), c.start) << c.path;
-    if (c.kind == 0)
+    if (c.kind == 0) {
       for (size_t i = 0; i < m.bytes.size(); ++i) ASSERT_EQ(m.bytes[i], i % 251) << i;
+    }
     EXPECT_EQ(net::line_state(), 2);
     if (c.kind == 0) {
       ASSERT_TRUE(wait_for_message(m));
@@ -312,7 +313,7 @@ TEST_F(Line, QueueKeepsTheNewest4096) {
   ASSERT_TRUE(wait_for_state(0, 20000));
   int taken = 0;
   LINE_MESSAGE m;
-  char expected[8];
+  char expected[16];
   while (net::receive_line(m)) {
     std::snprintf(expected, sizeof expected, "m%06d", 904 + taken);
     ASSERT_EQ(text_of(m).substr(0, 7), expected);

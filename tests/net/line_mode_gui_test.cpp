@@ -153,7 +153,9 @@ TEST(LineMode, LogsAFailedLineAndSaysNothingWithoutText) {
   ASSERT_TRUE(peer_event(silent, event));
   EXPECT_NE(std::string(event.text("request", "")), "");
   while (peer_event(silent, event, 1000)) {
-    if (event.get("frame").kind == 5) EXPECT_NE(event.get("frame").get("opcode").number_value, 1);
+    if (event.get("frame").kind == 5) {
+      EXPECT_NE(event.get("frame").get("opcode").number_value, 1);
+    }
   }
   stop_peer(silent);
 }
