@@ -171,7 +171,7 @@ inline UI_ID button(const char* name, float w, float h, uint32_t rgb = 0x336699)
   STYLE s = box(size_fixed(w), size_fixed(h));
   s.role = 4;
   s.name = name;
-  s.background = colour_hex(rgb, 1);
+  s.background = s.background_bottom = colour_hex(rgb, 1);
   UI_ID id = ui_id(name);
   ui_open(id, &s);
   ui_close();
