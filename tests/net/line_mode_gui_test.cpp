@@ -56,7 +56,7 @@ void end_program(pid_t pid) {
 std::string wait_for_log(const std::string& path, const std::string& last, pid_t pid, bool& program_ended) {
   program_ended = false;
   std::string text;
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 6000; ++i) {  // a slow machine may take a while to start the program
     text = read_all(path);
     if (text.size() >= last.size() && text.compare(text.size() - last.size(), last.size(), last) == 0) break;
     if (waitpid(pid, nullptr, WNOHANG) == pid) {
