@@ -75,6 +75,52 @@ TEST(UiInput, TheLaterOfTwoOverlappingElementsTakesTheClick) {
   EXPECT_TRUE(ui_clicked(under));
 }
 
+TEST(UiInput, AFloatingLayerIsHitBeforeTheTreeWhateverItsPlaceInTheDeclaration) {
+  UI_HARNESS ui;
+  UI_ID popup = ui_id("popup"), later = ui_id("later"), top = ui_id("top");
+  auto declare = [] {
+    STYLE holder = box(size_fixed(10), size_fixed(10));
+    ui_open(0, &holder);
+    // Declared first, but as a layer it lies over everything in the tree.
+    STYLE p = box(size_fixed(100), size_fixed(100));
+    p.role = 4;
+    p.floating = 1;
+    p.layer = 1;
+    ui_open(ui_id("popup"), &p);
+    ui_close();
+    STYLE t = p;
+    t.layer = 2;
+    t.offset_x = 50;
+    ui_open(ui_id("top"), &t);
+    ui_close();
+    ui_close();
+    button("later", 300, 300);
+  };
+  ui.frame(declare);
+  EXPECT_EQ(ui_region_at(20, 20), 1);
+  EXPECT_EQ(ui_region_at(80, 20), 2);
+  EXPECT_EQ(ui_region_at(200, 200), 0);
+  click_at(20, 20);
+  ui.frames(2, declare);
+  EXPECT_TRUE(ui_clicked(popup));
+  click_at(80, 20);
+  ui.frames(2, declare);
+  EXPECT_TRUE(ui_clicked(top));
+  click_at(200, 200);
+  ui.frames(2, declare);
+  EXPECT_TRUE(ui_clicked(later));
+  // An item whose centre lies under a later layer takes no key focus.
+  int popup_index = -1, top_index = -1;
+  for (int i = 0; i < ui_hit_count(); i++) {
+    if (ui_hit_item(i)->id == popup) popup_index = i;
+    if (ui_hit_item(i)->id == top) top_index = i;
+  }
+  ASSERT_GE(popup_index, 0);
+  EXPECT_FALSE(ui_focusable(popup_index));
+  EXPECT_TRUE(ui_focusable(top_index));
+  EXPECT_EQ(ui_hit_item(top_index)->region, 2);
+}
+
 TEST(UiInput, WindowsBlockWhatIsUnderThemAndDisabledElementsPassPressesThrough) {
   UI_HARNESS ui(800, 600);
   UI_ID low = ui_id("low"), in_window = ui_id("in_window"), off = ui_id("off"), back = ui_id("back");
