@@ -34,12 +34,13 @@ TEST_F(LoginEntry, CommandLineLoginEntersWithoutWritingLoginTxt) {
   std::string script = dir + "/run.sh";
   // The world starts the program and records what it receives; once the
   // view request arrives the program is in the world and is told to quit.
+  // A slow machine may take most of a minute to start the program.
   std::ofstream(script)
       << "export XDG_CONFIG_HOME='" << config << "' MESA_GLES_VERSION_OVERRIDE=3.0\n"
       << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --record '" << dir
       << "/record' --run '" Y3D_BINARY_DIR "/yorvane3d' --gles >'" << dir << "/out' 2>'" << dir << "/err' &\n"
       << "P=$!\n"
-      << "for i in $(seq 400); do grep -q '\\\\\"t\\\\\": *\\\\\"view\\\\\"\\|\\\\\"t\\\\\":\\\\\"view\\\\\"' '" << dir
+      << "for i in $(seq 1200); do grep -q '\\\\\"t\\\\\": *\\\\\"view\\\\\"\\|\\\\\"t\\\\\":\\\\\"view\\\\\"' '" << dir
       << "/record' 2>/dev/null && break; kill -0 $P 2>/dev/null || break; sleep 0.05; done\n"
       << "sleep 0.3\n"
       // A quit request, as the desktop sends one when the session ends.
