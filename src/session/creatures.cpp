@@ -12,6 +12,14 @@ int32_t cut(double x) {
   return (int32_t)x;
 }
 
+// A double beyond float's range has no float value to cast to.
+float to_float(double x) {
+  if (!(x == x)) return 0;
+  if (x > 3.4e38) return 3.4e38f;
+  if (x < -3.4e38) return -3.4e38f;
+  return (float)x;
+}
+
 }  // namespace
 
 void on_mobs(const json::VALUE& message) {
@@ -31,17 +39,17 @@ void on_mobs(const json::VALUE& message) {
     m.z = cut(e.number("z", 0));
     m.ways = e.get("ways").truthy();
     m.nopic = e.get("nopic").truthy();
-    m.ms = (float)(e.number("ms", 0) / 1000);
+    m.ms = to_float(e.number("ms", 0) / 1000);
     const json::VALUE& name = e.get("name");
     if (name.kind == 3) m.name = name.text_value;
     m.level = cut(e.number("level", 0));
-    m.hp = (float)e.number("hp", 0);
-    m.mhp = (float)e.number("mhp", m.hp);
+    m.hp = to_float(e.number("hp", 0));
+    m.mhp = to_float(e.number("mhp", m.hp));
     m.hostile = e.get("hostile").truthy();
     m.npc = e.get("npc").truthy();
     m.boss = e.get("boss").truthy();
     double cm = e.number("cm", 0);
-    m.size = cm > 0 ? (float)(cm * 1.8 / 170) : 1.8f;
+    m.size = cm > 0 ? to_float(cm * 1.8 / 170) : 1.8f;
     s.mobs.push_back(std::move(m));
   }
 }

@@ -15,9 +15,12 @@
 #include "ui/ui_edit.h"
 #include "ui/ui_frame.h"
 
+#include "fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -543,6 +546,35 @@ TEST_F(Dispatch, ChatLineTakesTheCursorOnlyInTheWorld) {
   EXPECT_FALSE(focus_chat_line());  // already editing
   end_session("");
   EXPECT_FALSE(ui_editing_any());
+}
+
+TEST_F(Dispatch, DamagedMessagesAreSafe) {
+  enter();
+  std::mt19937 random(5);
+  const char* names[] = {"stats", "sheet", "room", "clock", "party_view", "keys", "villager_chat", "text", "near"};
+  std::string mobs = "{\"t\":\"mobs\",\"z\":3,\"list\":[{\"id\":\"boar\",\"x\":1e300,\"y\":-7,\"cm\":-1,"
+                     "\"ms\":1e308,\"hp\":\"x\",\"mhp\":-1e300},{\"x\":1,\"y\":2,\"u\":-1e300}]}";
+  std::vector<std::string> texts = {mobs};
+  for (const char* name : names) texts.push_back(fixture_text(name));
+  const char bytes[] = "{}[]\",:\\0-e.tnf\x80\xff";
+  for (const std::string& text : texts) {
+    for (int i = 0; i < 150; i++) {
+      std::string damaged = text;
+      int changes = 1 + (int)(random() % 4);
+      for (int c = 0; c < changes && !damaged.empty(); c++) {
+        size_t at = random() % damaged.size();
+        switch (random() % 3) {
+          case 0: damaged[at] = bytes[random() % (sizeof bytes - 1)]; break;
+          case 1: damaged.erase(at, 1 + random() % 8); break;
+          default: damaged.insert(at, 1, bytes[random() % (sizeof bytes - 1)]); break;
+        }
+      }
+      queue(damaged);
+    }
+  }
+  for (int i = 0; i < 20 && !line.inbox.empty(); i++) tick();
+  EXPECT_TRUE(line.inbox.empty());
+  EXPECT_EQ(session_state(), 3);
 }
 
 TEST_F(Dispatch, IncompleteLoginChangesOnlyTheSentence) {
