@@ -29,10 +29,24 @@ TEST(LineModeSteps, LogsEveryChangeAndSaysOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   line_mode_step("say-it");
+  // A world that takes the connection and says nothing: the line fails once
+  // the (here shortened) handshake limit has passed.
+  PEER silent = start_peer({"raw", R"([{"op":"stall"}])"});
+  ASSERT_GT(silent.port, 0);
+  net::set_line_handshake_limit(300);
+  api_open_line(("ws://localhost:" + std::to_string(silent.port) + "/").c_str());
+  for (int pass = 0; pass < 400 && api_line_state() == 1; ++pass) {
+    line_mode_step("");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  line_mode_step("");
+  stop_peer(silent);
   std::ifstream in(std::string(config) + "/yorvane/line_log.txt");
   std::stringstream log;
   log << in.rdbuf();
-  EXPECT_EQ(log.str(), "line opening \nline open \nsent say-it\nwords 2: hi\nbytes 70000\nline closed \n");
+  EXPECT_EQ(log.str(),
+            "line opening \nline open \nsent say-it\nwords 2: hi\nbytes 70000\nline closed \n"
+            "line opening \nline failed The world could not be reached.\n");
   json::VALUE event;
   int text_frames = 0;
   while (peer_event(p, event, 500)) {

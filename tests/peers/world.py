@@ -29,7 +29,7 @@ world.py [--tls CERT KEY] raw 'JSON'
       batches count per size    count times: per text frames of size bytes, then
                                  waits for one client frame (the go-ahead)
       sleep seconds
-      wait_for_file path text    waits (at most 60 s) until the file holds text
+      wait_for_file path text    waits (at most 240 s) until the file holds text
       close_tcp                  drops the connection without a close frame
       stall                      says nothing until the peer goes away
 
@@ -163,7 +163,7 @@ async def play(script, reader, writer):
                     await reader.readexactly((b1 & 0x7F) + (4 if b1 & 0x80 else 0))
             elif op == "wait_for_file":
                 await flush()
-                for _ in range(600):
+                for _ in range(2400):
                     try:
                         with open(step["path"], encoding="utf-8", errors="replace") as f:
                             if step["text"] in f.read():

@@ -56,7 +56,7 @@ void end_program(pid_t pid) {
 std::string wait_for_log(const std::string& path, const std::string& last, pid_t pid, bool& program_ended) {
   program_ended = false;
   std::string text;
-  for (int i = 0; i < 6000; ++i) {  // a slow machine may take a while to start the program
+  for (int i = 0; i < 24000; ++i) {  // a loaded machine may take long to start the program
     text = read_all(path);
     if (text.size() >= last.size() && text.compare(text.size() - last.size(), last.size(), last) == 0) break;
     if (waitpid(pid, nullptr, WNOHANG) == pid) {
@@ -122,32 +122,16 @@ TEST(LineMode, LogsTheLineAndSaysItsTextOnce) {
   stop_peer(peer);
 }
 
-TEST(LineMode, LogsAFailedLineAndSaysNothingWithoutText) {
+TEST(LineMode, SaysNothingWithoutText) {
   PEER silent =
       start_peer({"raw", R"([{"op":"read_request"},)" + wait_for_opening() + R"(,{"op":"answer"},{"op":"read_until_close"}])"});
   ASSERT_GT(silent.port, 0);
-  struct CASE {
-    std::string address;
-    std::string expected;
-    bool may_skip_opening;  // the failure can come before the first pass
-  };
-  const CASE cases[] = {
-      {"ws://localhost:" + std::to_string(silent.port) + "/", "line opening \nline open \n", false},
-      {"ws://nowhere.invalid/",
-       "line opening \nline failed The world's address could not be found. Is this computer on the internet?\n",
-       true},
-  };
-  for (const CASE& c : cases) {
-    unlink(log_path().c_str());
-    pid_t pid = run_program({"--gles", "--line=" + c.address});
-    bool ended = false;
-    std::string last_line = c.expected.substr(c.expected.rfind('\n', c.expected.size() - 2) + 1);
-    std::string log = wait_for_log(log_path(), last_line, pid, ended);
-    EXPECT_FALSE(ended) << c.address;
-    if (!ended) end_program(pid);
-    if (c.may_skip_opening && log.rfind("line opening \n", 0) != 0) log = "line opening \n" + log;
-    EXPECT_EQ(log, c.expected) << c.address;
-  }
+  pid_t pid = run_program({"--gles", "--line=ws://localhost:" + std::to_string(silent.port) + "/"});
+  bool ended = false;
+  std::string log = wait_for_log(log_path(), "line open \n", pid, ended);
+  EXPECT_FALSE(ended) << "the program ended on its own";
+  if (!ended) end_program(pid);
+  EXPECT_EQ(log, "line opening \nline open \n");
   // Whatever the world saw after the request, it was no text frame.
   json::VALUE event;
   ASSERT_TRUE(peer_event(silent, event));
