@@ -275,6 +275,11 @@ void grow_pass(UI_CONTEXT& c, int a) {
         size_of(e, a) = v;
       }
     }
+    // A text's width is final once its parent is sized: wrap it now
+    // rather than in a sweep of its own.
+    if (a == 0)
+      for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling)
+        if (c.elements[(size_t)ch].kind == 1) wrap_text(c.elements[(size_t)ch]);
     // Floats, on either axis, against the view or the parent's full size.
     for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling) {
       ELEMENT& f = c.elements[(size_t)ch];
@@ -504,9 +509,7 @@ void ui_layout_and_draw(UI_CONTEXT& c) {
   ELEMENT& root = c.elements[0];
   fit_pass(c, 0);
   root.w = c.width;
-  grow_pass(c, 0);
-  for (int i = 0; i < c.count; i++)
-    if (c.elements[(size_t)i].kind == 1) wrap_text(c.elements[(size_t)i]);
+  grow_pass(c, 0);  // wraps the texts too
   fit_pass(c, 1);
   root.h = c.height;
   grow_pass(c, 1);
