@@ -199,10 +199,9 @@ int tls_handshake(TRANSPORT* t, const char* host) {
     int e = lib.SSL_get_error(t->ssl, r);
     if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) break;
     int64_t left = t->handshake_deadline_ms - monotonic_ms();
-    if (left <= 0 || wait_for(t->socket, e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, static_cast<int>(left)) == 0) {
-      outcome = 0;
-      break;
-    }
+    int ready = left <= 0 ? 0 : wait_for(t->socket, e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, static_cast<int>(left));
+    if (ready == 0) outcome = 0;
+    if (ready != 1) break;
   }
   fcntl(t->socket, F_SETFL, flags);
   return outcome;
