@@ -166,7 +166,12 @@ void light_vertices(const LIGHT_VOLUME& v, std::vector<WORLD_VERTEX>& list, SAMP
     std::memcpy(bits, key, sizeof bits);
     uint32_t h = bits[0] * 0x9E3779B1u ^ bits[1] * 0x85EBCA77u ^ bits[2] * 0xC2B2AE3Du ^
                  (bits[3] + 3 * bits[4] + 5 * bits[5]) * 0x27D4EB2Fu;
-    SAMPLE_MEMO::ENTRY& e = memo.entries[(h ^ (h >> 15)) & (SAMPLE_MEMO::SIZE - 1)];
+    // Places are mostly whole or half numbers, whose low bits are all zero:
+    // mix the high bits down before taking a slot.
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    SAMPLE_MEMO::ENTRY& e = memo.entries[h & (SAMPLE_MEMO::SIZE - 1)];
     if (e.stamp != memo.stamp || std::memcmp(e.key, key, sizeof key) != 0) {
       std::memcpy(e.key, key, sizeof key);
       e.light = sample_packed(v, w);
