@@ -220,7 +220,9 @@ void draw_quad(float x0, float y0, float x1, float y1, float u0, float v0, float
   if (!(x0 < x1) || !(y0 < y1)) return;
   DRAW_LIST& l = list();
   COLOUR ct = top, cb = bottom;
-  if (!l.clips.empty()) {
+  if (!l.clips.empty() && !(x0 >= l.clips.back().x && y0 >= l.clips.back().y &&
+                             x1 <= l.clips.back().x + l.clips.back().w && y1 <= l.clips.back().y + l.clips.back().h)) {
+    // Only quads that cross the clip are cut; those inside keep their values.
     const CLIP& c = l.clips.back();
     float nx0 = std::max(x0, c.x), ny0 = std::max(y0, c.y);
     float nx1 = std::min(x1, c.x + c.w), ny1 = std::min(y1, c.y + c.h);
