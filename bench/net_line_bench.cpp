@@ -22,12 +22,18 @@ void BM_LineReceive100ByteTexts(benchmark::State& state) {
   std::string script = R"([{"op":"read_request"},{"op":"answer"},{"op":"batches","size":100,"per":)" +
                        std::to_string(BATCH) + R"(,"count":)" + std::to_string(MESSAGES / BATCH) +
                        R"(},{"op":"frame","opcode":8,"hex":"03e8"},{"op":"stall"}])";
-  test::PEER peer = test::start_peer({"raw", script});
+  // Argument 1: the same over TLS.
+  bool tls = state.range(0) != 0;
+  std::vector<std::string> arguments;
+  if (tls) arguments = test::tls_arguments("localhost");
+  arguments.push_back("raw");
+  arguments.push_back(script);
+  test::PEER peer = test::start_peer(arguments);
   if (peer.port == 0) {
     state.SkipWithError("the loopback world did not start");
     return;
   }
-  std::string address = "ws://localhost:" + std::to_string(peer.port) + "/";
+  std::string address = (tls ? "wss://localhost:" : "ws://localhost:") + std::to_string(peer.port) + "/";
   int64_t received = 0;
   for (auto _ : state) {
     net::open_line(address.c_str());
@@ -49,7 +55,7 @@ void BM_LineReceive100ByteTexts(benchmark::State& state) {
   state.SetItemsProcessed(received);
   test::stop_peer(peer);
 }
-BENCHMARK(BM_LineReceive100ByteTexts)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineReceive100ByteTexts)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The decoding share alone: 100-byte frames out of one 64 KiB read.
 void BM_DecodeFramesOfOneRead(benchmark::State& state) {
