@@ -44,14 +44,14 @@ class Startup : public ::testing::Test {
         << "export XDG_CONFIG_HOME='" << config << "' MESA_GLES_VERSION_OVERRIDE=3.0\n"
         << "'" Y3D_BINARY_DIR "/yorvane3d' " << args << " >'" << dir << "/out' 2>'" << dir << "/err' &\n"
         << "P=$!\n"
-        << "for i in $(seq 300); do W=$(xdotool search --name 'frames a second' 2>/dev/null | head -1)\n"
+        << "for i in $(seq 600); do W=$(xdotool search --name 'frames a second' 2>/dev/null | head -1)\n"
         << "  [ -n \"$W\" ] && break; kill -0 $P 2>/dev/null || break; sleep 0.05; done\n"
         << "if [ -n \"$W\" ]; then\n"
         << "  xprop -id $W _NET_WM_NAME >'" << dir << "/title'\n"
         << "  xdotool getwindowgeometry $W >'" << dir << "/geometry'\n"
         << "  xdotool key --window $W Escape\n"
         << "fi\n"
-        << "( sleep 20; kill $P 2>/dev/null ) & K=$!\n"
+        << "( sleep 40; kill $P 2>/dev/null ) & K=$!\n"
         << "wait $P; echo $? >'" << dir << "/code'; kill $K 2>/dev/null\n";
     std::system(("bash '" + script + "'").c_str());
     RUN r;

@@ -1,14 +1,17 @@
 // The frame driver's draw order and scene, on the recording back end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "render/recording_ops.h"
 #include "render/renderer.h"
+#include "frame/sample_scene.h"
 #include "world/frame_driver.h"
 #include "world/frame_sprites.h"
 #include "world/scene_state.h"
+#include "world/terrain_grid.h"
 
 namespace y3d {
 namespace {
@@ -23,6 +26,7 @@ class FrameDriver : public ::testing::Test {
     begin_world_sprites();
   }
   void TearDown() override {
+    clear_grid();
     begin_world_sprites();
     stop_renderer();
     use_renderer_tables(nullptr, nullptr);
@@ -75,6 +79,59 @@ TEST_F(FrameDriver, ViewSizeIsAtLeastOnePixel) {
   EXPECT_EQ(view_height(), 1);
   EXPECT_EQ(recording().width, 1);
   EXPECT_EQ(recording().height, 1);
+}
+
+// Every slice mesh id the chunks hold now.
+std::vector<MESH_ID> slice_ids() {
+  std::vector<MESH_ID> ids;
+  for (auto& entry : terrain_grid().chunks)
+    for (const CHUNK_SLICE& s : entry.second->slices) {
+      ids.push_back(s.solid);
+      ids.push_back(s.clear);
+    }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+int count_of(const char* operation) {
+  int n = 0;
+  for (const RECORDED_CALL& c : recording().calls) n += c.operation == operation;
+  return n;
+}
+
+TEST_F(FrameDriver, MeshesDirtyChunksIntoSlicesAndKeepsTheirIds) {
+  build_sample_scene();
+  step_sample_scene(0.5f);  // places the camera and runs the first frame
+  int left = 1;
+  for (int frame = 0; frame < 100 && left > 0; frame++) left = run_frame(0.5f, 8);
+  ASSERT_EQ(left, 0);
+  for (auto& entry : terrain_grid().chunks) EXPECT_EQ(entry.second->dirty, 0) << entry.first;
+  std::vector<MESH_ID> ids = slice_ids();
+  int live = 0;
+  for (MESH_ID id : ids) live += id >= 0;
+  ASSERT_GT(live, 0);
+  EXPECT_EQ(count_of("create_mesh") - count_of("free_mesh"), live);
+
+  // The next frame meshes nothing and draws the solid slices in view, then
+  // the sprites, then the clear slices.
+  recording().calls.clear();
+  EXPECT_EQ(run_frame(0.6f, 8), 0);
+  EXPECT_EQ(count_of("create_mesh") + count_of("update_mesh"), 0);
+  std::vector<std::string> order = frame_calls();
+  auto first = [&](const std::string& op) { return std::find(order.begin(), order.end(), op) - order.begin(); };
+  EXPECT_LT(first("draw_mesh"), first("draw_sprites opaque"));
+  EXPECT_LT(first("begin_clear_pass"), first("draw_clear_mesh"));  // the house's glass and the pond
+  EXPECT_LT(first("draw_clear_mesh"), first("run_post_pass"));
+
+  // Meshed again, every slice keeps its ids.
+  recording().calls.clear();
+  mark_all_chunks_dirty();
+  for (int frame = 0; frame < 100 && run_frame(0.7f, 8) > 0; frame++) {
+  }
+  EXPECT_EQ(count_of("create_mesh"), 0);
+  EXPECT_EQ(count_of("free_mesh"), 0);
+  EXPECT_GT(count_of("update_mesh"), 0);
+  EXPECT_EQ(slice_ids(), ids);
 }
 
 }  // namespace
