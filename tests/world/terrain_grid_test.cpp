@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "render/recording_ops.h"
 #include "terrain_fixture.h"
 
 using namespace y3d;
@@ -258,6 +259,32 @@ TEST_F(TerrainGrid, EvictionDropsFarChunksButKeepsThoseWithMeshes) {
   put_cell(16, 0, 'g', 0);
   evict_far_chunks(26);
   EXPECT_NE(chunk_at(16, 0, false), nullptr);
+}
+
+TEST_F(TerrainGrid, FarMeshesAreFreedSoEvictionCanDropTheirChunks) {
+  use_renderer_tables(&recording_renderer_ops, nullptr);
+  ASSERT_TRUE(start_renderer());
+  WORLD_VERTEX v[3] = {};
+  auto give_meshes = [&](int32_t x, int32_t y) {
+    put_cell(x, y, 'g', 0);
+    MESH_ID solid = create_mesh(v, 3), clear = create_mesh(v, 3);
+    chunk_at(x, y, false)->slices.push_back(CHUNK_SLICE{0, solid, clear, 0, 1});
+    chunk_at(x, y, false)->slices.push_back(CHUNK_SLICE{1, -1, -1, 16, 17});
+    return solid;
+  };
+  MESH_ID near = give_meshes(0, 0), far = give_meshes(100, 0);
+  free_far_chunk_meshes(30);
+  EXPECT_EQ(recording().mesh_counts[(size_t)far], -1);
+  EXPECT_EQ(recording().mesh_counts[(size_t)far + 1], -1);
+  EXPECT_EQ(recording().mesh_counts[(size_t)near], 3);
+  EXPECT_TRUE(chunk_at(100, 0, false)->slices.empty());
+  evict_far_chunks(30);
+  EXPECT_EQ(chunk_at(100, 0, false), nullptr);
+  EXPECT_NE(chunk_at(0, 0, false), nullptr);
+  free_all_chunk_meshes();
+  EXPECT_EQ(recording().mesh_counts[(size_t)near], -1);
+  stop_renderer();
+  use_renderer_tables(nullptr, nullptr);
 }
 
 TEST_F(TerrainGrid, ClearGridKeepsTablesAndOrigin) {
