@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -97,6 +98,10 @@ inline const std::string& test_certificates() {
     std::string command = std::string(Y3D_SOURCE_DIR) + "/tests/peers/make_certs.sh " + *made;
     if (std::system(command.c_str()) != 0) made->clear();
     setenv("SSL_CERT_FILE", (*made + "/ca.pem").c_str(), 1);
+    std::atexit([] {
+      std::string command = "rm -rf " + test_certificates();
+      if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", test_certificates().c_str());
+    });
     return made;
   }();
   return *dir;
