@@ -5,6 +5,10 @@
 // the tree has been declared at its size.
 #include <benchmark/benchmark.h>
 
+// The counting new and delete below pair malloc with free; GCC cannot see
+// that once it inlines them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
