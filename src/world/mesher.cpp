@@ -128,10 +128,17 @@ float slope(float lo, float mid, float hi) {
 }
 
 template <class CELLS>
+float surface_of(const CELLS& cells, const TERRAIN_GRID& g, float px, float pz) {
+  return surface_at(cells, g, px, pz);
+}
+struct WINDOW_CELLS;
+float surface_of(const WINDOW_CELLS& w, const TERRAIN_GRID& g, float px, float pz);
+
+template <class CELLS>
 void facing_at(const CELLS& cells, const TERRAIN_GRID& g, float px, float pz, float out[3]) {
-  float s = surface_at(cells, g, px, pz);
-  float sx = slope(surface_at(cells, g, px - PROBE, pz), s, surface_at(cells, g, px + PROBE, pz));
-  float sz = slope(surface_at(cells, g, px, pz - PROBE), s, surface_at(cells, g, px, pz + PROBE));
+  float s = surface_of(cells, g, px, pz);
+  float sx = slope(surface_of(cells, g, px - PROBE, pz), s, surface_of(cells, g, px + PROBE, pz));
+  float sz = slope(surface_of(cells, g, px, pz - PROBE), s, surface_of(cells, g, px, pz + PROBE));
   float n[3] = {-sx, 1, -sz};
   float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
   if (len < 1e-8f) {
@@ -189,6 +196,26 @@ struct WINDOW_CELLS {
     return inside(x, y) ? columns[(x - x0) + SIDE * (y - y0)] != 0 : !grid->block_cells.empty();
   }
 };
+
+// surface_at on the window's arrays: the plane of the quarter the point lies
+// in, through the centre and the quarter's two corners.
+float surface_of(const WINDOW_CELLS& w, const TERRAIN_GRID& g, float px, float pz) {
+  float fx = quick_floorf(px), fy = quick_floorf(-pz);
+  if (!(fx >= -2147483648.0f && fx < 2147483647.0f && fy >= -2147483648.0f && fy < 2147483647.0f)) return 0;
+  int32_t x = (int32_t)fx, y = (int32_t)fy;
+  if (!w.has_corner(x, y)) return surface_at(w, g, px, pz);
+  int at = (x - w.x0) + WINDOW_CELLS::SIDE * (y - w.y0);
+  int16_t h = w.h[at];
+  if (h == HEIGHT_UNKNOWN) return 0;
+  float hc = (float)h;
+  if (liquid_kind(g, w.k[at])) return hc - LIQUID_DROP;
+  const float* c = w.corners[(x - w.x0 - 1) + 18 * (y - w.y0 - 1)];  // NE, NW, SW, SE
+  float u = px - fx - 0.5f, v = -pz - fy - 0.5f;
+  if (v >= u && v >= -u) return hc + (c[0] - c[1]) * u + (c[0] + c[1] - 2 * hc) * v;    // north
+  if (v <= u && v <= -u) return hc + (c[3] - c[2]) * u - (c[3] + c[2] - 2 * hc) * v;    // south
+  if (u >= v) return hc + (c[0] + c[3] - 2 * hc) * u + (c[0] - c[3]) * v;               // east
+  return hc - (c[1] + c[2] - 2 * hc) * u + (c[1] - c[2]) * v;                            // west
+}
 
 // compute_corner on the window's own arrays; (i, j) at least 1 and at most
 // SIDE - 2, so every neighbour is inside.

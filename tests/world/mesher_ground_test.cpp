@@ -166,6 +166,27 @@ TEST_F(MesherGround, FacingLeansAwayFromSlopesButNotIntoCliffs) {
   EXPECT_NEAR(n[1], 1, 1e-6);
 }
 
+// The mesher's ground normals are the public query's, seams included.
+TEST_F(MesherGround, VertexFacingsMatchTheGroundQuery) {
+  for (int32_t y = -20; y <= 36; y++)
+    for (int32_t x = -20; x <= 36; x++)
+      put_cell(x, y, (x * 7 + y) % 11 == 0 ? 'w' : 'g', (int16_t)((x * x + 3 * y) % 5 - 2), (x + 2 * y) % 13 == 0);
+  int checked = 0;
+  for (auto [cx, cy] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{-1, 0}}) {
+    MESH_SLOT s = mesh_at(cx * 16, cy * 16);
+    for (const WORLD_VERTEX& v : s.solid) {
+      if (v.facing[1] < 0.2f) continue;  // walls
+      if (v.place[1] != std::floor(v.place[1] * 4) / 4) continue;  // beds lie below the surface
+      float want[3];
+      ground_facing(v.place[0], v.place[2], want);
+      if (std::fabs(surface_height(v.place[0], v.place[2]) - v.place[1]) > 1e-4f) continue;  // cliff edges
+      for (int i = 0; i < 3; i++) ASSERT_NEAR(v.facing[i], want[i], 1e-5) << v.place[0] << "," << v.place[2];
+      checked++;
+    }
+  }
+  EXPECT_GT(checked, 3000);
+}
+
 TEST_F(MesherGround, OpennessCountsHigherGroundAndFullBlocks) {
   fill_cells(0, 0, 8, 8, 'g', 0);
   EXPECT_FLOAT_EQ(corner_openness(4, 4, 1, 1, 0), 1);
