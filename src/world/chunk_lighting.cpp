@@ -80,7 +80,9 @@ int clamp_level(float v) {
   return (int)std::lround(v);
 }
 
-float sample_packed(const LIGHT_VOLUME& v, const WORLD_VERTEX& w) {
+// coloured: some light source was seeded; without one every colour level
+// is 0 and only the sky is summed.
+float sample_packed(const LIGHT_VOLUME& v, bool coloured, const WORLD_VERTEX& w) {
   double p[3] = {(double)w.place[0] + 0.5 * w.facing[0] - v.x0, (double)-(w.place[2] + 0.5f * w.facing[2]) - v.y0,
                  (double)w.place[1] + 0.5 * w.facing[1] - v.z0};
   int64_t base[3];
@@ -101,9 +103,11 @@ float sample_packed(const LIGHT_VOLUME& v, const WORLD_VERTEX& w) {
       int32_t at = at0 + offsets[c];
       if (wgt == 0 || v.solid[at]) continue;
       sums[0] += wgt * v.sky[at];
-      sums[1] += wgt * v.red[at];
-      sums[2] += wgt * v.green[at];
-      sums[3] += wgt * v.blue[at];
+      if (coloured) {
+        sums[1] += wgt * v.red[at];
+        sums[2] += wgt * v.green[at];
+        sums[3] += wgt * v.blue[at];
+      }
       weights += wgt;
     }
   } else {
@@ -159,7 +163,7 @@ struct SAMPLE_MEMO {
   uint32_t stamp = 0;
 };
 
-void light_vertices(const LIGHT_VOLUME& v, std::vector<WORLD_VERTEX>& list, SAMPLE_MEMO& memo) {
+void light_vertices(const LIGHT_VOLUME& v, bool coloured, std::vector<WORLD_VERTEX>& list, SAMPLE_MEMO& memo) {
   for (WORLD_VERTEX& w : list) {
     float key[6] = {w.place[0], w.place[1], w.place[2], w.facing[0], w.facing[1], w.facing[2]};
     uint32_t bits[6];
@@ -174,7 +178,7 @@ void light_vertices(const LIGHT_VOLUME& v, std::vector<WORLD_VERTEX>& list, SAMP
     SAMPLE_MEMO::ENTRY& e = memo.entries[h & (SAMPLE_MEMO::SIZE - 1)];
     if (e.stamp != memo.stamp || std::memcmp(e.key, key, sizeof key) != 0) {
       std::memcpy(e.key, key, sizeof key);
-      e.light = sample_packed(v, w);
+      e.light = sample_packed(v, coloured, w);
       e.stamp = memo.stamp;
     }
     w.flags += e.light;
@@ -313,8 +317,9 @@ void light_chunk(const TERRAIN_GRID& g, int32_t cx, int32_t cy, MESH_SLOT& slot)
     for (auto& e : memo.entries) e.stamp = 0;
     memo.stamp = 1;
   }
-  light_vertices(v, slot.solid, memo);
-  light_vertices(v, slot.clear, memo);
+  bool coloured = !light_queue.empty();
+  light_vertices(v, coloured, slot.solid, memo);
+  light_vertices(v, coloured, slot.clear, memo);
 }
 
 }  // namespace y3d
