@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,7 @@ pid_t run_program(const std::vector<std::string>& arguments) {
   argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
     execv(argv[0], argv.data());
     _exit(127);

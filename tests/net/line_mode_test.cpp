@@ -18,8 +18,12 @@ TEST(LineModeSteps, LogsEveryChangeAndSaysOnce) {
   char config[] = "/tmp/y3d-config.XXXXXX";
   ASSERT_NE(mkdtemp(config), nullptr);
   setenv("XDG_CONFIG_HOME", config, 1);
+  // The world closes only once the log shows the binary message, so that the
+  // state change cannot overtake it within one pass.
+  std::string log_path = std::string(config) + "/yorvane/line_log.txt";
   PEER p = start_peer({"raw", R"([{"op":"read_request"},{"op":"sleep","seconds":0.2},{"op":"answer"},
     {"op":"frame","hex":"6869"},{"op":"frame","opcode":2,"size":70000},{"op":"read_frames","count":1},
+    {"op":"wait_for_file","path":")" + log_path + R"(","text":"bytes 70000"},
     {"op":"frame","opcode":8,"hex":"03e8"},{"op":"read_frames","count":1},{"op":"stall"}])"});
   ASSERT_GT(p.port, 0);
   api_open_line(("ws://localhost:" + std::to_string(p.port) + "/").c_str());
@@ -41,7 +45,7 @@ TEST(LineModeSteps, LogsEveryChangeAndSaysOnce) {
   }
   line_mode_step("");
   stop_peer(silent);
-  std::ifstream in(std::string(config) + "/yorvane/line_log.txt");
+  std::ifstream in(log_path);
   std::stringstream log;
   log << in.rdbuf();
   EXPECT_EQ(log.str(),

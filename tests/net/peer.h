@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,6 +62,8 @@ inline PEER start_peer(const std::vector<std::string>& arguments) {
   argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
+    // A test process killed by its time-out takes its world with it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     dup2(pipe_fds[1], 1);
     execv(argv[0], argv.data());
     _exit(127);
