@@ -440,3 +440,56 @@ TEST(UiLayout, CustomLeavesDrawAtTheirPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace y3d;
+using namespace y3d::harness;
+
+// The first vertex drawn with this tint and alpha, in pixels; (-1, -1) when none.
+std::pair<float, float> first_at(const UI_HARNESS& ui, uint32_t rgb, float alpha, int width, int height) {
+  COLOUR c = colour_hex(rgb, alpha);
+  for (const FLAT_VERTEX& v : ui.vertices)
+    if (v.place[2] == FLAT_PICTURE && std::fabs(v.tint[0] - c.r) < 0.004f && std::fabs(v.see_through - c.a) < 0.004f)
+      return {(v.place[0] + 1) / 2 * (float)width, (1 - v.place[1]) / 2 * (float)height};
+  return {-1, -1};
+}
+
+TEST(UiLayout, TheGlovePointsAtTheHoveredOrFocusedButtonAndBobs) {
+  UI_HARNESS ui(800, 600);
+  auto declare = [] {
+    STYLE s = box(size_fit(), size_fit());
+    s.padding[0] = 200, s.padding[1] = 100;
+    ui_open(0, &s);
+    button("b", 100, 40);
+    ui_close();
+  };
+  ui.frame(declare);
+  EXPECT_EQ(first_at(ui, 0x000000, 0.6f, 800, 600).first, -1);  // nothing hovered yet
+  move(250, 120);
+  ui.frame(declare);  // hover found
+  fake_time() = 100.0 * 1.4 + 0.2;  // 0.2 s into the cycle: bob -6 + 2
+  ui.frame(declare);
+  auto shadow = first_at(ui, 0x000000, 0.6f, 800, 600);
+  auto glove = first_at(ui, 0xFFFFFF, 1, 800, 600);
+  EXPECT_NEAR(shadow.first, 200 - 50 - 4 + 1, 0.01);
+  EXPECT_NEAR(shadow.second, 100 + 20 - 15 + 2, 0.01);
+  EXPECT_NEAR(glove.first, 200 - 50 - 4, 0.01);
+  fake_time() = 100.0 * 1.4 + 0.7 + 0.2;  // on the way back: 2 × (4 − 1) − 6
+  ui.frame(declare);
+  EXPECT_NEAR(first_at(ui, 0xFFFFFF, 1, 800, 600).first, 200 - 50 + 0, 0.01);
+  ASSERT_TRUE(set_setting_text("motion", "reduce"));
+  ui.frame(declare);
+  EXPECT_NEAR(first_at(ui, 0xFFFFFF, 1, 800, 600).first, 200 - 50 - 6, 0.01);
+  // Focus shown by a key puts it on the focused button once the pointer has left.
+  ui_push_leave();
+  key(UI_KEY_DOWN);
+  ui.frame(declare);
+  ui.frame(declare);
+  EXPECT_NEAR(first_at(ui, 0xFFFFFF, 1, 800, 600).second, 100 + 20 - 15, 0.01);
+  ui_hide_focus();
+  ui.frame(declare);
+  EXPECT_EQ(first_at(ui, 0xFFFFFF, 1, 800, 600).first, -1);
+}
+
+}  // namespace
