@@ -339,7 +339,7 @@ float ui_scroll_max_of(UI_ID id) {
 void ui_set_scroll(UI_ID id, float units) {
   if (!id) return;
   ELEMENT_STATE& st = ui_state_of(id);
-  st.scroll = std::max(units, 0.0f);
+  st.scroll = units > 0 ? units : 0;  // also for NaN
   st.seen = ui_context().frame;
 }
 
