@@ -167,6 +167,9 @@ BENCHMARK(BM_ui_frame_boxes)->Arg(300)->Arg(3000)->Arg(7500)->Unit(benchmark::kM
 void BM_ui_frame_wrapped_labels(benchmark::State& state) {
   const std::vector<std::string> labels = make_labels((int)state.range(0));
   run(state, [&labels] { declare_labels(labels); });
+  double bytes = 0;
+  for (const std::string& l : labels) bytes += (double)l.size();
+  state.counters["characters_per_label"] = labels.empty() ? 0 : bytes / (double)labels.size();
 }
 BENCHMARK(BM_ui_frame_wrapped_labels)->Arg(300)->Arg(3000)->Arg(7500)->Unit(benchmark::kMicrosecond);
 
