@@ -37,6 +37,7 @@ class Line : public ::testing::Test {
     }
   }
   void TearDown() override {
+    net::set_line_handshake_limit(net::HANDSHAKE_LIMIT_MS);
     net::close_line();
     for (PEER& p : peers) stop_peer(p);
   }

@@ -2,6 +2,7 @@
 // world: every state change, the text said once, and what arrives.
 #include "frame/api.h"
 #include "frame/line_mode.h"
+#include "net/transport.h"
 #include "peer.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ TEST(LineModeSteps, LogsEveryChangeAndSaysOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   line_mode_step("");
+  net::set_line_handshake_limit(net::HANDSHAKE_LIMIT_MS);
   stop_peer(silent);
   std::ifstream in(log_path);
   std::stringstream log;
