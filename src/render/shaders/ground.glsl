@@ -340,6 +340,9 @@ vec3 ground_colour(vec3 place, vec2 texture_place, vec2 texture_dx, vec2 texture
     if (own.paved >= 0) return kind_colour(own.paved);
     if (own.natural >= 0 && own.natural != named_kind(0)) return broad_tint(kind_colour(own.natural), on_map);
   }
+  // Without a kind of its own the square keeps the plain colour; its
+  // neighbours would not change that.
+  if (own.paved < 0 && own.natural < 0) return plain;
   SQUARE near[9];
   for (int north = 1; north >= -1; north--) {
     for (int east = -1; east <= 1; east++) {
@@ -349,8 +352,7 @@ vec3 ground_colour(vec3 place, vec2 texture_place, vec2 texture_dx, vec2 texture
     }
   }
   if (own.paved >= 0) return paved_colour(near, within, on_map);
-  if (own.natural >= 0) return natural_colour(near, square_x, square_y, within, on_map);
-  return plain;
+  return natural_colour(near, square_x, square_y, within, on_map);
 }
 
 bool flat_material(float layer, vec2 texture_place, vec2 texture_dx, vec2 texture_dy, vec2 at, vec2 at_dx,
