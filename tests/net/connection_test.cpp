@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 #include <deque>
@@ -404,6 +405,30 @@ TEST_F(Line, JoinedMessageOverTheLimitBreaksTheLine) {
   ASSERT_TRUE(net::receive_line(m));
   EXPECT_EQ(text_of(m), "small");
   EXPECT_FALSE(net::receive_line(m));
+}
+
+// The line thread writes outside the mutex: with a world that stops reading
+// and the thread stuck in a write, the main thread's calls still return at once.
+TEST_F(Line, MainThreadNeverWaitsOnTheSocket) {
+  // The world reads nothing more until it is stopped with the test.
+  PEER& p = raw(R"([{"op":"read_request"},{"op":"answer"},{"op":"sleep","seconds":20}])");
+  net::open_line(address("ws", p, "/").c_str());
+  ASSERT_TRUE(wait_for_state(2));
+  std::string chunk(1 << 20, 'b');
+  for (int i = 0; i < 24; ++i) ASSERT_TRUE(net::send_line(chunk.data(), chunk.size(), true)) << i << net::line_error();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the thread is deep in its write now
+  int64_t slowest = 0;
+  for (int i = 0; i < 50; ++i) {
+    int64_t start = net::monotonic_ms();
+    net::LINE_MESSAGE m;
+    net::line_state();
+    net::receive_line(m);
+    EXPECT_TRUE(net::send_line("x", 1, true));
+    slowest = std::max(slowest, net::monotonic_ms() - start);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_LT(slowest, 200);
+  EXPECT_EQ(net::line_state(), 2);
 }
 
 TEST_F(Line, HandshakeLimitDefaultsTo15Seconds) {
