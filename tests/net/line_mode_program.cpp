@@ -58,7 +58,10 @@ void end_program(pid_t pid) {
 std::string wait_for_log(const std::string& path, const std::string& last, pid_t pid, bool& program_ended) {
   program_ended = false;
   std::string text;
-  for (int i = 0; i < 24000; ++i) {  // a loaded machine may take long to start the program
+  // A loaded machine may take long to start the program; the limit stays
+  // below the test's own time-out so that a failure shows what was logged.
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(200);
+  while (std::chrono::steady_clock::now() < give_up) {
     text = read_all(path);
     if (text.size() >= last.size() && text.compare(text.size() - last.size(), last.size(), last) == 0) break;
     if (waitpid(pid, nullptr, WNOHANG) == pid) {
