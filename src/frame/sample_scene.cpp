@@ -5,9 +5,7 @@
 #include <cstring>
 
 #include "frame/api.h"
-#include "render/renderer.h"
 #include "world/camera.h"
-#include "world/chunk_lighting.h"
 #include "world/frame_driver.h"
 #include "world/frame_sprites.h"
 #include "world/picture_pack.h"
@@ -33,34 +31,29 @@ void put(uint8_t* p, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
   p[0] = (uint8_t)r, p[1] = (uint8_t)g, p[2] = (uint8_t)b, p[3] = (uint8_t)a;
 }
 
-// The terrain's layers, kinds and area; the scene is built before any
-// frame, so no mesh exists yet that a change would have to replace.
+// The terrain's layers, kinds and area.
 void build_terrain() {
-  create_texture_array(SAMPLE_LAYER_SIZE, SAMPLE_LAYERS);
+  create_terrain_layers(SAMPLE_LAYER_SIZE, SAMPLE_LAYERS);
   std::vector<uint8_t> pixels((size_t)SAMPLE_LAYER_SIZE * SAMPLE_LAYER_SIZE * 4);
   for (int layer = 0; layer < SAMPLE_LAYERS; layer++) {
     sample_layer_pixels(layer, pixels.data());
-    upload_texture_layer(layer, pixels.data());
-    float colour[3];
-    layer_mean_colour(pixels.data(), SAMPLE_LAYER_SIZE, colour);
-    store_glow_colour(layer, colour);
+    upload_terrain_layer(layer, pixels.data());
   }
-  store_kind_row('g', 0, 0);
-  store_kind_row('s', 1, 0);
-  store_kind_row('w', 2, KIND_LIQUID);
-  store_block_kind_row(STONE, 1, 0, BLOCK_SOLID);
-  store_block_kind_row(ROOF_NORTH, 3, 3, BLOCK_SOLID);
-  store_block_kind_row(ROOF_SOUTH, 3, 5, BLOCK_SOLID);
-  store_block_kind_row(GLASS, 4, 0, BLOCK_SOLID | BLOCK_SEE_THROUGH);
-  store_block_kind_row(RIDGE, 3, 8, BLOCK_SOLID);
+  set_kind_layer('g', 0, 0);
+  set_kind_layer('s', 1, 0);
+  set_kind_layer('w', 2, KIND_LIQUID);
+  set_terrain_block_kind(STONE, 1, 0, BLOCK_SOLID);
+  set_terrain_block_kind(ROOF_NORTH, 3, 3, BLOCK_SOLID);
+  set_terrain_block_kind(ROOF_SOUTH, 3, 5, BLOCK_SOLID);
+  set_terrain_block_kind(GLASS, 4, 0, BLOCK_SOLID | BLOCK_SEE_THROUGH);
+  set_terrain_block_kind(RIDGE, 3, 8, BLOCK_SOLID);
 
   std::vector<uint8_t> kinds;
   std::vector<int16_t> heights;
   sample_area(kinds, heights);
-  apply_terrain_patch(0, 0, 0, SAMPLE_RADIUS, kinds.data(), heights.data());
-  evict_far_chunks(SAMPLE_RADIUS + 24);
+  load_terrain_area(0, 0, 0, SAMPLE_RADIUS, kinds.data(), heights.data());
   std::vector<TERRAIN_BLOCK> house = sample_house();
-  apply_terrain_blocks(house.size(), house.data());
+  set_terrain_blocks(house.size(), house.data());
 }
 
 void add_picture_sprite(PICTURE_ID picture, float x, float y, float z, float w, float h, const float* rect) {
@@ -183,7 +176,7 @@ void sample_figure_pixels(uint32_t colour, uint8_t* out) {
 PICTURE_ID make_sample_figure(uint32_t colour) {
   std::vector<uint8_t> pixels(32 * 64 * 4);
   sample_figure_pixels(colour, pixels.data());
-  return create_picture(32, 64, pixels.data());
+  return api_create_picture(32, 64, pixels.data());
 }
 
 void build_sample_scene() {

@@ -19,21 +19,21 @@
 #include "voice/speech_messages.h"
 #include "world/camera.h"
 #include "world/chunk_lighting.h"
+#include "world/far_land.h"
 #include "world/frame_sprites.h"
+#include "world/land_file.h"
 #include "world/mesher.h"
+#include "world/prop_shapes.h"
 #include "world/scene_state.h"
 #include "world/terrain_grid.h"
+#include "world/view_distance.h"
 #include "world/worker_pool.h"
 
 namespace y3d {
 namespace {
 int page = 0;
-
-// One entry of the frame's visible list: a terrain slice's meshes and box.
-struct DRAW_SLICE {
-  MESH_ID solid, clear;
-  float box[6];
-};
+// The clock at the previous frame's start, ms; 0 before the first.
+double previous_frame_ms = 0;
 
 // Meshing slots, slot i for the i-th chunk of a batch; they only grow.
 std::vector<MESH_SLOT> slots;
@@ -44,6 +44,7 @@ std::vector<float> visible_boxes;
 // Triangles of one chunk grouped by slice, kept for their capacity.
 std::map<int32_t, std::vector<WORLD_VERTEX>> solid_groups, clear_groups;
 const std::vector<WORLD_VERTEX> no_vertices;
+std::vector<uint8_t> material_pixels;
 
 double now_ms() {
   using namespace std::chrono;
@@ -177,11 +178,45 @@ void build_visible_list() {
       visible.push_back(d);
     }
   }
+  add_far_land_draw_items(visible);
   for (const DRAW_SLICE& d : visible)
     if (d.solid >= 0) {
       visible_ids.push_back(d.solid);
       visible_boxes.insert(visible_boxes.end(), d.box, d.box + 6);
     }
+}
+
+// The material picture, when something cleared its built flag.
+void build_material_picture_once() {
+  SCENE_MESHES& m = scene_meshes();
+  if (m.material_built) return;
+  m.material_built = true;
+  if (!land_loaded()) {
+    set_material_picture(-1);
+    return;
+  }
+  material_pixels.assign((size_t)MATERIAL_PICTURE_WIDTH * MATERIAL_PICTURE_HEIGHT * 4, 0);
+  build_material_picture(terrain_grid(), material_pixels.data());
+  add_block_materials(material_pixels.data());
+  if (m.material_picture < 0)
+    m.material_picture = create_picture(MATERIAL_PICTURE_WIDTH, MATERIAL_PICTURE_HEIGHT, material_pixels.data());
+  else
+    update_picture(m.material_picture, MATERIAL_PICTURE_WIDTH, MATERIAL_PICTURE_HEIGHT, material_pixels.data());
+  set_material_picture(m.material_picture);
+}
+
+// The prop-shape mesh, rebuilt only when the placed shapes changed; with no
+// triangles the old mesh stays but is not drawn.
+void build_shape_mesh() {
+  SCENE_MESHES& m = scene_meshes();
+  if (m.shape_mesh >= 0 && !shapes_changed()) return;
+  const std::vector<WORLD_VERTEX>& triangles = build_shape_triangles();
+  m.shape_vertices = (int)triangles.size();
+  if (m.shape_vertices <= 0) return;
+  if (m.shape_mesh < 0)
+    m.shape_mesh = create_mesh(triangles.data(), m.shape_vertices);
+  else
+    update_mesh(m.shape_mesh, triangles.data(), m.shape_vertices);
 }
 
 void declare_screens(float t, int w, int h) {
@@ -205,11 +240,21 @@ void set_sample_page(int p) { page = p; }
 int sample_page() { return page; }
 
 int run_frame(float t, float budget) {
+  double t_frame = now_ms();
+  if (previous_frame_ms > 0) adapt_view_distance(t_frame - previous_frame_ms);
+  previous_frame_ms = t_frame;
+
   int left_waiting = build_waiting(budget);
+
+  TERRAIN_GRID& grid = terrain_grid();
+  request_far_land(grid, t);
+  double far_budget = std::max((double)budget - (now_ms() - t_frame), 0.5);
+  int far_waiting = mesh_far_land(grid, far_budget);
+
   tts_tick(t);
-  int w = view_width(), h = view_height();
-  FRAME_SCENE& scene = frame_scene();
   update_camera();
+
+  FRAME_SCENE& scene = frame_scene();
   const CAMERA& cam = camera();
   for (int i = 0; i < 16; i++) {
     scene.view_and_lens[i] = cam.view_and_lens[i];
@@ -225,6 +270,7 @@ int run_frame(float t, float budget) {
   scene.lantern_strength = strength < 0 ? 0 : strength > 1 ? 1 : strength;
   put_shadows_and_marks(scene, cam.target);
 
+  int w = view_width(), h = view_height();
   draw_begin(w, h);
   ui_begin_frame(w, h);
   declare_screens(t, w, h);
@@ -232,6 +278,9 @@ int run_frame(float t, float budget) {
   flush_outbox();
   ui_end_frame();
   if (launcher_is_open()) draw_gold_vine();
+
+  build_material_picture_once();
+  build_shape_mesh();
 
   POST_SETTINGS post = neutral_post_settings();
   fill_picture_filter(post);
@@ -241,6 +290,8 @@ int run_frame(float t, float budget) {
   float planes[24];
   culling_planes(scene.view_and_lens, planes);
   cull_and_draw(visible_ids.data(), visible_boxes.data(), (int)visible_ids.size(), planes);
+  const SCENE_MESHES& m = scene_meshes();
+  if (m.shape_mesh >= 0 && m.shape_vertices > 0) draw_mesh(m.shape_mesh);
   draw_opaque_sprites();
   draw_blended_sprites(scene.eye);
   begin_clear_pass();
@@ -249,7 +300,7 @@ int run_frame(float t, float budget) {
   run_post_pass();
   draw_flush();
   end_frame();
-  return left_waiting;
+  return left_waiting + far_waiting;
 }
 
 }  // namespace y3d

@@ -1,5 +1,7 @@
 // Pictures of the picture pack, looked up by name.
 #pragma once
+#include <cstdint>
+
 #include "render/render_records.h"
 
 namespace y3d {
@@ -12,7 +14,21 @@ struct PICTURE_REF {
   float size[2];
 };
 
+// Reads exactly length bytes at offset into destination; false otherwise.
+using PACK_READER = bool (*)(void* argument, uint64_t offset, uint8_t* destination, uint32_t length);
+
+// True when the pack is open.
+bool open_picture_pack(PACK_READER read, void* argument);
+void close_picture_pack();
+int picture_count();
+// Every page's picture is forgotten, not freed: a new renderer is starting.
+void forget_page_pictures();
 // 0 unknown, 1 found, 2 tiled (size only, picture -1).
+int find_picture(const char* name, PICTURE_REF* out);
+bool find_picture_part(const char* name, int x, int y, int w, int h, PICTURE_REF* out);
+
+// The scene state's look-ups for every screen (they forward to the two
+// above). 0 unknown, 1 found, 2 tiled; 0 without an out record.
 int picture_by_name(const char* name, PICTURE_REF* out);
 // A sub-rectangle of a named picture, in its pixels; true when found.
 bool picture_part(const char* name, int x, int y, int w, int h, PICTURE_REF* out);

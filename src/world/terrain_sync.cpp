@@ -6,6 +6,7 @@
 
 #include "session/world_store.h"
 #include "world/block_shapes.h"
+#include "world/scene_state.h"
 
 namespace y3d {
 namespace {
@@ -26,15 +27,9 @@ SYNC_STATE& state() {
 
 int32_t relative(int32_t v, int32_t centre) { return (int32_t)((uint32_t)v - (uint32_t)centre); }
 
-// Everything of the old zone goes: meshes, chunks and blocks.
-void clear_zone_terrain() {
-  free_all_chunk_meshes();
-  clear_grid();
-}
-
 void push_block_kind(int index) {
   TERRAIN_BLOCK_KIND row = block_kind_for_name(block_kind_name(index));
-  store_block_kind_row(index, row.layer, row.shape, row.flags);
+  set_terrain_block_kind(index, row.layer, row.shape, row.flags);
 }
 
 }  // namespace
@@ -88,7 +83,8 @@ void sync_terrain_from_store() {
   const char* zone = current_zone_id();
   if (s.synced) {
     if (generation == s.last_generation) return;
-    if (s.last_zone != zone) clear_zone_terrain();
+    // Nothing of the old zone survives: meshes, chunks, far land, shapes.
+    if (s.last_zone != zone) clear_terrain();
   }
   s.synced = true;
   s.last_generation = generation;
@@ -101,9 +97,7 @@ void sync_terrain_from_store() {
   uint64_t side = 2 * (uint64_t)radius + 1;
   // An area whose lists do not match its radius is not written.
   if (rows.size() == side * side && heights.size() == side * side) {
-    apply_terrain_patch(cx, cy, cz, radius, rows.data(), heights.data());
-    free_far_chunk_meshes(radius + 24);
-    evict_far_chunks(radius + 24);
+    load_terrain_area(cx, cy, cz, radius, rows.data(), heights.data());
   }
 
   std::vector<CELL> sharp(sharp_count());
