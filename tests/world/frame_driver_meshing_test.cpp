@@ -25,8 +25,7 @@ namespace {
 class FrameMeshing : public ::testing::Test {
  protected:
   void SetUp() override {
-    use_renderer_tables(nullptr, &recording_renderer_ops);
-    set_gles_only(true);
+    use_renderer_tables(&recording_renderer_ops, nullptr);
     ASSERT_TRUE(open_renderer(nullptr));
     set_view_size(320, 200);
     begin_world_sprites();
