@@ -96,6 +96,14 @@ inline bool peer_event(PEER& peer, json::VALUE& event, int timeout_ms = 5000) {
 // their CA trusted through SSL_CERT_FILE before any TLS line is opened.
 inline const std::string& test_certificates() {
   static std::string* dir = [] {
+    // TLS trust is set up once per process: a test CA that another helper of
+    // this process already made trusted is the one to use.
+    if (const char* trusted = std::getenv("SSL_CERT_FILE")) {
+      std::string path = trusted;
+      if (path.size() > 7 && path.compare(path.size() - 7, 7, "/ca.pem") == 0 &&
+          access((path.substr(0, path.size() - 7) + "/localhost.pem").c_str(), R_OK) == 0)
+        return new std::string(path.substr(0, path.size() - 7));
+    }
     char pattern[] = "/tmp/y3d-certs.XXXXXX";
     auto* made = new std::string(mkdtemp(pattern));
     std::string command = std::string(Y3D_SOURCE_DIR) + "/tests/peers/make_certs.sh " + *made;
