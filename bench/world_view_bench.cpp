@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <vector>
 
 #include "render/recording_ops.h"
 #include "render/renderer.h"
@@ -11,6 +12,7 @@
 #include "world/frame_driver.h"
 #include "world/frame_sprites.h"
 #include "world/scene_state.h"
+#include "world/terrain_grid.h"
 #include "world/worker_pool.h"
 
 namespace {
@@ -70,18 +72,47 @@ void BM_update_camera(benchmark::State& state) {
 }
 BENCHMARK(BM_update_camera);
 
-// One whole frame on the CPU with the scene above, nothing left to mesh;
-// the goal is under 2 ms.
+// A full view of terrain around cell (20, 20): rolling ground, a pond and
+// a few walls, meshed before the clock starts.
+void load_full_view() {
+  const int radius = 64, n = 2 * radius + 1;
+  std::vector<uint8_t> kinds((size_t)n * n, 'g');
+  std::vector<int16_t> heights((size_t)n * n, 0);
+  for (int r = 0; r < n; r++)
+    for (int c = 0; c < n; c++) {
+      size_t at = (size_t)r * n + c;
+      heights[at] = (int16_t)std::lround(3 * std::sin(0.11 * c) + 2 * std::cos(0.07 * r));
+      if ((r - 40) * (r - 40) + (c - 90) * (c - 90) < 60) kinds[at] = 'w';
+    }
+  set_kind_layer('g', 0, 0);
+  set_kind_layer('w', 2, KIND_LIQUID);
+  load_terrain_area(20, 20, 0, radius, kinds.data(), heights.data());
+  set_terrain_block_kind(1, 1, 0, BLOCK_SOLID);
+  std::vector<TERRAIN_BLOCK> walls;
+  for (int i = -30; i <= 30; i += 2)
+    for (int z = 3; z <= 5; z++) walls.push_back(TERRAIN_BLOCK{i, 12, z, 1});
+  set_terrain_blocks(walls.size(), walls.data());
+  for (int frame = 0; frame < 1000 && run_frame(0, 1000) > 0; frame++) {
+  }
+}
+
+// One whole frame on the CPU with the scene above over a full view of
+// meshed terrain, nothing left to mesh; the goal is under 2 ms.
 void BM_run_frame(benchmark::State& state) {
   use_recording();
   set_view_size(1600, 900);
   set_camera(20.5f, 3, -20.5f, 0.3f, 0.4f, 9, 55);
+  load_full_view();
   float t = 0, turn = 0;
   for (auto _ : state) {
     declare_scene(turn += 0.01f);
     run_frame(t += 1.0f / 60, 8);
     recording().calls.clear();
   }
+  int slices = 0;
+  for (auto& entry : terrain_grid().chunks) slices += (int)entry.second->slices.size();
+  state.counters["slices"] = slices;
+  clear_terrain();
   stop_renderer();
 }
 BENCHMARK(BM_run_frame)->Unit(benchmark::kMicrosecond);
