@@ -26,6 +26,7 @@
 #include "world/camera.h"
 #include "world/far_land.h"
 #include "world/frame_sprites.h"
+#include "world/prop_shapes.h"
 #include "world/terrain_sync.h"
 #include "world/zone_props.h"
 
@@ -296,7 +297,9 @@ void session_tick(float t) {
   place_camera(s, now, dt);
   // The figures and plates are placed here once they can be drawn.
   s.plates.clear();
-  if (!s.fight_camera) {
+  if (s.fight_camera) {
+    clear_shape_instances();
+  } else {
     int32_t cx = 0, cy = 0, cz = 0;
     view_centre(cx, cy, cz);
     place_zone_props(cz, view_inside(), s.focus_x, s.focus_y, s.yaw, now);

@@ -23,6 +23,7 @@
 #include "world/looks.h"
 #include "world/scene_state.h"
 #include "world/terrain_sync.h"
+#include "world/view_distance.h"
 #include "world/zone_props.h"
 #include "session/world_store.h"
 #include "voice/music_cues.h"
@@ -173,6 +174,7 @@ void end_session(const char* sentence) {
   s.base_offset_known = false;
   s.stick_x = s.stick_y = 0;
   s.run = s.jump = false;
+  clear_terrain();
   reset_zone_props(false);
 }
 
@@ -261,8 +263,7 @@ void day_light() {
     set_sky_and_fog(r, g, b, daylight, 9 + s.fight_distance, 20 + s.fight_distance);
     return;
   }
-  // The far view radius is not adapted yet: the least far view counts.
-  float far = 45;
+  float far = std::fmax(far_view_cells(), 45.0f);
   float fog_start = std::fmax(0.55f * far, 30.0f), fog_end = far;
   if (inside) {
     r = 0.03f, g = 0.04f, b = 0.04f;

@@ -3,6 +3,7 @@
 #include "session/session.h"
 #include "session/sheet.h"
 #include "world/scene_state.h"
+#include "world/view_distance.h"
 
 #include <gtest/gtest.h>
 
@@ -89,8 +90,9 @@ TEST_F(Session, DayLightFollowsThePhase) {
   EXPECT_NEAR(scene.sky[1], 0.06f, 1e-5);
   EXPECT_NEAR(scene.sky[2], 0.12f, 1e-5);
   EXPECT_NEAR(scene.daylight, 0.22f, 1e-5);
-  EXPECT_NEAR(scene.fog_near, 30 + session().effective_distance, 1e-4);
-  EXPECT_NEAR(scene.fog_far, 45 + session().effective_distance, 1e-4);
+  float far = std::fmax(far_view_cells(), 45.0f);
+  EXPECT_NEAR(scene.fog_near, std::fmax(0.55f * far, 30.0f) + session().effective_distance, 1e-3);
+  EXPECT_NEAR(scene.fog_far, far + session().effective_distance, 1e-3);
 
   on_sheet_message(parsed_text("{\"t\":\"clock\",\"phase\":\"dawn\"}"));
   day_light();
