@@ -188,7 +188,11 @@ void api_free_picture(PICTURE_ID id) { free_picture(id); }
 
 int open_pictures(const uint8_t* bytes, uint64_t length) {
   memory_pack = MEMORY_PACK{bytes, bytes ? length : 0};
-  return open_picture_pack(read_memory_pack, &memory_pack) ? picture_count() : 0;
+  return open_pictures(read_memory_pack, &memory_pack);
+}
+
+int open_pictures(PACK_READER read, void* argument) {
+  return read && open_picture_pack(read, argument) ? picture_count() : 0;
 }
 
 void close_pictures() { close_picture_pack(); }

@@ -78,8 +78,10 @@ SCENE_MESHES& scene_meshes();
 PICTURE_ID api_create_picture(int width, int height, const uint8_t* pixels);
 void api_update_picture(PICTURE_ID id, int width, int height, const uint8_t* pixels);
 void api_free_picture(PICTURE_ID id);
-// The number of pictures, 0 when the pack cannot be opened.
+// The number of pictures, 0 when the pack cannot be opened. The bytes, or
+// what the reader reads from, must stay while the pack is open.
 int open_pictures(const uint8_t* bytes, uint64_t length);
+int open_pictures(PACK_READER read, void* argument);
 void close_pictures();
 
 // ---- Prop shapes ----
