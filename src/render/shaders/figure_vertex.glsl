@@ -4,7 +4,9 @@ layout(location = 2) in vec4 part;
 layout(location = 3) in float see_through;
 layout(location = 4) in vec3 tint;
 
+#ifndef VULKAN
 uniform mat4 view_and_lens;
+#endif
 
 out vec3 v_place;
 out vec2 v_texture;

@@ -1,5 +1,6 @@
 in vec2 v_place;
 
+#ifndef VULKAN
 uniform sampler2D world_picture;
 uniform vec2 source_size;
 uniform vec2 target_size;
@@ -9,6 +10,7 @@ uniform float colour_filtered;
 uniform vec4 blur_boxes[8];
 uniform int blur_count;
 uniform float blur_reach;
+#endif
 
 out vec4 colour_out;
 
@@ -20,7 +22,12 @@ vec3 at(ivec2 t) {
 float luminance(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
 void main() {
+#ifdef VULKAN
+  // The Vulkan picture's rows run from the top.
+  vec2 pixel = v_place * target_size;
+#else
   vec2 pixel = vec2(v_place.x, 1.0 - v_place.y) * target_size;
+#endif
   float brightness = adjust.x;
   float gamma = adjust.y;
   bool in_box = false;

@@ -3,7 +3,9 @@ in float v_kind;
 in float v_see_through;
 in vec3 v_tint;
 
+#ifndef VULKAN
 uniform sampler2D picture;
+#endif
 
 out vec4 colour_out;
 

@@ -5,8 +5,10 @@
 // rounded corners and kerbs, built ground a dark rim. flat_material lays a
 // block's material the way the 2D and isometric views want it.
 
+#ifndef VULKAN
 uniform sampler2DArray textures;
 uniform sampler2D ground_numbers;  // the material picture
+#endif
 
 const int ROW_LETTERS = 256;
 const int ROW_KIND_WANDER = 257;

@@ -3,7 +3,9 @@ in vec2 v_texture;
 in float v_see_through;
 in vec3 v_tint;
 
+#ifndef VULKAN
 uniform sampler2D picture;
+#endif
 
 out vec4 colour_out;
 

@@ -5,8 +5,10 @@ layout(location = 3) in float openness;
 layout(location = 4) in float flags;
 layout(location = 5) in vec3 facing;
 
+#ifndef VULKAN
 uniform mat4 view_and_lens;
 uniform float time;
+#endif
 
 out vec3 v_place;
 out vec3 v_facing;
