@@ -14,6 +14,7 @@
 #include "render/recording_ops.h"
 #include "render/renderer.h"
 #include "terrain_fixture.h"
+#include "world/camera.h"
 #include "world/frame_driver.h"
 #include "world/frame_sprites.h"
 #include "world/scene_state.h"
@@ -175,6 +176,41 @@ TEST_F(FrameMeshing, MaterialPictureIsHandedOverOncePerChange) {
   clear_terrain();
   run_frame(1, 8);
   EXPECT_EQ(handed(), std::vector<int>{-1});
+}
+
+TEST_F(FrameMeshing, OnlySlicesInViewAreDrawnAndInTheirPasses) {
+  const int r = 64, n = 2 * r + 1;
+  std::vector<uint8_t> kinds(n * n, 'g');
+  std::vector<int16_t> heights(n * n, 2);
+  for (int y : {30, -50}) kinds[(size_t)(r - y) * n + r] = 'w';  // ponds ahead of and behind the eye
+  load_terrain_area(0, 0, 0, r, kinds.data(), heights.data());
+  mesh_everything();
+  set_camera(0.5f, 1, -0.5f, 0, 0.3f, 6, 55);  // looking north, toward -z
+  int solid = 0, clear = 0;
+  for (auto& entry : terrain_grid().chunks)
+    for (const CHUNK_SLICE& sl : entry.second->slices) {
+      solid += sl.solid >= 0;
+      clear += sl.clear >= 0;
+    }
+  recording().calls.clear();
+  run_frame(2, 8);
+  std::vector<std::string> order;
+  int drawn = 0, drawn_clear = 0;
+  for (const RECORDED_CALL& c : recording().calls) {
+    if (order.empty() || order.back() != c.operation) order.push_back(c.operation);
+    drawn += c.operation == "draw_mesh";
+    drawn_clear += c.operation == "draw_clear_mesh";
+  }
+  EXPECT_GT(drawn, 0);
+  EXPECT_LT(drawn, solid);
+  EXPECT_GT(drawn_clear, 0);
+  EXPECT_LT(drawn_clear, clear);
+  auto at = [&](const char* op) { return std::find(order.begin(), order.end(), op) - order.begin(); };
+  EXPECT_LT(at("begin_frame"), at("draw_mesh"));
+  EXPECT_LT(at("draw_mesh"), at("begin_clear_pass"));
+  EXPECT_LT(at("begin_clear_pass"), at("draw_clear_mesh"));
+  EXPECT_LT(at("draw_clear_mesh"), at("run_post_pass"));
+  EXPECT_EQ(order.back(), "end_frame");
 }
 
 TEST_F(FrameMeshing, TheFrameFlushesTheOutboxToTheOpenLine) {
