@@ -64,6 +64,7 @@ TEST(MesherHostile, RandomPatchesAndBlocksMeshToFiniteLitTriangles) {
     apply_terrain_blocks(blocks.size(), blocks.data());
     mesh_everything();
   }
+  reset_grid();  // the random tables would leak into later tests
 }
 
 TEST(MesherHostile, CellsBeyondTheCoordinateRangeAreRefused) {
