@@ -11,6 +11,7 @@
 
 #include "frame/sdl_layer.h"
 #include "frame/window_settings.h"
+#include "gl_fixture.h"
 #include "render/renderer.h"
 
 namespace y3d::test {
@@ -131,6 +132,171 @@ TEST(VulkanBackEnd, DrawsFramesAndResizesWithoutAValidationMessage) {
   stop_renderer();
   sdl3::SDL_DestroyWindow(window);
   sdl3::SDL_Quit();
+  EXPECT_EQ(read_all(log), "");
+}
+
+
+// ---- Pictures read back from the X server, as a player would see them ----
+
+struct SHOT {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+  double mean_difference(const SHOT& o) const {
+    if (w != o.w || h != o.h || rgb.empty()) return 1e9;
+    double sum = 0;
+    for (size_t i = 0; i < rgb.size(); i++) sum += std::abs((int)rgb[i] - (int)o.rgb[i]);
+    return sum / (double)rgb.size();
+  }
+};
+
+// The window's pixels through xwd; title names the window.
+SHOT grab(const char* title) {
+  std::string file = std::string(Y3D_BINARY_DIR) + "/vulkan_validation/shot.ppm";
+  std::string cmd = std::string("W=$(xdotool search --name '") + title + "' | head -1); xwd -silent -id $W | xwdtopnm 2>/dev/null | pamdepth 255 >'" + file + "'";
+  std::system(cmd.c_str());
+  std::string data = read_all(file);
+  SHOT s;
+  int maxval = 0, used = 0;
+  if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &s.w, &s.h, &maxval, &used) != 3 || maxval != 255) return SHOT();
+  size_t start = (size_t)used + 1, bytes = (size_t)s.w * s.h * 3;
+  if (data.size() < start + bytes) return SHOT();
+  s.rgb.assign(data.begin() + (long)start, data.begin() + (long)(start + bytes));
+  return s;
+}
+
+constexpr int SHOT_W = 320, SHOT_H = 240;
+
+// One window with a renderer on it, for pictures to compare.
+struct SHOT_WINDOW {
+  sdl3::SDL_Window* window = nullptr;
+  bool open(bool vulkan, const char* title) {
+    setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
+    if (!sdl3::SDL_Init(sdl3::SDL_INIT_VIDEO)) return false;
+    sdl3::SDL_Window* failed = nullptr;
+    window = open_game_window(SHOT_W, SHOT_H, false, vulkan, &failed);
+    if (!window) return false;
+    sdl3::SDL_SetWindowTitle(window, title);
+    sdl3::SDL_ShowWindow(window);
+    int pw = 0, ph = 0;
+    sdl3::SDL_GetWindowSizeInPixels(window, &pw, &ph);
+    resize_renderer(pw, ph);
+    set_view_size(pw, ph);
+    set_post_settings(neutral_post_settings());
+    return true;
+  }
+  ~SHOT_WINDOW() {
+    stop_renderer();
+    if (window) sdl3::SDL_DestroyWindow(window);
+    sdl3::SDL_Quit();
+  }
+};
+
+// A field of ground squares seen from above and aside, with sky behind.
+struct FIELD {
+  std::vector<MESH_ID> meshes;
+  std::vector<float> boxes;
+  PICTURE_ID picture = -1;
+  void make() {
+    create_texture_array(16, 2);
+    std::vector<uint8_t> layer(16 * 16 * 4);
+    for (int l = 0; l < 2; l++) {
+      for (size_t i = 0; i < layer.size(); i += 4) {
+        layer[i] = l ? 60 : 170;
+        layer[i + 1] = l ? 150 : 120;
+        layer[i + 2] = l ? 70 : 60;
+        layer[i + 3] = 255;
+      }
+      upload_texture_layer(l, layer.data());
+    }
+    std::vector<uint8_t> white(4 * 4 * 4, 255);
+    picture = create_picture(4, 4, white.data());
+    for (int z = -4; z < 4; z++)
+      for (int x = -4; x < 4; x++) {
+        auto v = square((float)x, (float)z);
+        for (WORLD_VERTEX& c : v) c.layer = (float)((x + z) & 1);
+        meshes.push_back(create_mesh(v.data(), (int)v.size()));
+        float box[6] = {(float)x, 0, (float)z, (float)x + 1, 0, (float)z + 1};
+        boxes.insert(boxes.end(), box, box + 6);
+      }
+  }
+  FRAME_SCENE scene() const {
+    FRAME_SCENE s = neutral_scene();
+    s.fog_near = 1000;
+    s.fog_far = 2000;
+    aim(s, {0, 5, 6}, {0, 0, 0}, SHOT_W, SHOT_H);
+    return s;
+  }
+};
+
+// Keeps x >= 0 (a square ending at x = 0 touches the plane and stays).
+const float east_half[24] = {1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+enum DRAWING { ALL, CULLED, VISIBLE_ONLY, CULLED_PAST_THE_LIMIT };
+
+SHOT draw_field(const FIELD& f, DRAWING how, const char* title) {
+  for (int frame = 0; frame < 3; frame++) {
+    begin_frame(f.scene());
+    if (how == ALL) {
+      for (MESH_ID m : f.meshes) draw_mesh(m);
+    } else if (how == CULLED) {
+      cull_and_draw(f.meshes.data(), f.boxes.data(), (int)f.meshes.size(), east_half);
+    } else if (how == VISIBLE_ONLY) {
+      for (size_t i = 0; i < f.meshes.size(); i++)
+        if (f.boxes[6 * i + 3] >= 0) draw_mesh(f.meshes[i]);
+    } else {
+      // Freed ids pad the call past 32768 meshes, so the CPU loop draws.
+      std::vector<MESH_ID> ids(f.meshes);
+      std::vector<float> boxes(f.boxes);
+      ids.resize(32769, -1);
+      boxes.resize(32769 * 6, 0.0f);
+      cull_and_draw(ids.data(), boxes.data(), (int)ids.size(), east_half);
+    }
+    SPRITE_VERTEX sprite{{0.5f, 0, 0.5f}, {1, 2}, {0, 0, 1, 1}, 1, {0.9f, 0.3f, 0.2f}};
+    draw_sprites(f.picture, &sprite, 1, false);
+    run_post_pass();
+    auto v = std::vector<FLAT_VERTEX>{{{-1, -1, 2}, {0, 0}, 1, {0.2f, 0.4f, 0.8f}},
+                                      {{-0.6f, -1, 2}, {0, 0}, 1, {0.2f, 0.4f, 0.8f}},
+                                      {{-0.6f, -0.6f, 2}, {0, 0}, 1, {0.2f, 0.4f, 0.8f}}};
+    draw_flat_quads(f.picture, v.data(), 3);
+    end_frame();
+  }
+  sdl3::SDL_Delay(100);
+  return grab(title);
+}
+
+TEST(VulkanPictures, AgreeWithOpenGlEsAndGpuCullingMatchesTheCpuLoop) {
+  std::string log = switch_validation_on();
+  SHOT vulkan_all, culled, visible_only, past_limit, gles_all;
+  {
+    SHOT_WINDOW w;
+    ASSERT_TRUE(w.open(true, "y3d-vulkan-shot"));
+    ASSERT_STREQ(renderer_name(), "Vulkan 1.2");
+    FIELD f;
+    f.make();
+    vulkan_all = draw_field(f, ALL, "y3d-vulkan-shot");
+    culled = draw_field(f, CULLED, "y3d-vulkan-shot");
+    visible_only = draw_field(f, VISIBLE_ONLY, "y3d-vulkan-shot");
+    past_limit = draw_field(f, CULLED_PAST_THE_LIMIT, "y3d-vulkan-shot");
+  }
+  {
+    SHOT_WINDOW w;
+    ASSERT_TRUE(w.open(false, "y3d-gles-shot"));
+    ASSERT_STREQ(renderer_name(), "OpenGL ES 3");
+    FIELD f;
+    f.make();
+    gles_all = draw_field(f, ALL, "y3d-gles-shot");
+  }
+  ASSERT_EQ(vulkan_all.w, SHOT_W);
+  ASSERT_EQ(vulkan_all.h, SHOT_H);
+  // The ground and the sky are both there: the picture is not one colour.
+  int apart = 0;
+  for (int c = 0; c < 3; c++)
+    apart += std::abs(vulkan_all.rgb[3 * (SHOT_W / 2) + c] - vulkan_all.rgb[3 * ((SHOT_H - 20) * SHOT_W + SHOT_W / 2) + c]);
+  EXPECT_GT(apart, 60);
+  EXPECT_LT(vulkan_all.mean_difference(gles_all), 2.0);
+  EXPECT_GT(vulkan_all.mean_difference(visible_only), 1.0) << "the west half is culled away";
+  EXPECT_LT(culled.mean_difference(visible_only), 0.5);
+  EXPECT_LT(past_limit.mean_difference(visible_only), 0.5);
   EXPECT_EQ(read_all(log), "");
 }
 
