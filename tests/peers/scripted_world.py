@@ -27,6 +27,13 @@ How it behaves after a login is chosen by the request path's query:
     login=close   close with 1000 as soon as the login arrives, unanswered
     login=stall   never answer the login
     keys=none     a "keys" message holding no bindings in place of the fixture
+    view=binary   views are sent as binary view frames instead of "mini" texts
+    view=stale    the first view asked for is a delta on a base the client
+                  never had, so the client must ask again for a full view
+
+A view request ({"t":"view"}) is answered with a full view of a small meadow
+(ground letters and heights, a pond, a stone hut of blocks, trees, a passer-by)
+followed by a delta that re-grounds one cell and adds a block.
 """
 import asyncio
 import json
@@ -98,6 +105,88 @@ async def send_typical(ws, fixtures, count):
             await ws.send(fixtures["room"])
 
 
+HEIGHTS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz!#$%&()*+,-./:;<=>?@[]^_{|}~"
+VIEW_AT = [40, -20, 3]
+VIEW_RADIUS = 12
+
+
+def meadow_view(vseq):
+    """A full view around VIEW_AT: the JSON members of a "mini" message."""
+    r = VIEW_RADIUS
+    rows, heights = [], []
+    for i in range(2 * r + 1):
+        row, height = "", ""
+        for j in range(2 * r + 1):
+            dx, dy = j - r, r - i
+            if (dx - 4) ** 2 + (dy + 3) ** 2 <= 10:
+                row += "w"
+                height += HEIGHTS[43 - 1]
+            elif dx == -2:
+                row += "s"
+                height += HEIGHTS[43]
+            else:
+                row += "g"
+                height += HEIGHTS[43 + (1 if dx + dy > 12 else 0)]
+        rows.append(row)
+        heights.append(height)
+    blocks = []
+    for x in range(-8, -4):
+        for y in range(4, 8):
+            for z in range(0, 3):
+                if x in (-8, -5) or y in (4, 7) or z == 2:
+                    blocks.append([x, y, z, 0 if z < 2 else 1])
+    return {
+        "t": "mini", "vseq": vseq, "blockview": True, "at": VIEW_AT, "zone_id": "meadow",
+        "zone": "The Meadow", "level": "1", "radius": r, "rows": rows, "heights": heights,
+        "kinds": ["stone:full", "wood:slab"], "blocks": blocks, "sharp": [[3, 3]], "solid": [[-8, 4]],
+        "props": [{"k": "tree_oak", "dx": 6, "dy": 6, "dh": 0}, {"k": "tree_oak", "dx": -6, "dy": -7, "dh": 0}],
+        "others": [{"name": "Tobin", "people": "human", "dx": 2, "dy": 1, "dh": 0, "f": "west",
+                    "app": {"gender": "male", "hair": "#804020"}}],
+        "me": {"name": "Wren", "people": "human", "app": {"gender": "female"}},
+    }
+
+
+def meadow_delta(vseq, base):
+    """A delta that re-grounds one cell (a stone letter, one step up) and adds a block."""
+    return {
+        "t": "mini", "vseq": vseq, "blockview": True, "at": VIEW_AT, "zone_id": "meadow",
+        "zone": "The Meadow", "level": "1", "radius": VIEW_RADIUS, "kinds": ["stone:full"],
+        "vd": {"base": base, "ground": [[0, 0, ord("r"), 44]], "set": [[1, -1, 0, 0]]},
+    }
+
+
+def view_frame(view):
+    """The same view as a binary view frame: blocks, rows and heights as typed blocks."""
+    head = {k: v for k, v in view.items() if k not in ("blocks", "rows", "heights")}
+    head_bytes = json.dumps(head).encode()
+    out = bytearray([1, 4, 3, 0]) + len(head_bytes).to_bytes(4, "little") + head_bytes
+    out += b"\0" * (-len(out) % 4)
+
+    def block(block_id, element_type, data, count):
+        nonlocal out
+        out += bytes([block_id, element_type, 0, 0]) + count.to_bytes(4, "little") + data
+        out += b"\0" * (-len(data) % 4)
+
+    numbers = [n for group in view["blocks"] for n in group]
+    block(1, 2, b"".join((n & 0xFFFF).to_bytes(2, "little") for n in numbers), len(numbers))
+    block(11, 1, "".join(view["rows"]).encode("latin-1"), len("".join(view["rows"])))
+    block(12, 1, "".join(view["heights"]).encode(), len("".join(view["heights"])))
+    return bytes(out)
+
+
+async def send_views(ws, query, full, state):
+    if query.get("view") == "stale" and not state.get("staled") and not full:
+        state["staled"] = True
+        await ws.send(json.dumps(meadow_delta(77, 76)))
+        return
+    full_view = meadow_view(1)
+    if query.get("view") == "binary":
+        await ws.send(view_frame(full_view))
+    else:
+        await ws.send(json.dumps(full_view))
+    await ws.send(json.dumps(meadow_delta(2, 1)))
+
+
 def make_handler(accounts, fixtures):
     async def handler(ws, path):
         global CONNECTIONS
@@ -105,6 +194,7 @@ def make_handler(accounts, fixtures):
         conn = CONNECTIONS
         query = {k: v[-1] for k, v in urllib.parse.parse_qs(urllib.parse.urlsplit(path).query).items()}
         emit({"conn": conn, "event": "open", "path": path})
+        view_state = {}
         try:
             async for message in ws:
                 if isinstance(message, bytes):
@@ -143,6 +233,8 @@ def make_handler(accounts, fixtures):
                     if query.get("after") == "close":
                         await ws.close(1000, "")
                         break
+                elif kind == "view":
+                    await send_views(ws, query, bool(value.get("full")), view_state)
                 elif kind == "cmd":
                     said = str(value.get("text", ""))[:400]
                     words = said.split()
