@@ -5,9 +5,22 @@
 
 namespace y3d::json {
 
-VALUE::VALUE(VALUE&& other) noexcept { *this = std::move(other); }
+// Moved-from strings and vectors are empty; only the plain members need
+// resetting to leave the source a fresh null.
+VALUE::VALUE(VALUE&& other) noexcept
+    : kind(other.kind),
+      boolean(other.boolean),
+      number_value(other.number_value),
+      text_value(std::move(other.text_value)),
+      items(std::move(other.items)),
+      names(std::move(other.names)) {
+  other.kind = 0;
+  other.boolean = false;
+  other.number_value = 0;
+}
 
 VALUE& VALUE::operator=(VALUE&& other) noexcept {
+  if (this == &other) return *this;
   kind = other.kind;
   boolean = other.boolean;
   number_value = other.number_value;
@@ -184,7 +197,8 @@ size_t fast_number(const char* s, size_t n, double& out) {
   if (digits == 0) return 0;
   if (i < n && (s[i] == 'e' || s[i] == 'E')) return 0;
   if (mantissa > (1ull << 53) || fraction > 22) return 0;
-  double v = (double)mantissa / exact_powers[fraction];
+  // Whole numbers, most of what the world sends, need no division.
+  double v = fraction ? (double)mantissa / exact_powers[fraction] : (double)mantissa;
   out = negative ? -v : v;
   return i;
 }
