@@ -300,5 +300,25 @@ TEST(VulkanPictures, AgreeWithOpenGlEsAndGpuCullingMatchesTheCpuLoop) {
   EXPECT_EQ(read_all(log), "");
 }
 
+
+TEST(VulkanBackEnd, AStartThatFailsPrintsItsReasonAndStopIsSafe) {
+  std::string log = switch_validation_on();
+  ASSERT_TRUE(sdl3::SDL_Init(sdl3::SDL_INIT_VIDEO)) << sdl3::SDL_GetError();
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(vulkan_renderer_ops.start(nullptr));
+  vulkan_renderer_ops.stop();
+  // SDL loads no Vulkan for a window made for OpenGL.
+  sdl3::SDL_Window* window = sdl3::SDL_CreateWindow("y3d-gl", 64, 64, sdl3::SDL_WINDOW_OPENGL | sdl3::SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(vulkan_renderer_ops.start(window));
+  vulkan_renderer_ops.stop();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("yorvane3d: Vulkan: no window was given (set_window) (-3)\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("yorvane3d: Vulkan: this computer has no Vulkan (-3)\n"), std::string::npos) << out;
+  sdl3::SDL_DestroyWindow(window);
+  sdl3::SDL_Quit();
+  EXPECT_EQ(read_all(log), "");
+}
+
 }  // namespace
 }  // namespace y3d::test
