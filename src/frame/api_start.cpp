@@ -1,6 +1,7 @@
 // The flat interface's entries for start-up and data, the per-frame tick,
 // and input to the UI with the window state it asks about.
 #include "frame/api.h"
+#include "world/land_file.h"
 #include "menus/menu_windows.h"
 #include "menus/notices.h"
 #include "menus/sound_settings.h"
@@ -33,8 +34,8 @@ void api_set_audio_ready(int flag) { y3d::set_audio_ready(flag != 0); }
 
 int api_load_land_file(const uint8_t* bytes, int length) {
   if (!bytes || length < 1) return 0;
-  // The land file's reader is not built yet, so no land is loaded.
-  return 0;
+  y3d::reset_for_new_land();
+  return y3d::load_land_file(bytes, (size_t)length) ? 1 : 0;
 }
 
 int api_tick(float t, float budget_ms) {
