@@ -264,9 +264,28 @@ SHOT draw_field(const FIELD& f, DRAWING how, const char* title) {
   return grab(title);
 }
 
+// count - 1 blended sprites out of sight, then one half see-through sprite
+// in the middle. Every sprite call writes the frame's constants twice
+// (clear pass 1, then 0), so 600 of them fill the first uniform buffer
+// twice over; shifted starts with one more write, so that one of the two
+// piles would end on constants of the wrong pass were writes dropped.
+SHOT draw_sprite_pile(const FIELD& f, int count, bool shifted, const char* title) {
+  SPRITE_VERTEX hidden{{0, 0, 100}, {1, 2}, {0, 0, 1, 1}, 0.5f, {1, 1, 1}};
+  SPRITE_VERTEX shown{{0, 0, 0}, {3, 3}, {0, 0, 1, 1}, 0.5f, {1, 0.1f, 0.1f}};
+  for (int frame = 0; frame < 3; frame++) {
+    begin_frame(f.scene());
+    if (shifted) begin_clear_pass();
+    for (int i = 0; i < count - 1; i++) draw_sprites(f.picture, &hidden, 1, true);
+    draw_sprites(f.picture, &shown, 1, true);
+    end_frame();
+  }
+  sdl3::SDL_Delay(100);
+  return grab(title);
+}
+
 TEST(VulkanPictures, AgreeWithOpenGlEsAndGpuCullingMatchesTheCpuLoop) {
   std::string log = switch_validation_on();
-  SHOT vulkan_all, culled, visible_only, past_limit, gles_all;
+  SHOT vulkan_all, culled, visible_only, past_limit, gles_all, one_sprite[2], many_sprites[2];
   {
     SHOT_WINDOW w;
     ASSERT_TRUE(w.open(true, "y3d-vulkan-shot"));
@@ -277,6 +296,10 @@ TEST(VulkanPictures, AgreeWithOpenGlEsAndGpuCullingMatchesTheCpuLoop) {
     culled = draw_field(f, CULLED, "y3d-vulkan-shot");
     visible_only = draw_field(f, VISIBLE_ONLY, "y3d-vulkan-shot");
     past_limit = draw_field(f, CULLED_PAST_THE_LIMIT, "y3d-vulkan-shot");
+    for (int shifted = 0; shifted < 2; shifted++) {
+      one_sprite[shifted] = draw_sprite_pile(f, 1, shifted, "y3d-vulkan-shot");
+      many_sprites[shifted] = draw_sprite_pile(f, 600, shifted, "y3d-vulkan-shot");
+    }
   }
   {
     SHOT_WINDOW w;
@@ -297,6 +320,11 @@ TEST(VulkanPictures, AgreeWithOpenGlEsAndGpuCullingMatchesTheCpuLoop) {
   EXPECT_GT(vulkan_all.mean_difference(visible_only), 1.0) << "the west half is culled away";
   EXPECT_LT(culled.mean_difference(visible_only), 0.5);
   EXPECT_LT(past_limit.mean_difference(visible_only), 0.5);
+  // The last sprite still gets its own constants (blended, half seen).
+  for (int shifted = 0; shifted < 2; shifted++) {
+    EXPECT_LT(one_sprite[shifted].mean_difference(many_sprites[shifted]), 0.5) << shifted;
+    EXPECT_GT(one_sprite[shifted].mean_difference(vulkan_all), 1.0) << shifted;
+  }
   EXPECT_EQ(read_all(log), "");
 }
 
