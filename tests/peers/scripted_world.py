@@ -31,10 +31,24 @@ How it behaves after a login is chosen by the request path's query:
     view=stale    the first view asked for is a delta on a base the client
                   never had, so the client must ask again for a full view
 
+    walk=none     no walk grid on entry: the client walks by commands
+    walk=late     on entry only the first "me"; the "rooms" follow the first
+                  empty "move"
+
 A view request ({"t":"view"}) is answered with a full view of a small meadow
 (ground letters and heights, a pond, a stone hut of blocks, trees, a passer-by)
 followed by a delta that re-grounds one cell and adds a block.
+
+Walking: on entry the world sends "rooms", a walk grid of nine by nine cells
+around the view's centre (floor, a slope, water, a ladder against a wall, a
+drop of one level), and a "me" that places the body. Every "move" is answered
+with a "me" acknowledging its last input; the world follows the body on flat
+floor. The commands "push" and "push far" answer at once with a "me" whose body
+lies a quarter cell or four cells further east (a correction), "hold" with a
+"me" that stops the body ("still"), "zone" with the grid of another zone and a
+new body, "others" with creature ("mobs_at") and player ("folk") positions.
 """
+import base64
 import asyncio
 import json
 import os
@@ -155,6 +169,108 @@ def meadow_delta(vseq, base):
     }
 
 
+# The walk grid: local cell (4, 4, 0) is the view's centre.
+WALK_CORNER = [VIEW_AT[0] - 4, VIEW_AT[1] - 4, VIEW_AT[2]]
+SOLID, WATER, LADDER, SLOPE = 1, 2, 3, 4
+WALK_KINDS = [[SOLID, 1, 256, 0], [WATER, 2, 0, 0], [LADDER, 4, 0, 0], [SLOPE, 0x10, 256, 2]]
+START_BODY = [4 * 256 + 128, 4 * 256 + 128, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0]
+
+
+def walk_cells():
+    cells = {}
+    for x in range(9):
+        for y in range(9):
+            for z in range(-3, 6):
+                cells[(x, y, z)] = SOLID if z < 0 else 0
+    cells[(1, 1, 0)] = SLOPE
+    for x, y in ((1, 6), (2, 6), (1, 7), (2, 7)):
+        cells[(x, y, 0)] = WATER
+    for z in range(3):
+        cells[(7, 1, z)] = LADDER
+    for z in range(4):
+        cells[(8, 1, z)] = SOLID
+    cells[(6, 7, -1)] = 0  # a drop of one level
+    return cells
+
+
+CELLS = walk_cells()
+
+
+def rooms_message(key):
+    rooms = []
+    for cx in range(3):
+        for cy in range(3):
+            for cz in (-1, 0, 1):
+                ids = [CELLS[(3 * cx + i, 3 * cy + j, 3 * cz + k)]
+                       for k in range(3) for j in range(3) for i in range(3)]
+                if any(ids):
+                    data = b"".join(i.to_bytes(2, "little") for i in ids)
+                    rooms.append([cx, cy, cz, base64.b64encode(data).decode()])
+                else:
+                    rooms.append([cx, cy, cz])
+    return {"t": "rooms", "ow": key, "corner": WALK_CORNER, "kinds": WALK_KINDS, "rooms": rooms, "drop": []}
+
+
+def truncated(a, b):
+    q = abs(a) // b
+    return q if a >= 0 else -q
+
+
+def walk_axis(body, axis, delta):
+    """One axis of a step on flat floor: floor cells pass, anything else stops."""
+    if delta == 0:
+        return
+    a, c = body[axis], body[1 - axis]
+    edge = (a + delta + 64) // 256 if delta > 0 else (a + delta - 64) // 256
+    own = (body[0] // 256, body[1] // 256)
+    for across in range((c - 64) // 256, (c + 64) // 256 + 1):
+        target = (edge, across) if axis == 0 else (across, edge)
+        if target == own:
+            continue
+        if CELLS.get(target + (0,), SOLID) == SOLID or CELLS.get(target + (-1,)) != SOLID:
+            body[axis] = max(a, 256 * edge - 65) if delta > 0 else min(a, 256 * edge + 320)
+            return
+    body[axis] = a + delta
+
+
+def world_step(body, dx, dy, flags):
+    dx, dy = max(-127, min(127, dx)), max(-127, min(127, dy))
+    m = int((dx * dx + dy * dy) ** 0.5)
+    while m * m > dx * dx + dy * dy:
+        m -= 1
+    water = CELLS.get((body[0] // 256, body[1] // 256, 0)) == WATER
+    if m:
+        d = max(m, 127)
+        speed = 9 if water else (30 if flags & 1 else 17)
+        walk_axis(body, 0, truncated(speed * dx, d))
+        walk_axis(body, 1, truncated(speed * dy, d))
+    water = CELLS.get((body[0] // 256, body[1] // 256, 0)) == WATER
+    body[6] = 2 if water else 1
+    body[10] = 0 if water else 6
+    body[9] = flags
+
+
+def apply_moves(walk, inputs):
+    for item in inputs if isinstance(inputs, list) else []:
+        if not isinstance(item, list) or len(item) < 5 or not all(isinstance(n, int) for n in item[:5]):
+            continue
+        seq, dx, dy, flags, count = item[:5]
+        for i in range(min(count, 600)):
+            if seq + i > walk["n"]:
+                world_step(walk["body"], dx, dy, flags)
+                walk["n"] = seq + i
+
+
+def others_messages():
+    at = VIEW_AT
+    return [
+        {"t": "mobs_at", "zone": "meadow", "l": [[11, (at[0] + 3) * 256 + 128, (at[1] + 1) * 256 + 128, 768],
+                                                  [12, (at[0] - 2) * 256 + 128, at[1] * 256 + 128, 768]]},
+        {"t": "folk", "zone_id": "meadow", "at": at,
+         "others": [{"name": "Tobin", "people": "human", "dx": 2, "dy": 1, "dh": 0, "fine": [64, 192, 0]}]},
+    ]
+
+
 def view_frame(view):
     """The same view as a binary view frame: blocks, rows and heights as typed blocks."""
     head = {k: v for k, v in view.items() if k not in ("blocks", "rows", "heights")}
@@ -195,6 +311,10 @@ def make_handler(accounts, fixtures):
         query = {k: v[-1] for k, v in urllib.parse.parse_qs(urllib.parse.urlsplit(path).query).items()}
         emit({"conn": conn, "event": "open", "path": path})
         view_state = {}
+        walk = {"n": 0, "body": list(START_BODY), "zone": 1, "rooms_sent": False}
+
+        async def send_me(**extra):
+            await ws.send(json.dumps(dict({"t": "me", "n": walk["n"], "b": walk["body"]}, **extra)))
         try:
             async for message in ws:
                 if isinstance(message, bytes):
@@ -226,6 +346,11 @@ def make_handler(accounts, fixtures):
                             await ws.send(text)
                     for i in range(int(query.get("burst", "0"))):
                         await ws.send(json.dumps({"t": "text", "kind": "say", "text": "Burst line %d" % i}))
+                    if query.get("walk") != "none":
+                        if query.get("walk") != "late":
+                            await ws.send(json.dumps(rooms_message("meadow")))
+                            walk["rooms_sent"] = True
+                        await send_me()
                     emit({"conn": conn, "event": "entered"})
                     if query.get("after") == "drop":
                         ws.transport.abort()
@@ -233,11 +358,39 @@ def make_handler(accounts, fixtures):
                     if query.get("after") == "close":
                         await ws.close(1000, "")
                         break
+                elif kind == "move":
+                    if query.get("walk") == "none":
+                        continue
+                    if not walk["rooms_sent"]:
+                        walk["rooms_sent"] = True
+                        await ws.send(json.dumps(rooms_message("meadow")))
+                    if value.get("l"):
+                        apply_moves(walk, value.get("l"))
+                        await ws.send(json.dumps({"t": "me", "n": walk["n"]}))
                 elif kind == "view":
                     await send_views(ws, query, bool(value.get("full")), view_state)
                 elif kind == "cmd":
                     said = str(value.get("text", ""))[:400]
                     words = said.split()
+                    if said in ("push", "push far"):
+                        body = list(walk["body"])
+                        body[0] += 64 if said == "push" else 1024
+                        walk["body"] = body
+                        await send_me()
+                        continue
+                    if said == "hold":
+                        await send_me(still=True)
+                        continue
+                    if said == "zone":
+                        walk["zone"] += 1
+                        walk["n"], walk["body"] = 0, list(START_BODY)
+                        await ws.send(json.dumps(rooms_message("meadow%d" % walk["zone"])))
+                        await send_me()
+                        continue
+                    if said == "others":
+                        for message in others_messages():
+                            await ws.send(json.dumps(message))
+                        continue
                     if len(words) == 2 and words[0] == "burst" and words[1].isdigit():
                         await send_typical(ws, fixtures, min(int(words[1]), 100000))
                         continue
