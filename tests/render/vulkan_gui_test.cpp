@@ -26,8 +26,13 @@ std::string read_all(const std::string& path) {
 
 // Turns the validation layer on for this process, its messages going to a
 // file the test reads at the end.
+// Each test has a folder of its own, so tests may run side by side.
+std::string test_dir;
+
 std::string switch_validation_on() {
-  std::string dir = std::string(Y3D_BINARY_DIR) + "/vulkan_validation";
+  std::string dir = std::string(Y3D_BINARY_DIR) + "/vulkan_validation/" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  test_dir = dir;
   std::string log = dir + "/messages.txt";
   std::system(("mkdir -p '" + dir + "'").c_str());
   std::remove(log.c_str());
@@ -151,7 +156,7 @@ struct SHOT {
 
 // The window's pixels through xwd; title names the window.
 SHOT grab(const char* title) {
-  std::string file = std::string(Y3D_BINARY_DIR) + "/vulkan_validation/shot.ppm";
+  std::string file = test_dir + "/shot.ppm";
   std::string cmd = std::string("W=$(xdotool search --name '") + title + "' | head -1); xwd -silent -id $W | xwdtopnm 2>/dev/null | pamdepth 255 >'" + file + "'";
   std::system(cmd.c_str());
   std::string data = read_all(file);
