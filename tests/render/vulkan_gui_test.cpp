@@ -154,7 +154,9 @@ struct SHOT {
   }
 };
 
-// The window's pixels through xwd; title names the window.
+// The window's pixels through xwd; title names the window. xwdtopnm reads
+// Xvfb's 32-bit pixels one byte off: a shot's channels hold the window's
+// green, red and fourth byte. Shots are only compared with one another.
 SHOT grab(const char* title) {
   std::string file = test_dir + "/shot.ppm";
   std::string cmd = std::string("W=$(xdotool search --name '") + title + "' | head -1); xwd -silent -id $W | xwdtopnm 2>/dev/null | pamdepth 255 >'" + file + "'";
@@ -288,9 +290,40 @@ SHOT draw_sprite_pile(const FIELD& f, int count, bool shifted, const char* title
   return grab(title);
 }
 
+// A picture drawn on the left, then changed within the same frame and drawn
+// again on the right: the earlier draw keeps the earlier pixels.
+SHOT draw_changed_picture(const FIELD& f, const char* title) {
+  std::vector<uint8_t> green(2 * 2 * 4), magenta(2 * 2 * 4);
+  for (size_t i = 0; i < green.size(); i += 4) {
+    green[i + 1] = green[i + 3] = 255;
+    magenta[i] = magenta[i + 2] = magenta[i + 3] = 255;
+  }
+  PICTURE_ID changing = create_picture(2, 2, green.data());
+  for (int frame = 0; frame < 3; frame++) {
+    update_picture(changing, 2, 2, green.data());
+    begin_frame(f.scene());
+    run_post_pass();
+    std::vector<FLAT_VERTEX> left = {{{-1, -1, 0}, {0.5f, 0.5f}, 1, {1, 1, 1}},
+                                     {{-0.5f, -1, 0}, {0.5f, 0.5f}, 1, {1, 1, 1}},
+                                     {{-0.5f, 1, 0}, {0.5f, 0.5f}, 1, {1, 1, 1}},
+                                     {{-1, -1, 0}, {0.5f, 0.5f}, 1, {1, 1, 1}},
+                                     {{-0.5f, 1, 0}, {0.5f, 0.5f}, 1, {1, 1, 1}},
+                                     {{-1, 1, 0}, {0.5f, 0.5f}, 1, {1, 1, 1}}};
+    std::vector<FLAT_VERTEX> right = left;
+    for (FLAT_VERTEX& v : right) v.place[0] += 1.5f;
+    draw_flat_quads(changing, left.data(), 6);
+    update_picture(changing, 2, 2, magenta.data());
+    draw_flat_quads(changing, right.data(), 6);
+    end_frame();
+  }
+  free_picture(changing);
+  sdl3::SDL_Delay(100);
+  return grab(title);
+}
+
 TEST(VulkanPictures, AgreeWithOpenGlEsAndGpuCullingMatchesTheCpuLoop) {
   std::string log = switch_validation_on();
-  SHOT vulkan_all, culled, visible_only, past_limit, gles_all, one_sprite[2], many_sprites[2];
+  SHOT vulkan_all, culled, visible_only, past_limit, gles_all, one_sprite[2], many_sprites[2], changed;
   {
     SHOT_WINDOW w;
     ASSERT_TRUE(w.open(true, "y3d-vulkan-shot"));
@@ -301,6 +334,7 @@ TEST(VulkanPictures, AgreeWithOpenGlEsAndGpuCullingMatchesTheCpuLoop) {
     culled = draw_field(f, CULLED, "y3d-vulkan-shot");
     visible_only = draw_field(f, VISIBLE_ONLY, "y3d-vulkan-shot");
     past_limit = draw_field(f, CULLED_PAST_THE_LIMIT, "y3d-vulkan-shot");
+    changed = draw_changed_picture(f, "y3d-vulkan-shot");
     for (int shifted = 0; shifted < 2; shifted++) {
       one_sprite[shifted] = draw_sprite_pile(f, 1, shifted, "y3d-vulkan-shot");
       many_sprites[shifted] = draw_sprite_pile(f, 600, shifted, "y3d-vulkan-shot");
@@ -326,6 +360,10 @@ TEST(VulkanPictures, AgreeWithOpenGlEsAndGpuCullingMatchesTheCpuLoop) {
   EXPECT_LT(culled.mean_difference(visible_only), 0.5);
   EXPECT_LT(past_limit.mean_difference(visible_only), 0.5);
   // The last sprite still gets its own constants (blended, half seen).
+  // The shot's first channel holds the window's green (see grab).
+  ASSERT_EQ(changed.w, SHOT_W);
+  EXPECT_EQ(changed.rgb[3 * (SHOT_H / 2 * SHOT_W + SHOT_W / 8)], 255) << "the earlier draw keeps green";
+  EXPECT_EQ(changed.rgb[3 * (SHOT_H / 2 * SHOT_W + SHOT_W * 7 / 8)], 0) << "the later draw is magenta";
   for (int shifted = 0; shifted < 2; shifted++) {
     EXPECT_LT(one_sprite[shifted].mean_difference(many_sprites[shifted]), 0.5) << shifted;
     EXPECT_GT(one_sprite[shifted].mean_difference(vulkan_all), 1.0) << shifted;
