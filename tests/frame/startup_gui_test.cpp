@@ -35,13 +35,13 @@ class Startup : public ::testing::Test {
   // Starts the program with args and a settings.txt of its own, waits for
   // its first title with a frame count, reads the title and the window's
   // size, presses Escape and waits for the end.
-  RUN run_until_escape(const std::string& args, const std::string& settings = "") {
+  RUN run_until_escape(const std::string& args, const std::string& settings = "", const std::string& env = "") {
     std::string config = dir + "/config";
     std::system(("mkdir -p '" + config + "/yorvane'").c_str());
     if (!settings.empty()) std::ofstream(config + "/yorvane/settings.txt") << settings;
     std::string script = dir + "/run.sh";
     std::ofstream(script)
-        << "export XDG_CONFIG_HOME='" << config << "' MESA_GLES_VERSION_OVERRIDE=3.0\n"
+        << "export XDG_CONFIG_HOME='" << config << "' MESA_GLES_VERSION_OVERRIDE=3.0 " << env << "\n"
         << "'" Y3D_BINARY_DIR "/yorvane3d' " << args << " >'" << dir << "/out' 2>'" << dir << "/err' &\n"
         << "P=$!\n"
         << "for i in $(seq 600); do W=$(xdotool search --name 'frames a second' 2>/dev/null | head -1)\n"
@@ -84,15 +84,15 @@ TEST_F(Startup, WithoutADisplaySdlCannotStart) {
   }
 }
 
+// Without a Vulkan driver no Vulkan window can even be made: the program
+// falls back to OpenGL ES without a word (a back end that fails after its
+// window was made prints its lines; the Vulkan tests cover that).
 TEST_F(Startup, FallsBackToOpenGlEsShowsTheFrameRateAndEscapeQuits) {
-  RUN r = run_until_escape("--scene");
+  RUN r = run_until_escape("--scene", "", "VK_DRIVER_FILES=/nonexistent/icd.json VK_ICD_FILENAMES=/nonexistent/icd.json");
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.title.find("\"Yorvane - OpenGL ES 3 - "), std::string::npos) << r.title;
   EXPECT_NE(r.title.find(" frames a second\""), std::string::npos) << r.title;
-  const std::string fallback = "yorvane3d: Vulkan could not start; OpenGL ES 3 is tried instead\n";
-  size_t at = r.out.find(fallback);
-  ASSERT_NE(at, std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find(fallback, at + 1), std::string::npos) << "the sentence appears once";
+  EXPECT_EQ(r.out.find("Vulkan could not start"), std::string::npos) << r.out;
   EXPECT_NE(r.geometry.find("Geometry: 1280x720"), std::string::npos) << r.geometry;
 }
 
