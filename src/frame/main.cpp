@@ -51,6 +51,11 @@ void write_settings_file() {
 
 }  // namespace
 
+// The picture pack's reader over the open pack file.
+static bool read_pack_file(void* file, uint64_t offset, uint8_t* destination, uint32_t length) {
+  return y3d::read_pack_bytes(static_cast<FILE*>(file), offset, destination, length);
+}
+
 int main(int argc, char** argv) {
   // A broken socket must show as a failed write, not end the process.
   std::signal(SIGPIPE, SIG_IGN);
@@ -131,6 +136,10 @@ int main(int argc, char** argv) {
   if (read_binary_file("ui_font.bin", bytes)) api_load_ui_fonts(bytes.data(), (int)bytes.size());
   if (read_binary_file("third-party-notices.txt", bytes)) api_load_notices(bytes.data(), (int)bytes.size());
   api_set_audio_ready(1);
+  // The pack stays open for the life of the process; pictures are read on demand.
+  if (FILE* pack = std::fopen(data_path("pictures.ypak").c_str(), "rb")) {
+    if (open_pictures(read_pack_file, pack) == 0) std::fclose(pack);
+  }
   start_a11y(window);
   api_set_ui_metrics(display_scale_of(window), user_scale, safe_inset, safe_inset, safe_inset, safe_inset);
 
