@@ -13,9 +13,14 @@ struct WALK_CHUNK {
 
 struct WALK_GRID {
   std::unordered_map<uint64_t, WALK_CHUNK> chunks;
-  // The walker asks about the same few chunks many times a step.
-  mutable uint64_t cached_key = ~0ull;
-  mutable const WALK_CHUNK* cached = nullptr;
+  // The walker asks about the same few neighbouring chunks many times a
+  // step; neighbours along any axis fall in different slots.
+  mutable uint64_t cached_key[8];
+  mutable const WALK_CHUNK* cached[8];
+  WALK_GRID() { forget(); }
+  void forget() const {
+    for (int i = 0; i < 8; i++) cached_key[i] = ~0ull, cached[i] = nullptr;
+  }
 };
 
 namespace {
@@ -26,10 +31,9 @@ std::vector<std::unique_ptr<WALK_GRID>>& grids() {
   return *list;
 }
 
-std::vector<WALK_BLOCK_KIND>& kinds() {
-  static auto* table = new std::vector<WALK_BLOCK_KIND>();
-  return *table;
-}
+// Read on every cell lookup: a plain pointer, made before main and never freed.
+std::vector<WALK_BLOCK_KIND>* const kind_table = new std::vector<WALK_BLOCK_KIND>();
+std::vector<WALK_BLOCK_KIND>& kinds() { return *kind_table; }
 
 const WALK_BLOCK_KIND missing_kind{1, 256, 0};
 
@@ -75,7 +79,7 @@ void set_block_kind(int id, int32_t flags, int32_t height, int32_t slope) {
 void set_walk_chunk(int index, int cx, int cy, int cz, const int16_t* ids) {
   WALK_GRID* grid = walk_grid(index);
   if (!grid) return;
-  grid->cached = nullptr, grid->cached_key = ~0ull;
+  grid->forget();
   WALK_CHUNK& chunk = grid->chunks[chunk_key(cx, cy, cz)];
   chunk.empty = ids == nullptr;
   for (int i = 0; i < 27; i++) chunk.ids[i] = ids ? ids[i] : 0;
@@ -84,7 +88,7 @@ void set_walk_chunk(int index, int cx, int cy, int cz, const int16_t* ids) {
 void drop_walk_chunk(int index, int cx, int cy, int cz) {
   WALK_GRID* grid = walk_grid(index);
   if (!grid) return;
-  grid->cached = nullptr, grid->cached_key = ~0ull;
+  grid->forget();
   grid->chunks.erase(chunk_key(cx, cy, cz));
 }
 
@@ -99,16 +103,18 @@ void set_walk_cell(int index, int x, int y, int z, int id) {
 
 int grid_block_at(const WALK_GRID* grid, int x, int y, int z) {
   if (!grid) return 0xFFFF;
-  uint64_t key = chunk_key(floor_div(x, 3), floor_div(y, 3), floor_div(z, 3));
-  const WALK_CHUNK* chunk = grid->cached;
-  if (key != grid->cached_key) {
+  int cx = floor_div(x, 3), cy = floor_div(y, 3), cz = floor_div(z, 3);
+  uint64_t key = chunk_key(cx, cy, cz);
+  unsigned slot = (unsigned)(cx + 3 * cy + 5 * cz) & 7;
+  const WALK_CHUNK* chunk = grid->cached[slot];
+  if (key != grid->cached_key[slot]) {
     auto it = grid->chunks.find(key);
     chunk = it == grid->chunks.end() ? nullptr : &it->second;
-    grid->cached_key = key, grid->cached = chunk;
+    grid->cached_key[slot] = key, grid->cached[slot] = chunk;
   }
   if (!chunk) return 0xFFFF;
   if (chunk->empty) return 0;
-  return (uint16_t)chunk->ids[cell_index(x, y, z)];
+  return (uint16_t)chunk->ids[(x - 3 * cx) + 3 * (y - 3 * cy) + 9 * (z - 3 * cz)];
 }
 
 WALK_BLOCK_KIND grid_kind_at(const WALK_GRID* grid, int x, int y, int z) {

@@ -128,8 +128,8 @@ void one_step(const WALK_GRID* g, WALKER_BODY& b, const MOVE_INPUT& in) {
       down = hold = true;
     }
   }
-  if (b.mode == 0 && (b.state & 1) && !climb_here && grid_climb(g, cx, cy, b.level - 1) &&
-      grid_can_stand(g, cx, cy, b.level - 1) && moving) {
+  if (moving && b.mode == 0 && (b.state & 1) && !climb_here && grid_climb(g, cx, cy, b.level - 1) &&
+      grid_can_stand(g, cx, cy, b.level - 1)) {
     descend = grid_solid(g, nx, ny, b.level);
     hold = hold || descend;
   }
