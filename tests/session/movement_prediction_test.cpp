@@ -201,6 +201,32 @@ TEST_F(Prediction, SameZoneKeepsTheGridANewZoneStartsOver) {
   EXPECT_EQ(pending_move_count(), 1);
 }
 
+TEST_F(Prediction, BlockedCellsStopTheWalker) {
+  // Cells (5, 4, 0) and (5, 4, 1) lie in an air chunk sent without ids.
+  offer(R"({"t":"me","n":0,"blocked":[[5,4,0],[5,4,1]]})");
+  frames(10, 1, 0);
+  EXPECT_EQ(body().x, 5 * 256 - 65);
+  EXPECT_EQ(body().level, 0);
+}
+
+TEST_F(Prediction, MangledMessagesAreSafe) {
+  const std::string texts[] = {field_rooms("7"), start_me,
+                               R"({"t":"me","n":2,"still":1,"blocked":[[1,2,3]],"b":[1,2,3,4,5,6,7,8,9,10,11,12]})"};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 300; round++) {
+    std::string text = texts[round % 3];
+    for (int k = 0; k < 4; k++) {
+      size_t at = next() % text.size();
+      const char swaps[] = "0123456789-.e,[]{}\"\\AZ+/=";
+      text[at] = swaps[next() % (sizeof swaps - 1)];
+    }
+    json::VALUE v;
+    if (json::parse(text.data(), text.size(), v)) handle_position_message(v);
+    frames(1, 0.5f, -0.5f);
+  }
+}
+
 TEST_F(Prediction, HostileRoomsAndRepliesAreSafe) {
   const char* hostile[] = {
       R"({"t":"rooms","ow":7,"corner":[1e300,-1e300,"x"],"kinds":[[1e12,3],[],5,[70000,1]],"rooms":[[1e300,-1e300,1e300,"!!!!"],[1,1,1,"QUJD"],[1,1,1,""],7,[]],"drop":[[1e300],3]})",

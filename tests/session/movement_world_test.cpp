@@ -185,6 +185,29 @@ TEST_F(MovementWorld, CorrectionsGlideAndFarOnesSnap) {
   EXPECT_FLOAT_EQ(visible_x(), before + 0.25f + 4);
 }
 
+TEST_F(MovementWorld, TheWorldStopsTheBody) {
+  ASSERT_TRUE(enter());
+  ASSERT_TRUE(tick_until(walking));
+  set_key_direction(1, 0);
+  tick(2);  // two inputs wait, unsent
+  set_key_direction(0, 0);
+  EXPECT_EQ(pending_move_count(), 2);
+  send_command("hold");
+  flush_outbox();
+  ASSERT_TRUE(tick_until([] { return pending_move_count() == 0; }));
+  // The world's body stands where it was; idle frames send nothing.
+  EXPECT_EQ(body_x(), start_x);
+  moves(50);
+  tick(20);
+  EXPECT_TRUE(moves(100).empty());
+  set_key_direction(1, 0);
+  tick(3);
+  set_key_direction(0, 0);
+  std::vector<std::string> got = moves();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], "{\"t\":\"move\",\"l\":[[3,127,0,0,3]]}");
+}
+
 TEST_F(MovementWorld, ANewZoneStartsTheInputsAgain) {
   ASSERT_TRUE(enter());
   ASSERT_TRUE(tick_until(walking));
