@@ -48,13 +48,13 @@ inline std::string peer_line(PEER& peer, int timeout_ms = 5000) {
   }
 }
 
-// Runs tests/peers/world.py with the given arguments; port 0 when it did not
-// start.
-inline PEER start_peer(const std::vector<std::string>& arguments) {
+// Runs the peer script of tests/peers with the given arguments; port 0 when
+// it did not start.
+inline PEER start_peer_script(const char* name, const std::vector<std::string>& arguments) {
   PEER peer;
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return peer;
-  std::string script = std::string(Y3D_SOURCE_DIR) + "/tests/peers/world.py";
+  std::string script = std::string(Y3D_SOURCE_DIR) + "/tests/peers/" + name;
   std::vector<std::string> all = {"/usr/bin/python3", script};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -75,6 +75,9 @@ inline PEER start_peer(const std::vector<std::string>& arguments) {
   if (first.rfind("PORT ", 0) == 0) peer.port = std::atoi(first.c_str() + 5);
   return peer;
 }
+
+// The loopback world of tests/peers/world.py.
+inline PEER start_peer(const std::vector<std::string>& arguments) { return start_peer_script("world.py", arguments); }
 
 inline void stop_peer(PEER& peer) {
   if (peer.pid > 0) {
