@@ -11,6 +11,7 @@
 #include "frame/sdl_layer.h"
 #include "render/renderer.h"
 #include "ui/emoji.h"
+#include "gles_window.h"
 #include "ui_fixtures.h"
 
 namespace {
@@ -19,66 +20,8 @@ using namespace y3d;
 using namespace y3d::fixture;
 
 constexpr int W = 320, H = 160;
-constexpr unsigned GL_FRAMEBUFFER_ = 0x8D40, GL_RGBA_ = 0x1908, GL_UNSIGNED_BYTE_ = 0x1401;
-constexpr unsigned GL_PACK_ALIGNMENT_ = 0x0D05;
 
-struct PIXELS {
-  std::vector<uint8_t> rgba;  // rows top first
-  const uint8_t* at(int x, int y) const { return &rgba[((size_t)y * W + (size_t)x) * 4]; }
-};
-
-struct TextPixels : ::testing::Test {
-  sdl3::SDL_Window* window = nullptr;
-
-  void SetUp() override {
-    setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
-    ASSERT_TRUE(sdl3::SDL_Init(sdl3::SDL_INIT_VIDEO)) << sdl3::SDL_GetError();
-    sdl3::SDL_GL_ResetAttributes();
-    sdl3::SDL_GL_SetAttribute(sdl3::SDL_GL_CONTEXT_PROFILE_MASK, sdl3::SDL_GL_CONTEXT_PROFILE_ES);
-    sdl3::SDL_GL_SetAttribute(sdl3::SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    sdl3::SDL_GL_SetAttribute(sdl3::SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    sdl3::SDL_GL_SetAttribute(sdl3::SDL_GL_DEPTH_SIZE, 24);
-    window = sdl3::SDL_CreateWindow("ui pixels", W, H, sdl3::SDL_WINDOW_OPENGL);
-    ASSERT_NE(window, nullptr) << sdl3::SDL_GetError();
-    sdl3::SDL_ShowWindow(window);
-    use_renderer_tables(nullptr, nullptr);
-    set_window(window);
-    set_gles_only(true);
-    ASSERT_TRUE(start_renderer());
-    ASSERT_STREQ(renderer_name(), "OpenGL ES 3");
-    resize_renderer(W, H);
-    draw_reset_textures();
-  }
-
-  void TearDown() override {
-    stop_renderer();
-    set_gles_only(false);
-    set_window(nullptr);
-    draw_reset_textures();
-    if (window) sdl3::SDL_DestroyWindow(window);
-    sdl3::SDL_Quit();
-  }
-
-  // The frame so far, before it is presented.
-  PIXELS read_back() {
-    using BIND = void (*)(unsigned, unsigned);
-    using STORE = void (*)(unsigned, int);
-    using READ = void (*)(int, int, int, int, unsigned, unsigned, void*);
-    auto bind = (BIND)sdl3::SDL_GL_GetProcAddress("glBindFramebuffer");
-    auto store = (STORE)sdl3::SDL_GL_GetProcAddress("glPixelStorei");
-    auto read = (READ)sdl3::SDL_GL_GetProcAddress("glReadPixels");
-    PIXELS p;
-    if (!bind || !store || !read) return p;
-    std::vector<uint8_t> up((size_t)W * H * 4);
-    bind(GL_FRAMEBUFFER_, 0);
-    store(GL_PACK_ALIGNMENT_, 1);
-    read(0, 0, W, H, GL_RGBA_, GL_UNSIGNED_BYTE_, up.data());
-    p.rgba.resize(up.size());
-    for (int y = 0; y < H; y++)  // GL rows run bottom first
-      std::copy(&up[(size_t)(H - 1 - y) * W * 4], &up[(size_t)(H - y) * W * 4], &p.rgba[(size_t)y * W * 4]);
-    return p;
-  }
-
+struct TextPixels : GlesWindow<W, H> {
   void begin_black_frame() {
     FRAME_SCENE scene = neutral_scene();
     scene.sky[0] = scene.sky[1] = scene.sky[2] = 0;

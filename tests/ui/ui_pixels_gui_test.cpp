@@ -9,58 +9,19 @@
 
 #include "frame/sdl_layer.h"
 #include "render/renderer.h"
+#include "gles_window.h"
 #include "ui_harness.h"
 
 namespace {
 
 using namespace y3d;
 using namespace y3d::harness;
+using y3d::fixture::GlesWindow;
+using y3d::fixture::PIXELS;
 
 constexpr int W = 400, H = 300;  // the smallest window at scale 1
-constexpr unsigned GL_FRAMEBUFFER_ = 0x8D40, GL_RGBA_ = 0x1908, GL_UNSIGNED_BYTE_ = 0x1401;
-constexpr unsigned GL_PACK_ALIGNMENT_ = 0x0D05;
 
-struct PIXELS {
-  std::vector<uint8_t> rgba;  // rows top first
-  const uint8_t* at(int x, int y) const { return &rgba[((size_t)y * W + (size_t)x) * 4]; }
-  bool is(int x, int y, int r, int g, int b) const {
-    const uint8_t* p = at(x, y);
-    return std::abs(p[0] - r) < 12 && std::abs(p[1] - g) < 12 && std::abs(p[2] - b) < 12;
-  }
-};
-
-struct UiPixels : ::testing::Test {
-  sdl3::SDL_Window* window = nullptr;
-
-  void SetUp() override {
-    setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
-    ASSERT_TRUE(sdl3::SDL_Init(sdl3::SDL_INIT_VIDEO)) << sdl3::SDL_GetError();
-    sdl3::SDL_GL_ResetAttributes();
-    sdl3::SDL_GL_SetAttribute(sdl3::SDL_GL_CONTEXT_PROFILE_MASK, sdl3::SDL_GL_CONTEXT_PROFILE_ES);
-    sdl3::SDL_GL_SetAttribute(sdl3::SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    sdl3::SDL_GL_SetAttribute(sdl3::SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    sdl3::SDL_GL_SetAttribute(sdl3::SDL_GL_DEPTH_SIZE, 24);
-    window = sdl3::SDL_CreateWindow("ui frame pixels", W, H, sdl3::SDL_WINDOW_OPENGL);
-    ASSERT_NE(window, nullptr) << sdl3::SDL_GetError();
-    sdl3::SDL_ShowWindow(window);
-    use_renderer_tables(nullptr, nullptr);
-    set_window(window);
-    set_gles_only(true);
-    ASSERT_TRUE(start_renderer());
-    ASSERT_STREQ(renderer_name(), "OpenGL ES 3");
-    resize_renderer(W, H);
-    draw_reset_textures();
-  }
-
-  void TearDown() override {
-    stop_renderer();
-    set_gles_only(false);
-    set_window(nullptr);
-    draw_reset_textures();
-    if (window) sdl3::SDL_DestroyWindow(window);
-    sdl3::SDL_Quit();
-  }
-
+struct UiPixels : GlesWindow<W, H> {
   // One frame over a black world, read back before it is presented.
   template <typename DECLARE>
   PIXELS frame(DECLARE declare) {
@@ -74,25 +35,6 @@ struct UiPixels : ::testing::Test {
     draw_flush();
     PIXELS p = read_back();
     end_frame();
-    return p;
-  }
-
-  PIXELS read_back() {
-    using BIND = void (*)(unsigned, unsigned);
-    using STORE = void (*)(unsigned, int);
-    using READ = void (*)(int, int, int, int, unsigned, unsigned, void*);
-    auto bind = (BIND)sdl3::SDL_GL_GetProcAddress("glBindFramebuffer");
-    auto store = (STORE)sdl3::SDL_GL_GetProcAddress("glPixelStorei");
-    auto read = (READ)sdl3::SDL_GL_GetProcAddress("glReadPixels");
-    PIXELS p;
-    if (!bind || !store || !read) return p;
-    std::vector<uint8_t> up((size_t)W * H * 4);
-    bind(GL_FRAMEBUFFER_, 0);
-    store(GL_PACK_ALIGNMENT_, 1);
-    read(0, 0, W, H, GL_RGBA_, GL_UNSIGNED_BYTE_, up.data());
-    p.rgba.resize(up.size());
-    for (int y = 0; y < H; y++)
-      std::copy(&up[(size_t)(H - 1 - y) * W * 4], &up[(size_t)(H - y) * W * 4], &p.rgba[(size_t)y * W * 4]);
     return p;
   }
 };

@@ -1,0 +1,83 @@
+// A real OpenGL ES 3 window with the renderer started on it, for tests that
+// draw the interface and read its pixels back.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "frame/sdl_layer.h"
+#include "render/renderer.h"
+#include "ui/draw_list.h"
+
+namespace y3d::fixture {
+
+struct PIXELS {
+  int width = 0;
+  std::vector<uint8_t> rgba;  // rows top first
+  const uint8_t* at(int x, int y) const { return &rgba[((size_t)y * width + (size_t)x) * 4]; }
+  bool is(int x, int y, int r, int g, int b) const {
+    const uint8_t* p = at(x, y);
+    return std::abs(p[0] - r) < 12 && std::abs(p[1] - g) < 12 && std::abs(p[2] - b) < 12;
+  }
+};
+
+template <int W, int H>
+struct GlesWindow : ::testing::Test {
+  sdl3::SDL_Window* window = nullptr;
+
+  void SetUp() override {
+    setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
+    ASSERT_TRUE(sdl3::SDL_Init(sdl3::SDL_INIT_VIDEO)) << sdl3::SDL_GetError();
+    sdl3::SDL_GL_ResetAttributes();
+    sdl3::SDL_GL_SetAttribute(sdl3::SDL_GL_CONTEXT_PROFILE_MASK, sdl3::SDL_GL_CONTEXT_PROFILE_ES);
+    sdl3::SDL_GL_SetAttribute(sdl3::SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    sdl3::SDL_GL_SetAttribute(sdl3::SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    sdl3::SDL_GL_SetAttribute(sdl3::SDL_GL_DEPTH_SIZE, 24);
+    window = sdl3::SDL_CreateWindow("ui pixels", W, H, sdl3::SDL_WINDOW_OPENGL);
+    ASSERT_NE(window, nullptr) << sdl3::SDL_GetError();
+    sdl3::SDL_ShowWindow(window);
+    use_renderer_tables(nullptr, nullptr);
+    set_window(window);
+    set_gles_only(true);
+    ASSERT_TRUE(start_renderer());
+    ASSERT_STREQ(renderer_name(), "OpenGL ES 3");
+    resize_renderer(W, H);
+    draw_reset_textures();
+  }
+
+  void TearDown() override {
+    stop_renderer();
+    set_gles_only(false);
+    set_window(nullptr);
+    draw_reset_textures();
+    if (window) sdl3::SDL_DestroyWindow(window);
+    sdl3::SDL_Quit();
+  }
+
+  // The frame so far, before it is presented.
+  PIXELS read_back() {
+    constexpr unsigned FRAMEBUFFER = 0x8D40, RGBA = 0x1908, UNSIGNED_BYTE = 0x1401, PACK_ALIGNMENT = 0x0D05;
+    using BIND = void (*)(unsigned, unsigned);
+    using STORE = void (*)(unsigned, int);
+    using READ = void (*)(int, int, int, int, unsigned, unsigned, void*);
+    auto bind = (BIND)sdl3::SDL_GL_GetProcAddress("glBindFramebuffer");
+    auto store = (STORE)sdl3::SDL_GL_GetProcAddress("glPixelStorei");
+    auto read = (READ)sdl3::SDL_GL_GetProcAddress("glReadPixels");
+    PIXELS p;
+    p.width = W;
+    if (!bind || !store || !read) return p;
+    std::vector<uint8_t> up((size_t)W * H * 4);
+    bind(FRAMEBUFFER, 0);
+    store(PACK_ALIGNMENT, 1);
+    read(0, 0, W, H, RGBA, UNSIGNED_BYTE, up.data());
+    p.rgba.resize(up.size());
+    for (int y = 0; y < H; y++)  // GL rows run bottom first
+      std::copy(&up[(size_t)(H - 1 - y) * W * 4], &up[(size_t)(H - y) * W * 4], &p.rgba[(size_t)y * W * 4]);
+    return p;
+  }
+};
+
+}  // namespace y3d::fixture
