@@ -1,6 +1,6 @@
 // The world's message mix through our parser and through RapidJSON, side by
 // side; the run ends with the ratio of the two for every message.
-#include "frame/json.h"
+#include "base/json.h"
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>

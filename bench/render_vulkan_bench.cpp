@@ -9,7 +9,7 @@
 #include <ctime>
 #include <vector>
 
-#include "frame/sdl_layer.h"
+#include "base/sdl_layer.h"
 #include "frame/window_settings.h"
 #include "render/renderer.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "frame/json.h"
+#include "base/json.h"
 #include "session/movement.h"
 #include "session/walk_grid.h"
 #include "session/walker.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/files.h"
+#include "base/files.h"
 #include "render/recording_ops.h"
 #include "render/renderer.h"
 #include "ui/draw_list.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/files.h"
+#include "base/files.h"
 #include "ui/draw_list.h"
 #include "ui/emoji.h"
 #include "ui/font_pack.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/json.h"
+#include "base/json.h"
 
 namespace y3d {
 

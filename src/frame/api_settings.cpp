@@ -1,5 +1,5 @@
 #include "frame/api.h"
-#include "frame/settings.h"
+#include "base/settings.h"
 
 #include <string>
 

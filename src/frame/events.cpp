@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "frame/api.h"
-#include "frame/key_names.h"
+#include "base/key_names.h"
 #include "menus/key_capture.h"
 
 namespace y3d {

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "frame/sdl_layer.h"
+#include "base/sdl_layer.h"
 
 namespace y3d {
 

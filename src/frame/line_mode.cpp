@@ -1,7 +1,7 @@
 #include "frame/line_mode.h"
 
 #include "frame/api.h"
-#include "frame/files.h"
+#include "base/files.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #include "frame/login_file.h"
 
 #include "frame/api.h"
-#include "frame/files.h"
-#include "frame/options.h"
+#include "base/files.h"
+#include "base/options.h"
 #include "net/password_store.h"
 
 namespace y3d {

@@ -1,7 +1,7 @@
 // The game window: made with the renderer that starts on it, and fitted to
 // the settings window_mode and resolution.
 #pragma once
-#include "frame/sdl_layer.h"
+#include "base/sdl_layer.h"
 
 namespace y3d {
 

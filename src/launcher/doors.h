@@ -1,7 +1,7 @@
 // The entry doors (terms, rebirth, password reset) as the session sees them.
 #pragma once
 
-#include "frame/json.h"
+#include "base/json.h"
 
 namespace y3d {
 

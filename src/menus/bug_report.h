@@ -1,7 +1,7 @@
 // The bug and suggestion report as the session sees it.
 #pragma once
 
-#include "frame/json.h"
+#include "base/json.h"
 
 namespace y3d {
 

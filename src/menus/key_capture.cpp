@@ -1,6 +1,6 @@
 #include "menus/key_capture.h"
 
-#include "frame/bindings.h"
+#include "base/bindings.h"
 
 namespace y3d {
 

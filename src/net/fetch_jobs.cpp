@@ -5,7 +5,7 @@
 #include <system_error>
 #include <thread>
 
-#include "frame/sdl_open_url.h"
+#include "base/sdl_open_url.h"
 #include "net/http_client.h"
 
 namespace y3d::net {

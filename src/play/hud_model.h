@@ -1,7 +1,7 @@
 // The HUD's copy of what the world says about the player's surroundings.
 #pragma once
 
-#include "frame/json.h"
+#include "base/json.h"
 
 namespace y3d {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frame/json.h"
+#include "base/json.h"
 
 namespace y3d {
 

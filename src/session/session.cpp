@@ -1,7 +1,7 @@
 #include "session/session.h"
 
 #include "fight/battle.h"
-#include "frame/settings.h"
+#include "base/settings.h"
 #include "launcher/doors.h"
 #include "livemap/live_map.h"
 #include "menus/bug_report.h"

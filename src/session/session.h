@@ -8,7 +8,7 @@
 #include <deque>
 #include <vector>
 
-#include "frame/json.h"
+#include "base/json.h"
 #include "session/creatures.h"
 #include "session/text_log.h"
 

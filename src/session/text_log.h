@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/json.h"
+#include "base/json.h"
 
 namespace y3d {
 

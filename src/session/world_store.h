@@ -3,7 +3,7 @@
 // in view. Filled only by views (the "mini" text message and binary view
 // frames), read through getters.
 #pragma once
-#include "frame/json.h"
+#include "base/json.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "frame/settings.h"
+#include "base/settings.h"
 #include "ui/emoji.h"
 
 namespace y3d {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/settings.h"
+#include "base/settings.h"
 #include "ui/ui_context.h"
 
 namespace y3d {

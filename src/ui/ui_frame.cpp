@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "frame/settings.h"
+#include "base/settings.h"
 #include "ui/ui_context.h"
 
 namespace y3d {

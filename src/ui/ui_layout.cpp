@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frame/settings.h"
+#include "base/settings.h"
 #include "ui/font_pack.h"
 #include "ui/ui_context.h"
 

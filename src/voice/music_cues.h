@@ -1,7 +1,7 @@
 // Music that follows the zone, the time of day and the fight, and sound cues.
 #pragma once
 
-#include "frame/json.h"
+#include "base/json.h"
 
 namespace y3d {
 

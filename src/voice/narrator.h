@@ -1,7 +1,7 @@
 // The narrator: world messages read aloud, and voice mode's own steps.
 #pragma once
 
-#include "frame/json.h"
+#include "base/json.h"
 
 namespace y3d {
 

@@ -1,7 +1,7 @@
 // The speech client's share of the world's messages and its frame step.
 #pragma once
 
-#include "frame/json.h"
+#include "base/json.h"
 
 namespace y3d {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <vector>
 
-#include "frame/json.h"
+#include "base/json.h"
 #include "world/frame_driver.h"
 #include "world/terrain_grid.h"
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "frame/outbox.h"
+#include "base/outbox.h"
 #include "launcher/launcher_mode.h"
 #include "menus/menu_windows.h"
 #include "menus/picture_filter.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "frame/events.h"
-#include "frame/key_names.h"
+#include "base/key_names.h"
 
 namespace y3d {
 namespace {

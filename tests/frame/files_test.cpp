@@ -1,6 +1,6 @@
-#include "frame/files.h"
+#include "base/files.h"
 #include "frame/login_file.h"
-#include "frame/options.h"
+#include "base/options.h"
 
 #include <gtest/gtest.h>
 

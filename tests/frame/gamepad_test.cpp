@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "frame/events.h"
-#include "frame/sdl_layer.h"
+#include "base/sdl_layer.h"
 
 namespace y3d {
 namespace {

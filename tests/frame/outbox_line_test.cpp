@@ -1,7 +1,7 @@
 // The outbox against a real line: texts queued while the line is down leave
 // in their order in the first frame with an open line.
 #include "../net/peer.h"
-#include "frame/outbox.h"
+#include "base/outbox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Any byte string must parse or fail cleanly, and a success must hold up to
 // walking every member by the readers.
-#include "frame/json.h"
+#include "base/json.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Starts and stops the loopback world of tests/peers and reads what it saw.
 #pragma once
-#include "frame/json.h"
+#include "base/json.h"
 #include "net/connection.h"
 
 #include <fcntl.h>

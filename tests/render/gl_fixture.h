@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "frame/sdl_layer.h"
+#include "base/sdl_layer.h"
 #include "frame/window_settings.h"
 #include "render/renderer.h"
 #include "world/scene_state.h"

@@ -1,10 +1,10 @@
 // The receive loop against a scripted line: every handler and the line are
 // wrapped at link time, so the test sees who was offered each message, in
 // which order, and what the session sent.
-#include "frame/bindings.h"
-#include "frame/json.h"
-#include "frame/outbox.h"
-#include "frame/settings.h"
+#include "base/bindings.h"
+#include "base/json.h"
+#include "base/outbox.h"
+#include "base/settings.h"
 #include "menus/menu_windows.h"
 #include "play/views_window.h"
 #include "net/connection.h"

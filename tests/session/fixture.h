@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "frame/json.h"
+#include "base/json.h"
 
 inline std::string fixture_text(const char* name) {
   std::ifstream in(std::string(Y3D_SOURCE_DIR) + "/tests/session/fixtures/" + name + ".json", std::ios::binary);

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "frame/json.h"
+#include "base/json.h"
 #include "session/movement.h"
 #include "session/walker.h"
 

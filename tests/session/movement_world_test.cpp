@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "frame/bindings.h"
-#include "frame/outbox.h"
-#include "frame/settings.h"
+#include "base/bindings.h"
+#include "base/outbox.h"
+#include "base/settings.h"
 #include "net/connection.h"
 #include "session/movement.h"
 #include "session/positions.h"

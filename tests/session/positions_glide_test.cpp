@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "frame/json.h"
+#include "base/json.h"
 #include "session/movement.h"
 #include "session/positions.h"
 

@@ -1,7 +1,7 @@
 // The session against the scripted world on loopback, over a real line.
-#include "frame/bindings.h"
+#include "base/bindings.h"
 #include "frame/login_file.h"
-#include "frame/settings.h"
+#include "base/settings.h"
 #include "net/connection.h"
 #include "session/receive_loop.h"
 #include "session/session.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "../net/peer.h"
-#include "frame/json.h"
+#include "base/json.h"
 
 // The scripted world is a peer like the line tests' world, run from its own script.
 using WORLD_PEER = y3d::test::PEER;

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "frame/settings.h"
+#include "base/settings.h"
 #include "ui/emoji.h"
 #include "ui_fixtures.h"
 

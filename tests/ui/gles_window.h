@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "frame/sdl_layer.h"
+#include "base/sdl_layer.h"
 #include "render/renderer.h"
 #include "ui/draw_list.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/sdl_layer.h"
+#include "base/sdl_layer.h"
 #include "render/renderer.h"
 #include "ui/emoji.h"
 #include "gles_window.h"

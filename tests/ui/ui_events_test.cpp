@@ -5,7 +5,7 @@
 
 #include "frame/api.h"
 #include "frame/events.h"
-#include "frame/sdl_layer.h"
+#include "base/sdl_layer.h"
 #include "ui_harness.h"
 
 namespace {

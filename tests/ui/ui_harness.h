@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/settings.h"
+#include "base/settings.h"
 #include "render/recording_ops.h"
 #include "ui/draw_list.h"
 #include "ui/font_pack.h"

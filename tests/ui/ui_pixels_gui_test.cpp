@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "frame/sdl_layer.h"
+#include "base/sdl_layer.h"
 #include "render/renderer.h"
 #include "gles_window.h"
 #include "ui_harness.h"

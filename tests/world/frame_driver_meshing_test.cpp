@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../net/peer.h"
-#include "frame/outbox.h"
+#include "base/outbox.h"
 #include "render/recording_ops.h"
 #include "render/renderer.h"
 #include "terrain_fixture.h"

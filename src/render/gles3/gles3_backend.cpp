@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/sdl_layer.h"
+#include "base/sdl_layer.h"
 #include "render/renderer.h"
 #include "render/shader_texts.h"
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/sdl_layer.h"
+#include "base/sdl_layer.h"
 #include "render/renderer.h"
 #include "render/vulkan/spirv_modules.h"
 

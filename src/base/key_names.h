@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "frame/sdl_layer.h"
+#include "base/sdl_layer.h"
 
 namespace y3d {
 

@@ -1,4 +1,4 @@
-#include "frame/options.h"
+#include "base/options.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
-#include "frame/bindings.h"
+#include "base/bindings.h"
 
-#include "frame/actions.h"
+#include "base/actions.h"
 
 #include <cstdlib>
 #include <cstring>

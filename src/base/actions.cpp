@@ -1,4 +1,4 @@
-#include "frame/actions.h"
+#include "base/actions.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "frame/sdl_open_url.h"
+#include "base/sdl_open_url.h"
 
 #include <SDL.h>
 

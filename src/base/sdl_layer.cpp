@@ -1,4 +1,4 @@
-#include "frame/sdl_layer.h"
+#include "base/sdl_layer.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_vulkan.h>

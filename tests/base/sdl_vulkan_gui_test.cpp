@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "frame/sdl_layer.h"
+#include "base/sdl_layer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frame/key_names.h"
+#include "base/key_names.h"
 
 namespace y3d {
 namespace {

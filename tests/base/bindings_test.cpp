@@ -1,6 +1,6 @@
-#include "frame/actions.h"
-#include "frame/bindings.h"
-#include "frame/json.h"
+#include "base/actions.h"
+#include "base/bindings.h"
+#include "base/json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "frame/files.h"
+#include "base/files.h"
 
-#include "frame/sdl_layer.h"
+#include "base/sdl_layer.h"
 
 #include <cerrno>
 #include <cstdlib>

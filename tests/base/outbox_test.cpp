@@ -1,4 +1,4 @@
-#include "frame/outbox.h"
+#include "base/outbox.h"
 
 #include <gtest/gtest.h>
 
