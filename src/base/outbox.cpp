@@ -1,7 +1,5 @@
 #include "base/outbox.h"
 
-#include "net/connection.h"
-
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -60,12 +58,6 @@ void send_command(const char* text) {
 void send_text(const char* json_text) {
   if (!json_text || !*json_text) return;
   queue(json_text);
-}
-
-void flush_outbox() {
-  if (outbox.empty() || net::line_state() != 2) return;
-  for (const std::string& text : outbox) net::send_line(text.data(), text.size(), true);
-  outbox.clear();
 }
 
 bool pop_outbox(std::string& out) {

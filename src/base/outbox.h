@@ -1,4 +1,5 @@
-// Messages for the world that wait for an open line, flushed once a frame.
+// Messages for the world that wait for an open line; the line flushes them
+// once a frame (net/outbox_flush.h).
 #pragma once
 #include <string>
 
@@ -8,7 +9,6 @@ namespace y3d {
 void send_command(const char* text);
 // Queues a ready JSON text unchanged.
 void send_text(const char* json_text);
-void flush_outbox();
 bool pop_outbox(std::string& out);
 // The program's one rule for writing a string into a JSON text.
 std::string json_escape(const std::string& text);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/outbox.h"
+#include "net/outbox_flush.h"
 #include "launcher/launcher_mode.h"
 #include "menus/menu_windows.h"
 #include "menus/picture_filter.h"

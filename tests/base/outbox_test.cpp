@@ -1,4 +1,5 @@
 #include "base/outbox.h"
+#include "net/outbox_flush.h"
 
 #include <gtest/gtest.h>
 

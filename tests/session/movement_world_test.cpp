@@ -12,6 +12,7 @@
 
 #include "base/bindings.h"
 #include "base/outbox.h"
+#include "net/outbox_flush.h"
 #include "base/settings.h"
 #include "net/connection.h"
 #include "session/movement.h"

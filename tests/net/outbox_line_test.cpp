@@ -2,6 +2,7 @@
 // in their order in the first frame with an open line.
 #include "../net/peer.h"
 #include "base/outbox.h"
+#include "net/outbox_flush.h"
 
 #include <gtest/gtest.h>
 
