@@ -47,8 +47,24 @@ floor. The commands "push" and "push far" answer at once with a "me" whose body
 lies a quarter cell or four cells further east (a correction), "hold" with a
 "me" that stops the body ("still"), "zone" with the grid of another zone and a
 new body, "others" with creature ("mobs_at") and player ("folk") positions.
+
+Features beyond this core live in world_*.py modules beside this file, found
+and loaded at start in name order. A module may define any of:
+    async on_entry(ctx)                 after the entry fixtures of a login
+    async on_message(ctx, kind, value)  a JSON message; True when it took it
+    async on_command(ctx, said)         a "cmd" text; True when it took it
+    on_http(path, query)                a plain HTTP GET on this port:
+                                        (status, headers, body) or None
+ctx carries ws, conn, query (the path's query as a dict), walk, fixtures,
+state (a dict for the modules' own per-connection state) and send(obj),
+which sends a dict as JSON text and anything else as it is. HTTP requests no
+module answers get 404; each is recorded as {"event": "http", "path": ..}.
 """
 import base64
+import glob
+import http
+import importlib
+import inspect
 import asyncio
 import json
 import os
@@ -67,6 +83,57 @@ CONNECTIONS = 0
 
 # What a world sends on entry, in this order.
 ENTRY_FIXTURES = ["stats", "sheet", "room", "clock", "party_view", "keys", "villager_chat", "text"]
+
+
+def load_features():
+    sys.path.insert(0, HERE)
+    names = sorted(os.path.basename(p)[:-3] for p in glob.glob(os.path.join(HERE, "world_*.py")))
+    return [importlib.import_module(name) for name in names]
+
+
+FEATURES = load_features()
+
+
+class Context:
+    def __init__(self, ws, conn, query, walk, fixtures):
+        self.ws, self.conn, self.query, self.walk, self.fixtures = ws, conn, query, walk, fixtures
+        self.state = {}
+
+    async def send(self, message):
+        await self.ws.send(json.dumps(message) if isinstance(message, dict) else message)
+
+
+async def run_all(hook, *args):
+    for feature in FEATURES:
+        fn = getattr(feature, hook, None)
+        if fn:
+            await fn(*args)
+
+
+async def offer(hook, *args):
+    """Hands args to each module's hook in turn; True once one took them."""
+    for feature in FEATURES:
+        fn = getattr(feature, hook, None)
+        if fn and await fn(*args):
+            return True
+    return False
+
+
+async def process_request(path, headers):
+    if headers.get("Upgrade", "").lower() == "websocket":
+        return None
+    split = urllib.parse.urlsplit(path)
+    query = {k: v[-1] for k, v in urllib.parse.parse_qs(split.query).items()}
+    emit({"event": "http", "path": path})
+    for feature in FEATURES:
+        fn = getattr(feature, "on_http", None)
+        answer = fn(split.path, query) if fn else None
+        if inspect.isawaitable(answer):
+            answer = await answer
+        if answer:
+            status, headers, body = answer
+            return http.HTTPStatus(status), headers, body
+    return http.HTTPStatus.NOT_FOUND, [("Content-Type", "text/plain")], b"Not found\n"
 
 
 def emit(entry):
@@ -313,6 +380,8 @@ def make_handler(accounts, fixtures):
         view_state = {}
         walk = {"n": 0, "body": list(START_BODY), "zone": 1, "rooms_sent": False}
 
+        ctx = Context(ws, conn, query, walk, fixtures)
+
         async def send_me(**extra):
             await ws.send(json.dumps(dict({"t": "me", "n": walk["n"], "b": walk["body"]}, **extra)))
         try:
@@ -328,6 +397,8 @@ def make_handler(accounts, fixtures):
                 if not isinstance(value, dict):
                     continue
                 kind = value.get("t")
+                if kind != "cmd" and await offer("on_message", ctx, kind, value):
+                    continue
                 if kind == "login":
                     if query.get("login") == "close":
                         await ws.close(1000, "")
@@ -351,6 +422,7 @@ def make_handler(accounts, fixtures):
                             await ws.send(json.dumps(rooms_message("meadow")))
                             walk["rooms_sent"] = True
                         await send_me()
+                    await run_all("on_entry", ctx)
                     emit({"conn": conn, "event": "entered"})
                     if query.get("after") == "drop":
                         ws.transport.abort()
@@ -372,6 +444,8 @@ def make_handler(accounts, fixtures):
                 elif kind == "cmd":
                     said = str(value.get("text", ""))[:400]
                     words = said.split()
+                    if await offer("on_command", ctx, said):
+                        continue
                     if said in ("push", "push far"):
                         body = list(walk["body"])
                         body[0] += 64 if said == "push" else 1024
@@ -436,7 +510,7 @@ async def main():
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(*tls)
     async with websockets.serve(make_handler(accounts, fixtures), "127.0.0.1", port, ssl=context,
-                                max_size=1 << 20) as server:
+                                max_size=1 << 20, process_request=process_request) as server:
         port = server.sockets[0].getsockname()[1]
         if command:
             # What the world records would drown the program's own output.
