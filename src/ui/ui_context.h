@@ -2,9 +2,11 @@
 // editing files (nothing outside src/ui includes this).
 #pragma once
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "ui/ui_access.h"
 #include "ui/ui_frame.h"
 #include "ui/ui_input.h"
 
@@ -88,6 +90,16 @@ struct UI_CONTEXT {
   std::vector<EDIT_OP> edit_queue, edit_queue_last;
   UI_ID queue_id = 0, queue_id_last = 0;
   UI_ID submitted = 0, submitted_last = 0;
+
+  // ---- Accessibility list ----
+  // Slots past access_count keep their strings' storage, as elements do.
+  std::vector<ACCESS_ITEM> access;
+  int access_count = 0;
+  uint32_t access_signature = 0x811C9DC5u;
+  UI_ID announced_window = 0;
+  std::string announced_name;
+  std::vector<std::string> announcements;
+  bool access_skipped = false;
 };
 
 UI_CONTEXT& ui_context();
@@ -97,8 +109,11 @@ ELEMENT_STATE& ui_state_of(UI_ID id);        // made, zeroed, when missing
 ELEMENT_STATE* ui_find_state(UI_ID id);      // null when missing
 void ui_layout_and_draw(UI_CONTEXT& c);      // sizing, wrapping, placing, drawing
 void ui_apply_input(UI_CONTEXT& c);          // focus upkeep, queue, hover, rotation
+void ui_build_access_list(UI_CONTEXT& c);    // the accessibility list and its signature
 // The hit index of the last item with this id; -1 none.
 int ui_find_hit(const UI_CONTEXT& c, UI_ID id);
+// Scrolls the hit item's scroll parent so that the item shows.
+void ui_scroll_into_view(const UI_CONTEXT& c, int hit_index);
 // Editing steps the input uses.
 void ui_queue_edit(UI_CONTEXT& c, int operation, int code_point);
 void ui_begin_editing(UI_CONTEXT& c, UI_ID id, bool select_all);

@@ -217,6 +217,7 @@ void ui_end_frame() {
   if (c.count == 0) return;
   ui_layout_and_draw(c);
   ui_apply_input(c);
+  ui_build_access_list(c);
   if (c.frame % 600 == 0) {
     for (auto it = c.states.begin(); it != c.states.end();) {
       if (it->second.seen < c.frame - 600)

@@ -314,6 +314,10 @@ int ui_find_hit(const UI_CONTEXT& c, UI_ID id) {
   return -1;
 }
 
+void ui_scroll_into_view(const UI_CONTEXT& c, int hit_index) {
+  if (hit_index >= 0 && hit_index < (int)c.hits.size()) scroll_into_view(c, hit_index);
+}
+
 void ui_apply_input(UI_CONTEXT& c) {
   focus_upkeep(c);
   // Events may be queued while applying (Space acting as Enter does not

@@ -1,11 +1,13 @@
 // Runs the real toolkit headless: a test declares a tree in a lambda, pushes
 // scripted input, runs frames and reads back rectangles, states, clicks,
-// focus and the draw list. The recording back end stands in for the GPU
-// unless the test made a real one active first.
+// focus, the draw list, and the accessibility list as a screen reader
+// hears it. The recording back end stands in for the GPU unless the test
+// made a real one active first.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "render/recording_ops.h"
 #include "ui/draw_list.h"
 #include "ui/font_pack.h"
+#include "ui/ui_access.h"
 #include "ui/ui_edit.h"
 #include "ui/ui_frame.h"
 #include "ui/ui_input.h"
@@ -80,6 +83,22 @@ struct UI_HARNESS {
     for (int i = 0; i < n; i++) frame(declare);
   }
 
+  // Every font and image the screens use, from the pack the build makes
+  // (read from disk once per test program).
+  static bool use_built_fonts() {
+    static std::vector<uint8_t>* bytes = nullptr;
+    if (!bytes) {
+      bytes = new std::vector<uint8_t>;
+      if (FILE* f = std::fopen(Y3D_BINARY_DIR "/ui_font.bin", "rb")) {
+        uint8_t chunk[65536];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->insert(bytes->end(), chunk, chunk + n);
+        std::fclose(f);
+      }
+    }
+    return !bytes->empty() && load_ui_fonts(bytes->data(), bytes->size());
+  }
+
   // The texts of the last frame's text leaves, in declaration order.
   static std::vector<const ELEMENT*> texts() {
     std::vector<const ELEMENT*> out;
@@ -129,6 +148,49 @@ inline RECT rect_named(const char* name) {
   return e ? RECT{e->x, e->y, e->w, e->h} : RECT{};
 }
 
+// ---- The accessibility list of the last frame ----
+// Each item as a screen reader speaks it, in list order.
+inline std::vector<std::string> speech() {
+  std::vector<std::string> lines;
+  for (int i = 0; i < ui_access_count(); i++) lines.push_back(ui_access_speech(i));
+  return lines;
+}
+// The index of the last item with this name; -1 when none.
+inline int access_index(const char* name) {
+  int found = -1;
+  for (int i = 0; i < ui_access_count(); i++)
+    if (ui_access_item(i).name == name) found = i;
+  return found;
+}
+// The last item with this name, or the empty item.
+inline const ACCESS_ITEM& access_named(const char* name) { return ui_access_item(access_index(name)); }
+// The item with this id, or the empty item.
+inline const ACCESS_ITEM& access_with_id(UI_ID id) {
+  for (int i = 0; i < ui_access_count(); i++)
+    if (ui_access_item(i).id == id) return ui_access_item(i);
+  return ui_access_item(-1);
+}
+inline RECT access_rect(const char* name) {
+  const ACCESS_ITEM& item = access_named(name);
+  return RECT{item.rect[0], item.rect[1], item.rect[2], item.rect[3]};
+}
+// Takes every waiting announcement.
+inline std::vector<std::string> announcements() {
+  std::vector<std::string> out;
+  std::string text;
+  while (ui_take_announcement(&text)) out.push_back(text);
+  return out;
+}
+// Whether any item's name, description or text holds the bytes.
+inline bool heard_anywhere(const std::string& bytes) {
+  for (int i = 0; i < ui_access_count(); i++) {
+    const ACCESS_ITEM& item = ui_access_item(i);
+    for (const std::string* s : {&item.name, &item.description, &item.text})
+      if (s->find(bytes) != std::string::npos) return true;
+  }
+  return false;
+}
+
 // ---- Scripted input ----
 inline void move(float x, float y) { ui_push_pointer(false, x, y); }
 inline void press(float x, float y) { ui_push_button_down(false, x, y); }
@@ -140,6 +202,11 @@ inline void click_at(float x, float y) {
 }
 inline void click(UI_ID id) {
   RECT r = rect(id);
+  click_at(r.cx(), r.cy());
+}
+// The pointer pressed and released on the middle of the item with this name.
+inline void click_named(const char* name) {
+  RECT r = access_rect(name);
   click_at(r.cx(), r.cy());
 }
 inline void key(int k) { ui_push_key(k); }

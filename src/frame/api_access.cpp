@@ -1,0 +1,57 @@
+// The flat interface's entries for the accessibility bridge: the UI's
+// accessibility list, focus, activation, value steps and announcements.
+#include <string>
+
+#include "frame/api.h"
+#include "ui/ui_access.h"
+#include "ui/ui_input.h"
+
+namespace {
+
+// The announcement handed out, valid until the next call.
+std::string& announcement() {
+  static std::string* text = new std::string;
+  return *text;
+}
+
+}  // namespace
+
+extern "C" {
+
+int api_access_count() { return y3d::ui_access_count(); }
+
+uint32_t api_access_signature() { return y3d::ui_access_signature(); }
+
+int api_access_item(int index, API_ACCESS_RECORD* record) {
+  if (!record || index < 0 || index >= y3d::ui_access_count()) return 0;
+  const y3d::ACCESS_ITEM& item = y3d::ui_access_item(index);
+  // Rectangles are cut to the target, so they fit an int; cut toward zero.
+  auto cut = [](float v) { return v > -2e9f && v < 2e9f ? (int32_t)v : 0; };
+  record->id = item.id;
+  record->role = item.role;
+  record->state = item.state;
+  record->parent = item.parent;
+  record->x = cut(item.rect[0]);
+  record->y = cut(item.rect[1]);
+  record->width = cut(item.rect[2]);
+  record->height = cut(item.rect[3]);
+  record->focusable = item.focusable;
+  return 1;
+}
+
+// The list's own texts: they stay as they are until the next frame ends.
+const char* api_access_name(int index) { return y3d::ui_access_item(index).name.c_str(); }
+const char* api_access_description(int index) { return y3d::ui_access_item(index).description.c_str(); }
+const char* api_access_text(int index) { return y3d::ui_access_item(index).text.c_str(); }
+
+uint32_t api_focused_id() { return y3d::ui_focused_id(); }
+void api_focus_id(uint32_t id) { y3d::ui_focus_id(id); }
+void api_activate_id(uint32_t id) { y3d::ui_activate_id(id); }
+void api_step_id(uint32_t id, int step) { y3d::ui_step_id(id, step); }
+
+const char* api_take_announcement() {
+  std::string& kept = announcement();
+  return y3d::ui_take_announcement(&kept) ? kept.c_str() : nullptr;
+}
+
+}  // extern "C"

@@ -1,0 +1,286 @@
+#include "ui/ui_access.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/ui_context.h"
+
+namespace y3d {
+
+namespace {
+
+constexpr uint32_t FNV_BASIS = 0x811C9DC5u, FNV_PRIME = 0x01000193u;
+
+inline uint32_t fnv(uint32_t h, uint32_t v) { return (h ^ v) * FNV_PRIME; }
+
+uint32_t fnv_bytes(uint32_t h, const std::string& s) {
+  for (unsigned char b : s) h = fnv(h, b);
+  return fnv(h, 0xFF);
+}
+
+inline bool focusable_role(int role) {
+  return role == ROLE_BUTTON || role == ROLE_SWITCH || role == ROLE_SLIDER || role == ROLE_TAB || role == ROLE_ITEM ||
+         role == ROLE_TEXT_BOX;
+}
+
+inline float round_px(float v) { return std::floor(v + 0.5f); }
+
+// Truncated toward zero, saturating, so no rectangle can overflow the cast.
+inline uint32_t trunc_px(float v) {
+  if (!(v > -2e9f)) v = v != v ? 0 : -2e9f;
+  if (v > 2e9f) v = 2e9f;
+  return (uint32_t)(int32_t)v;
+}
+
+void intersect(const float* a, const float* b, float* out) {
+  float x0 = std::max(a[0], b[0]), y0 = std::max(a[1], b[1]);
+  float x1 = std::min(a[0] + a[2], b[0] + b[2]), y1 = std::min(a[1] + a[3], b[1] + b[3]);
+  out[0] = x0, out[1] = y0, out[2] = x1 - x0, out[3] = y1 - y0;
+}
+
+bool equal_ignoring_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++) {
+    unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
+    if (x >= 'A' && x <= 'Z') x = (unsigned char)(x + 32);
+    if (y >= 'A' && y <= 'Z') y = (unsigned char)(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Whether a text inside an item says anything: a letter or digit, or a
+// character beyond ASCII other than the marks (arrows, bullets, crosses)
+// whose UTF-8 starts with 0xE2.
+bool says_something(const std::string& t) {
+  for (size_t i = 0; i < t.size(); i++) {
+    unsigned char b = (unsigned char)t[i];
+    if (b < 0x80) {
+      if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) return true;
+      continue;
+    }
+    if (b != 0xE2) return true;
+    for (int k = 0; k < 2 && i + 1 < t.size() && ((unsigned char)t[i + 1] & 0xC0) == 0x80; k++) i++;
+  }
+  return false;
+}
+
+ACCESS_ITEM& append_item(UI_CONTEXT& c, int* out_index) {
+  if (c.access_count == (int)c.access.size()) c.access.emplace_back();
+  *out_index = c.access_count++;
+  return c.access[(size_t)*out_index];
+}
+
+uint32_t parent_id(const UI_CONTEXT& c, int parent) { return parent < 0 ? 0 : c.access[(size_t)parent].id; }
+
+void add_text(UI_CONTEXT& c, const ELEMENT& e, const float* cut, int parent, int owner) {
+  if (owner < 0) {
+    int index;
+    uint32_t h = fnv(fnv(FNV_BASIS, parent_id(c, parent)), ROLE_TEXT);
+    ACCESS_ITEM& item = append_item(c, &index);
+    item.id = fnv_bytes(h, e.text);
+    item.role = ROLE_TEXT;
+    item.state = 0;
+    item.parent = parent;
+    std::copy(cut, cut + 4, item.rect);
+    item.focusable = 0;
+    item.name = e.text;
+    item.description.clear();
+    item.text.clear();
+    return;
+  }
+  ACCESS_ITEM& o = c.access[(size_t)owner];
+  if (o.role == ROLE_SWITCH || equal_ignoring_case(e.text, o.name) || equal_ignoring_case(e.text, o.description) ||
+      !says_something(e.text))
+    return;
+  if (!o.text.empty()) o.text += ' ';
+  o.text += e.text;
+}
+
+int add_container(UI_CONTEXT& c, const ELEMENT& e, const float* cut, int parent) {
+  const STYLE& st = e.style;
+  int index;
+  ACCESS_ITEM& item = append_item(c, &index);
+  item.role = st.role;
+  item.parent = parent;
+  std::copy(cut, cut + 4, item.rect);
+  item.name = e.name;
+  item.description = e.description;
+  item.text.clear();
+  item.state = 0;
+  item.focusable = 0;
+  if (e.id) {
+    item.id = e.id;
+    const ELEMENT_STATE* kept = ui_find_state(e.id);
+    const uint32_t flags = kept ? kept->flags : 0;
+    item.state = flags & (UI_DISABLED | UI_CHOSEN);
+    const bool disabled = flags & UI_DISABLED;
+    if (!disabled && ((c.focused == e.id && c.focus_shown) || c.edited == e.id)) item.state |= UI_FOCUSED;
+    // Every drawn container with a role is in the hit list. An element
+    // that never takes focus from assistive technology is not offered.
+    item.focusable = focusable_role(st.role) && !disabled && !st.no_key_focus;
+  } else {
+    uint32_t h = fnv(fnv(FNV_BASIS, parent_id(c, parent)), (uint32_t)st.role);
+    item.id = fnv(fnv_bytes(h, e.name), (uint32_t)index);
+  }
+  if (st.chosen) item.state |= UI_CHOSEN;
+  return index;
+}
+
+// parent: the item the subtree hangs under; owner: the item that takes
+// the subtree's texts (-1: they stand as items of their own).
+void walk(UI_CONTEXT& c, int index, int parent, int owner, const float* clip_in) {
+  const ELEMENT& e = c.elements[(size_t)index];
+  if (e.kind == 2) return;
+  const float whole[4] = {0, 0, c.width, c.height};
+  const float* clip = (e.kind == 0 && e.style.floating) ? whole : clip_in;
+  const float r[4] = {e.x, e.y, round_px(e.w), round_px(e.h)};
+  float cut[4];
+  intersect(r, clip, cut);
+  const bool visible = cut[2] > 0 && cut[3] > 0;
+  if (e.kind == 1) {
+    if (visible && !e.text.empty()) add_text(c, e, cut, parent, owner);
+    return;
+  }
+  if (e.style.role != ROLE_NONE) {
+    if (!visible) return;
+    parent = add_container(c, e, cut, parent);
+    owner = (e.style.role == ROLE_WINDOW || e.style.role == ROLE_LIST) ? -1 : parent;
+  }
+  const float* child_clip = e.style.clip ? cut : clip;
+  for (int ch = e.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling)
+    walk(c, ch, parent, owner, child_clip);
+}
+
+}  // namespace
+
+void ui_build_access_list(UI_CONTEXT& c) {
+  c.access_count = 0;
+  if (c.access_skipped) {
+    c.access_signature = FNV_BASIS;
+    return;
+  }
+  if (c.count > 0) {
+    const float whole[4] = {0, 0, c.width, c.height};
+    walk(c, 0, -1, -1, whole);
+  }
+  uint32_t h = FNV_BASIS;
+  int window = -1;
+  for (int i = 0; i < c.access_count; i++) {
+    ACCESS_ITEM& item = c.access[(size_t)i];
+    if (item.name.empty() && !item.text.empty()) item.name.swap(item.text);
+    h = fnv(h, item.id);
+    h = fnv(h, (uint32_t)item.role);
+    h = fnv(h, item.state);
+    h = fnv(h, (uint32_t)(item.parent + 1));
+    h = fnv(h, item.focusable);
+    for (float v : item.rect) h = fnv(h, trunc_px(v));
+    h = fnv_bytes(h, item.name);
+    h = fnv_bytes(h, item.description);
+    h = fnv_bytes(h, item.text);
+    if (item.role == ROLE_WINDOW) window = i;
+  }
+  c.access_signature = h;
+
+  const UI_ID window_id = window >= 0 ? c.access[(size_t)window].id : 0;
+  const std::string* window_name = window >= 0 ? &c.access[(size_t)window].name : nullptr;
+  if (window_name && !window_name->empty() &&
+      (window_id != c.announced_window || *window_name != c.announced_name))
+    ui_announce(window_name->c_str());
+  c.announced_window = window_id;
+  if (window_name)
+    c.announced_name = *window_name;
+  else
+    c.announced_name.clear();
+}
+
+int ui_access_count() { return ui_context().access_count; }
+
+const ACCESS_ITEM& ui_access_item(int index) {
+  static const ACCESS_ITEM* empty = new ACCESS_ITEM{0, 0, 0, -1, {0, 0, 0, 0}, 0, {}, {}, {}};
+  const UI_CONTEXT& c = ui_context();
+  if (index < 0 || index >= c.access_count) return *empty;
+  return c.access[(size_t)index];
+}
+
+uint32_t ui_access_signature() { return ui_context().access_signature; }
+
+std::string ui_access_speech(int index) {
+  static const char* const words[] = {"",       "window", "heading", "",      "button", "switch", "slider",
+                                      "tab",    "list",   "",        "meter", "picture", "",      "box to type in"};
+  const ACCESS_ITEM& item = ui_access_item(index);
+  std::string line;
+  auto add = [&line](const std::string& part) {
+    if (part.empty()) return;
+    if (!line.empty()) line += ", ";
+    line += part;
+  };
+  add(item.name);
+  if (item.role > 0 && item.role < (int)(sizeof words / sizeof words[0])) add(words[item.role]);
+  add(item.description);
+  if (item.state & UI_CHOSEN) add("chosen");
+  if (item.state & UI_DISABLED) add("not to be used now");
+  add(item.text);
+  return line;
+}
+
+// ---- Requests from assistive technology ----
+
+namespace {
+
+// The hit index of a focusable id, focus shown on it and scrolled into
+// view; -1 when the request is to be ignored.
+int take_focus(UI_ID id) {
+  UI_CONTEXT& c = ui_context();
+  const int i = ui_find_hit(c, id);
+  if (i < 0 || !ui_focusable(i)) return -1;
+  c.input_arrived = true;
+  c.focus_shown = true;
+  c.focused = id;
+  ui_scroll_into_view(c, i);
+  return i;
+}
+
+}  // namespace
+
+void ui_focus_id(UI_ID id) { take_focus(id); }
+
+void ui_activate_id(UI_ID id) {
+  const int i = take_focus(id);
+  if (i < 0) return;
+  UI_CONTEXT& c = ui_context();
+  if (c.hits[(size_t)i].role == ROLE_TEXT_BOX) {
+    ui_begin_editing(c, id, false);
+    return;
+  }
+  c.clicked = id;
+  c.click_pointer = false;
+}
+
+void ui_step_id(UI_ID id, int direction) {
+  if (direction == 0 || take_focus(id) < 0) return;
+  UI_CONTEXT& c = ui_context();
+  c.step_id = id;
+  c.step_value = direction < 0 ? -1 : 1;
+}
+
+// ---- Announcements ----
+
+void ui_announce(const char* text) {
+  if (!text || !*text) return;
+  std::vector<std::string>& queue = ui_context().announcements;
+  if (queue.size() >= 16) queue.erase(queue.begin());
+  queue.emplace_back(text);
+}
+
+bool ui_take_announcement(std::string* out_text) {
+  std::vector<std::string>& queue = ui_context().announcements;
+  if (queue.empty()) return false;
+  if (out_text) *out_text = std::move(queue.front());
+  queue.erase(queue.begin());
+  return true;
+}
+
+void ui_skip_access_list(bool skip) { ui_context().access_skipped = skip; }
+
+}  // namespace y3d

@@ -1,0 +1,58 @@
+// The small building blocks screens declare inside the chrome: rows and
+// columns, the text roles, the menu, small and drop-down buttons, and the
+// one-line text and password fields. Buttons answer true when clicked in
+// the last frame (pointer, Enter or Space with focus, or assistive
+// technology); fields when Enter was pressed in them. A caller disables a
+// widget with ui_set_flags (id, 8) before declaring it. Sizes are UI units.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "ui/ui_frame.h"
+
+namespace y3d {
+
+// The field being edited, as it shows (a password as one dot per
+// character), for the on-screen keyboard. It keeps its last values when
+// no field is edited.
+struct EDIT_ECHO {
+  UI_ID id = 0;
+  std::string text;
+  uint64_t caret = 0;  // byte offset in text
+};
+EDIT_ECHO& edit_echo();
+
+// ---- Layout ----
+void row_open(float gap);  // across the width, children centred across
+void row_close();
+void column_open(float gap);
+void column_close();
+void button_row_open();  // buttons at the right end, 10 apart
+void button_row_close();
+
+// ---- Texts ----
+void caption(const char* text);
+void group_heading(const char* text);  // shown in capitals
+void paragraph(const char* text);
+void note_text(const char* text);
+// Two label and value pairs, each value flush right in its half.
+void label_value_row(const char* label1, const char* value1, const char* label2, const char* value2);
+void divider();
+
+// ---- Buttons ----
+// The full-width menu button; active marks the current entry.
+bool button(UI_ID id, const char* label, bool active);
+bool small_button(UI_ID id, const char* label, bool primary);
+bool small_button_muted(UI_ID id, const char* label);
+// The small button in its ordinary look, across the whole width.
+bool small_button_wide(UI_ID id, const char* label);
+// A drop-down opener; the caller reads ui_clicked itself.
+void dropdown_button(UI_ID id, const char* label);
+
+// ---- Fields (limit in characters) ----
+bool text_field(UI_ID id, std::string& text, const char* placeholder, int limit);
+// The password shows as dots, also to assistive technology and the
+// on-screen keyboard; it never leaves the caller's string in clear.
+bool password_field(UI_ID id, std::string& text, const char* placeholder, int limit);
+
+}  // namespace y3d
