@@ -264,6 +264,28 @@ bool SDL_ShowSimpleMessageBox(SDL_MessageBoxFlags flags, const char* title, cons
   return ::SDL_ShowSimpleMessageBox(flags, title, message, raw(window)) == 0;
 }
 
+bool SDL_ShowMessageBox(const SDL_MessageBoxData* messageboxdata, int* buttonid) {
+  if (!messageboxdata || messageboxdata->numbuttons < 0) return false;
+  std::vector<::SDL_MessageBoxButtonData> buttons;
+  for (int i = 0; i < messageboxdata->numbuttons; ++i) {
+    const SDL_MessageBoxButtonData& b = messageboxdata->buttons[i];
+    buttons.push_back({b.flags, b.buttonID, b.text});
+  }
+  // SDL3 places buttons left to right unless told otherwise; SDL2 must be told.
+  ::SDL_MessageBoxData theirs{};
+  theirs.flags = messageboxdata->flags | ::SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+  theirs.window = raw(messageboxdata->window);
+  theirs.title = messageboxdata->title;
+  theirs.message = messageboxdata->message;
+  theirs.numbuttons = messageboxdata->numbuttons;
+  theirs.buttons = buttons.data();
+  theirs.colorScheme = nullptr;
+  int chosen = -1;
+  if (::SDL_ShowMessageBox(&theirs, &chosen) != 0) return false;
+  if (buttonid) *buttonid = chosen;
+  return true;
+}
+
 // ---- OpenGL ES ----
 
 void SDL_GL_ResetAttributes() { ::SDL_GL_ResetAttributes(); }

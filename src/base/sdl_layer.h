@@ -87,8 +87,32 @@ char* SDL_GetClipboardText();
 
 using SDL_MessageBoxFlags = uint32_t;
 constexpr SDL_MessageBoxFlags SDL_MESSAGEBOX_ERROR = 0x10u;
+constexpr SDL_MessageBoxFlags SDL_MESSAGEBOX_WARNING = 0x20u;
+constexpr SDL_MessageBoxFlags SDL_MESSAGEBOX_INFORMATION = 0x40u;
 bool SDL_ShowSimpleMessageBox(SDL_MessageBoxFlags flags, const char* title, const char* message,
                               SDL_Window* window);
+
+using SDL_MessageBoxButtonFlags = uint32_t;
+constexpr SDL_MessageBoxButtonFlags SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT = 0x1u;
+constexpr SDL_MessageBoxButtonFlags SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT = 0x2u;
+struct SDL_MessageBoxButtonData {
+  SDL_MessageBoxButtonFlags flags;
+  int buttonID;
+  const char* text;
+};
+struct SDL_MessageBoxColorScheme;  // only null (the desktop's colours) is offered
+struct SDL_MessageBoxData {
+  SDL_MessageBoxFlags flags;
+  SDL_Window* window;  // may be null: a box of its own
+  const char* title;
+  const char* message;
+  int numbuttons;
+  const SDL_MessageBoxButtonData* buttons;
+  const SDL_MessageBoxColorScheme* colorScheme;
+};
+// Blocks until a button is chosen; buttonid gets its id, or -1 when the box
+// was closed without one. Buttons stand left to right in the order given.
+bool SDL_ShowMessageBox(const SDL_MessageBoxData* messageboxdata, int* buttonid);
 
 // ---- OpenGL ES ----
 

@@ -52,6 +52,7 @@ struct TLS_LIBRARY {
   int (*SSL_get_error)(const void*, int);
   long (*SSL_get_verify_result)(const void*);
   int (*SSL_shutdown)(void*);
+  DIGEST_CALLS digest;
   bool tried;
   bool available;
   void* context;
@@ -62,7 +63,15 @@ struct TLS_SYMBOL {
   size_t offset;
 };
 
-#define Y3D_SSL_SYMBOL(name) {#name, offsetof(TLS_LIBRARY, name)}
+// The library's name of a table member: what follows its last ".".
+constexpr const char* symbol_name(const char* member) {
+  const char* name = member;
+  for (const char* c = member; *c; ++c)
+    if (*c == '.') name = c + 1;
+  return name;
+}
+
+#define Y3D_SSL_SYMBOL(name) {symbol_name(#name), offsetof(TLS_LIBRARY, name)}
 const TLS_SYMBOL tls_symbols[] = {
     Y3D_SSL_SYMBOL(OPENSSL_init_ssl),      Y3D_SSL_SYMBOL(TLS_client_method),
     Y3D_SSL_SYMBOL(SSL_CTX_new),           Y3D_SSL_SYMBOL(SSL_CTX_set_default_verify_paths),
@@ -73,6 +82,10 @@ const TLS_SYMBOL tls_symbols[] = {
     Y3D_SSL_SYMBOL(SSL_write),             Y3D_SSL_SYMBOL(SSL_pending),
     Y3D_SSL_SYMBOL(SSL_get_error),         Y3D_SSL_SYMBOL(SSL_get_verify_result),
     Y3D_SSL_SYMBOL(SSL_shutdown),
+    // libcrypto's, found through libssl, which needs it.
+    Y3D_SSL_SYMBOL(digest.EVP_MD_CTX_new), Y3D_SSL_SYMBOL(digest.EVP_MD_CTX_free),
+    Y3D_SSL_SYMBOL(digest.EVP_sha256),     Y3D_SSL_SYMBOL(digest.EVP_DigestInit_ex),
+    Y3D_SSL_SYMBOL(digest.EVP_DigestUpdate), Y3D_SSL_SYMBOL(digest.EVP_DigestFinal_ex),
 };
 #undef Y3D_SSL_SYMBOL
 
@@ -208,6 +221,11 @@ int tls_handshake(TRANSPORT* t, const char* host) {
 }
 
 }  // namespace
+
+const DIGEST_CALLS* digest_calls() {
+  if (!load_tls_library()) return nullptr;
+  return &tls_library().digest;
+}
 
 int64_t monotonic_ms() {
   timespec now{};

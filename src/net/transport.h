@@ -34,6 +34,18 @@ bool transport_write(TRANSPORT* transport, const void* data, size_t length);
 void wake_transport(TRANSPORT* transport);
 void close_transport(TRANSPORT* transport);
 
+// libcrypto's message digests, reached through the same loaded libssl.
+struct DIGEST_CALLS {
+  void* (*EVP_MD_CTX_new)();
+  void (*EVP_MD_CTX_free)(void*);
+  const void* (*EVP_sha256)();
+  int (*EVP_DigestInit_ex)(void*, const void*, void*);
+  int (*EVP_DigestUpdate)(void*, const void*, size_t);
+  int (*EVP_DigestFinal_ex)(void*, unsigned char*, unsigned int*);
+};
+// Loads libssl when needed; null when this computer has no usable OpenSSL.
+const DIGEST_CALLS* digest_calls();
+
 // Monotonic clock in milliseconds.
 int64_t monotonic_ms();
 

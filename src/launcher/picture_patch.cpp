@@ -1,0 +1,201 @@
+#include "launcher/picture_patch.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "base/files.h"
+#include "launcher/updater.h"
+#include "net/sha256.h"
+
+namespace y3d::launcher {
+
+namespace {
+
+constexpr size_t HEADER_SIZE = 20;
+constexpr size_t RECORD_SIZE = 24;
+constexpr uint32_t MAX_PAGES = 99999;
+constexpr uint64_t COPY_BLOCK = 1048576;
+
+uint32_t read_u32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint64_t read_u64(const uint8_t* p) { return read_u32(p) | static_cast<uint64_t>(read_u32(p + 4)) << 32; }
+
+bool read_exactly(int fd, void* buffer, size_t length, uint64_t offset) {
+  ssize_t got;
+  do got = pread(fd, buffer, length, static_cast<off_t>(offset));
+  while (got < 0 && errno == EINTR);
+  return got == static_cast<ssize_t>(length);
+}
+
+std::string lowercase(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// A sheet is [offset, size, digest, ...]; items of the wrong kind read 0 or
+// empty.
+struct SHEET {
+  bool whole = false;  // it has at least three items
+  uint64_t offset = 0;
+  uint64_t size = 0;
+  std::string digest;
+};
+
+SHEET read_sheet(const json::VALUE& value) {
+  SHEET sheet;
+  const std::vector<json::VALUE>& items = value.items;
+  if (value.kind != 4 || items.size() < 3) return sheet;
+  sheet.whole = true;
+  if (items[0].kind == 2) sheet.offset = byte_count(items[0].number_value);
+  if (items[1].kind == 2) sheet.size = byte_count(items[1].number_value);
+  if (items[2].kind == 3) sheet.digest = lowercase(items[2].text_value);
+  return sheet;
+}
+
+// The new pack as it is written: every byte goes to the file and the hash.
+struct PATCH_OUTPUT {
+  int fd;
+  net::SHA256 hasher;
+};
+
+bool put(PATCH_OUTPUT& out, const uint8_t* data, size_t length) {
+  net::sha256_add(out.hasher, data, length);
+  return write_all(out.fd, data, length);
+}
+
+// Bytes first..last of url, which must come whole: a short or long answer
+// would shift every page after it.
+bool fetch_range(const std::string& url, uint64_t first, uint64_t last, PATCH_OUTPUT& out) {
+  uint64_t want = last - first + 1, got = 0;
+  bool ok = fetch_into(url, true, first, last, [&](const uint8_t* data, size_t length) {
+    got += length;
+    return got <= want && put(out, data, length);
+  });
+  return ok && got == want;
+}
+
+bool copy_span(int old_pack, const PACK_SPAN& span, PATCH_OUTPUT& out) {
+  std::vector<uint8_t> block(static_cast<size_t>(span.size < COPY_BLOCK ? span.size : COPY_BLOCK));
+  for (uint64_t done = 0; done < span.size;) {
+    size_t want = static_cast<size_t>(span.size - done < COPY_BLOCK ? span.size - done : COPY_BLOCK);
+    if (span.offset > static_cast<uint64_t>(INT64_MAX) - done ||
+        !read_exactly(old_pack, block.data(), want, span.offset + done) || !put(out, block.data(), want))
+      return false;
+    done += want;
+  }
+  return true;
+}
+
+// The head, then every sheet copied or fetched in runs; false at the first
+// thing that does not fit.
+bool patch(const std::string& url, const json::VALUE& pictures, const PACK_INDEX& index, int old_pack,
+           PATCH_OUTPUT& out) {
+  uint64_t head = byte_count(pictures.number("head", 0));
+  if (head == 0 || !fetch_range(url, 0, head - 1, out)) return false;
+  const std::vector<json::VALUE>& sheets = pictures.get("sheets").items;
+  size_t j = 0;
+  while (j < sheets.size()) {
+    SHEET sheet = read_sheet(sheets[j]);
+    if (!sheet.whole) return false;
+    auto found = index.find(sheet.digest);
+    if (old_pack >= 0 && found != index.end() && found->second.size == sheet.size) {
+      if (!copy_span(old_pack, found->second, out)) return false;
+      ++j;
+      continue;
+    }
+    uint64_t start = sheet.offset;
+    if (sheet.size > UINT64_MAX - start) return false;
+    uint64_t end = start + sheet.size;
+    for (++j; j < sheets.size(); ++j) {
+      SHEET next = read_sheet(sheets[j]);
+      if (!next.whole || index.count(next.digest) || next.offset != end || next.size > UINT64_MAX - end) break;
+      end += next.size;
+    }
+    if (end <= start || !fetch_range(url, start, end - 1, out)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+PACK_INDEX read_pack_index(const std::string& pack_path) {
+  PACK_INDEX index;
+  int fd = open(pack_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return index;
+  struct stat info {};
+  uint8_t header[HEADER_SIZE];
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !read_exactly(fd, header, sizeof header, 0) ||
+      std::memcmp(header, "YPAK", 4) != 0) {
+    close(fd);
+    return index;
+  }
+  uint32_t count = read_u32(header + 8);
+  std::vector<uint8_t> table;
+  if (count >= 1 && count <= MAX_PAGES) {
+    table.resize(size_t{count} * RECORD_SIZE);
+    if (!read_exactly(fd, table.data(), table.size(), HEADER_SIZE)) table.clear();
+  }
+  for (size_t at = 0; at < table.size(); at += RECORD_SIZE) {
+    PACK_SPAN span{read_u64(&table[at + 16]), read_u32(&table[at + 12])};
+    std::string digest = hash_range(fd, span.offset, span.size);
+    if (!digest.empty()) index[digest] = span;
+  }
+  close(fd);
+  return index;
+}
+
+bool pictures_needed(const json::VALUE& pictures, const std::string& game_folder) {
+  std::string expected = pictures.text("sha256", "");
+  if (expected.empty()) return false;
+  std::string pack = game_folder + "pictures.ypak";
+  std::string local;
+  struct stat info {};
+  if (stat(pack.c_str(), &info) == 0) {
+    char cached[64];
+    int fd = open((game_folder + "pictures.sha256").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && read_exactly(fd, cached, sizeof cached, 0)) {
+      local.assign(cached, sizeof cached);
+    } else {
+      local = hash_file(pack);
+      write_pictures_hash(game_folder, local);
+    }
+    if (fd >= 0) close(fd);
+  }
+  if (net::same_digest(local, expected)) return false;
+
+  report_progress("Looking at your pictures");
+  PACK_INDEX index = read_pack_index(pack);
+  uint64_t estimate = byte_count(pictures.number("head", 0));
+  for (const json::VALUE& value : pictures.get("sheets").items) {
+    SHEET sheet = read_sheet(value);
+    if (!sheet.whole || index.count(sheet.digest)) continue;
+    estimate = sheet.size > UINT64_MAX - estimate ? UINT64_MAX : estimate + sheet.size;
+  }
+  add_to_total(estimate);
+  return true;
+}
+
+bool fetch_pictures(const std::string& url, const json::VALUE& pictures, const std::string& pack_path,
+                    const std::string& new_path) {
+  std::string expected = pictures.text("sha256", "");
+  PACK_INDEX index = read_pack_index(pack_path);
+  int old_pack = index.empty() ? -1 : open(pack_path.c_str(), O_RDONLY | O_CLOEXEC);
+  PATCH_OUTPUT out{create_fresh_file(new_path, 0644), {}};
+  if (out.fd < 0) {
+    if (old_pack >= 0) close(old_pack);
+    return false;
+  }
+  bool ok = net::sha256_start(out.hasher) && patch(url, pictures, index, old_pack, out);
+  ok = ok && net::same_digest(net::sha256_finish(out.hasher), expected) && fsync(out.fd) == 0;
+  ok = close(out.fd) == 0 && ok;
+  if (old_pack >= 0) close(old_pack);
+  if (ok) return true;
+  unlink(new_path.c_str());
+  return fetch_file(url, new_path, expected);
+}
+
+}  // namespace y3d::launcher

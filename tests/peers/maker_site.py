@@ -1,0 +1,182 @@
+#!/usr/bin/python3
+"""maker_site.py --root DIR --cert CERT --key KEY [--rules FILE] [--log FILE]
+
+A stand-in for the maker's site: HTTPS on 127.0.0.1 (a port of the kernel's
+choosing, printed as "PORT n"), serving the files under DIR by their URL
+path, percent-decoded; a path that climbs out of DIR is 404. Trust the
+certificate's CA (tests/peers/make_certs.sh) through SSL_CERT_FILE.
+
+A request with one "Range: bytes=A-B" (or "bytes=A-") gets 206 with those
+bytes and Content-Range; a range that starts past the end gets 416; anything
+else gets the whole file with 200. Every answer closes its connection.
+
+Each request is logged, flushed at once, as one line "GET <target> <range>",
+with the target as it arrived (before decoding) and the Range header's value
+or "-", to FILE (standard error without --log).
+
+The rules FILE, read afresh for every request, is a JSON object from a
+decoded path (such as "/releases/manifest.json") to what that path does
+instead of being served plainly; members may be combined:
+  {"status": 404}          that status, with an empty body
+  {"redirect": "URL"}      302 to URL
+  {"corrupt": true}        the right length, every byte inverted
+  {"close_after": N}       the connection closes after N bytes of body
+  {"rate": B}              at most B bytes of body a second
+  {"pause_at": N}          after N bytes of body, logs "PAUSE <path>" and
+                           sends nothing more until the site is ended
+"""
+import argparse, json, os, re, socket, ssl, sys, threading, time, urllib.parse
+
+BLOCK = 1 << 20
+INVERTED = bytes(255 - b for b in range(256))
+log_lock = threading.Lock()
+
+
+def log(args, line):
+    with log_lock:
+        if args.log:
+            with open(args.log, "a") as f:
+                f.write(line + "\n")
+        else:
+            sys.stderr.write(line + "\n")
+            sys.stderr.flush()
+
+
+def read_head(conn):
+    data = b""
+    while b"\r\n\r\n" not in data:
+        part = conn.recv(65536)
+        if not part:
+            return None
+        data += part
+        if len(data) > 65536:
+            return None
+    return data.split(b"\r\n\r\n", 1)[0].decode("latin-1")
+
+
+def answer_head(conn, status, headers):
+    lines = ["HTTP/1.1 %d X" % status] + ["%s: %s" % h for h in headers] + ["Connection: close", "", ""]
+    conn.sendall("\r\n".join(lines).encode("latin-1"))
+
+
+def rules_for(args, path):
+    if not args.rules:
+        return {}
+    try:
+        with open(args.rules) as f:
+            rules = json.load(f)
+    except (OSError, ValueError):
+        return {}
+    rule = rules.get(path, {})
+    return rule if isinstance(rule, dict) else {}
+
+
+def send_body(conn, args, path, f, length, rule):
+    rate = rule.get("rate")
+    close_after = rule.get("close_after")
+    pause_at = rule.get("pause_at")
+    sent, started = 0, time.monotonic()
+    while sent < length:
+        want = min(BLOCK, length - sent)
+        if rate:
+            want = min(want, max(1, rate // 20))
+        for limit in (close_after, pause_at):
+            if limit is not None and sent < limit:
+                want = min(want, limit - sent)
+        if close_after is not None and sent >= close_after:
+            return
+        if pause_at is not None and sent >= pause_at:
+            log(args, "PAUSE %s" % path)
+            threading.Event().wait()
+        block = f.read(want)
+        if not block:
+            return
+        if rule.get("corrupt"):
+            block = block.translate(INVERTED)
+        conn.sendall(block)
+        sent += len(block)
+        if rate:
+            ahead = sent / rate - (time.monotonic() - started)
+            if ahead > 0:
+                time.sleep(ahead)
+
+
+def serve(conn, args):
+    head = read_head(conn)
+    if head is None:
+        return
+    request = head.split("\r\n", 1)[0].split(" ")
+    target = request[1] if len(request) >= 3 else "/"
+    headers = {}
+    for raw in head.split("\r\n")[1:]:
+        if ":" in raw:
+            k, v = raw.split(":", 1)
+            headers[k.strip().lower()] = v.strip()
+    wanted = headers.get("range")
+    log(args, "GET %s %s" % (target, wanted or "-"))
+    path = urllib.parse.unquote(urllib.parse.urlsplit(target).path)
+    rule = rules_for(args, path)
+    if "status" in rule:
+        answer_head(conn, int(rule["status"]), [("Content-Length", 0)])
+        return
+    if "redirect" in rule:
+        answer_head(conn, 302, [("Location", rule["redirect"]), ("Content-Length", 0)])
+        return
+    root = os.path.realpath(args.root)
+    full = os.path.realpath(os.path.join(root, path.lstrip("/")))
+    if not full.startswith(root + os.sep) or not os.path.isfile(full):
+        answer_head(conn, 404, [("Content-Length", 0)])
+        return
+    with open(full, "rb") as f:
+        size = os.fstat(f.fileno()).st_size
+        first, last, status = 0, size - 1, 200
+        m = re.fullmatch(r"bytes=(\d+)-(\d*)", wanted or "")
+        if m:
+            first = int(m.group(1))
+            last = min(int(m.group(2)), size - 1) if m.group(2) else size - 1
+            if first >= size or first > last:
+                answer_head(conn, 416, [("Content-Range", "bytes */%d" % size), ("Content-Length", 0)])
+                return
+            status = 206
+        length = last - first + 1
+        extra = [("Content-Range", "bytes %d-%d/%d" % (first, last, size))] if status == 206 else []
+        answer_head(conn, status, [("Content-Length", length), ("Content-Type", "application/octet-stream")] + extra)
+        f.seek(first)
+        send_body(conn, args, path, f, length, rule)
+
+
+def handle(conn, context, args):
+    try:
+        conn = context.wrap_socket(conn, server_side=True)
+        serve(conn, args)
+    except (OSError, ssl.SSLError, ValueError):
+        pass
+    finally:
+        try:
+            conn.close()
+        except OSError:
+            pass
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--cert", required=True)
+    parser.add_argument("--key", required=True)
+    parser.add_argument("--rules")
+    parser.add_argument("--log")
+    args = parser.parse_args()
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(args.cert, args.key)
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    sock.bind(("127.0.0.1", 0))
+    sock.listen(64)
+    print("PORT", sock.getsockname()[1], flush=True)
+    while True:
+        conn, _ = sock.accept()
+        conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        threading.Thread(target=handle, args=(conn, context, args), daemon=True).start()
+
+
+main()
