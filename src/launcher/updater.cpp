@@ -50,6 +50,12 @@ bool valid_file_name(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
+// A member's text with every byte, as a NUL inside would cut a C string.
+std::string member_text(const json::VALUE& object, const char* name) {
+  const json::VALUE& member = object.get(name);
+  return member.kind == 3 ? member.text_value : std::string();
+}
+
 bool sync_folder(const std::string& folder) {
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -117,6 +123,10 @@ uint64_t byte_count(double number) {
 
 std::string hash_range(int fd, uint64_t offset, uint64_t length) {
   if (offset > static_cast<uint64_t>(INT64_MAX) || length > static_cast<uint64_t>(INT64_MAX) - offset) return {};
+  // A range past the end fails before a block is made for it.
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && offset + length > static_cast<uint64_t>(info.st_size)))
+    return {};
   net::SHA256 hasher;
   if (!net::sha256_start(hasher)) return {};
   std::vector<uint8_t> block(static_cast<size_t>(length < HASH_BLOCK ? length : HASH_BLOCK));
@@ -202,7 +212,7 @@ bool update_launcher(const std::string& base, const json::VALUE& manifest, const
   if (digest.empty() || appimage_path.empty()) return false;
   if (net::same_digest(hash_file(appimage_path), digest)) return false;
   std::string fresh = appimage_path + ".new";
-  if (!fetch_file(release_url(base, launcher.text("path", "")), fresh, digest)) return false;
+  if (!fetch_file(release_url(base, member_text(launcher, "path")), fresh, digest)) return false;
   return chmod(fresh.c_str(), 0755) == 0;
 }
 
@@ -238,9 +248,9 @@ bool update_game_files(const std::string& base, const json::VALUE& manifest, con
   std::vector<const json::VALUE*> needed;
   std::set<std::string> seen;  // a name listed twice is decided by its first element
   for (const json::VALUE& file : linux_entry.get("files").items) {
-    std::string name = file.text("name", "");
+    std::string name = member_text(file, "name");
     if (!valid_file_name(name) || !seen.insert(name).second) continue;
-    if (net::same_digest(hash_file(game_folder + name), file.text("sha256", ""))) continue;
+    if (net::same_digest(hash_file(game_folder + name), member_text(file, "sha256"))) continue;
     needed.push_back(&file);
     add_to_total(byte_count(file.number("size", 0)));
   }
@@ -252,10 +262,10 @@ bool update_game_files(const std::string& base, const json::VALUE& manifest, con
   bool ok = true;
   std::vector<std::string> fetched;
   for (const json::VALUE* file : needed) {
-    std::string name = file->text("name", "");
+    std::string name = member_text(*file, "name");
     report_progress(name == "yorvane3d" ? "Fetching the game" : "Fetching the game's files");
     std::string fresh = game_folder + name + ".new";
-    if (!fetch_file(release_url(base, file->text("path", "")), fresh, file->text("sha256", ""))) {
+    if (!fetch_file(release_url(base, member_text(*file, "path")), fresh, member_text(*file, "sha256"))) {
       ok = false;
       break;
     }
@@ -265,7 +275,7 @@ bool update_game_files(const std::string& base, const json::VALUE& manifest, con
   if (ok && pack_needed) {
     report_progress("Fetching the newest pictures");
     std::string pack = game_folder + "pictures.ypak";
-    ok = fetch_pictures(release_url(base, pictures.text("path", "")), pictures, pack, pack + ".new");
+    ok = fetch_pictures(release_url(base, member_text(pictures, "path")), pictures, pack, pack + ".new");
   }
   if (ok) {
     ok = put_in_place(game_folder, fetched, pack_needed, pictures.text("sha256", ""));

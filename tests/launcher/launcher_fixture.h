@@ -2,12 +2,14 @@
 // environment an installation reads, files and their digests by sha256sum.
 #pragma once
 #include <gtest/gtest.h>
+#include <openssl/sha.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,7 +26,8 @@ struct TEMP_FOLDER {
     if (mkdtemp(pattern)) path = pattern;
   }
   ~TEMP_FOLDER() {
-    if (!path.empty()) std::system(("chmod -R u+w '" + path + "' 2>/dev/null; rm -rf '" + path + "'").c_str());
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
   }
   std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
@@ -53,7 +56,17 @@ struct ENVIRONMENT {
   }
 };
 
-// sha256sum's digest of a file: a check that does not share our hashing.
+// The digest of bytes by libcrypto's one-shot call, linked here directly.
+inline std::string digest_of(const std::string& bytes) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+  static const char hex[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char b : digest) text += {hex[b >> 4], hex[b & 15]};
+  return text;
+}
+
+// sha256sum's digest of a file: a check that shares nothing with ours.
 inline std::string sha256sum_of(const std::string& path) {
   std::string command = "sha256sum '" + path + "' 2>/dev/null";
   FILE* p = popen(command.c_str(), "r");

@@ -3,6 +3,7 @@
 // site.log records each request.
 #pragma once
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -10,16 +11,50 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
+#include <ctime>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "http_peer_process.h"
 
 namespace y3d::test {
+
+// The certificates of tests/peers/make_certs.sh, made once a day for the
+// whole build tree (every test process would otherwise pay for making them),
+// with their CA trusted through SSL_CERT_FILE. Empty when they could not be
+// made.
+inline std::string maker_site_certificates() {
+  // A link to the newest set, replaced in one rename, so that each process
+  // reads its CA and keys from one set even while another makes a new one.
+  std::string link = std::string(Y3D_BINARY_DIR) + "/maker-site-certs";
+  char resolved[PATH_MAX];
+  struct stat info {};
+  std::string dir;
+  if (realpath(link.c_str(), resolved) && stat((std::string(resolved) + "/ca.pem").c_str(), &info) == 0 &&
+      time(nullptr) - info.st_mtime < 86400) {
+    dir = resolved;
+  } else {
+    std::string made = link + ".XXXXXX";
+    if (!mkdtemp(made.data())) return {};
+    std::string command = std::string(Y3D_SOURCE_DIR) + "/tests/peers/make_certs.sh " + made;
+    std::string new_link = made + ".link";
+    if (std::system(command.c_str()) != 0 || symlink(made.c_str(), new_link.c_str()) != 0 ||
+        rename(new_link.c_str(), link.c_str()) != 0)
+      return {};
+    dir = made;
+  }
+  setenv("SSL_CERT_FILE", (dir + "/ca.pem").c_str(), 1);
+  return dir;
+}
+
+// OpenSSL reads SSL_CERT_FILE once, when a process first loads it (hashing
+// loads it too), so the CA is trusted before any test runs.
+inline const bool maker_site_ca_trusted = !maker_site_certificates().empty();
 
 struct MAKER_SITE {
   pid_t pid = -1;
@@ -72,7 +107,7 @@ inline bool wait_for_site_line(const MAKER_SITE& site, const std::string& line, 
 // Port 0 when the site did not start.
 inline MAKER_SITE start_maker_site() {
   MAKER_SITE site;
-  const std::string& certs = http_test_certificates();
+  std::string certs = maker_site_certificates();
   char pattern[] = "/tmp/y3d-site.XXXXXX";
   if (certs.empty() || !mkdtemp(pattern)) return site;
   site.folder = pattern;
@@ -113,7 +148,8 @@ inline void stop_maker_site(MAKER_SITE& site) {
     waitpid(site.pid, nullptr, 0);
     site.pid = -1;
   }
-  if (!site.folder.empty()) std::system(("rm -rf '" + site.folder + "'").c_str());
+  std::error_code ignored;
+  if (!site.folder.empty()) std::filesystem::remove_all(site.folder, ignored);
   site.folder.clear();
 }
 
