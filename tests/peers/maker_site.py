@@ -27,6 +27,9 @@ instead of being served plainly; members may be combined:
 """
 import argparse, json, os, re, socket, ssl, sys, threading, time, urllib.parse
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from http_peer import answer, read_head
+
 BLOCK = 1 << 20
 INVERTED = bytes(255 - b for b in range(256))
 log_lock = threading.Lock()
@@ -40,23 +43,6 @@ def log(args, line):
         else:
             sys.stderr.write(line + "\n")
             sys.stderr.flush()
-
-
-def read_head(conn):
-    data = b""
-    while b"\r\n\r\n" not in data:
-        part = conn.recv(65536)
-        if not part:
-            return None
-        data += part
-        if len(data) > 65536:
-            return None
-    return data.split(b"\r\n\r\n", 1)[0].decode("latin-1")
-
-
-def answer_head(conn, status, headers):
-    lines = ["HTTP/1.1 %d X" % status] + ["%s: %s" % h for h in headers] + ["Connection: close", "", ""]
-    conn.sendall("\r\n".join(lines).encode("latin-1"))
 
 
 def rules_for(args, path):
@@ -105,6 +91,7 @@ def serve(conn, args):
     head = read_head(conn)
     if head is None:
         return
+    head = head.decode("latin-1")
     request = head.split("\r\n", 1)[0].split(" ")
     target = request[1] if len(request) >= 3 else "/"
     headers = {}
@@ -117,15 +104,15 @@ def serve(conn, args):
     path = urllib.parse.unquote(urllib.parse.urlsplit(target).path)
     rule = rules_for(args, path)
     if "status" in rule:
-        answer_head(conn, int(rule["status"]), [("Content-Length", 0)])
+        answer(conn, int(rule["status"]), [("Content-Length", 0)])
         return
     if "redirect" in rule:
-        answer_head(conn, 302, [("Location", rule["redirect"]), ("Content-Length", 0)])
+        answer(conn, 302, [("Location", rule["redirect"]), ("Content-Length", 0)])
         return
     root = os.path.realpath(args.root)
     full = os.path.realpath(os.path.join(root, path.lstrip("/")))
     if not full.startswith(root + os.sep) or not os.path.isfile(full):
-        answer_head(conn, 404, [("Content-Length", 0)])
+        answer(conn, 404, [("Content-Length", 0)])
         return
     with open(full, "rb") as f:
         size = os.fstat(f.fileno()).st_size
@@ -135,12 +122,12 @@ def serve(conn, args):
             first = int(m.group(1))
             last = min(int(m.group(2)), size - 1) if m.group(2) else size - 1
             if first >= size or first > last:
-                answer_head(conn, 416, [("Content-Range", "bytes */%d" % size), ("Content-Length", 0)])
+                answer(conn, 416, [("Content-Range", "bytes */%d" % size), ("Content-Length", 0)])
                 return
             status = 206
         length = last - first + 1
         extra = [("Content-Range", "bytes %d-%d/%d" % (first, last, size))] if status == 206 else []
-        answer_head(conn, status, [("Content-Length", length), ("Content-Type", "application/octet-stream")] + extra)
+        answer(conn, status, [("Content-Length", length), ("Content-Type", "application/octet-stream")] + extra)
         f.seek(first)
         send_body(conn, args, path, f, length, rule)
 
