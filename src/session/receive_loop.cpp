@@ -1,6 +1,8 @@
 #include "session/receive_loop.h"
 
 #include "fight/battle.h"
+#include "fight/fight_camera.h"
+#include "fight/fight_squares.h"
 #include "base/bindings.h"
 #include "base/json.h"
 #include "base/outbox.h"
@@ -217,7 +219,7 @@ void follow(SESSION& s, float dt) {
 }
 
 void place_camera(SESSION& s, double now, float dt) {
-  FIGHT_CAMERA fight;
+  FIGHT_POSE fight;
   s.fight_camera = fight_camera(fight, now, dt) && picture_mode() != 0;
   if (s.fight_camera) {
     s.fight_yaw = fight.yaw;

@@ -1,6 +1,8 @@
 #include "session/session.h"
 
 #include "fight/battle.h"
+#include "fight/fight_camera.h"
+#include "fight/fight_stage.h"
 #include "base/settings.h"
 #include "launcher/doors.h"
 #include "livemap/live_map.h"

@@ -107,7 +107,14 @@ bool under_ground(int32_t column, int32_t row, V3 p) {
   return p.y < ground->surface_height(p.x, p.z) - ground_slack;
 }
 
-int32_t cell_of(float v) { return (int32_t)std::floor(v); }
+// Saturated: places from the world may lie beyond the int range.
+int32_t cell_of(float v) {
+  float f = std::floor(v);
+  if (!(f == f)) return 0;
+  if (f >= 2147483647.0f) return INT32_MAX;
+  if (f <= -2147483648.0f) return INT32_MIN;
+  return (int32_t)f;
+}
 
 }  // namespace
 
@@ -237,9 +244,9 @@ bool screen_to_ground(float out[3], float screen_x, float screen_y) {
 float ground_height(float x, float z, float y) {
   float base = ground->surface_height(x, z);
   int32_t column = cell_of(x), row = cell_of(-z);
-  int32_t top_level = cell_of(y + 0.6f);
-  for (int32_t level = top_level; level > top_level - 4; level--) {
-    int kind = ground->block_kind_at(column, row, level);
+  int64_t top_level = cell_of(y + 0.6f);
+  for (int64_t level = top_level; level > top_level - 4 && level >= INT32_MIN; level--) {
+    int kind = ground->block_kind_at(column, row, (int32_t)level);
     if (kind < 0) continue;
     const TERRAIN_BLOCK_KIND* block = ground->block_kind_row(kind);
     // A block without a kind row is not drawn, so nobody stands on it.

@@ -15,7 +15,10 @@ connection, {"event": "entered"} once everything that follows a login was sent. 
 With --run, everything after it is a program to start once the world
 listens, with "--world=" (this world) and "--login=Wren:wren" added to its
 arguments; the world stops when the program ends and passes on its exit code.
-That is how a new user sees a session without a real world.
+That is how a new user sees a session without a real world. The environment
+variable Y3D_WORLD_QUERY, when set, becomes the query of the address the
+program is given (for example fight=3), so scripts/run reaches the same
+behaviours as the tests.
 
 A "cmd" message is echoed as a "text" line, except "burst N", which is
 answered with N typical messages (text, stats, sheet, room, in turn).
@@ -479,7 +482,9 @@ def make_handler(accounts, fixtures):
 async def run_program(command, port, tls):
     scheme = "wss" if tls else "ws"
     host = "localhost" if tls else "127.0.0.1"
-    command = command + ["--world=%s://%s:%d/play/ws" % (scheme, host, port), "--login=Wren:wren"]
+    query = os.environ.get("Y3D_WORLD_QUERY", "")
+    address = "%s://%s:%d/play/ws%s" % (scheme, host, port, "?" + query if query else "")
+    command = command + ["--world=" + address, "--login=Wren:wren"]
     process = await asyncio.create_subprocess_exec(*command, stdout=sys.stderr)
     return await process.wait()
 
