@@ -23,6 +23,7 @@ int16_t fake_height(int32_t x, int32_t y) {
   return it == heights.end() ? HEIGHT_UNKNOWN : (int16_t)it->second;
 }
 float fake_surface(float px, float pz) {
+  if (!(std::fabs(px) < 2e9f && std::fabs(pz) < 2e9f)) return 0.0f;
   int16_t h = fake_height((int32_t)std::floor(px), (int32_t)std::floor(-pz));
   return h == HEIGHT_UNKNOWN ? 0.0f : (float)h;
 }
@@ -277,6 +278,20 @@ TEST_F(Camera, GroundHeightStandsOnBlocks) {
     for (auto [level, kind] : c.levels) blocks[{3, 4, level}] = kind;
     EXPECT_FLOAT_EQ(ground_height(3.5f, -4.5f, c.figure), c.expected) << c.what;
   }
+}
+
+// Places from the world may lie beyond the int range: their cells are the
+// range's ends, not whatever a cast gives.
+TEST_F(Camera, GroundHeightBeyondTheIntRange) {
+  heights.clear();
+  blocks.clear();
+  blocks[{INT32_MAX, INT32_MIN, INT32_MAX}] = FULL;
+  blocks[{INT32_MIN, INT32_MAX, INT32_MIN}] = FULL;
+  EXPECT_FLOAT_EQ(ground_height(3e9f, 3e9f, 3e9f), (float)INT32_MAX + 1.0f);
+  // The block's top lies far under the ground there; the search below the
+  // lowest level stops at the range's end.
+  EXPECT_FLOAT_EQ(ground_height(-3e9f, -3e9f, -3e9f), 0.0f);
+  EXPECT_FLOAT_EQ(ground_height(NAN, NAN, NAN), 0.0f);
 }
 
 TEST_F(Camera, LineOfSightFraction) {
