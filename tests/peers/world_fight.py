@@ -95,15 +95,15 @@ BEATS = [
     [
         line("Wren calls on the fire: Ignis!", k="act", who="Wren", tgt="Grey Wolf", words="Ignis!", d="fire",
              spell=True, sh="bolt", skill="Firebolt"),
-        line("Wren's firebolt scorches the Grey Wolf for 12.", k="crit", n=12, who="Wren", tgt="Grey Wolf",
+        line("Wren's firebolt scorches the Grey Wolf for 7.", k="crit", n=7, who="Wren", tgt="Grey Wolf",
              d="fire", spell=True),
-        snapshot("wolf#1", False, 1, {"wolf#1": {"hp": 18, "face": "w"}}, thinking={"cmd": "Attack"}),
+        snapshot("wolf#1", False, 1, {"wolf#1": {"hp": 23, "face": "w"}}, thinking={"cmd": "Attack"}),
         line("The Grey Wolf snaps at Tobin and misses.", k="miss", n=0, who="Grey Wolf", tgt="Tobin"),
         line("The Grave Warden mends itself for 90.", k="heal", n=90, who="Grave Warden", tgt="Grave Warden"),
         line("Wren is poisoned by the Warden's chill.", k="status", who="Grave Warden", tgt="Wren",
              d="poison"),
         line("Wren takes 4 from the poison.", k="dot", n=4, tgt="Wren", d="poison"),
-        snapshot("p1", True, 2, {"wolf#1": {"hp": 18, "face": "w"}, "p1": {"hp": 60, "status": ["poisoned"]}},
+        snapshot("p1", True, 2, {"wolf#1": {"hp": 23, "face": "w"}, "p1": {"hp": 60, "status": ["poisoned"]}},
                  facing=False),
     ],
     # My second answer ends it.
