@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 #include "base/json.h"
 #include "fight/battle.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -84,15 +84,6 @@ void BM_json_parse(benchmark::State& state) {
 
 BENCHMARK(BM_parse_battle);
 BENCHMARK(BM_json_parse);
-
-struct RATIO_REPORTER : benchmark::ConsoleReporter {
-  std::map<std::string, double> ns;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (!run.error_occurred) ns[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 

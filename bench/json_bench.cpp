@@ -6,8 +6,9 @@
 #include <rapidjson/document.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
+
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -96,16 +97,6 @@ void BM_rapidjson(benchmark::State& state) {
 
 BENCHMARK(BM_y3d)->DenseRange(0, 3);
 BENCHMARK(BM_rapidjson)->DenseRange(0, 3);
-
-// Keeps each run's time per message so the ratios can be printed at the end.
-struct RATIO_REPORTER : benchmark::ConsoleReporter {
-  std::map<std::string, double> ns;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (!run.error_occurred) ns[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
