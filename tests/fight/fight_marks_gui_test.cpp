@@ -3,7 +3,6 @@
 // during it the foes' squares glow red and ours blue.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
