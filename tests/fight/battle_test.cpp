@@ -148,8 +148,11 @@ TEST_F(Battle, WorldNumbersSaturate) {
   EXPECT_EQ(f.x, INT32_MAX);
   EXPECT_EQ(f.y, INT32_MIN);
   EXPECT_EQ(f.h, INT32_MAX);
-  // Heights of squares at the ends of the range are still asked safely.
+  // Heights of squares at the ends of the range are still asked safely,
+  // also with steps whose difference leaves 32 bits.
   EXPECT_TRUE(std::isfinite(fighter_ground_z(f)));
+  ASSERT_TRUE(offer(snapshot(fighter("me", 1, 0, 0, "\"h\":-3e9") + "," + fighter("up", 2, 1, 0, "\"h\":3e9")), 1.5));
+  EXPECT_TRUE(std::isfinite(fighter_ground_z(battle().fighters[1])));
 
   ASSERT_TRUE(offer(snapshot("", "{\"id\":\"me\",\"move\":1e20,\"items\":[{\"name\":\"a\",\"count\":-1e20}]}",
                              "\"round\":9e99,\"left\":1e300"),
