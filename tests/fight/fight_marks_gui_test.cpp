@@ -1,12 +1,14 @@
-// The program itself against the scripted world with a fight a few seconds
+// The program itself against the scripted world with a fight some seconds
 // after entry: before it the middle of the picture shows no mark colours,
 // during it the foes' squares glow red and ours blue.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -62,45 +64,62 @@ TEST(FightMarks, TheFightsSquaresAreMarkedInThePicture) {
   std::string dir = tmpl;
   std::string script = dir + "/run.sh";
   // The world starts first and tells its port; the program logs in with a
-  // fight four seconds after entry. One picture once the program asked for
-  // its view, one when the fight has been on for a few seconds.
+  // fight eight seconds after entry. One picture a second after the program
+  // asked for its view, then a picture every half second from shortly before
+  // the fight until the test has seen the marks (a "stop" file) or a minute
+  // has passed: a loaded machine may draw late.
   std::ofstream(script)
       << "export XDG_CONFIG_HOME='" << dir << "/config' MESA_GLES_VERSION_OVERRIDE=3.0\n"
+      << "cd '" << dir << "'\n"
       << "mkdir -p \"$XDG_CONFIG_HOME/yorvane\"\n"
-      << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --record '" << dir
-      << "/record' >'" << dir << "/world' &\n"
+      << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --record record >world &\n"
       << "WP=$!\n"
-      << "for i in $(seq 200); do grep -q '^PORT' '" << dir << "/world' && break; sleep 0.05; done\n"
-      << "PORT=$(sed -n 's/^PORT //p' '" << dir << "/world')\n"
-      << "'" Y3D_BINARY_DIR "/yorvane3d' --gles --size=480x360 --world=ws://127.0.0.1:$PORT/play/ws?fight=4 "
-      << "--login=Wren:wren >'" << dir << "/out' 2>'" << dir << "/err' &\n"
+      << "for i in $(seq 200); do grep -q '^PORT' world && break; sleep 0.05; done\n"
+      << "PORT=$(sed -n 's/^PORT //p' world)\n"
+      << "'" Y3D_BINARY_DIR "/yorvane3d' --gles --size=480x360 --world=ws://127.0.0.1:$PORT/play/ws?fight=8 "
+      << "--login=Wren:wren >out 2>err &\n"
       << "P=$!\n"
       << "shot() {\n"
       << "  G=$(xdotool getwindowgeometry $W)\n"
       << "  X=$(echo \"$G\" | sed -n 's/.*Position: \\([0-9]*\\),.*/\\1/p')\n"
       << "  Y=$(echo \"$G\" | sed -n 's/.*Position: [0-9]*,\\([0-9]*\\).*/\\1/p')\n"
-      << "  xwd -root -silent | xwdtopnm 2>/dev/null | pnmcut -left $X -top $Y -width 480 -height 360 | pnmdepth 255 >\"$1\"\n"
+      << "  xwd -root -silent | xwdtopnm 2>/dev/null | pnmcut -left $X -top $Y -width 480 -height 360 |"
+      << " pnmdepth 255 >shot.tmp && mv shot.tmp \"$1\"\n"
       << "}\n"
       << "for i in $(seq 1200); do W=$(xdotool search --name 'frames a second' 2>/dev/null | head -1)\n"
-      << "  [ -n \"$W\" ] && grep -q 'radius' '" << dir << "/record' 2>/dev/null && break\n"
+      << "  [ -n \"$W\" ] && grep -q 'radius' record 2>/dev/null && break\n"
       << "  kill -0 $P 2>/dev/null || break; sleep 0.05; done\n"
       << "sleep 1\n"
-      << "shot '" << dir << "/before.ppm'\n"
-      << "sleep 5.5\n"
-      << "shot '" << dir << "/during.ppm'\n"
+      << "shot before.ppm\n"
+      << "sleep 6\n"
+      << "for i in $(seq 120); do [ -e stop ] && break; kill -0 $P 2>/dev/null || break\n"
+      << "  shot during_$i.ppm; sleep 0.5; done\n"
       << "kill -TERM $P; ( sleep 15; kill -KILL $P 2>/dev/null ) & K=$!\n"
-      << "wait $P; echo $? >'" << dir << "/code'; kill $K 2>/dev/null\n"
-      << "kill $WP; wait $WP 2>/dev/null\n";
-  std::system(("bash '" + script + "'").c_str());
+      << "wait $P; echo $? >code; kill $K 2>/dev/null\n"
+      << "kill $WP; wait $WP 2>/dev/null\n"
+      << "touch ended\n";
+  std::thread run([&] { std::system(("bash '" + script + "'").c_str()); });
 
-  PICTURE before = read_ppm(dir + "/before.ppm"), during = read_ppm(dir + "/during.ppm");
+  COUNTS during;
+  bool seen = false;
+  for (int i = 1; !seen; i++) {
+    std::string shot = dir + "/during_" + std::to_string(i) + ".ppm";
+    while (!std::ifstream(shot).good() && !std::ifstream(dir + "/ended").good())
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PICTURE p = read_ppm(shot);
+    if (p.width != 480) break;
+    during = mark_pixels(p);
+    seen = during.red > 150 && during.blue > 150;
+  }
+  std::ofstream(dir + "/stop") << "seen\n";
+  run.join();
+
+  PICTURE before = read_ppm(dir + "/before.ppm");
   ASSERT_EQ(before.width, 480) << slurp(dir + "/err");
-  ASSERT_EQ(during.width, 480) << slurp(dir + "/err");
-  COUNTS b = mark_pixels(before), d = mark_pixels(during);
+  COUNTS b = mark_pixels(before);
   EXPECT_LT(b.red, 20) << "before the fight";
   EXPECT_LT(b.blue, 20) << "before the fight";
-  EXPECT_GT(d.red, 150) << "the foes' squares";
-  EXPECT_GT(d.blue, 150) << "our squares";
+  EXPECT_TRUE(seen) << "the foes' squares " << during.red << " and ours " << during.blue << " pixels";
   std::string record = slurp(dir + "/record");
   EXPECT_NE(record.find("\"event\": \"entered\""), std::string::npos) << record.substr(0, 2000);
   EXPECT_EQ(slurp(dir + "/code"), "0\n") << slurp(dir + "/err");
