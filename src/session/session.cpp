@@ -5,6 +5,7 @@
 #include "fight/fight_stage.h"
 #include "base/settings.h"
 #include "launcher/doors.h"
+#include "livemap/live_data.h"
 #include "livemap/live_map.h"
 #include "menus/bug_report.h"
 #include "menus/interface_window.h"

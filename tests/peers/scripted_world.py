@@ -18,7 +18,8 @@ arguments; the world stops when the program ends and passes on its exit code.
 That is how a new user sees a session without a real world. The environment
 variable Y3D_WORLD_QUERY, when set, becomes the query of the address the
 program is given (for example fight=3), so scripts/run reaches the same
-behaviours as the tests.
+behaviours as the tests. The address goes to standard error first, with the
+folder its web paths (the live map's, for one) are served under.
 
 A "cmd" message is echoed as a "text" line, except "burst N", which is
 answered with N typical messages (text, stats, sheet, room, in turn).
@@ -485,6 +486,9 @@ async def run_program(command, port, tls):
     query = os.environ.get("Y3D_WORLD_QUERY", "")
     address = "%s://%s:%d/play/ws%s" % (scheme, host, port, "?" + query if query else "")
     command = command + ["--world=" + address, "--login=Wren:wren"]
+    # Its web paths (the live map's, for one) are for curl too.
+    web = "%s://%s:%d/play/" % ("https" if tls else "http", host, port)
+    print("The world: %s (web: %s)" % (address, web), file=sys.stderr, flush=True)
     process = await asyncio.create_subprocess_exec(*command, stdout=sys.stderr)
     return await process.wait()
 
