@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <memory>
 
 #include "world/scene_state.h"
 
@@ -52,21 +54,26 @@ uint32_t plan_colour(int32_t v, bool dungeon) {
 
 // ---- Pixels ----
 
-// RGBA bytes, row by row. Every pixel made here is either opaque or
-// (0, 0, 0, 0), so the pictures are premultiplied as they stand.
-struct PIXELS {
-  int32_t w = 0, h = 0;
-  std::vector<uint8_t> rgba;
-  PIXELS(int32_t width, int32_t height) : w(width), h(height), rgba((size_t)width * (size_t)height * 4, 0) {}
-  uint8_t* at(size_t i) { return rgba.data() + i * 4; }
-  bool opaque(size_t i) const { return rgba[i * 4 + 3] != 0; }
-};
-
-void put(uint8_t* p, int r, int g, int b) {
-  p[0] = (uint8_t)r, p[1] = (uint8_t)g, p[2] = (uint8_t)b, p[3] = 255;
+// One RGBA pixel as it lies in memory, bytes R, G, B, A.
+uint32_t rgba(int r, int g, int b) {
+  const uint8_t bytes[4] = {(uint8_t)r, (uint8_t)g, (uint8_t)b, 255};
+  uint32_t pixel;
+  std::memcpy(&pixel, bytes, 4);
+  return pixel;
 }
 
-PICTURE_ID make(const PIXELS& p) { return api_create_picture(p.w, p.h, p.rgba.data()); }
+// Pixels row by row. Every pixel made here is either opaque or (0, 0, 0, 0),
+// so the pictures are premultiplied as they stand, and 0 means transparent.
+struct PIXELS {
+  int32_t w = 0, h = 0;
+  std::vector<uint32_t> px;
+  PIXELS(int32_t width, int32_t height) : w(width), h(height), px((size_t)width * (size_t)height, 0) {}
+};
+
+PICTURE_ID make(int32_t w, int32_t h, const uint32_t* px) {
+  return api_create_picture(w, h, reinterpret_cast<const uint8_t*>(px));
+}
+PICTURE_ID make(const PIXELS& p) { return make(p.w, p.h, p.px.data()); }
 
 // Counts the cells of the optional pictures against the zone's budget.
 struct BUDGET {
@@ -85,6 +92,11 @@ void free_id(PICTURE_ID& id) {
 
 bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
+// Working heights that fill their grid, as the reader and the area pieces make them.
+bool has_grid(const MAP_ZONE& z) {
+  return z.hw > 0 && z.hh > 0 && z.working_heights.size() == (size_t)z.hw * (size_t)z.hh;
+}
+
 int32_t clamp_index(int64_t i, int32_t n) { return (int32_t)std::min<int64_t>(std::max<int64_t>(i, 0), n - 1); }
 
 // ---- Plan, terraces and depth levels ----
@@ -92,51 +104,107 @@ int32_t clamp_index(int64_t i, int32_t n) { return (int32_t)std::min<int64_t>(st
 struct PLAN {
   int32_t w = 1, h = 1;
   PIXELS top{0, 0};
-  std::vector<float> height;  // per cell, clamped into the grid; -inf where transparent
+  // Per cell, the height grid's value clamped into it: the grid itself
+  // where the two have one size, as they do but for odd replies.
+  const float* height = nullptr;
+  std::vector<float> own_height;
 };
 
 void paint_plan(const MAP_ZONE& z, PLAN& plan, PIXELS& side) {
   const PLAN_LEVEL& level = z.rows[0];
-  const std::vector<float>& g = z.working_heights;
-  bool slope = !g.empty() && z.hw > 0 && z.hh > 0;
+  const float* g = z.working_heights.data();
+  bool slope = has_grid(z);
   bool dungeon = starts_with(z.id, "dg_");
-  auto gh = [&](int64_t r, int64_t c) { return g[(size_t)clamp_index(r, z.hh) * (size_t)z.hw + (size_t)clamp_index(c, z.hw)]; };
+  const uint32_t shadow = rgba(38, 34, 40);
+  // The clamped neighbour columns of each plan column.
+  std::vector<int32_t> west(slope ? (size_t)plan.w : 0), here(west.size()), east(west.size());
+  for (size_t c = 0; c < west.size(); c++) {
+    west[c] = clamp_index((int64_t)c - 1, z.hw), here[c] = clamp_index((int64_t)c, z.hw);
+    east[c] = clamp_index((int64_t)c + 1, z.hw);
+  }
   for (int32_t r = 0; r < plan.h; r++) {
     const PLAN_ROW& row = level[(size_t)r];
     int32_t n = (int32_t)std::min<size_t>(row.size(), (size_t)plan.w);
+    const float *north = g, *middle = g, *south = g;
+    if (slope) {
+      north = g + (size_t)clamp_index(r - 1, z.hh) * (size_t)z.hw;
+      middle = g + (size_t)clamp_index(r, z.hh) * (size_t)z.hw;
+      south = g + (size_t)clamp_index(r + 1, z.hh) * (size_t)z.hw;
+    }
+    uint32_t* top = plan.top.px.data() + (size_t)r * (size_t)plan.w;
+    uint32_t* silhouette = side.px.data() + (size_t)r * (size_t)plan.w;
     for (int32_t c = 0; c < n; c++) {
       int32_t v = row[(size_t)c];
       if (v == 0 || v == ' ') continue;
       uint32_t k = plan_colour(v, dungeon);
       float f = 1;
       if (slope) {
-        f = 1 - 0.025f * ((gh(r + 1, c) - gh(r - 1, c)) + (gh(r, c + 1) - gh(r, c - 1)));
+        f = 1 - 0.025f * ((south[here[(size_t)c]] - north[here[(size_t)c]]) + (middle[east[(size_t)c]] - middle[west[(size_t)c]]));
         if (f != f) f = 1;
         f = std::min(std::max(f, 0.55f), 1.45f);
       }
-      size_t i = (size_t)r * (size_t)plan.w + (size_t)c;
-      put(plan.top.at(i), (int)std::min((float)(k >> 16) * f, 255.0f), (int)std::min((float)((k >> 8) & 255) * f, 255.0f),
-          (int)std::min((float)(k & 255) * f, 255.0f));
-      put(side.at(i), 38, 34, 40);
+      top[c] = rgba((int)std::min((float)(k >> 16) * f, 255.0f), (int)std::min((float)((k >> 8) & 255) * f, 255.0f),
+                    (int)std::min((float)(k & 255) * f, 255.0f));
+      silhouette[c] = shadow;
     }
   }
 }
 
+// Only called with a height grid (working heights of hw × hh, both above 0).
 void cell_heights(const MAP_ZONE& z, PLAN& plan) {
-  const std::vector<float>& g = z.working_heights;
-  bool grid = z.hw > 0 && z.hh > 0 && !g.empty();
-  plan.height.assign((size_t)plan.w * (size_t)plan.h, -INFINITY);
-  for (int32_t r = 0; r < plan.h; r++)
-    for (int32_t c = 0; c < plan.w; c++) {
-      size_t i = (size_t)r * (size_t)plan.w + (size_t)c;
-      if (!plan.top.opaque(i)) continue;
-      plan.height[i] = grid ? g[(size_t)clamp_index(r, z.hh) * (size_t)z.hw + (size_t)clamp_index(c, z.hw)] : 0.0f;
-    }
+  if (z.hw == plan.w && z.hh == plan.h) {
+    plan.height = z.working_heights.data();
+    return;
+  }
+  plan.own_height.resize((size_t)plan.w * (size_t)plan.h);
+  for (int32_t r = 0; r < plan.h; r++) {
+    const float* row = z.working_heights.data() + (size_t)clamp_index(r, z.hh) * (size_t)z.hw;
+    for (int32_t c = 0; c < plan.w; c++) plan.own_height[(size_t)r * (size_t)plan.w + (size_t)c] = row[clamp_index(c, z.hw)];
+  }
+  plan.height = plan.own_height.data();
 }
 
 // A height step the world sends may be 1 with heights in the millions, or
 // endless for a floating zone; real zones stay near thirty terraces.
 constexpr int TERRACE_TRIES = 96;
+
+// The box of the cells at t and above: a row (column) holds one exactly when
+// its highest cell reaches t. False when none does.
+bool box_at(const std::vector<float>& row_max, const std::vector<float>& col_max, float t, int32_t box[4]) {
+  int32_t y0 = 0, y1 = (int32_t)row_max.size() - 1, x0 = 0, x1 = (int32_t)col_max.size() - 1;
+  while (y0 <= y1 && !(row_max[(size_t)y0] >= t)) y0++;
+  while (y1 >= y0 && !(row_max[(size_t)y1] >= t)) y1--;
+  while (x0 <= x1 && !(col_max[(size_t)x0] >= t)) x0++;
+  while (x1 >= x0 && !(col_max[(size_t)x1] >= t)) x1--;
+  if (y0 > y1 || x0 > x1) return false;
+  box[0] = x0, box[1] = y0, box[2] = x1 - x0 + 1, box[3] = y1 - y0 + 1;
+  return true;
+}
+
+// The box of the cells at t and above that the floating part leaves open.
+bool box_under(const PLAN& plan, const std::vector<float>& under, float t, int32_t box[4]) {
+  int32_t x0 = plan.w, y0 = plan.h, x1 = -1, y1 = -1;
+  for (int32_t r = 0; r < plan.h; r++) {
+    const size_t row = (size_t)r * (size_t)plan.w;
+    for (int32_t c = 0; c < plan.w; c++)
+      if (plan.top.px[row + (size_t)c] && plan.height[row + (size_t)c] >= t && under[row + (size_t)c] < t) {
+        x0 = std::min(x0, c), x1 = std::max(x1, c);
+        y0 = std::min(y0, r), y1 = r;
+      }
+  }
+  if (x1 < 0) return false;
+  box[0] = x0, box[1] = y0, box[2] = x1 - x0 + 1, box[3] = y1 - y0 + 1;
+  return true;
+}
+
+// The pixels of cells at t and above, the others transparent. In blocks of
+// eight the compiler makes vector code of it.
+void copy_from(uint32_t* __restrict out, const float* __restrict h, const uint32_t* __restrict top, int32_t n, float t) {
+  int32_t c = 0;
+  for (; c + 8 <= n; c += 8)
+    for (int k = 0; k < 8; k++) out[c + k] = top[c + k] & (0u - (uint32_t)(h[c + k] >= t));
+  for (; c < n; c++) out[c] = h[c] >= t ? top[c] : 0;
+}
 
 void make_terraces(const MAP_ZONE& z, PLAN& plan, ZONE_PICTURES& e, BUDGET& budget) {
   float hmax = z.highest_height;
@@ -144,50 +212,56 @@ void make_terraces(const MAP_ZONE& z, PLAN& plan, ZONE_PICTURES& e, BUDGET& budg
   double n = z.band >= 1 ? (double)z.band : std::max(std::ceil((double)hmax / 28), 3.0);
   n = std::floor(std::min(n, 2147483647.0));
   double hmin = 1e30;
-  for (float h : plan.height)
-    if (h != -INFINITY && h < hmin) hmin = h;
+  std::vector<float> row_max((size_t)plan.h, -INFINITY), col_max((size_t)plan.w, -INFINITY);
+  for (int32_t r = 0; r < plan.h; r++)
+    for (int32_t c = 0; c < plan.w; c++) {
+      size_t i = (size_t)r * (size_t)plan.w + (size_t)c;
+      if (!plan.top.px[i]) continue;
+      float h = plan.height[i];
+      if (h < hmin) hmin = h;
+      if (h > row_max[(size_t)r]) row_max[(size_t)r] = h;
+      if (h > col_max[(size_t)c]) col_max[(size_t)c] = h;
+    }
   double k = 1;
   if (z.band >= 1 && !underside) k = std::max(1.0, std::floor(hmin / n));
   if (!((double)hmax >= n)) return;
   // Below t the underside of a floating part hides the ground: per cell, the
-  // height the underside must stay under, +inf where it does not matter.
+  // height the underside must stay under (-inf where none hangs).
   std::vector<float> under;
   if (underside) {
-    under.assign(plan.height.size(), -INFINITY);
+    under.assign((size_t)plan.w * (size_t)plan.h, -INFINITY);
     for (int32_t r = 0; r < std::min(plan.h, z.hh); r++)
       for (int32_t c = 0; c < std::min(plan.w, z.hw); c++)
         under[(size_t)r * (size_t)plan.w + (size_t)c] = z.underside_heights[(size_t)r * (size_t)z.hw + (size_t)c];
   }
-  // Without an underside each terrace lies inside the one below it.
-  int32_t x0 = 0, y0 = 0, x1 = plan.w, y1 = plan.h;
+  // Every terrace is made in the same buffer: the renderer keeps a copy.
+  std::unique_ptr<uint32_t[]> scratch;
   for (int tries = 0; tries < TERRACE_TRIES; tries++, k += 1) {
     double td = k * n;
     if (td > (double)hmax) break;
     float t = (float)td;
-    auto in = [&](size_t i) { return plan.height[i] >= t && (!underside || under[i] < t); };
-    int32_t bx0 = x1, by0 = y1, bx1 = x0 - 1, by1 = y0 - 1;
-    for (int32_t r = y0; r < y1; r++) {
-      const size_t row = (size_t)r * (size_t)plan.w;
-      for (int32_t c = x0; c < x1; c++)
-        if (in(row + (size_t)c)) {
-          bx0 = std::min(bx0, c), bx1 = std::max(bx1, c);
-          by0 = std::min(by0, r), by1 = r;
-        }
-    }
-    if (bx1 < bx0) {
+    int32_t box[4];
+    if (!(underside ? box_under(plan, under, t, box) : box_at(row_max, col_max, t, box))) {
       if (!underside) break;
       continue;
     }
-    if (!underside) x0 = bx0, y0 = by0, x1 = bx1 + 1, y1 = by1 + 1;
-    TERRACE terrace{-1, t, bx0, by0, bx1 - bx0 + 1, by1 - by0 + 1};
+    TERRACE terrace{-1, t, box[0], box[1], box[2], box[3]};
     if (!budget.take(terrace.w, terrace.h)) continue;
-    PIXELS p(terrace.w, terrace.h);
+    // Each terrace writes every pixel of its box.
+    if (!scratch) scratch.reset(new uint32_t[(size_t)plan.w * (size_t)plan.h]);
     for (int32_t r = 0; r < terrace.h; r++) {
-      size_t from = (size_t)(r + by0) * (size_t)plan.w + (size_t)bx0;
-      for (int32_t c = 0; c < terrace.w; c++)
-        if (in(from + (size_t)c)) std::copy_n(plan.top.at(from + (size_t)c), 4, p.at((size_t)r * (size_t)terrace.w + (size_t)c));
+      size_t from = (size_t)(r + terrace.y) * (size_t)plan.w + (size_t)terrace.x;
+      uint32_t* out = scratch.get() + (size_t)r * (size_t)terrace.w;
+      if (underside) {
+        const float* h = plan.height + from;
+        const float* u = under.data() + from;
+        const uint32_t* top = plan.top.px.data() + from;
+        for (int32_t c = 0; c < terrace.w; c++) out[c] = h[c] >= t && u[c] < t ? top[c] : 0;
+      } else {
+        copy_from(out, plan.height + from, plan.top.px.data() + from, terrace.w, t);
+      }
     }
-    terrace.picture = make(p);
+    terrace.picture = make(terrace.w, terrace.h, scratch.get());
     e.overlays.push_back(terrace);
   }
 }
@@ -202,7 +276,7 @@ void make_slabs(const MAP_ZONE& z, PLAN& plan, ZONE_PICTURES& e, BUDGET& budget)
     for (size_t c = 0; c < n; c++) {
       size_t i = r * (size_t)plan.w + c;
       int d = height_digit((uint8_t)text[c]);
-      if (d > 0 && plan.top.opaque(i)) {
+      if (d > 0 && plan.top.px[i]) {
         depth[i] = (uint8_t)d;
         deepest = std::max(deepest, d);
       }
@@ -215,7 +289,7 @@ void make_slabs(const MAP_ZONE& z, PLAN& plan, ZONE_PICTURES& e, BUDGET& budget)
     for (size_t i = 0; i < depth.size(); i++) {
       if (depth[i] < k) continue;
       uint32_t m = ((uint32_t)i * 0x9E3779B1u) % 13;
-      put(p.at(i), (int)((float)(86 + m) * f), (int)((float)(70 + m) * f), (int)((float)(60 + m) * f));
+      p.px[i] = rgba((int)((float)(86 + m) * f), (int)((float)(70 + m) * f), (int)((float)(60 + m) * f));
       any = true;
     }
     if (any && budget.take(plan.w, plan.h)) e.slabs.push_back({make(p), k});
@@ -261,8 +335,8 @@ SKY_PICTURES make_sky(const SKY_LAYER& layer, BUDGET& budget) {
       }
       int n = ((5 * r + 3 * c) % 7 != 0 ? 8 : 0) + ((13 * r + 7 * c) % 5 == 0 ? 10 : 0);
       bool below = ch == 'b' || ch == 'w';
-      put(below ? under.at(i) : top.at(i), br + n - 8, bg + n - 8, std::min(bb + n - 8, 255));
-      if (below) put(top.at(i), 120, 116, 110);
+      (below ? under : top).px[i] = rgba(br + n - 8, bg + n - 8, std::min(bb + n - 8, 255));
+      if (below) top.px[i] = rgba(120, 116, 110);
     }
   }
   s.top = make_within(top, budget);
@@ -271,7 +345,7 @@ SKY_PICTURES make_sky(const SKY_LAYER& layer, BUDGET& budget) {
     int shade = (int)std::lround((double)k / deepest * 70);
     PIXELS p(s.w, s.h);
     for (size_t i = 0; i < depth.size(); i++)
-      if (depth[i] >= k) put(p.at(i), 214 - shade, 222 - shade, 238 - shade);
+      if (depth[i] >= k) p.px[i] = rgba(214 - shade, 222 - shade, 238 - shade);
     s.sides.push_back(make_within(p, budget));
   }
   return s;
@@ -292,7 +366,7 @@ void build(MAP_ZONE& z, ZONE_PICTURES& e) {
   PIXELS side(plan.w, plan.h);
   paint_plan(z, plan, side);
   BUDGET budget;
-  if (!z.working_heights.empty()) {
+  if (has_grid(z)) {
     cell_heights(z, plan);
     make_terraces(z, plan, e, budget);
   }
@@ -302,7 +376,7 @@ void build(MAP_ZONE& z, ZONE_PICTURES& e) {
     for (int32_t r = 0; r < std::min(plan.h, z.hh); r++)
       for (int32_t c = 0; c < std::min(plan.w, z.hw); c++)
         if (z.underside_heights[(size_t)r * (size_t)z.hw + (size_t)c] > -1e29f)
-          std::fill_n(alt.at((size_t)r * (size_t)plan.w + (size_t)c), 4, 0);
+          alt.px[(size_t)r * (size_t)plan.w + (size_t)c] = 0;
     e.alternative_top = make(alt);
   }
   e.top = make(plan.top);
@@ -337,59 +411,99 @@ float raised(float h, float to) { return h != h ? to : (to > h ? to : h); }
 
 constexpr size_t LAKE_CELLS_AVERAGED = 600;
 
+struct CELL_AT {
+  int32_t i, j;
+};
+
+bool is_shore(uint8_t kind) { return kind == CELL_GROUND || kind == CELL_LEDGE; }
+
+// A sea's shores differ too much for one level: each of its cells takes the
+// mean of the shore within two cells of it. Windows read only shore cells
+// and only water is written, so each cell can be written as it is found.
+// Rows are visited in order with the five rows of sums the windows need.
+void level_sea(MAP_ZONE& z, const std::vector<uint8_t>& kind, std::vector<uint8_t>& seen, const std::vector<CELL_AT>& sea) {
+  const int32_t W = z.hw, H = z.hh;
+  std::vector<float>& g = z.working_heights;
+  int32_t r0 = H, r1 = -1, c0 = W, c1 = -1;
+  for (const CELL_AT& c : sea) {
+    r0 = std::min(r0, c.i), r1 = std::max(r1, c.i);
+    c0 = std::min(c0, c.j), c1 = std::max(c1, c.j);
+  }
+  const size_t bw = (size_t)(c1 - c0 + 1);
+  // Sums and counts of the shore along five columns, for five rows.
+  std::vector<double> sums(5 * bw);
+  std::vector<uint8_t> counts(5 * bw);
+  auto row_sums = [&](int32_t q) {
+    double* sum = &sums[(size_t)((q + 5) % 5) * bw];
+    uint8_t* count = &counts[(size_t)((q + 5) % 5) * bw];
+    const uint8_t* k = kind.data() + (size_t)q * (size_t)W;
+    const float* h = g.data() + (size_t)q * (size_t)W;
+    for (int32_t j = c0; j <= c1; j++) {
+      double s = 0;
+      int n = 0;
+      for (int32_t x = std::max(j - 2, 0); x <= std::min(j + 2, W - 1); x++)
+        if (is_shore(k[x])) s += h[x], n++;
+      sum[j - c0] = s;
+      count[j - c0] = (uint8_t)n;
+    }
+  };
+  for (int32_t q = std::max(r0 - 2, 0); q < std::min(r0 + 2, H); q++) row_sums(q);
+  for (int32_t i = r0; i <= r1; i++) {
+    if (i + 2 < H) row_sums(i + 2);
+    int32_t top = std::max(i - 2, 0), bottom = std::min(i + 2, H - 1);
+    uint8_t* mark = seen.data() + (size_t)i * (size_t)W;
+    for (int32_t j = c0; j <= c1; j++) {
+      if (mark[j] != 2) continue;
+      double s = 0;
+      int n = 0;
+      for (int32_t q = top; q <= bottom; q++) {
+        size_t at = (size_t)((q + 5) % 5) * bw + (size_t)(j - c0);
+        s += sums[at];
+        n += counts[at];
+      }
+      float& h = g[(size_t)i * (size_t)W + (size_t)j];
+      if (n) h = raised(h, (float)(s / n));
+    }
+  }
+}
+
 void level_lakes(MAP_ZONE& z, const std::vector<uint8_t>& kind) {
   const int32_t W = z.hw, H = z.hh;
   std::vector<float>& g = z.working_heights;
+  // 1 for water already levelled, 2 for the lake being levelled.
   std::vector<uint8_t> seen(kind.size(), 0);
-  std::vector<int32_t> region;
-  std::vector<float> values;
+  std::vector<CELL_AT> region;
   for (int32_t i = 0; i < H; i++)
     for (int32_t j = 0; j < W; j++) {
       size_t start = (size_t)i * (size_t)W + (size_t)j;
       if (kind[start] != CELL_LAKE || seen[start]) continue;
-      region.assign(1, (int32_t)start);
-      seen[start] = 1;
+      region.assign(1, {i, j});
+      seen[start] = 2;
       double sum = 0;
       int64_t count = 0;
       for (size_t next = 0; next < region.size(); next++) {
-        int32_t ci = region[next] / W, cj = region[next] % W;
-        for (int32_t di = -1; di <= 1; di++)
-          for (int32_t dj = -1; dj <= 1; dj++) {
-            int32_t ni = ci + di, nj = cj + dj;
-            if (ni < 0 || nj < 0 || ni >= H || nj >= W || (di == 0 && dj == 0)) continue;
+        CELL_AT c = region[next];
+        for (int32_t ni = std::max(c.i - 1, 0); ni <= std::min(c.i + 1, H - 1); ni++)
+          for (int32_t nj = std::max(c.j - 1, 0); nj <= std::min(c.j + 1, W - 1); nj++) {
             size_t n = (size_t)ni * (size_t)W + (size_t)nj;
             if (kind[n] == CELL_LAKE) {
-              if (!seen[n]) seen[n] = 1, region.push_back((int32_t)n);
+              if (!seen[n]) seen[n] = 2, region.push_back({ni, nj});
             } else if (kind[n] != CELL_SPACE) {
               sum += g[n];
               count++;
             }
           }
       }
-      if (count == 0) continue;
-      if (region.size() <= LAKE_CELLS_AVERAGED) {
+      if (count > 0 && region.size() <= LAKE_CELLS_AVERAGED) {
         float mean = (float)(sum / (double)count);
-        for (int32_t c : region) g[(size_t)c] = raised(g[(size_t)c], mean);
-        continue;
+        for (const CELL_AT& c : region) {
+          float& h = g[(size_t)c.i * (size_t)W + (size_t)c.j];
+          h = raised(h, mean);
+        }
+      } else if (count > 0) {
+        level_sea(z, kind, seen, region);
       }
-      // A sea's shores differ too much for one level: each cell takes the
-      // shore near it, all computed before any is written.
-      values.resize(region.size());
-      for (size_t r = 0; r < region.size(); r++) {
-        values[r] = g[(size_t)region[r]];
-        int32_t ci = region[r] / W, cj = region[r] % W;
-        double near = 0;
-        int count_near = 0;
-        for (int32_t ni = std::max(ci - 2, 0); ni <= std::min(ci + 2, H - 1); ni++)
-          for (int32_t nj = std::max(cj - 2, 0); nj <= std::min(cj + 2, W - 1); nj++) {
-            size_t n = (size_t)ni * (size_t)W + (size_t)nj;
-            if (kind[n] == CELL_SPACE || kind[n] == CELL_LAKE) continue;
-            near += g[n];
-            count_near++;
-          }
-        if (count_near) values[r] = raised(g[(size_t)region[r]], (float)(near / count_near));
-      }
-      for (size_t r = 0; r < region.size(); r++) g[(size_t)region[r]] = values[r];
+      for (const CELL_AT& c : region) seen[(size_t)c.i * (size_t)W + (size_t)c.j] = 1;
     }
 }
 

@@ -18,6 +18,9 @@ queues answers for the next requests of each path, in order:
         bad         a 200 whose body is not JSON
         stall:S     S seconds (default 3) of silence, then the usual answer
         pending     (map) the description with "blocks_pending": true
+        bare        (live) an empty object
+        odd         (live) players as an object, creatures as a text, a sky
+                    without "sun_up", weather as a list, no "online"
         nohx        (area) the piece without heights
         ok          the usual answer
 Paths without queued answers get the usual one. The core records every
@@ -48,6 +51,13 @@ def usual(kind, query, scripted):
         description = fixture("map.json")
         description["blocks_pending"] = scripted == "pending"
         return answer(description)
+    if kind == "live" and scripted == "bare":
+        return answer({})
+    if kind == "live" and scripted == "odd":
+        wren = fixture("live.json")["players"][0]
+        return answer({"players": {"first": wren, "second": dict(wren, name="Ash", level="12")},
+                       "creatures": "none", "sky": {"hour": 6, "moons": {"only": {"name": "Vell", "colour": "#abc"}}},
+                       "weather": [{"k": "snow"}]})
     if kind == "live":
         LIVE_REPLIES += 1
         live = fixture("live.json")

@@ -1,0 +1,195 @@
+// The live map's one-off costs. Goals: reading a 30-zone world description
+// of about 5 MB costs no more than parsing its JSON (both measured here, the
+// ratio printed at the end); the pictures of a 1000 x 1000-cell zone with
+// heights take at most 30 ms and hand the renderer at most 64 MB of pixels.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "base/json.h"
+#include "livemap/world_map.h"
+#include "livemap/zone_pictures.h"
+#include "render/recording_ops.h"
+#include "render/renderer.h"
+
+namespace {
+
+using namespace y3d;
+
+// Deterministic terrain: an island of rolling hills with a ridge, a lake and
+// ledges, the way a world draws its larger zones.
+float terrain(int x, int y, int size) {
+  float cx = (float)x / (float)size - 0.5f, cy = (float)y / (float)size - 0.5f;
+  float island = 1.0f - std::sqrt(cx * cx + cy * cy) * 2.2f;
+  float hills = 0.25f * std::sin((float)x * 0.031f) * std::cos((float)y * 0.027f) +
+                0.12f * std::sin((float)(x + 2 * y) * 0.013f);
+  float ridge = 0.5f * std::exp(-std::pow((cx - cy * 0.5f) * 9.0f, 2.0f)) * (island > 0 ? 1.0f : 0.0f);
+  return island + hills + ridge;
+}
+
+// A zone of size × size cells as the world would describe it.
+std::string zone_json(const std::string& id, int size, bool blocks) {
+  std::string rows, heights;
+  for (int y = 0; y < size; y++) {
+    std::string row, hts;
+    for (int x = 0; x < size; x++) {
+      float t = terrain(x, y, size);
+      float lake = std::hypot((float)x - size * 0.62f, (float)y - size * 0.4f);
+      int digit = t <= 0 ? 0 : std::min(89, (int)(t * 60));
+      const char* cell = t <= 0 ? "o" : lake < size * 0.06f ? "o" : digit > 60 ? "s" : digit > 40 ? "f" : digit < 4 ? "d" : "g";
+      if (digit > 20 && (x * 7 + y * 13) % 97 == 0) cell = "\xC5\xBE";  // a ledge
+      row += cell;
+      hts += HEIGHT_DIGITS[digit];
+    }
+    rows += (y ? ",\"" : "\"") + row + "\"";
+    heights += (y ? ",\"" : "\"") + hts + "\"";
+  }
+  std::string text = "{\"id\":\"" + id + "\",\"name\":\"" + id + "\",\"w\":" + std::to_string(size * 2) + ",\"h\":" +
+                     std::to_string(size * 2) + ",\"step\":2,\"levels\":[\"Ground\"],\"rows\":[[" + rows +
+                     "]],\"hts\":[" + heights + "],\"hz\":0,\"hs\":1,\"places\":[";
+  for (int p = 0; p < 40; p++)
+    text += (p ? "," : "") + std::string("{\"name\":\"") + (p % 5 ? "Stall " : "Town ") + std::to_string(p) +
+            "\",\"x\":" + std::to_string(p * 7 % size) + ",\"y\":" + std::to_string(p * 13 % size) + "}";
+  text += "]";
+  if (blocks) {
+    text += ",\"blocks\":{\"mats\":[\"stone\",\"wood\",\"thatch\"],\"tiles\":[";
+    for (int t = 0; t < 12; t++) {
+      text += (t ? "," : "") + std::string("{\"x\":") + std::to_string(t * 64) + ",\"y\":0,\"w\":64,\"h\":64," +
+              "\"u\":[[1,0,0],[2,1,0],[3,2,1]],\"c\":[";
+      for (int r = 0; r < 64; r++) text += (r ? "," : "") + std::string("40,0,12,1,8,2,4,3");
+      text += "]}";
+    }
+    text += "]}";
+  }
+  return text + "}";
+}
+
+const std::string& description() {
+  static std::string text;
+  if (text.empty()) {
+    text = "{\"zones\":[";
+    for (int z = 0; z < 30; z++) text += (z ? "," : "") + zone_json("zone_" + std::to_string(z), 210 + z * 4, true);
+    text += "],\"world\":{\"name\":\"Bench\",\"w\":9000,\"h\":9000,\"places\":[";
+    for (int z = 0; z < 30; z++)
+      text += (z ? "," : "") + std::string("{\"id\":\"zone_") + std::to_string(z) + "\",\"x\":" +
+              std::to_string(z % 6 * 700) + ",\"y\":" + std::to_string(z / 6 * 700) + ",\"z\":0}";
+    text += "]}}";
+  }
+  return text;
+}
+
+void BM_ParseDescription(benchmark::State& state) {
+  const std::string& text = description();
+  for (auto _ : state) {
+    json::VALUE v;
+    bool ok = json::parse(text.data(), text.size(), v);
+    benchmark::DoNotOptimize(ok);
+  }
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
+}
+
+void BM_ReadWorldMap(benchmark::State& state) {
+  const std::string& text = description();
+  json::VALUE v;
+  if (!json::parse(text.data(), text.size(), v)) state.SkipWithError("the description does not parse");
+  for (auto _ : state) {
+    read_world_map(v);
+    benchmark::DoNotOptimize(world_map().zones.data());
+  }
+  if (world_map().zones.size() != 30) state.SkipWithError("not 30 zones");
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
+}
+
+BENCHMARK(BM_ParseDescription)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWorldMap)->Unit(benchmark::kMillisecond);
+
+// A back end that only counts what it is handed: its own upload is not the
+// live map's cost (the recording back end would add two copies of its own).
+struct HANDED {
+  double bytes = 0;
+  int pictures = 0;
+  std::map<PICTURE_ID, double> sizes;
+  PICTURE_ID next = 0;
+} handed;
+
+PICTURE_ID take_picture(int w, int h, const uint8_t* rgba) {
+  size_t n = (size_t)w * (size_t)h * 4;
+  benchmark::DoNotOptimize(rgba[n - 1]);
+  handed.bytes += (double)n;
+  handed.pictures++;
+  handed.sizes[handed.next] = (double)n;
+  return handed.next++;
+}
+void drop_picture(PICTURE_ID id) {
+  auto found = handed.sizes.find(id);
+  if (found == handed.sizes.end()) return;
+  handed.bytes -= found->second;
+  handed.pictures--;
+  handed.sizes.erase(found);
+}
+
+// Every picture of one fresh 1000 x 1000 zone, its derived heights included.
+void BM_ZonePictures1000(benchmark::State& state) {
+  std::string text = "{\"zones\":[" + zone_json("large", 1000, false) + "]}";
+  json::VALUE v;
+  if (!json::parse(text.data(), text.size(), v)) state.SkipWithError("the zone does not parse");
+  read_world_map(v);
+  static RENDERER_OPS uploads = recording_renderer_ops;
+  uploads.name = "Uploads";
+  uploads.create_picture = take_picture;
+  uploads.free_picture = drop_picture;
+  use_renderer_tables(&uploads, nullptr);
+  start_renderer();
+  recording().keep_vertices = false;
+  double bytes = 0, pictures = 0;
+  MAP_ZONE zone;  // a fresh copy each time, made and unmade outside the clock
+  for (auto _ : state) {
+    state.PauseTiming();
+    forget_all_zone_pictures();
+    zone = world_map().zones[0];
+    state.ResumeTiming();
+    const ZONE_PICTURES& p = zone_pictures(zone);
+    benchmark::DoNotOptimize(p.top);
+    bytes = handed.bytes, pictures = handed.pictures;
+  }
+  state.counters["pixel_MB"] = bytes / (1 << 20);
+  state.counters["pictures"] = pictures;
+  forget_all_zone_pictures();
+  stop_renderer();
+  use_renderer_tables(nullptr, nullptr);
+}
+BENCHMARK(BM_ZonePictures1000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+struct RATIO_REPORTER : benchmark::ConsoleReporter {
+  std::map<std::string, double> ns;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (!run.error_occurred) ns[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Freed buffers stay with the process, so every iteration measures the
+  // work and not the kernel handing out fresh pages: on a virtual machine
+  // the first touch of a page can cost 100 us, 25 ms per megabyte.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  benchmark::Initialize(&argc, argv);
+  RATIO_REPORTER reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (reporter.ns.count("BM_ReadWorldMap") && reporter.ns.count("BM_ParseDescription")) {
+    double read = reporter.ns["BM_ReadWorldMap"], parse = reporter.ns["BM_ParseDescription"];
+    std::printf("\ndescription of %.1f MB: parse %.2f ms, read %.2f ms, read / parse %.2f (goal: at most 1)\n",
+                description().size() / 1048576.0, parse, read, read / parse);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
