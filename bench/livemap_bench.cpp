@@ -6,8 +6,8 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <string>
 
@@ -83,30 +83,30 @@ const std::string& description() {
   return text;
 }
 
-void BM_ParseDescription(benchmark::State& state) {
+// Both on the same text in the same run: parsing the JSON, then reading the
+// parsed value into the description.
+void BM_DescriptionReadAgainstParse(benchmark::State& state) {
   const std::string& text = description();
+  double parse = 0, read = 0;
   for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
     json::VALUE v;
-    bool ok = json::parse(text.data(), text.size(), v);
-    benchmark::DoNotOptimize(ok);
-  }
-  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
-}
-
-void BM_ReadWorldMap(benchmark::State& state) {
-  const std::string& text = description();
-  json::VALUE v;
-  if (!json::parse(text.data(), text.size(), v)) state.SkipWithError("the description does not parse");
-  for (auto _ : state) {
+    if (!json::parse(text.data(), text.size(), v)) state.SkipWithError("the description does not parse");
+    auto t1 = std::chrono::steady_clock::now();
     read_world_map(v);
-    benchmark::DoNotOptimize(world_map().zones.data());
+    auto t2 = std::chrono::steady_clock::now();
+    parse += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    read += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
   }
   if (world_map().zones.size() != 30) state.SkipWithError("not 30 zones");
-  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
+  double n = (double)state.iterations();
+  state.counters["MB"] = (double)text.size() / 1048576.0;
+  state.counters["parse_ms"] = parse / n;
+  state.counters["read_ms"] = read / n;
+  state.counters["read_per_parse"] = read / parse;  // goal: at most 1
 }
-
-BENCHMARK(BM_ParseDescription)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadWorldMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DescriptionReadAgainstParse)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A back end that only counts what it is handed: its own upload is not the
 // live map's cost (the recording back end would add two copies of its own).
@@ -165,15 +165,6 @@ void BM_ZonePictures1000(benchmark::State& state) {
 }
 BENCHMARK(BM_ZonePictures1000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-struct RATIO_REPORTER : benchmark::ConsoleReporter {
-  std::map<std::string, double> ns;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (!run.error_occurred) ns[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,13 +174,7 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   benchmark::Initialize(&argc, argv);
-  RATIO_REPORTER reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (reporter.ns.count("BM_ReadWorldMap") && reporter.ns.count("BM_ParseDescription")) {
-    double read = reporter.ns["BM_ReadWorldMap"], parse = reporter.ns["BM_ParseDescription"];
-    std::printf("\ndescription of %.1f MB: parse %.2f ms, read %.2f ms, read / parse %.2f (goal: at most 1)\n",
-                description().size() / 1048576.0, parse, read, read / parse);
-  }
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
 }

@@ -7,17 +7,13 @@
 #include <cmath>
 #include <string>
 
+#include "description.h"
 #include "livemap/map_view.h"
 
 using namespace y3d;
 
 namespace {
 
-void read(const std::string& text) {
-  json::VALUE v;
-  ASSERT_TRUE(json::parse(text.data(), text.size(), v)) << text;
-  read_world_map(v);
-}
 
 TEST(MapView, ProjectAndUnprojectAreInverse) {
   MAP_VIEW v;
@@ -52,13 +48,13 @@ TEST(MapView, FitWorldViewShowsEveryPlacement) {
   MAP_VIEW& v = map_view();
   v = MAP_VIEW{};
   v.width = 500, v.height = 400, v.centre_x = 7, v.centre_y = 9;
-  read("{}");
+  read_description("{}");
   fit_world_view();
   EXPECT_FLOAT_EQ(v.zoom, 0.01f);
   EXPECT_EQ(v.centre_x, 7);
   EXPECT_EQ(v.centre_y, 9);
 
-  read(R"({"zones":[{"id":"a","w":100,"h":60},{"id":"b","w":40,"h":40},{"id":"pantheon_c","w":10,"h":10}],
+  read_description(R"({"zones":[{"id":"a","w":100,"h":60},{"id":"b","w":40,"h":40},{"id":"pantheon_c","w":10,"h":10}],
            "world":{"places":[{"id":"a","x":0,"y":0},{"id":"b","x":150,"y":-20,"z":-1},
                               {"id":"pantheon_c","x":60,"y":30,"z":0.5}]}})");
   fit_world_view();
@@ -87,7 +83,7 @@ TEST(MapView, FitWorldViewShowsEveryPlacement) {
 TEST(MapView, PlacementUnderAPoint) {
   // Two zones on the same spot; the second is drawn on top and has a space
   // at its north-west corner cell (row 0, column 0) and a short last row.
-  read(R"({"zones":[{"id":"low","w":4,"h":4,"rows":[["gggg","gggg","gggg","gggg"]]},
+  read_description(R"({"zones":[{"id":"low","w":4,"h":4,"rows":[["gggg","gggg","gggg","gggg"]]},
                     {"id":"high","w":4,"h":4,"rows":[[" ggg","gggg","gggg","gg"]]},
                     {"id":"bare","w":4,"h":4}],
            "world":{"places":[{"id":"low"},{"id":"high"},{"id":"bare","x":-10}]}})");
@@ -121,7 +117,7 @@ TEST(MapView, PlacementUnderAPoint) {
 }
 
 TEST(ZoneViewState, FitAndLevelGrids) {
-  read(R"({"zones":[{"id":"hall","levels":["A","B"],"zs":[3],
+  read_description(R"({"zones":[{"id":"hall","levels":["A","B"],"zs":[3],
            "rows":[["0123456789012345678901234","x","x","x","x","x","x","x","x","x"],["ab","abc"],[]]}]})");
   const MAP_ZONE& z = world_map().zones[0];
   ZONE_VIEW view;
@@ -150,7 +146,7 @@ TEST(ZoneViewState, FitAndLevelGrids) {
 }
 
 TEST(LiveMapWindow, OpeningAndFollowingThePlayer) {
-  read(R"({"zones":[{"id":"moor"},{"id":"fen"},{"id":"moor"},{"id":"dale"}]})");
+  read_description(R"({"zones":[{"id":"moor"},{"id":"fen"},{"id":"moor"},{"id":"dale"}]})");
   LIVE_MAP_WINDOW& w = live_map_window();
   w = LIVE_MAP_WINDOW{};
   ZONE_VIEW& view = w.view;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "description.h"
 #include "livemap/map_view.h"
 #include "livemap/zone_pictures.h"
 #include "render/recording_ops.h"
@@ -20,14 +21,9 @@ using namespace y3d;
 
 namespace {
 
-void read(const std::string& text) {
-  json::VALUE v;
-  ASSERT_TRUE(json::parse(text.data(), text.size(), v)) << text;
-  read_world_map(v);
-}
 
 // A reply of one zone given as the members of its object.
-void read_zone(const std::string& members) { read(R"({"zones":[{)" + members + "}]}"); }
+void read_zone(const std::string& members) { read_description(R"({"zones":[{)" + members + "}]}"); }
 
 const MAP_ZONE& zone0() { return world_map().zones.at(0); }
 
@@ -168,7 +164,7 @@ TEST(WorldMapReader, ZoneMembersAsTheWorldGivesThem) {
 }
 
 TEST(WorldMapReader, PlacementsBridgesAndClouds) {
-  read(R"({"zones":[{"id":"a","w":10,"h":10},{"id":"pantheon_sun"},{"id":"a"}],
+  read_description(R"({"zones":[{"id":"a","w":10,"h":10},{"id":"pantheon_sun"},{"id":"a"}],
            "world":{"name":"Yorvane","w":90,"h":80,
              "places":[{"id":"a","x":5,"y":5,"z":1},{"id":"a","x":0,"y":0,"z":0},{"id":"pantheon_sun","z":2},
                        {"id":"nowhere"},{"id":"a","x":0,"y":10,"z":0}],
@@ -203,14 +199,14 @@ TEST(WorldMapReader, PlacementsBridgesAndClouds) {
 TEST(WorldMapReader, EachReplyReplacesEverything) {
   map_view().zoom = 3;
   world_map().falls_built = true;
-  read(R"({"blocks_pending":1,"zones":{"one":{"id":"x"}},"world":{"name":"Far","places":[{"id":"x"}]}})");
+  read_description(R"({"blocks_pending":1,"zones":{"one":{"id":"x"}},"world":{"name":"Far","places":[{"id":"x"}]}})");
   EXPECT_TRUE(world_map().blocks_pending);
   EXPECT_EQ(world_map().zones.size(), 1u);  // zones given as an object
   EXPECT_EQ(map_view().zoom, 0);            // the window fits the new world
   EXPECT_FALSE(world_map().falls_built);
   for (const char* empty : {"{}", R"({"zones":[],"world":[1]})", R"({"zones":"many","world":{"places":[{"id":"x"}]}})"}) {
     SCOPED_TRACE(empty);
-    read(empty);
+    read_description(empty);
     EXPECT_TRUE(world_map().zones.empty());
     EXPECT_FALSE(world_map().loaded);
     EXPECT_FALSE(world_map().blocks_pending);

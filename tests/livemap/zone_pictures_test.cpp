@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "description.h"
 #include "livemap/live_data.h"
 #include "livemap/live_map.h"
 #include "render/recording_ops.h"
@@ -38,10 +39,7 @@ class ZonePictures : public ::testing::Test {
 
   // The first zone of a description made of these members.
   static MAP_ZONE& zone(const std::string& members) {
-    std::string text = R"({"zones":[{)" + members + "}]}";
-    json::VALUE v;
-    EXPECT_TRUE(json::parse(text.data(), text.size(), v)) << text;
-    read_world_map(v);
+    read_description(R"({"zones":[{)" + members + "}]}");
     return world_map().zones.at(0);
   }
   static RGBA pixel(PICTURE_ID id, int x, int y) {
@@ -222,10 +220,7 @@ std::string fixture_map() {
 // Built once, built again after the live map drops its data, and every
 // picture handed out is freed exactly once.
 TEST_F(ZonePictures, BuiltOnceAndFreedWithTheLiveMapsData) {
-  std::string text = fixture_map();
-  json::VALUE v;
-  ASSERT_TRUE(json::parse(text.data(), text.size(), v));
-  read_world_map(v);
+  read_description(fixture_map());
   ASSERT_EQ(world_map().zones.size(), 2u);
   for (MAP_ZONE& z : world_map().zones) zone_pictures(z);
   int made = calls("create_picture");
@@ -246,7 +241,8 @@ TEST_F(ZonePictures, BuiltOnceAndFreedWithTheLiveMapsData) {
     if (c.operation == "create_picture") created.insert(c.id);
   drop_live_map_data();
   for (const RECORDED_CALL& c : recording().calls) {
-    if (c.operation == "free_picture") EXPECT_TRUE(freed.insert(c.id).second) << "freed twice: " << c.id;
+    if (c.operation != "free_picture") continue;
+    EXPECT_TRUE(freed.insert(c.id).second) << "freed twice: " << c.id;
   }
   EXPECT_EQ(created, freed);
   for (const RECORDED_PICTURE& p : recording().pictures) EXPECT_FALSE(p.in_use);
@@ -276,10 +272,7 @@ TEST(ZoneHeights, LakesLedgesAndTheFloatingPart) {
   };
   for (CASE& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string text = R"({"zones":[{)" + c.members + "}]}";
-    json::VALUE v;
-    ASSERT_TRUE(json::parse(text.data(), text.size(), v));
-    read_world_map(v);
+    read_description(R"({"zones":[{)" + c.members + "}]}");
     MAP_ZONE& z = world_map().zones[0];
     std::vector<float> read = z.heights;
     prepare_zone_heights(z);
@@ -298,9 +291,7 @@ TEST(ZoneHeights, LakesLedgesAndTheFloatingPart) {
     for (int i = 0; i < cells + 2; i++) shore += i < (cells + 2) / 2 ? '2' : '8';
     std::string text = R"({"zones":[{"rows":[[")" + std::string(cells + 2, 'g') + R"(","g)" + std::string(cells, 'o') +
                        R"(g"]],"hts":[")" + shore + R"(","2)" + std::string(cells, '0') + R"(8"]}]})";
-    json::VALUE v;
-    EXPECT_TRUE(json::parse(text.data(), text.size(), v));
-    read_world_map(v);
+    read_description(text);
     MAP_ZONE& z = world_map().zones[0];
     prepare_zone_heights(z);
     return std::vector<float>(z.working_heights.begin() + (cells + 2) + 1,
@@ -319,9 +310,7 @@ TEST(ZoneHeights, LakesLedgesAndTheFloatingPart) {
 TEST(ZoneHeights, FloatingPartUnderside) {
   std::string text = R"({"zones":[{"rows":[["ggg\u017egg\u017e"]],"hts":["1230560"],
       "float":{"x":0.5,"y":0.5,"r":2,"reach":4,"top":10,"rim":1,"middle":3}}]})";
-  json::VALUE v;
-  ASSERT_TRUE(json::parse(text.data(), text.size(), v));
-  read_world_map(v);
+  read_description(text);
   MAP_ZONE& z = world_map().zones[0];
   prepare_zone_heights(z);
   EXPECT_EQ(z.highest_height, 6);
