@@ -74,18 +74,20 @@ void read_heights(MAP_ZONE& z, const json::VALUE& zone) {
   if (rows.empty() || (int64_t)widest * (int64_t)rows.size() > MAP_CELL_CAP) return;
   z.hw = (int32_t)widest;
   z.hh = (int32_t)rows.size();
-  z.heights.assign((size_t)z.hw * (size_t)z.hh, 0.0f);
-  // The same digit means the same height throughout the zone.
-  float by_digit[90];
-  for (int i = 0; i < 90; i++) by_digit[i] = ((float)i - hz) * hs;
-  for (size_t r = 0; r < rows.size(); r++) {
-    if (rows[r].kind != 3) continue;
-    const std::string& text = rows[r].text_value;
-    float* out = z.heights.data() + r * (size_t)z.hw;
-    for (size_t c = 0; c < text.size(); c++) {
-      int d = digits.value[(uint8_t)text[c]];
-      if (d >= 0) out[c] = by_digit[d];
-    }
+  // The same digit means the same height throughout the zone; a byte that
+  // is no digit is 0, and so is the rest of a short row.
+  float by_byte[256] = {};
+  for (int i = 0; i < 90; i++) by_byte[(uint8_t)HEIGHT_DIGITS[i]] = ((float)i - hz) * hs;
+  // Each row is decoded where it stays in the cache, then appended whole, so
+  // the grid is written once.
+  std::vector<float> line(widest, 0.0f);
+  z.heights.reserve((size_t)z.hw * (size_t)z.hh);
+  for (const json::VALUE& row : rows) {
+    size_t n = row.kind == 3 ? row.text_value.size() : 0;
+    const uint8_t* text = reinterpret_cast<const uint8_t*>(row.text_value.data());
+    for (size_t c = 0; c < n; c++) line[c] = by_byte[text[c]];
+    std::fill(line.begin() + (ptrdiff_t)n, line.end(), 0.0f);
+    z.heights.insert(z.heights.end(), line.begin(), line.end());
   }
 }
 
@@ -134,17 +136,15 @@ void read_tile(MAP_ZONE& z, const json::VALUE& e) {
     const std::vector<json::VALUE>& kind = list_items(entry);
     for (size_t i = 0; i < 3; i++) t.kinds.push_back(i < kind.size() ? item_i32(kind[i]) : 0);
   }
-  t.cells.assign((size_t)count, 0);
+  // Runs of (count, value) from the first cell; cells no run reaches are 0.
+  t.cells.reserve((size_t)count);
   const std::vector<json::VALUE>& runs = list_items(e.get("c"));
-  size_t at = 0;
-  for (size_t i = 0; i + 1 < runs.size() && at < t.cells.size(); i += 2) {
+  for (size_t i = 0; i + 1 < runs.size() && t.cells.size() < (size_t)count; i += 2) {
     int32_t n = item_i32(runs[i]);
     if (n <= 0) continue;
-    int32_t value = item_i32(runs[i + 1]);
-    size_t end = std::min(t.cells.size(), at + (size_t)n);
-    std::fill(t.cells.begin() + (ptrdiff_t)at, t.cells.begin() + (ptrdiff_t)end, value);
-    at = end;
+    t.cells.resize(std::min((size_t)count, t.cells.size() + (size_t)n), item_i32(runs[i + 1]));
   }
+  t.cells.resize((size_t)count, 0);
   z.tile_index[tile_key(t.x, t.y)] = (int32_t)z.tiles.size();
   z.tiles.push_back(std::move(t));
 }
@@ -276,27 +276,33 @@ void read_world_map(const json::VALUE& reply) {
 }
 
 std::vector<int32_t> utf8_code_points(const std::string& text) {
-  std::vector<int32_t> cells;
-  cells.reserve(text.size());
+  // Decoded into a buffer kept for the next row, then copied at its exact
+  // size: rows are read by the thousand, mostly one byte per cell.
+  static thread_local std::vector<int32_t> buffer;
+  if (buffer.size() < text.size()) buffer.resize(text.size());
+  int32_t* out = buffer.data();
   const uint8_t* s = reinterpret_cast<const uint8_t*>(text.data());
   size_t n = text.size();
   for (size_t p = 0; p < n;) {
     uint32_t b = s[p];
-    if (b >= 0xF0 && p + 3 < n) {
-      cells.push_back((int32_t)((b & 7) << 18 | (s[p + 1] & 0x3Fu) << 12 | (s[p + 2] & 0x3Fu) << 6 | (s[p + 3] & 0x3Fu)));
+    if (b < 0x80) {
+      *out++ = (int32_t)b;
+      p += 1;
+    } else if (b >= 0xF0 && p + 3 < n) {
+      *out++ = (int32_t)((b & 7) << 18 | (s[p + 1] & 0x3Fu) << 12 | (s[p + 2] & 0x3Fu) << 6 | (s[p + 3] & 0x3Fu));
       p += 4;
     } else if (b >= 0xE0 && p + 2 < n) {
-      cells.push_back((int32_t)((b & 0x0F) << 12 | (s[p + 1] & 0x3Fu) << 6 | (s[p + 2] & 0x3Fu)));
+      *out++ = (int32_t)((b & 0x0F) << 12 | (s[p + 1] & 0x3Fu) << 6 | (s[p + 2] & 0x3Fu));
       p += 3;
     } else if (b >= 0xC0 && p + 1 < n) {
-      cells.push_back((int32_t)((b & 0x1F) << 6 | (s[p + 1] & 0x3Fu)));
+      *out++ = (int32_t)((b & 0x1F) << 6 | (s[p + 1] & 0x3Fu));
       p += 2;
     } else {
-      cells.push_back((int32_t)b);
+      *out++ = (int32_t)b;
       p += 1;
     }
   }
-  return cells;
+  return std::vector<int32_t>(buffer.data(), out);
 }
 
 int32_t zone_by_id(const std::string& id) {
