@@ -113,7 +113,7 @@ TEST_F(LiveData, ScheduleOfRequests) {
 
   // The live data every 4 s, one request at a time: a stalled reply holds
   // the next one back, and no frame waits for it.
-  script("live=stall:1");
+  script("live=stall:2");
   refresh_live_map(address.c_str(), 4);
   ASSERT_TRUE(wait_asked("/play/api/map/live", 2));
   refresh_for(8, 300);
@@ -174,7 +174,7 @@ TEST_F(LiveData, FailuresAndRecovery) {
 
   // A stalled request is the moment to look: the reply before it was read,
   // the stalled one not yet.
-  script("live=503,stall:1,503,stall:1,503,503");
+  script("live=503,stall:1.5,503,stall:1.5,503,503");
   double t = 24;
   refresh_live_map(address.c_str(), t);  // 503
   ASSERT_TRUE(wait_asked("/play/api/map/live", 3));
@@ -360,7 +360,7 @@ TEST_F(LiveData, AreaPiecesBecomeSmallZones) {
 
 TEST_F(LiveData, DroppedWhileARequestIsInFlight) {
   ASSERT_TRUE(refresh_until(0, [] { return world_map().loaded; }));
-  script("area=stall:0.5");
+  script("area=stall:1");
   int32_t job = ask_piece("meadow", 0, 64, 0);
   refresh_live_map(address.c_str(), 0);
   ASSERT_TRUE(wait_asked("/play/api/map/area?", 1));
@@ -394,6 +394,7 @@ TEST_F(LiveData, LeastUsedPiecesAreEvicted) {
   PICTURE_ID gone_top = zone_pictures(area_tiles().at("meadow:0:0").zone_record).top;
   PICTURE_ID kept_top = zone_pictures(area_tiles().at("meadow:64:0").zone_record).top;
   ASSERT_GE(gone_top, 0);
+  script("area=stall:0.5");
   ask_piece("meadow", 0, 0, 64);  // asked, not loaded yet: not counted
   refresh_live_map(address.c_str(), 0);
   ASSERT_EQ(area_tiles().size(), 321u);
