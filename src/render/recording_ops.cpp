@@ -29,8 +29,16 @@ void r_resize(int w, int h) {
   rec.height = h;
   note("resize", -1, w * h);
 }
-void r_create_texture_array(int size, int layers) { note("create_texture_array", size, layers); }
-void r_upload_texture_layer(int layer, const uint8_t*) { note("upload_texture_layer", layer); }
+void r_create_texture_array(int size, int layers) {
+  note("create_texture_array", size, layers);
+  rec.layer_size = size > 0 && layers > 0 ? size : 0;
+  rec.layers.assign(rec.layer_size ? (size_t)layers : 0, {});
+}
+void r_upload_texture_layer(int layer, const uint8_t* rgba) {
+  note("upload_texture_layer", layer);
+  if (!rec.keep_vertices || !rgba || layer < 0 || layer >= (int)rec.layers.size()) return;
+  rec.layers[layer].assign(rgba, rgba + (size_t)rec.layer_size * (size_t)rec.layer_size * 4);
+}
 void r_update_picture(PICTURE_ID id, int w, int h, const uint8_t* rgba) {
   note("update_picture", id);
   if (!picture_ok(id) || w <= 0 || h <= 0) return;

@@ -82,8 +82,6 @@ void create_terrain_layers(int size, int count) {
   create_texture_array(size, count);
 }
 
-int terrain_layer_size() { return layer_size; }
-
 void upload_terrain_layer(int layer, const uint8_t* pixels) {
   upload_texture_layer(layer, pixels);
   if (!pixels || layer < 0 || layer_size <= 0) return;
@@ -107,6 +105,10 @@ void set_kind_layer(int kind, int32_t layer, int32_t flags) { store_kind_row(kin
 void apply_terrain_materials(const uint8_t* kinds, int32_t count, const float* materials, const int32_t* named,
                              const float* border) {
   set_terrain_materials(kinds, count, materials, named, border);
+  update_kind_material_flags();
+}
+
+void update_kind_material_flags() {
   bool loaded = land_loaded();
   for (int k = 0; k < 256; k++) store_kind_blends(k, loaded && kind_blends_materials(k));
   mark_all_chunks_dirty();

@@ -29,12 +29,14 @@ int view_height();
 void create_terrain_layers(int size, int count);
 // Uploads a layer and keeps its mean colour as the glow it gives off.
 void upload_terrain_layer(int layer, const uint8_t* pixels);
-int terrain_layer_size();
 // A cell kind's layer and flags (2 liquid, 16 glows); kind 0..255.
 void set_kind_layer(int kind, int32_t layer, int32_t flags);
 // Forwards to the land file's tables, then sets which kinds blend.
 void apply_terrain_materials(const uint8_t* kinds, int32_t count, const float* materials, const int32_t* named,
                              const float* border);
+// Sets which kinds blend from the tables and whether a land is loaded,
+// marking every chunk dirty and the material picture for a rebuild.
+void update_kind_material_flags();
 void set_block_materials(int32_t flat_count, const int32_t* flat, int32_t wide_count, const int32_t* wide);
 // index 0..0xFFFF.
 void set_terrain_block_kind(int index, int32_t layer, int32_t shape, int32_t flags);

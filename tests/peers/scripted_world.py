@@ -40,7 +40,8 @@ How it behaves after a login is chosen by the request path's query:
                   empty "move"
 
 A view request ({"t":"view"}) is answered with a full view of a small meadow
-(ground letters and heights, a pond, a stone hut of blocks, trees, a passer-by)
+(ground letters and heights: grass, a sand path, a pond and a paved lane; a
+stone hut of blocks, trees, a passer-by)
 followed by a delta that re-grounds one cell and adds a block.
 
 Walking: on entry the world sends "rooms", a walk grid of nine by nine cells
@@ -206,6 +207,9 @@ def meadow_view(vseq):
             if (dx - 4) ** 2 + (dy + 3) ** 2 <= 10:
                 row += "w"
                 height += HEIGHTS[43 - 1]
+            elif dy in (2, 3):
+                row += "l"
+                height += HEIGHTS[43 + (1 if dx + dy > 12 else 0)]
             elif dx == -2:
                 row += "s"
                 height += HEIGHTS[43]

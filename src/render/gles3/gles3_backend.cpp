@@ -301,7 +301,7 @@ bool gl_start(sdl3::SDL_Window* w) {
   }
   sdl3::SDL_GL_SetSwapInterval(1);
 
-  world_program = scene_program(text_of("world_vertex"), text_of("ground") + text_of("world_pixel"));
+  world_program = scene_program(text_of("world_vertex"), text_of("ground_data") + text_of("ground") + text_of("world_pixel"));
   figure_program = scene_program(text_of("figure_vertex"), text_of("picture_pixel"));
   sky_program = scene_program(text_of("sky_vertex"), text_of("sky_pixel"));
   flat_program = scene_program(text_of("flat_vertex"), text_of("flat_pixel"));

@@ -10,19 +10,10 @@ uniform sampler2DArray textures;
 uniform sampler2D ground_numbers;  // the material picture
 #endif
 
-const int ROW_LETTERS = 256;
-const int ROW_KIND_WANDER = 257;
-const int ROW_KIND_LOOKS = 258;
-const int ROW_SPECIAL = 259;
-const int ROW_FLAT = 260;
-const int ROW_WIDE = 264;
-const float BUILT_LETTER = 98.0;
 const float GROUND_PIXELS = 64.0;
 const float WIDE_TILES = 4.0;
 const float SPREAD_BLOCKS = 3.0;
 const float STEEP_SHARE = 0.75;
-const int FLAT_LAYERS_MOST = 1024;
-const int KINDS_MOST = 48;
 
 // The pixel's texture place and slopes, taken once before any branch.
 vec2 g_texture;
@@ -31,7 +22,15 @@ vec2 g_texture_dy;
 
 vec4 ground_data(int x, int y) { return floor(texelFetch(ground_numbers, ivec2(x, y), 0) * 255.0 + 0.5); }
 
-float two_bytes(float high, float low) { return (high * 256.0 + low) / 65535.0 * 16.0 - 8.0; }
+float two_bytes(float high, float low) {
+  return (high * 256.0 + low) / 65535.0 * float(TWO_BYTES_SPAN) - float(TWO_BYTES_SPAN) * 0.5;
+}
+
+// A material picture of the full size; without one no rule applies.
+bool have_ground_numbers() {
+  ivec2 size = textureSize(ground_numbers, 0);
+  return size.x >= MATERIAL_PICTURE_WIDTH && size.y >= MATERIAL_PICTURE_HEIGHT;
+}
 
 vec3 ground_layer(vec2 at, float layer, vec2 across, vec2 down) {
   float size = float(textureSize(textures, 0).x);
@@ -107,7 +106,7 @@ SQUARE square_at(int x, int y) {
   return SQUARE(d.r, int(d.g) - 1, int(d.b) - 1, int(d.a));
 }
 
-bool is_built(SQUARE s) { return s.letter == BUILT_LETTER || (s.paved < 0 && s.natural < 0); }
+bool is_built(SQUARE s) { return s.letter == float(BUILT_LETTER) || (s.paved < 0 && s.natural < 0); }
 float kerb_rank(SQUARE s) { return ground_data(int(s.letter), ROW_LETTERS).b; }
 
 bool owns_kerb(SQUARE first, SQUARE second) {
@@ -138,7 +137,7 @@ vec3 paved_colour(SQUARE near[9], vec2 within, vec2 on_map) {
   SQUARE own = near[4];
   vec2 p = within * GROUND_PIXELS;
   vec3 stones = kind_colour(own.paved);
-  bool built_own = own.letter == BUILT_LETTER;
+  bool built_own = own.letter == float(BUILT_LETTER);
   float alike[9];
   bool all_alike = true;
   for (int i = 0; i < 9; i++) {
@@ -150,7 +149,7 @@ vec3 paved_colour(SQUARE near[9], vec2 within, vec2 on_map) {
     vec2 share = rounded_share(alike, within);
     int nearest = 4;
     float best = 1e9;
-    for (int north = 1; north >= -1; north--) {
+    for (int north = -1; north <= 1; north++) {
       for (int east = -1; east <= 1; east++) {
         int i = (1 - north) * 3 + east + 1;
         if (alike[i] > 0.5) continue;
@@ -183,11 +182,13 @@ vec3 paved_colour(SQUARE near[9], vec2 within, vec2 on_map) {
     SQUARE side = near[sides[k]];
     bool edge;
     if (built_own)
-      edge = side.letter != BUILT_LETTER;
+      edge = side.letter != float(BUILT_LETTER);
     else
-      edge = side.paved < 0 ||
-             (side.letter != own.letter &&
-              (kerb_rank(own) > kerb_rank(side) || (kerb_rank(own) == kerb_rank(side) && own.letter > side.letter)));
+      // Paving runs under built ground without a kerb.
+      edge = !is_built(side) &&
+             (side.paved < 0 ||
+              (side.letter != own.letter &&
+               (kerb_rank(own) > kerb_rank(side) || (kerb_rank(own) == kerb_rank(side) && own.letter > side.letter))));
     if (edge && distances[k] < depth) {
       depth = distances[k];
       along = alongs[k];
@@ -209,7 +210,7 @@ vec3 natural_colour(SQUARE near[9], int square_x, int square_y, vec2 within, vec
   float turn = 1.5 * time;
   int water = named_kind(0);
   int woods = named_kind(1);
-  bool same = (own.flags & 2) != 0;
+  bool same = (own.flags & SQUARE_SAME) != 0;
   int winner = own.natural;
   float margin = 1.0;
   float water_share = own.natural == water ? 1.0 : 0.0;
@@ -223,7 +224,7 @@ vec3 natural_colour(SQUARE near[9], int square_x, int square_y, vec2 within, vec
       for (int east = -2; east <= 2; east++) {
         SQUARE s = square_at(square_x + east, square_y + north);
         int kind = s.natural;
-        if ((s.flags & 1) == 0 || kind < 0 || kind >= KINDS_MOST) kind = own.natural;
+        if ((s.flags & SQUARE_KNOWN) == 0 || kind < 0 || kind >= KINDS_MOST) kind = own.natural;
         float dx = within.x - float(east) - 0.5;
         float dy = within.y + float(north) - 0.5;
         float hold = exp(-(dx * dx + dy * dy) / (2.0 * 0.72 * 0.72));
@@ -302,18 +303,18 @@ vec3 natural_colour(SQUARE near[9], int square_x, int square_y, vec2 within, vec
       if (margin < soft) ground *= margin < line ? two_bytes(shades.r, shades.g) : two_bytes(shades.b, shades.a);
     }
   }
-  if ((own.flags & 4) != 0 && winner != woods && winner != water)
+  if ((own.flags & SQUARE_WOODS_NEAR) != 0 && winner != woods && winner != water)
     ground *= 1.0 - 0.3 * eased_between(0.12, 0.6, woods_share);
   ground = broad_tint(ground, on_map);
 
   // Paving reaching round a corner.
   float done[4] = float[4](-1.0, -1.0, -1.0, -1.0);
   int letters = 0;
-  for (int north = 1; north >= -1; north--) {
+  for (int north = -1; north <= 1; north++) {
     for (int east = -1; east <= 1; east++) {
       int i = (1 - north) * 3 + east + 1;
       SQUARE s = near[i];
-      if (i == 4 || s.paved < 0 || s.letter == BUILT_LETTER || letters >= 4) continue;
+      if (i == 4 || s.paved < 0 || s.letter == float(BUILT_LETTER) || letters >= 4) continue;
       bool seen_before = false;
       for (int k = 0; k < 4; k++)
         if (done[k] == s.letter) seen_before = true;
@@ -333,12 +334,13 @@ vec3 ground_colour(vec3 place, vec2 texture_place, vec2 texture_dx, vec2 texture
   g_texture = texture_place;
   g_texture_dx = texture_dx;
   g_texture_dy = texture_dy;
+  if (!have_ground_numbers()) return plain;
   int square_x = int(floor(place.x));
   int square_y = int(floor(-place.z));
   vec2 within = vec2(place.x - floor(place.x), place.z - floor(place.z));
   vec2 on_map = place.xz * GROUND_PIXELS;
   SQUARE own = square_at(square_x, square_y);
-  if ((own.flags & 8) != 0) {
+  if ((own.flags & SQUARE_ALONE) != 0) {
     if (own.paved >= 0) return kind_colour(own.paved);
     if (own.natural >= 0 && own.natural != named_kind(0)) return broad_tint(kind_colour(own.natural), on_map);
   }
@@ -350,7 +352,7 @@ vec3 ground_colour(vec3 place, vec2 texture_place, vec2 texture_dx, vec2 texture
     for (int east = -1; east <= 1; east++) {
       SQUARE s = square_at(square_x + east, square_y + north);
       // A square not known yet never brings in a border.
-      near[(1 - north) * 3 + east + 1] = (s.flags & 1) != 0 ? s : own;
+      near[(1 - north) * 3 + east + 1] = (s.flags & SQUARE_KNOWN) != 0 ? s : own;
     }
   }
   if (own.paved >= 0) return paved_colour(near, within, on_map);
@@ -361,7 +363,7 @@ bool flat_material(float layer, vec2 texture_place, vec2 texture_dx, vec2 textur
                    vec2 at_dy, out vec4 painted) {
   painted = vec4(0.0);
   int l = int(floor(layer + 0.5));
-  if (l < 0 || l >= FLAT_LAYERS_MOST) return false;
+  if (l < 0 || l >= FLAT_LAYERS_MOST || !have_ground_numbers()) return false;
   vec4 row = ground_data(l & 255, ROW_FLAT + (l >> 8));
   if (row.a < 128.0) return false;
   float small = row.r * 256.0 + row.g - 1.0;

@@ -6,7 +6,7 @@ set(modules
     "sky_vertex|vert|sky_vertex"
     "sky_pixel|frag|shared sky_pixel"
     "world_vertex|vert|world_vertex"
-    "world_pixel|frag|shared ground world_pixel"
+    "world_pixel|frag|shared ground_data ground world_pixel"
     "figure_vertex|vert|figure_vertex"
     "picture_pixel|frag|shared picture_pixel"
     "flat_vertex|vert|flat_vertex"
