@@ -85,6 +85,29 @@ inline V3 finish(const LOOK& l, V3 light, V3 place) {
   return mix(shown, sky_colour(l, normalize(place - l.eye)), fog);
 }
 
+// The ground rules' hash, value noise and broad tint, on unsigned 32-bit
+// numbers as the shader has them.
+inline double ground_hash(double x, double y, double seed) {
+  uint32_t m = (uint32_t)(int32_t)x * 374761393u + (uint32_t)(int32_t)y * 668265263u +
+               (uint32_t)(int32_t)seed * 982451653u;
+  m = (m ^ (m >> 13)) * 1274126177u;
+  return (double)(m ^ (m >> 16)) / 4294967296.0;
+}
+inline double ground_noise(double x, double y, double seed) {
+  double x0 = std::floor(x), y0 = std::floor(y);
+  double fx = x - x0, fy = y - y0;
+  double ex = fx * fx * (3 - 2 * fx), ey = fy * fy * (3 - 2 * fy);
+  double a = ground_hash(x0, y0, seed), b = ground_hash(x0 + 1, y0, seed), c = ground_hash(x0, y0 + 1, seed),
+         d = ground_hash(x0 + 1, y0 + 1, seed);
+  return a + (b - a) * ex + (c - a) * ey + (a - b - c + d) * ex * ey;
+}
+// x, y: the place on the map, 64 to a square.
+inline V3 broad_tint(V3 g, double x, double y) {
+  double tint = 1 + 0.2 * (ground_noise(0.011 * x, 0.011 * y, 41) - 0.5);
+  double warm = 0.063 * (ground_noise(0.008 * x, 0.008 * y, 43) - 0.5);
+  return {clamp01(g[0] * tint + warm), clamp01(g[1] * tint + 0.6 * warm), clamp01(g[2] * tint - 0.4 * warm)};
+}
+
 // Column-major 4x4 matrices.
 using M4 = std::array<float, 16>;
 inline M4 multiply(const M4& a, const M4& b) {

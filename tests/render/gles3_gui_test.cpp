@@ -167,21 +167,6 @@ std::vector<uint8_t> material_picture(uint8_t letter, uint8_t natural, uint8_t p
   return m;
 }
 
-double hash_of(double x, double y, double seed) {
-  uint32_t m = (uint32_t)(int32_t)x * 374761393u + (uint32_t)(int32_t)y * 668265263u + (uint32_t)(int32_t)seed * 982451653u;
-  m = (m ^ (m >> 13)) * 1274126177u;
-  return (double)(m ^ (m >> 16)) / 4294967296.0;
-}
-
-double noise_of(double x, double y, double seed) {
-  double x0 = std::floor(x), y0 = std::floor(y);
-  double fx = x - x0, fy = y - y0;
-  double ex = fx * fx * (3 - 2 * fx), ey = fy * fy * (3 - 2 * fy);
-  double a = hash_of(x0, y0, seed), b = hash_of(x0 + 1, y0, seed), c = hash_of(x0, y0 + 1, seed),
-         d = hash_of(x0 + 1, y0 + 1, seed);
-  return a + (b - a) * ex + (c - a) * ey + (a - b - c + d) * ex * ey;
-}
-
 TEST_F(GlesPasses, GroundRulesColourBlendedGroundFromTheMaterialPicture) {
   FRAME_SCENE s = quiet_scene();
   V3 eye{0.5, 3, 2.5};
@@ -220,11 +205,7 @@ TEST_F(GlesPasses, GroundRulesColourBlendedGroundFromTheMaterialPicture) {
   update_picture(material, 256, 265, grass.data());
   begin_frame(s);
   draw_mesh(mesh);
-  double x = 0.5 * 64, y = -0.5 * 64;
-  double tint = 1 + 0.2 * (noise_of(0.011 * x, 0.011 * y, 41) - 0.5);
-  double warm = 0.063 * (noise_of(0.008 * x, 0.008 * y, 43) - 0.5);
-  V3 g{60 / 255.0, 160 / 255.0, 90 / 255.0};
-  V3 tinted{clamp01(g[0] * tint + warm), clamp01(g[1] * tint + 0.6 * warm), clamp01(g[2] * tint - 0.4 * warm)};
+  V3 tinted = broad_tint({60 / 255.0, 160 / 255.0, 90 / 255.0}, 0.5 * 64, -0.5 * 64);
   expect_near(pixel(pw / 2, ph / 2), lit(tinted), 3, "natural ground");
 
   // No material picture: the texture stands as it is.

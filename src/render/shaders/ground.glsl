@@ -174,7 +174,8 @@ vec3 paved_colour(SQUARE near[9], vec2 within, vec2 on_map) {
   }
   // The sides north, south, east and west.
   int sides[4] = int[4](1, 7, 5, 3);
-  float distances[4] = float[4](p.y, 63.0 - p.y, 63.0 - p.x, p.x);
+  // From the pixel's centre to each side, so all four rims are equally wide.
+  float distances[4] = float[4](p.y, GROUND_PIXELS - p.y, GROUND_PIXELS - p.x, p.x);
   float alongs[4] = float[4](on_map.x, on_map.x, on_map.y, on_map.y);
   float depth = 99.0;
   float along = on_map.x;
