@@ -122,7 +122,7 @@ bool read_materials(CURSOR& c) {
   c.skip((uint64_t)(m - kept) * 16);
   int32_t named[6];
   for (int32_t& n : named) {
-    uint32_t v;
+    uint32_t v = 0;
     c.u32(v);
     n = (int32_t)v;
   }
@@ -140,7 +140,7 @@ bool read_block_materials(CURSOR& c) {
     if (!c.u32(n) || !c.has((uint64_t)n * 6) || n > (uint32_t)INT32_MAX / 3) return false;
     lists[list].resize((size_t)n * 3);
     for (uint32_t i = 0; i < n * 3; i++) {
-      uint16_t v;
+      uint16_t v = 0;
       c.u16(v);
       lists[list][i] = v == 0xFFFF ? -1 : v;
     }
