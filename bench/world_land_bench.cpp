@@ -17,6 +17,8 @@
 #include "world/land_file.h"
 #include "world/terrain_grid.h"
 
+#include "ratio_reporter.h"
+
 namespace {
 
 using BYTES = std::vector<uint8_t>;
@@ -134,14 +136,6 @@ void BM_material_picture(benchmark::State& state) {
 }
 BENCHMARK(BM_material_picture)->Unit(benchmark::kMicrosecond);
 
-struct RATIO_REPORTER : benchmark::ConsoleReporter {
-  std::map<std::string, double> ns;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (!run.error_occurred) ns[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 

@@ -149,18 +149,25 @@ void cobbles(double x, double y, double s, uint32_t seed, double c[3]) {
   c[0] = 150 * k, c[1] = 142 * k, c[2] = 128 * k;
 }
 
-void flagstones(double x, double y, double s, uint32_t seed, double c[3]) {
-  double slab = s / 4;
-  uint32_t row = (uint32_t)(y / slab);
-  double shifted = x + (row & 1) * slab / 2;
-  uint32_t column = (uint32_t)(shifted / slab) % 4;
-  double fx = std::fmod(shifted, slab), fy = std::fmod(y, slab);
-  if (fx < 2 || fy < 2) {
-    c[0] = 88, c[1] = 86, c[2] = 82;
+// Rows of tiles w x h pixels, every other row shifted by half a tile, with
+// joints two pixels wide: the tile's shade, with the joint's colour
+// between tiles.
+void tiles(double x, double y, double s, double w, double h, uint32_t seed, const double joint[3],
+           const double stone[3], double spread, int cells, double c[3]) {
+  uint32_t row = (uint32_t)(y / h);
+  double shifted = x + (row & 1) * w / 2;
+  uint32_t column = (uint32_t)(shifted / w) % (uint32_t)(s / w);
+  if (std::fmod(shifted, w) < 2 || std::fmod(y, h) < 2) {
+    for (int i = 0; i < 3; i++) c[i] = joint[i];
     return;
   }
-  double k = 0.85 + 0.25 * unit_hash(column, row, seed) + 0.1 * (fbm(x, y, s, 8, 3, seed + 1) - 0.5);
-  c[0] = 168 * k, c[1] = 164 * k, c[2] = 156 * k;
+  double k = 1 - spread / 2 + spread * unit_hash(column, row, seed) + 0.1 * (fbm(x, y, s, cells, 3, seed + 1) - 0.5);
+  for (int i = 0; i < 3; i++) c[i] = stone[i] * k;
+}
+
+void flagstones(double x, double y, double s, uint32_t seed, double c[3]) {
+  const double joint[3] = {88, 86, 82}, stone[3] = {168, 164, 156};
+  tiles(x, y, s, s / 4, s / 4, seed, joint, stone, 0.25, 8, c);
 }
 
 // Warm slabs, the stone floor as the flat views lay it.
@@ -170,17 +177,8 @@ void sandstone(double x, double y, double s, uint32_t seed, double c[3]) {
 }
 
 void bricks(double x, double y, double s, uint32_t seed, double c[3]) {
-  double bh = s / 8, bw = s / 4;
-  uint32_t row = (uint32_t)(y / bh);
-  double shifted = x + (row & 1) * bw / 2;
-  uint32_t column = (uint32_t)(shifted / bw) % 4;
-  double fx = std::fmod(shifted, bw), fy = std::fmod(y, bh);
-  if (fx < 2 || fy < 2) {
-    c[0] = 190, c[1] = 184, c[2] = 170;
-    return;
-  }
-  double k = 0.8 + 0.3 * unit_hash(column, row, seed) + 0.12 * (fbm(x, y, s, 16, 2, seed + 1) - 0.5);
-  c[0] = 128 * k, c[1] = 124 * k, c[2] = 118 * k;
+  const double mortar[3] = {190, 184, 170}, stone[3] = {128, 124, 118};
+  tiles(x, y, s, s / 4, s / 8, seed, mortar, stone, 0.3, 16, c);
 }
 
 void planks(double x, double y, double s, uint32_t seed, double c[3]) {
