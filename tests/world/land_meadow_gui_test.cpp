@@ -58,7 +58,8 @@ class LandMeadow : public ::testing::Test {
   SHOT run(const char* renderer_option, const char* renderer_name) {
     std::string script = dir + "/run.sh";
     std::ofstream(script) << "export XDG_CONFIG_HOME='" << dir << "/config' MESA_GLES_VERSION_OVERRIDE=3.0\n"
-                          << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --run '" << dir
+                          << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --record '" << dir
+                          << "/record' --run '" << dir
                           << "/yorvane3d' --size=480x360 " << renderer_option << " >'" << dir << "/out' 2>'" << dir
                           << "/err' &\n"
                           << "echo $! >'" << dir << "/pid'\n";
@@ -85,7 +86,10 @@ class LandMeadow : public ::testing::Test {
     // The window's title names the back end that draws.
     SHOT shot = run(option, renderer);
     ASSERT_GT(shot.width, 0) << "no window drawn by " << renderer << "; " << slurp(dir + "/err");
-    EXPECT_GT(red_share(shot), 0.4) << renderer << "; " << slurp(dir + "/err");
+    std::string record = slurp(dir + "/record");
+    bool viewed = record.find("view") != std::string::npos;
+    EXPECT_GT(red_share(shot), 0.4) << renderer << (viewed ? ": the view was asked for; " : ": no view was asked for; ")
+                                    << slurp(dir + "/err");
     // The sky above stays the sky.
     uint32_t top = shot.at(shot.width / 2, 2);
     EXPECT_GT(blue(top), red(top)) << renderer;
