@@ -67,6 +67,8 @@ bool pop_outbox(std::string& out) {
   return true;
 }
 
+void json_escape_into(std::string& out, const std::string& text) { escape_into(out, text.data(), text.size()); }
+
 std::string json_escape(const std::string& text) {
   std::string out;
   out.reserve(text.size() + 8);

@@ -12,5 +12,7 @@ void send_text(const char* json_text);
 bool pop_outbox(std::string& out);
 // The program's one rule for writing a string into a JSON text.
 std::string json_escape(const std::string& text);
+// The same, appended to out: no temporary for writers that build a message.
+void json_escape_into(std::string& out, const std::string& text);
 
 }  // namespace y3d

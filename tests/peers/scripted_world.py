@@ -61,8 +61,10 @@ and loaded at start in name order. A module may define any of:
     on_http(path, query)                a plain HTTP GET on this port:
                                         (status, headers, body) or None
 ctx carries ws, conn, query (the path's query as a dict), walk, fixtures,
-state (a dict for the modules' own per-connection state) and send(obj),
-which sends a dict as JSON text and anything else as it is. HTTP requests no
+accounts, state (a dict for the modules' own per-connection state),
+send(obj), which sends a dict as JSON text and anything else as it is, and
+enter(reply), which sends an ok auth reply and everything that follows an
+entry (False when the query then ends the connection). HTTP requests no
 module answers get 404; each is recorded as {"event": "http", "path": ..}.
 """
 import base64
@@ -100,9 +102,11 @@ FEATURES = load_features()
 
 
 class Context:
-    def __init__(self, ws, conn, query, walk, fixtures):
+    def __init__(self, ws, conn, query, walk, fixtures, accounts):
         self.ws, self.conn, self.query, self.walk, self.fixtures = ws, conn, query, walk, fixtures
+        self.accounts = accounts
         self.state = {}
+        self.enter = None
 
     async def send(self, message):
         await self.ws.send(json.dumps(message) if isinstance(message, dict) else message)
@@ -388,10 +392,39 @@ def make_handler(accounts, fixtures):
         view_state = {}
         walk = {"n": 0, "body": list(START_BODY), "zone": 1, "rooms_sent": False}
 
-        ctx = Context(ws, conn, query, walk, fixtures)
+        ctx = Context(ws, conn, query, walk, fixtures, accounts)
 
         async def send_me(**extra):
             await ws.send(json.dumps(dict({"t": "me", "n": walk["n"], "b": walk["body"]}, **extra)))
+
+        async def enter(reply):
+            """Sends the ok auth reply and everything that follows an entry;
+            False when the query then ends the connection."""
+            await ws.send(json.dumps(reply))
+            for name in ENTRY_FIXTURES:
+                text = fixtures.get(name)
+                if name == "keys" and query.get("keys") == "none":
+                    text = '{"t":"keys"}'
+                if text:
+                    await ws.send(text)
+            for i in range(int(query.get("burst", "0"))):
+                await ws.send(json.dumps({"t": "text", "kind": "say", "text": "Burst line %d" % i}))
+            if query.get("walk") != "none":
+                if query.get("walk") != "late":
+                    await ws.send(json.dumps(rooms_message("meadow")))
+                    walk["rooms_sent"] = True
+                await send_me()
+            await run_all("on_entry", ctx)
+            emit({"conn": conn, "event": "entered"})
+            if query.get("after") == "drop":
+                ws.transport.abort()
+                return False
+            if query.get("after") == "close":
+                await ws.close(1000, "")
+                return False
+            return True
+
+        ctx.enter = enter
         try:
             async for message in ws:
                 if isinstance(message, bytes):
@@ -414,29 +447,10 @@ def make_handler(accounts, fixtures):
                     if query.get("login") == "stall":
                         continue
                     reply, entered = auth_answer(accounts, value.get("name"), value.get("password"))
-                    await ws.send(json.dumps(reply))
                     if not entered:
+                        await ws.send(json.dumps(reply))
                         continue
-                    for name in ENTRY_FIXTURES:
-                        text = fixtures.get(name)
-                        if name == "keys" and query.get("keys") == "none":
-                            text = '{"t":"keys"}'
-                        if text:
-                            await ws.send(text)
-                    for i in range(int(query.get("burst", "0"))):
-                        await ws.send(json.dumps({"t": "text", "kind": "say", "text": "Burst line %d" % i}))
-                    if query.get("walk") != "none":
-                        if query.get("walk") != "late":
-                            await ws.send(json.dumps(rooms_message("meadow")))
-                            walk["rooms_sent"] = True
-                        await send_me()
-                    await run_all("on_entry", ctx)
-                    emit({"conn": conn, "event": "entered"})
-                    if query.get("after") == "drop":
-                        ws.transport.abort()
-                        break
-                    if query.get("after") == "close":
-                        await ws.close(1000, "")
+                    if not await enter(reply):
                         break
                 elif kind == "move":
                     if query.get("walk") == "none":

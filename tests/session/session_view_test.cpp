@@ -33,15 +33,7 @@ class SessionViews : public ::testing::Test {
   }
   void TearDown() override { end_session(""); }
 
-  bool tick_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 2500; i++) {
-      now += 0.016f;
-      session_tick(now);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-  }
+  bool tick_until(const std::function<bool()>& done) { return tick_session_until(now, done); }
 
   void enter(const char* query) {
     set_world(("ws://127.0.0.1:" + std::to_string(world.port) + "/play/ws" + query).c_str(), "Wren");

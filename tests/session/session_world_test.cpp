@@ -49,24 +49,9 @@ class SessionWorld : public ::testing::Test {
     return "ws://127.0.0.1:" + std::to_string(world.port) + "/play/ws" + query;
   }
 
-  // Ticks like the main loop until done() or about five seconds.
-  bool tick_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 2500; i++) {
-      now += 0.016f;
-      session_tick(now);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-  }
+  bool tick_until(const std::function<bool()>& done) { return tick_session_until(now, done); }
 
-  void tick_for(int ms) {
-    for (int i = 0; i < ms / 2; i++) {
-      now += 0.016f;
-      session_tick(now);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
+  void tick_for(int ms) { tick_session_for(now, ms); }
 
   bool login(const char* name, const char* password, const char* query = "") {
     set_world(address(query).c_str(), name);
@@ -121,8 +106,10 @@ TEST_F(SessionWorld, NeedTermsKeepsTheLineOpenWithoutAView) {
   EXPECT_EQ(session_state(), 2);
   EXPECT_EQ(net::line_state(), 2);
   std::vector<std::string> got = received_texts(world, 200);
-  ASSERT_EQ(got.size(), 1u);
+  // The terms door that opened asks for the terms, and nothing else goes.
+  ASSERT_EQ(got.size(), 2u);
   EXPECT_NE(got[0].find("\"t\":\"login\""), std::string::npos);
+  EXPECT_EQ(got[1], "{\"t\":\"creator_info\"}");
 }
 
 TEST_F(SessionWorld, RefusedLoginsEndWithTheirSentence) {

@@ -1,10 +1,14 @@
 // Starts and stops the scripted loopback world and reads what it received.
 #pragma once
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../net/peer.h"
 #include "base/json.h"
+#include "session/receive_loop.h"
 
 // The scripted world is a peer like the line tests' world, run from its own script.
 using WORLD_PEER = y3d::test::PEER;
@@ -30,4 +34,26 @@ inline std::vector<std::string> received_texts(WORLD_PEER& peer, int quiet_ms, s
     if (std::string(v.text("kind", "")) == "text") texts.push_back(v.get("data").text_value);
   }
   return texts;
+}
+
+// Ticks the session as the main loop would, letting the line carry replies,
+// until done() or about five seconds.
+inline bool tick_session_until(float& now, const std::function<bool()>& done) {
+  for (int i = 0; i < 2500; i++) {
+    now += 0.016f;
+    y3d::session_tick(now);
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+// Ticks the session for about ms milliseconds.
+inline void tick_session_for(float& now, int ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    now += 0.016f;
+    y3d::session_tick(now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
