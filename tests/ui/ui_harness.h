@@ -143,6 +143,33 @@ inline const ELEMENT* named(const char* name) {
     if (ui_element_at(i)->name == name) found = ui_element_at(i);
   return found;
 }
+// The last element of the last frame with this id; null when none.
+inline const ELEMENT* element(UI_ID id) {
+  const ELEMENT* found = nullptr;
+  for (int i = 0; i < ui_element_count(); i++)
+    if (ui_element_at(i)->id == id) found = ui_element_at(i);
+  return found;
+}
+// The elements below e in declaration order (its subtree, e left out).
+inline std::vector<const ELEMENT*> below(const ELEMENT* e) {
+  std::vector<const ELEMENT*> out;
+  if (!e) return out;
+  const int top = (int)(e - ui_element_at(0));
+  for (int i = top + 1; i < ui_element_count() && ui_element_at(i)->parent >= top; i++) out.push_back(ui_element_at(i));
+  return out;
+}
+// The texts below the element with this id, in declaration order.
+inline std::vector<const ELEMENT*> texts_below(UI_ID id) {
+  std::vector<const ELEMENT*> out;
+  for (const ELEMENT* e : below(element(id)))
+    if (e->kind == 1) out.push_back(e);
+  return out;
+}
+inline bool same_colour(const COLOUR& a, uint32_t rgb, float alpha) {
+  const COLOUR b = colour_hex(rgb, alpha);
+  return std::fabs(a.r - b.r) < 1e-4f && std::fabs(a.g - b.g) < 1e-4f && std::fabs(a.b - b.b) < 1e-4f &&
+         std::fabs(a.a - b.a) < 1e-4f;
+}
 inline RECT rect_named(const char* name) {
   const ELEMENT* e = named(name);
   return e ? RECT{e->x, e->y, e->w, e->h} : RECT{};
@@ -169,6 +196,12 @@ inline const ACCESS_ITEM& access_with_id(UI_ID id) {
   for (int i = 0; i < ui_access_count(); i++)
     if (ui_access_item(i).id == id) return ui_access_item(i);
   return ui_access_item(-1);
+}
+// The spoken line of the item with this id; empty when none.
+inline std::string speech_of(UI_ID id) {
+  for (int i = 0; i < ui_access_count(); i++)
+    if (ui_access_item(i).id == id) return ui_access_speech(i);
+  return "";
 }
 inline RECT access_rect(const char* name) {
   const ACCESS_ITEM& item = access_named(name);
