@@ -132,9 +132,7 @@ void column_open(float gap) {
 }
 void column_close() { ui_close(); }
 
-void button_row_open() {
-  open_row(10, 2);
-}
+void button_row_open() { open_row(10, 2); }
 void button_row_close() { ui_close(); }
 
 // ---- Texts ----

@@ -249,11 +249,13 @@ TEST(Chrome, TheCloseButtonsHintWaitsAndBackPagesShowCapitals) {
   // A back page shows its title in capitals, letters beyond ASCII as they are.
   const UI_ID back = ui_id("back");
   int backs = 0;
+  float content_h = 10, page_width = 0;
   auto page = [&] {
     screen_open(ui_id("menu"), 800, 600);
     pane_open(true, 1);
     back_page_open(ui_id("page"), "Bag of \xC3\xA9lan", back);
-    paragraph("Nothing here yet.");
+    page_width = back_page_width();
+    filler(content_h);
     back_page_close();
     pane_close();
     screen_close(ui_id("menu_close"));
@@ -268,6 +270,16 @@ TEST(Chrome, TheCloseButtonsHintWaitsAndBackPagesShowCapitals) {
   click_named("Back");
   ui.frames(2, page);
   EXPECT_EQ(backs, 1);
+  const float pane = 800 - 14;
+  EXPECT_EQ(page_width, pane - 32);
+
+  // A body that scrolls keeps room for its bar from the next frame on.
+  content_h = 2000;
+  ui.frame(page);
+  EXPECT_EQ(page_width, pane - 32);
+  ui.frame(page);
+  EXPECT_EQ(page_width, pane - 40);
+  EXPECT_EQ(access_with_id(ui_part_id(ui_id_part(ui_id("page")), 0x5BD1E995u)).name, "Scroll");
 }
 
 }  // namespace

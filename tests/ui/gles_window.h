@@ -11,6 +11,7 @@
 #include "base/sdl_layer.h"
 #include "render/renderer.h"
 #include "ui/draw_list.h"
+#include "ui/ui_frame.h"
 
 namespace y3d::fixture {
 
@@ -55,6 +56,23 @@ struct GlesWindow : ::testing::Test {
     draw_reset_textures();
     if (window) sdl3::SDL_DestroyWindow(window);
     sdl3::SDL_Quit();
+  }
+
+  // One frame of the interface over a black world, read back before it is
+  // presented.
+  template <typename DECLARE>
+  PIXELS frame(DECLARE declare) {
+    FRAME_SCENE scene = neutral_scene();
+    scene.sky[0] = scene.sky[1] = scene.sky[2] = 0;
+    begin_frame(scene);
+    draw_begin(W, H);
+    ui_begin_frame(W, H);
+    declare();
+    ui_end_frame();
+    draw_flush();
+    PIXELS p = read_back();
+    end_frame();
+    return p;
   }
 
   // The frame so far, before it is presented.

@@ -21,23 +21,7 @@ using y3d::fixture::PIXELS;
 
 constexpr int W = 400, H = 300;  // the smallest window at scale 1
 
-struct UiPixels : GlesWindow<W, H> {
-  // One frame over a black world, read back before it is presented.
-  template <typename DECLARE>
-  PIXELS frame(DECLARE declare) {
-    FRAME_SCENE scene = neutral_scene();
-    scene.sky[0] = scene.sky[1] = scene.sky[2] = 0;
-    begin_frame(scene);
-    draw_begin(W, H);
-    ui_begin_frame(W, H);
-    declare();
-    ui_end_frame();
-    draw_flush();
-    PIXELS p = read_back();
-    end_frame();
-    return p;
-  }
-};
+using UiPixels = GlesWindow<W, H>;
 
 TEST_F(UiPixels, ALaidOutScreenClipsScrollsLayersAndTakesAClick) {
   UI_HARNESS ui(W, H, false);  // the OpenGL ES back end made above stays active

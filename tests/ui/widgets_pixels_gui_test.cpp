@@ -37,22 +37,7 @@ RGB over(RGB under, RGB paint, float a) {
                                        << (int)got[2] << ", wanted " << want.r << " " << want.g << " " << want.b;
 }
 
-struct WidgetPixels : GlesWindow<W, H> {
-  template <typename DECLARE>
-  PIXELS frame(DECLARE declare) {
-    FRAME_SCENE scene = neutral_scene();
-    scene.sky[0] = scene.sky[1] = scene.sky[2] = 0;
-    begin_frame(scene);
-    draw_begin(W, H);
-    ui_begin_frame(W, H);
-    declare();
-    ui_end_frame();
-    draw_flush();
-    PIXELS p = read_back();
-    end_frame();
-    return p;
-  }
-};
+using WidgetPixels = GlesWindow<W, H>;
 
 TEST_F(WidgetPixels, ATitledWindowWithAFocusedSmallButton) {
   UI_HARNESS ui(W, H, false);  // the OpenGL ES back end made above stays active
