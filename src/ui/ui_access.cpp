@@ -97,7 +97,8 @@ void add_text(UI_CONTEXT& c, const ELEMENT& e, const float* cut, int parent, int
   o.text += e.text;
 }
 
-int add_container(UI_CONTEXT& c, const ELEMENT& e, const float* cut, int parent) {
+int add_container(UI_CONTEXT& c, int element, const float* cut, int parent) {
+  const ELEMENT& e = c.elements[(size_t)element];
   const STYLE& st = e.style;
   int index;
   ACCESS_ITEM& item = append_item(c, &index);
@@ -111,7 +112,8 @@ int add_container(UI_CONTEXT& c, const ELEMENT& e, const float* cut, int parent)
   item.focusable = 0;
   if (e.id) {
     item.id = e.id;
-    const ELEMENT_STATE* kept = ui_find_state(e.id);
+    const ELEMENT_STATE* kept =
+        (size_t)element < c.drawn_state.size() ? c.drawn_state[(size_t)element] : ui_find_state(e.id);
     const uint32_t flags = kept ? kept->flags : 0;
     item.state = flags & (UI_DISABLED | UI_CHOSEN);
     const bool disabled = flags & UI_DISABLED;
@@ -144,7 +146,7 @@ void walk(UI_CONTEXT& c, int index, int parent, int owner, const float* clip_in)
   }
   if (e.style.role != ROLE_NONE) {
     if (!visible) return;
-    parent = add_container(c, e, cut, parent);
+    parent = add_container(c, index, cut, parent);
     owner = (e.style.role == ROLE_WINDOW || e.style.role == ROLE_LIST) ? -1 : parent;
   }
   const float* child_clip = e.style.clip ? cut : clip;

@@ -41,6 +41,9 @@ struct UI_CONTEXT {
   std::vector<UI_ID> regions;
   int region_index = 0;
   std::vector<HIT_ITEM> hits;
+  // Each element's kept state as drawn (null without an id), so that the
+  // accessibility list need not look every id up again.
+  std::vector<ELEMENT_STATE*> drawn_state;
   int glove = -1;
 
   // ---- Input ----

@@ -383,11 +383,13 @@ void draw_element(UI_CONTEXT& c, int index) {
   ELEMENT& e = c.elements[(size_t)index];
   float r[4] = {e.x, e.y, round_px(e.w), round_px(e.h)};
   const float* clip_top = c.hit_clips.empty() ? nullptr : &c.hit_clips[c.hit_clips.size() - 4];
+  c.drawn_state[(size_t)index] = nullptr;
   if (e.id) {
     ELEMENT_STATE& st = ui_state_of(e.id);
     st.rect[0] = r[0], st.rect[1] = r[1], st.rect[2] = r[2], st.rect[3] = r[3];
     st.seen = c.frame;
     st.hidden = clip_top ? outside(r, clip_top) : 0;
+    c.drawn_state[(size_t)index] = &st;
   }
   if (e.kind == 2) {
     if (e.draw_fn)
@@ -521,6 +523,7 @@ void ui_layout_and_draw(UI_CONTEXT& c) {
   c.scroll_stack.clear();
   c.regions.clear();
   c.hits.clear();
+  c.drawn_state.resize((size_t)c.count);
   c.regions.push_back(1);
   c.region_index = 0;
   draw_element(c, 0);

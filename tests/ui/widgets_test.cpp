@@ -170,7 +170,9 @@ TEST(Widgets, ASliderStepsAndFollowsThePointerToBothEnds) {
     const std::vector<int> expected =
         c.between_frames ? std::vector<int>{moved, 0, 0} : std::vector<int>{0, moved, 0};
     EXPECT_EQ(changes, expected) << c.what << ": one change, then none while held still";
-    if (c.end == 0.0f || c.end == 1.0f) EXPECT_EQ(value, c.end) << c.what << ": exactly";
+    if (c.end == 0.0f || c.end == 1.0f) {
+      EXPECT_EQ(value, c.end) << c.what << ": exactly";
+    }
   }
 
   // A drag past either end of the track clamps; the knob follows.
@@ -245,7 +247,9 @@ TEST(Widgets, SmallButtonsLookTheirStateAndDisabledOnesTakeNothing) {
     const ELEMENT* e = element(id);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->style.background.a > 0, c.look.lit_ground) << c.what;
-    if (c.look.lit_ground) EXPECT_TRUE(same_colour(e->style.background, 0xD4AA55, c.look.ground_alpha)) << c.what;
+    if (c.look.lit_ground) {
+      EXPECT_TRUE(same_colour(e->style.background, 0xD4AA55, c.look.ground_alpha)) << c.what;
+    }
     EXPECT_TRUE(same_colour(e->style.border_colour, c.look.border, c.look.border_alpha)) << c.what;
     EXPECT_EQ(e->style.border_width, 1) << c.what;
     const std::vector<const ELEMENT*> label = texts_below(id);
