@@ -46,10 +46,12 @@ TEST(SampleSceneWindow, ShowsGroundBelowAndSkyAbove) {
       ground += grass || stone;
     }
   EXPECT_GT(ground, samples * 7 / 10) << ground << " of " << samples;
-  // The top rows are the daytime sky: light, blue over red.
+  // The top rows are the sky. The scene's day lasts a minute and a loaded
+  // machine can take a good part of it to show the first frame, so the test
+  // holds at any hour: blue over red and green, as no ground colour is.
   uint32_t top = shot.at(w - 3, 2);
-  EXPECT_GT(blue(top), red(top) + 30);
-  EXPECT_GT(blue(top), 150);
+  EXPECT_GT(blue(top), red(top) + 25) << std::hex << top;
+  EXPECT_GT(blue(top), green(top) + 15) << std::hex << top;
 }
 
 }  // namespace
