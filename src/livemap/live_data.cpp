@@ -176,21 +176,7 @@ void read_sky(LIVE_SKY& sky, const json::VALUE& v) {
 void take_live_reply() {
   json::VALUE reply;
   if (take_reply(cycle.live_job, reply) && reply.kind == 5) {
-    LIVE_STATE& l = cycle.live;
-    read_live_list(reply.get("players"), l.players);
-    read_live_list(reply.get("creatures"), l.creatures);
-    read_live_list(reply.get("events"), l.events);
-    read_live_list(reply.get("ships"), l.ships);
-    read_sky(l.sky, reply.get("sky"));
-    l.weather.clear();
-    const json::VALUE& weather = reply.get("weather");
-    if (weather.kind == 5)
-      for (size_t i = 0; i < weather.items.size() && i < weather.names.size(); i++) {
-        const json::VALUE& w = weather.items[i];
-        l.weather[weather.names[i]] = {member_text(w, "k", "clear"), member_f32(w, "s", 0), member_f32(w, "w", 0)};
-      }
-    const json::VALUE& online = reply.get("online");
-    l.online = online.kind == 2 ? trunc32(online.number_value) : trunc32((double)l.players.size());
+    read_live_reply(reply);
     cycle.live_failures = 0;
   } else {
     cycle.live_failures = std::min(cycle.live_failures + 1, 1000);
@@ -231,6 +217,25 @@ void take_bestiary_reply() {
 }
 
 }  // namespace
+
+void read_live_reply(const json::VALUE& reply) {
+  if (reply.kind != 5) return;
+  LIVE_STATE& l = cycle.live;
+  read_live_list(reply.get("players"), l.players);
+  read_live_list(reply.get("creatures"), l.creatures);
+  read_live_list(reply.get("events"), l.events);
+  read_live_list(reply.get("ships"), l.ships);
+  read_sky(l.sky, reply.get("sky"));
+  l.weather.clear();
+  const json::VALUE& weather = reply.get("weather");
+  if (weather.kind == 5)
+    for (size_t i = 0; i < weather.items.size() && i < weather.names.size(); i++) {
+      const json::VALUE& w = weather.items[i];
+      l.weather[weather.names[i]] = {member_text(w, "k", "clear"), member_f32(w, "s", 0), member_f32(w, "w", 0)};
+    }
+  const json::VALUE& online = reply.get("online");
+  l.online = online.kind == 2 ? trunc32(online.number_value) : trunc32((double)l.players.size());
+}
 
 void refresh_live_map(const char* address, double now) {
   cycle.fetch_address = address ? address : "";

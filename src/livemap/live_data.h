@@ -123,6 +123,9 @@ std::string area_request_path(const std::string& zone_id, int32_t x, int32_t y);
 // Marks a use of a loaded piece: the next value for its last use.
 uint64_t next_area_use();
 
+// Replaces the live state by a parsed "api/map/live" reply (an object; any
+// other kind changes nothing).
+void read_live_reply(const json::VALUE& reply);
 // Replaces the list by one entry per element of the array (or object).
 void read_live_list(const json::VALUE& list, std::vector<LIVE_ENTITY>& out);
 // A number as "%g", a string as itself, anything else empty.

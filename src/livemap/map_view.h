@@ -4,6 +4,10 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
+
+#include "render/render_records.h"
+#include "ui/draw_list.h"
 
 namespace y3d {
 
@@ -26,6 +30,14 @@ struct MAP_VIEW {
 
 struct MAP_POINT {
   float x, y;
+};
+
+// One vertex of a canvas polygon: canvas units, texture coordinates (0 when
+// untextured) and a colour.
+struct MAP_VERTEX {
+  float x, y;
+  float u, v;
+  COLOUR colour;
 };
 
 // The one view of the live map (constant-initialised, so no guard on use).
@@ -56,5 +68,17 @@ inline MAP_POINT unproject(const MAP_VIEW& v, float px, float py, float z) {
 
 inline MAP_POINT project(float wx, float wy, float z) { return project(map_view(), wx, wy, z); }
 inline MAP_POINT unproject(float px, float py, float z) { return unproject(map_view(), px, py, z); }
+
+// The canvas stores its pixel rectangle and scale first on every draw; the
+// emitters below turn canvas units into pixels with them. Both emit only
+// from inside that draw.
+
+// A convex polygon; picture -1 draws it in the vertex colours, any other
+// picture is sampled at u, v and tinted. Fewer than three vertices, or a
+// polygon wholly outside the canvas, add nothing.
+void add_polygon(PICTURE_ID picture, const MAP_VERTEX* vertices, size_t count);
+// A straight band of the width with square ends, its colour running from
+// start to end; nothing for a line shorter than 0.01.
+void add_line(float x0, float y0, float x1, float y1, float width, const COLOUR& start, const COLOUR& end);
 
 }  // namespace y3d
