@@ -6,9 +6,11 @@ namespace y3d {
 
 namespace {
 
-// Reused by every call: the canvas emits thousands of polygons a frame.
-std::vector<float> points, uvs;
-std::vector<COLOUR> colours;
+// The canvas emits tens of thousands of polygons a frame, nearly all small:
+// those are copied on the stack, larger ones into lists kept for reuse.
+constexpr size_t SMALL_POLYGON = 64;
+std::vector<float> large_points, large_uvs;
+std::vector<COLOUR> large_colours;
 
 }  // namespace
 
@@ -16,9 +18,16 @@ void add_polygon(PICTURE_ID picture, const MAP_VERTEX* vertices, size_t count) {
   if (count < 3 || !vertices) return;
   const MAP_VIEW& v = map_view();
   const float cx = v.canvas[0], cy = v.canvas[1], scale = v.ui_scale;
-  points.resize(count * 2);
-  uvs.resize(count * 2);
-  colours.resize(count);
+  float small_points[SMALL_POLYGON * 2], small_uvs[SMALL_POLYGON * 2];
+  COLOUR small_colours[SMALL_POLYGON];
+  float *points = small_points, *uvs = small_uvs;
+  COLOUR* colours = small_colours;
+  if (count > SMALL_POLYGON) {
+    large_points.resize(count * 2);
+    large_uvs.resize(count * 2);
+    large_colours.resize(count);
+    points = large_points.data(), uvs = large_uvs.data(), colours = large_colours.data();
+  }
   float min_x = 1e30f, min_y = 1e30f, max_x = -1e30f, max_y = -1e30f;
   for (size_t i = 0; i < count; i++) {
     const MAP_VERTEX& m = vertices[i];
@@ -35,7 +44,7 @@ void add_polygon(PICTURE_ID picture, const MAP_VERTEX* vertices, size_t count) {
   }
   // Touching the rectangle's edge still counts as inside.
   if (max_x < cx || min_x > cx + v.canvas[2] || max_y < cy || min_y > cy + v.canvas[3]) return;
-  draw_polygon(picture, (int)count, points.data(), uvs.data(), colours.data());
+  draw_polygon(picture, (int)count, points, uvs, colours);
 }
 
 void add_line(float x0, float y0, float x1, float y1, float width, const COLOUR& start, const COLOUR& end) {

@@ -134,13 +134,14 @@ bool draw_cloud_puff(const PUFF_FACES& faces, const ZONE_PLACEMENT& placement, c
   struct CELL_POINT {
     float x, y, height;
   };
-  std::vector<CELL_POINT> points;
-  points.reserve(shape.cells.size());
+  // Reused: hundreds of puffs a frame.
+  static std::vector<CELL_POINT> points;
+  points.clear();
   for (const CLOUD_CELL& c : shape.cells)
     points.push_back({(c.x * faces.a.x + c.y * faces.b.x) * cs + C.x, (c.x * faces.a.y + c.y * faces.b.y) * cs + C.y,
                       c.shade * k});
   // Farther cells first, so nearer ones cover them.
-  std::stable_sort(points.begin(), points.end(), [](const CELL_POINT& a, const CELL_POINT& b) { return a.y < b.y; });
+  std::sort(points.begin(), points.end(), [](const CELL_POINT& a, const CELL_POINT& b) { return a.y < b.y; });
 
   const float beta = lit ? 2.6f : 1.0f;
   const float alpha = (puff.layer == PUFF_FOG ? 0.4f : 0.62f) * (float)puff.alpha;

@@ -334,6 +334,44 @@ void draw_polygon(PICTURE_ID picture, int n, const float* points, const float* u
   if (n < 3 || !points || !colours) return;
   DRAW_LIST& l = list();
   bool textured = picture >= 0;
+  // Most polygons lie wholly inside the clip (the live map emits tens of
+  // thousands a frame): those go out as their fan without being cut.
+  bool inside = true;
+  if (!l.clips.empty()) {
+    const CLIP c = l.clips.back();
+    for (int i = 0; i < n && inside; i++) {
+      float x = points[i * 2], y = points[i * 2 + 1];
+      inside = x >= c.x && x <= c.x + c.w && y >= c.y && y <= c.y + c.h;
+    }
+  }
+  if (inside) {
+    draw_set_texture(textured ? picture : -1);
+    float kind = textured ? FLAT_PICTURE : FLAT_PLAIN;
+    bool with_uv = textured && uvs;
+    // Each point is turned into a vertex once; the fan repeats them.
+    auto vertex = [&](int i) {
+      const float x = points[i * 2], y = points[i * 2 + 1];
+      const COLOUR& c = colours[i];
+      return FLAT_VERTEX{{x / l.width * 2 - 1, 1 - y / l.height * 2, kind},
+                         {with_uv ? uvs[i * 2] : 0, with_uv ? uvs[i * 2 + 1] : 0},
+                         c.a,
+                         {c.r, c.g, c.b}};
+    };
+    std::vector<FLAT_VERTEX>& out = l.vertices;
+    const size_t need = out.size() + (size_t)(n - 2) * 3;
+    if (need > out.capacity()) out.reserve(std::max(need, out.capacity() * 2));
+    const FLAT_VERTEX first = vertex(0);
+    FLAT_VERTEX previous = vertex(1);
+    for (int i = 2; i < n; i++) {
+      const FLAT_VERTEX next = vertex(i);
+      out.push_back(first);
+      out.push_back(previous);
+      out.push_back(next);
+      previous = next;
+    }
+    grow_last_batch(l, (n - 2) * 3);
+    return;
+  }
   std::vector<float>& a = l.poly_a;
   std::vector<float>& b = l.poly_b;
   a.clear();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "render/renderer.h"
 #include "ui_fixtures.h"
@@ -168,6 +169,33 @@ TEST_F(DrawList, PolygonsAreClippedSutherlandHodgman) {
   EXPECT_EQ(draw_vertices()[before + 1].texture[0], 1);
   EXPECT_EQ(draw_vertices()[before].place[2], FLAT_PICTURE);
   EXPECT_EQ(draw_batches().back().picture, 5);
+}
+
+TEST_F(DrawList, PolygonsInsideTheClipAreTheirFanUncut) {
+  // A quad on the clip's very edges, and one a little beyond the right edge.
+  const float edges[] = {20, 30, 220, 30, 220, 70, 20, 70};
+  const float uvs[] = {0, 0, 1, 0, 1, 1, 0, 1};
+  const COLOUR colours[] = {colour_hex(0xFF0000, 1), colour_hex(0x00FF00, 0.5f), colour_hex(0x0000FF, 1),
+                            colour_hex(0xFFFFFF, 0.25f)};
+  draw_polygon(5, 4, edges, uvs, colours);
+  const std::vector<FLAT_VERTEX> unclipped = draw_vertices();
+  ASSERT_EQ(unclipped.size(), 6u);
+  draw_begin((int)W, (int)H);
+  draw_push_clip(20, 30, 200, 40);
+  draw_polygon(5, 4, edges, uvs, colours);
+  ASSERT_EQ(draw_vertices().size(), 6u);
+  EXPECT_EQ(0, std::memcmp(draw_vertices().data(), unclipped.data(), 6 * sizeof(FLAT_VERTEX)));
+  const int fan[6] = {0, 1, 2, 0, 2, 3};
+  for (int i = 0; i < 6; i++) {
+    EXPECT_NEAR(px(draw_vertices()[(size_t)i]), edges[fan[i] * 2], 1e-3) << i;
+    EXPECT_NEAR(py(draw_vertices()[(size_t)i]), edges[fan[i] * 2 + 1], 1e-3) << i;
+    EXPECT_EQ(draw_vertices()[(size_t)i].texture[1], uvs[fan[i] * 2 + 1]) << i;
+  }
+  const float beyond[] = {20, 30, 220.5f, 30, 220.5f, 70, 20, 70};
+  draw_polygon(-1, 4, beyond, nullptr, colours);
+  ASSERT_GT(draw_vertices().size(), 6u);
+  for (size_t i = 6; i < draw_vertices().size(); i++) EXPECT_LE(px(draw_vertices()[i]), 220 + 1e-3);
+  draw_pop_clip();
 }
 
 TEST_F(DrawList, RoundRectRadiusIsClampedToTheHeight) {
