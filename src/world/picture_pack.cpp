@@ -1,14 +1,307 @@
 #include "world/picture_pack.h"
 
-// No picture pack is read yet: it never opens and every look-up finds
-// nothing.
-namespace y3d {
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
 
-bool open_picture_pack(PACK_READER, void*) { return false; }
-void close_picture_pack() {}
-int picture_count() { return 0; }
-void forget_page_pictures() {}
-int find_picture(const char*, PICTURE_REF*) { return 0; }
-bool find_picture_part(const char*, int, int, int, int, PICTURE_REF*) { return false; }
+#include "render/renderer.h"
+#include "world/astc_decode.h"
+#include "world/inflate.h"
+
+namespace y3d {
+namespace {
+
+constexpr uint32_t PAGES_MOST = 4096;
+constexpr uint32_t PICTURES_MOST = 1000000;
+constexpr uint32_t NAMES_MOST = 64u << 20;
+constexpr uint32_t SIDE_MOST = 16384;
+constexpr uint32_t READ_PIECE = 16u << 20;
+constexpr uint16_t TILED = 0xFFFF;
+// A deflate stream of n bytes inflates to at most 1032 n bytes.
+constexpr uint64_t MOST_INFLATION = 1032;
+
+struct PAGE {
+  uint32_t width, height, format, stored;
+  uint64_t offset;
+  PICTURE_ID picture;
+};
+
+struct ENTRY {
+  uint32_t name;
+  uint16_t page, x, y, width, height, first;
+};
+
+struct PACK {
+  PACK_READER read = nullptr;
+  void* argument = nullptr;
+  std::vector<PAGE> pages;
+  std::vector<ENTRY> entries;
+  std::vector<char> names;
+};
+
+PACK pack;
+
+uint16_t u16_at(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
+uint32_t u32_at(const uint8_t* p) { return (uint32_t)u16_at(p) | (uint32_t)u16_at(p + 2) << 16; }
+uint64_t u64_at(const uint8_t* p) { return (uint64_t)u32_at(p) | (uint64_t)u32_at(p + 4) << 32; }
+
+// A buffer that may be too big for this machine: empty instead of a throw.
+std::unique_ptr<uint8_t[]> try_bytes(uint64_t n) {
+  if (n == 0 || n > SIZE_MAX) return nullptr;
+  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[(size_t)n]);
+}
+
+template <typename T>
+bool try_resize(std::vector<T>& v, size_t n) {
+  try {
+    v.resize(n);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+uint64_t tiles_across(const ENTRY& e) { return ((uint64_t)e.width + e.x - 1) / e.x; }
+uint64_t tiles_down(const ENTRY& e) { return ((uint64_t)e.height + e.y - 1) / e.y; }
+
+// Tile (c, r) of a tiled picture: its own width and height.
+uint32_t tile_width(const ENTRY& e, uint64_t c) {
+  return c + 1 < tiles_across(e) ? e.x : (uint32_t)(e.width - (tiles_across(e) - 1) * e.x);
+}
+uint32_t tile_height(const ENTRY& e, uint64_t r) {
+  return r + 1 < tiles_down(e) ? e.y : (uint32_t)(e.height - (tiles_down(e) - 1) * e.y);
+}
+
+bool page_ok(const PAGE& p) {
+  if (p.format > 3 || p.stored == 0) return false;
+  if (p.width < 1 || p.width > SIDE_MOST || p.height < 1 || p.height > SIDE_MOST) return false;
+  return p.format < 2 || (p.width % 4 == 0 && p.height % 4 == 0);
+}
+
+bool entry_ok(const ENTRY& e) {
+  if (e.name >= pack.names.size()) return false;
+  if (e.page != TILED) {
+    if (e.page >= pack.pages.size()) return false;
+    const PAGE& p = pack.pages[e.page];
+    return (uint32_t)e.x + e.width <= p.width && (uint32_t)e.y + e.height <= p.height;
+  }
+  if (e.x == 0 || e.y == 0 || e.width == 0 || e.height == 0) return false;
+  uint64_t across = tiles_across(e), down = tiles_down(e);
+  if (e.first + across * down > pack.pages.size()) return false;
+  for (uint64_t r = 0; r < down; r++)
+    for (uint64_t c = 0; c < across; c++) {
+      const PAGE& p = pack.pages[e.first + r * across + c];
+      uint32_t w = tile_width(e, c), h = tile_height(e, r);
+      if (p.width < w || p.width > w + 3 || p.height < h || p.height > h + 3) return false;
+    }
+  return true;
+}
+
+// The pixels or blocks a page unpacks to.
+uint64_t unpacked_size(const PAGE& p) {
+  return p.format < 2 ? (uint64_t)p.width * p.height * 4 : compressed_size((int)p.width, (int)p.height);
+}
+
+// The page's stored bytes; null when they cannot be read. The last byte is
+// read first, so a page that promises more than the file holds costs no
+// allocation of its promised size.
+std::unique_ptr<uint8_t[]> read_stored(const PAGE& p) {
+  uint8_t last;
+  if (p.offset > UINT64_MAX - p.stored) return nullptr;
+  if (!pack.read(pack.argument, p.offset + p.stored - 1, &last, 1)) return nullptr;
+  std::unique_ptr<uint8_t[]> bytes = try_bytes(p.stored);
+  if (!bytes) return nullptr;
+  for (uint64_t done = 0; done < p.stored;) {
+    uint32_t piece = (uint32_t)std::min<uint64_t>(READ_PIECE, p.stored - done);
+    if (!pack.read(pack.argument, p.offset + done, bytes.get() + done, piece)) return nullptr;
+    done += piece;
+  }
+  return bytes;
+}
+
+// The page's pixels (formats 0 and 1) or blocks (2 and 3), unpacked.
+std::unique_ptr<uint8_t[]> unpack_page(const PAGE& p) {
+  uint64_t size = unpacked_size(p);
+  if (p.format == 0 && p.stored != size) return nullptr;
+  if (p.format != 0 && p.stored * MOST_INFLATION < size) return nullptr;
+  std::unique_ptr<uint8_t[]> stored = read_stored(p);
+  if (!stored || p.format == 0) return stored;
+  std::unique_ptr<uint8_t[]> out = try_bytes(size);
+  if (!out || !inflate_zlib(stored.get(), p.stored, out.get(), (size_t)size)) return nullptr;
+  return out;
+}
+
+// A refused ASTC page, decoded on the CPU into RGBA.
+PICTURE_ID decode_astc_page(const PAGE& p, const uint8_t* blocks) {
+  std::unique_ptr<uint8_t[]> rgba = try_bytes((uint64_t)p.width * p.height * 4);
+  if (!rgba) return -1;
+  uint32_t across = p.width / 4;
+  uint8_t texels[64];
+  for (uint32_t by = 0; by < p.height / 4; by++)
+    for (uint32_t bx = 0; bx < across; bx++) {
+      decode_astc_block(blocks + ((size_t)by * across + bx) * 16, texels);
+      for (int row = 0; row < 4; row++)
+        std::memcpy(rgba.get() + (((size_t)by * 4 + row) * p.width + (size_t)bx * 4) * 4, texels + row * 16, 16);
+    }
+  return create_picture((int)p.width, (int)p.height, rgba.get());
+}
+
+bool load_page(uint32_t index) {
+  PAGE& p = pack.pages[index];
+  if (p.picture >= 0) return true;
+  std::unique_ptr<uint8_t[]> data = unpack_page(p);
+  if (!data) return false;
+  if (p.format < 2) {
+    p.picture = create_picture((int)p.width, (int)p.height, data.get());
+  } else {
+    p.picture = create_compressed_picture((int)p.width, (int)p.height, p.format == 2 ? 1 : 2, data.get(),
+                                          unpacked_size(p));
+    if (p.picture < 0 && p.format == 3) p.picture = decode_astc_page(p, data.get());
+  }
+  return p.picture >= 0;
+}
+
+// Names in byte order as unsigned values, a prefix first.
+const ENTRY* find_entry(const char* name) {
+  if (!name || !pack.read) return nullptr;
+  size_t low = 0, high = pack.entries.size();
+  while (low < high) {
+    size_t mid = low + (high - low) / 2;
+    int order = std::strcmp(pack.names.data() + pack.entries[mid].name, name);
+    if (order == 0) return &pack.entries[mid];
+    if (order < 0)
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  return nullptr;
+}
+
+void fill_ref(const PAGE& p, uint32_t x, uint32_t y, uint32_t w, uint32_t h, PICTURE_REF* out) {
+  out->picture = p.picture;
+  out->rect[0] = (float)x / (float)p.width;
+  out->rect[1] = (float)y / (float)p.height;
+  out->rect[2] = (float)(x + w) / (float)p.width;
+  out->rect[3] = (float)(y + h) / (float)p.height;
+  out->size[0] = (float)w;
+  out->size[1] = (float)h;
+}
+
+}  // namespace
+
+bool open_picture_pack(PACK_READER read, void* argument) {
+  close_picture_pack();
+  if (!read) return false;
+  uint8_t head[20];
+  if (!read(argument, 0, head, 20) || std::memcmp(head, "YPAK", 4) != 0) return false;
+  uint32_t version = u32_at(head + 4), page_count = u32_at(head + 8), picture_count = u32_at(head + 12),
+           name_size = u32_at(head + 16);
+  if (version != 3 || page_count == 0 || page_count > PAGES_MOST || picture_count > PICTURES_MOST ||
+      name_size > NAMES_MOST)
+    return false;
+
+  std::vector<uint8_t> tables;
+  uint64_t table_size = 24ull * page_count + 16ull * picture_count;
+  if (!try_resize(tables, (size_t)table_size) || !read(argument, 20, tables.data(), (uint32_t)table_size))
+    return false;
+  if (!try_resize(pack.names, name_size) ||
+      (name_size && !read(argument, 20 + table_size, (uint8_t*)pack.names.data(), name_size))) {
+    close_picture_pack();
+    return false;
+  }
+
+  bool ok = try_resize(pack.pages, page_count) && try_resize(pack.entries, picture_count);
+  for (uint32_t i = 0; ok && i < page_count; i++) {
+    const uint8_t* r = tables.data() + 24ull * i;
+    pack.pages[i] = {u32_at(r), u32_at(r + 4), u32_at(r + 8), u32_at(r + 12), u64_at(r + 16), -1};
+    ok = page_ok(pack.pages[i]);
+  }
+  // Every name must end inside the blob.
+  ok = ok && !pack.names.empty() && pack.names.back() == 0;
+  for (uint32_t i = 0; ok && i < picture_count; i++) {
+    const uint8_t* r = tables.data() + 24ull * page_count + 16ull * i;
+    pack.entries[i] = {u32_at(r),      u16_at(r + 4),  u16_at(r + 6), u16_at(r + 8),
+                       u16_at(r + 10), u16_at(r + 12), u16_at(r + 14)};
+    ok = entry_ok(pack.entries[i]);
+  }
+  if (!ok) {
+    close_picture_pack();
+    return false;
+  }
+  pack.read = read;
+  pack.argument = argument;
+  return true;
+}
+
+void close_picture_pack() {
+  for (const PAGE& p : pack.pages)
+    if (p.picture >= 0) free_picture(p.picture);
+  pack = PACK();
+}
+
+int picture_count() { return (int)pack.entries.size(); }
+
+void forget_page_pictures() {
+  for (PAGE& p : pack.pages) p.picture = -1;
+}
+
+int find_picture(const char* name, PICTURE_REF* out) {
+  const ENTRY* e = find_entry(name);
+  if (!e || !out) return 0;
+  if (e->page == TILED) {
+    *out = PICTURE_REF{-1, {0, 0, 0, 0}, {(float)e->width, (float)e->height}};
+    return 2;
+  }
+  if (!load_page(e->page)) return 0;
+  fill_ref(pack.pages[e->page], e->x, e->y, e->width, e->height, out);
+  return 1;
+}
+
+bool find_picture_part(const char* name, int x, int y, int w, int h, PICTURE_REF* out) {
+  const ENTRY* e = find_entry(name);
+  if (!e || !out || w <= 0 || h <= 0 || x < 0 || y < 0 || (int64_t)x + w > e->width || (int64_t)y + h > e->height)
+    return false;
+  if (e->page != TILED) {
+    if (!load_page(e->page)) return false;
+    fill_ref(pack.pages[e->page], (uint32_t)e->x + x, (uint32_t)e->y + y, w, h, out);
+    return true;
+  }
+  if (x / e->x != (x + w - 1) / e->x || y / e->y != (y + h - 1) / e->y) return false;
+  uint32_t page = e->first + (uint32_t)((uint64_t)(y / e->y) * tiles_across(*e) + x / e->x);
+  if (!load_page(page)) return false;
+  fill_ref(pack.pages[page], x % e->x, y % e->y, w, h, out);
+  return true;
+}
+
+bool picture_pixels(const char* name, std::vector<uint8_t>& rgba, int& width, int& height) {
+  const ENTRY* e = find_entry(name);
+  if (!e || e->page == TILED || e->page >= pack.pages.size()) return false;
+  const PAGE& p = pack.pages[e->page];
+  if (p.format > 1) return false;
+  std::unique_ptr<uint8_t[]> page = unpack_page(p);
+  if (!page || !try_resize(rgba, (size_t)e->width * e->height * 4)) return false;
+  for (uint32_t row = 0; row < e->height; row++)
+    std::memcpy(rgba.data() + (size_t)row * e->width * 4,
+                page.get() + (((size_t)e->y + row) * p.width + e->x) * 4, (size_t)e->width * 4);
+  width = e->width;
+  height = e->height;
+  return true;
+}
+
+bool read_picture_payload(const char* name, std::vector<uint8_t>& data) {
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  if (!picture_pixels(name, rgba, w, h)) return false;
+  // The colour bytes, alpha left out, compacted in place.
+  size_t pixels = rgba.size() / 4;
+  for (size_t i = 0; i < pixels; i++) std::memmove(rgba.data() + 3 * i, rgba.data() + 4 * i, 3);
+  size_t bytes = 3 * pixels;
+  if (bytes < 4) return false;
+  uint32_t n = u32_at(rgba.data());
+  if (n > bytes - 4) return false;
+  data.assign(rgba.begin() + 4, rgba.begin() + 4 + n);
+  return true;
+}
 
 }  // namespace y3d

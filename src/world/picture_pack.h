@@ -1,6 +1,7 @@
 // Pictures of the picture pack, looked up by name.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "render/render_records.h"
 
@@ -26,6 +27,12 @@ void forget_page_pictures();
 // 0 unknown, 1 found, 2 tiled (size only, picture -1).
 int find_picture(const char* name, PICTURE_REF* out);
 bool find_picture_part(const char* name, int x, int y, int w, int h, PICTURE_REF* out);
+// A picture's RGBA pixels read anew from its page (raw or zlib pages only;
+// not tiled), without the renderer.
+bool picture_pixels(const char* name, std::vector<uint8_t>& rgba, int& width, int& height);
+// The data file carried in a picture's colour bytes: a u32 length, then the
+// data; false when the length runs past the pixels.
+bool read_picture_payload(const char* name, std::vector<uint8_t>& data);
 
 // The scene state's look-ups for every screen (they forward to the two
 // above). 0 unknown, 1 found, 2 tiled; 0 without an out record.

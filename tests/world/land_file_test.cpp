@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "allocation_watch.h"
 #include "land_file_maker.h"
 #include "render/recording_ops.h"
 #include "render/renderer.h"
@@ -16,34 +17,11 @@
 #include "world/scene_state.h"
 #include "world/terrain_sync.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's own hook on every allocation (its header is not always
-// installed).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-                                                         void (*)(const volatile void*));
-#define Y3D_WATCH_ALLOCATIONS 1
-#endif
-
 namespace y3d {
 namespace {
 
-// The largest block allocated since the last reset, where the sanitizer
-// lets us watch.
-size_t largest_allocation = 0;
-void note_allocation(const volatile void*, size_t size) {
-  if (size > largest_allocation) largest_allocation = size;
-}
-void note_free(const volatile void*) {}
-bool watch_allocations() {
-#ifdef Y3D_WATCH_ALLOCATIONS
-  static bool installed = __sanitizer_install_malloc_and_free_hooks(note_allocation, note_free) != 0;
-  largest_allocation = 0;
-  return installed;
-#else
-  (void)note_allocation, (void)note_free;
-  return false;
-#endif
-}
+using test::largest_allocation;
+using test::watch_allocations;
 
 class LandFile : public ::testing::Test {
  protected:

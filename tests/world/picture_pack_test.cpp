@@ -1,0 +1,328 @@
+// Picture packs written by the maker, read from memory through the
+// recording back end: which packs open (and in how many reads), look-ups
+// by name, tiles and parts, pages loaded once and only on use, pages that
+// fail to unpack, compressed pages (an ASTC page the back end refuses is
+// decoded here), pixels and payloads, and promises no file can keep.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "allocation_watch.h"
+#include "picture_pack_maker.h"
+#include "render/recording_ops.h"
+#include "render/renderer.h"
+#include "world/picture_pack.h"
+#include "world/scene_state.h"
+
+namespace y3d {
+namespace {
+
+struct MEMORY {
+  std::vector<uint8_t> bytes;
+  int reads = 0;
+};
+
+bool read_memory(void* argument, uint64_t offset, uint8_t* to, uint32_t length) {
+  MEMORY* m = static_cast<MEMORY*>(argument);
+  m->reads++;
+  if (offset > m->bytes.size() || length > m->bytes.size() - offset) return false;
+  std::memcpy(to, m->bytes.data() + offset, length);
+  return true;
+}
+
+// A page of one colour, or of a gradient that tells its pixels apart.
+PACK_PAGE rgba_page(uint32_t w, uint32_t h, uint32_t format) {
+  PACK_PAGE p;
+  p.width = w, p.height = h, p.format = format;
+  for (uint32_t y = 0; y < h; y++)
+    for (uint32_t x = 0; x < w; x++) p.data.insert(p.data.end(), {(uint8_t)x, (uint8_t)y, (uint8_t)format, 255});
+  return p;
+}
+
+// An ASTC block of one colour: a void extent with the LDR flag.
+void astc_void_extent(uint16_t r, uint16_t g, uint16_t b, uint16_t a, uint8_t* out) {
+  std::memset(out, 0xFF, 16);
+  out[0] = 0xFC;
+  out[1] = 0xFD;  // bit 9 clear: LDR
+  for (int i = 0; i < 4; i++) {
+    uint16_t v = i == 0 ? r : i == 1 ? g : i == 2 ? b : a;
+    out[8 + 2 * i] = (uint8_t)v, out[9 + 2 * i] = (uint8_t)(v >> 8);
+  }
+}
+
+// Pages: 0 gradient (zlib), 1 raw, 2 BC7, 3 ASTC, 4..9 the tiles of "big"
+// (10 x 7 in tiles of 4 x 4: three across, two down).
+PACK_SOURCE sample_pack() {
+  PACK_SOURCE s;
+  s.pages.push_back(rgba_page(16, 8, 1));
+  s.pages.push_back(rgba_page(4, 4, 0));
+  PACK_PAGE bc7{8, 8, 2, std::vector<uint8_t>(64), false, 0};
+  for (int i = 0; i < 4; i++) bc7_solid_block(255, 1, 255, 255, bc7.data.data() + 16 * i);
+  s.pages.push_back(bc7);
+  PACK_PAGE astc{8, 4, 3, std::vector<uint8_t>(32), false, 0};
+  astc_void_extent(0xFFFF, 0x8000, 0x00FF, 0xFFFF, astc.data.data());
+  astc_void_extent(0x1000, 0x2000, 0x3000, 0x8000, astc.data.data() + 16);
+  s.pages.push_back(astc);
+  for (uint32_t r = 0; r < 2; r++)
+    for (uint32_t c = 0; c < 3; c++) s.pages.push_back(rgba_page(4, r == 1 ? 3 : 4, 1));
+  s.entries = {
+      {"ab", 0, 2, 1, 4, 2, 0},   {"a", 0, 0, 0, 16, 8, 0}, {"abc", 0, 8, 4, 8, 4, 0},
+      {"raw", 1, 0, 0, 4, 4, 0},  {"bc7", 2, 0, 0, 8, 8, 0}, {"astc", 3, 0, 0, 8, 4, 0},
+      {"big", PACK_TILED, 4, 4, 10, 7, 4},
+  };
+  return s;
+}
+
+class PicturePack : public ::testing::Test {
+ protected:
+  MEMORY memory;
+  void SetUp() override {
+    use_renderer_tables(&recording_renderer_ops, nullptr);
+    ASSERT_TRUE(open_renderer(nullptr));
+  }
+  void TearDown() override {
+    close_picture_pack();
+    stop_renderer();
+    use_renderer_tables(nullptr, nullptr);
+  }
+  bool open(const std::vector<uint8_t>& bytes) {
+    memory = MEMORY{bytes, 0};
+    return open_picture_pack(read_memory, &memory);
+  }
+  static int created() {
+    int n = 0;
+    for (const RECORDED_CALL& c : recording().calls) n += c.operation == "create_picture";
+    return n;
+  }
+};
+
+TEST_F(PicturePack, OnlySoundPacksOpenAndAGoodOneInThreeReads) {
+  ASSERT_TRUE(open(write_picture_pack(sample_pack()).bytes));
+  EXPECT_EQ(memory.reads, 3);
+  EXPECT_EQ(picture_count(), 7);
+  EXPECT_EQ(created(), 0) << "no page is loaded before a look-up";
+
+  auto u32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; i++) b[at + i] = (uint8_t)(v >> 8 * i);
+  };
+  const size_t pages_at = 20;
+  struct CASE {
+    const char* what;
+    std::function<void(PACK_SOURCE&)> source;
+    std::function<void(std::vector<uint8_t>&)> bytes;
+    bool opens;
+  };
+  const CASE cases[] = {
+      {"version 2", nullptr, [&](auto& b) { u32(b, 4, 2); }, false},
+      {"magic", nullptr, [&](auto& b) { b[0] = 'X'; }, false},
+      {"no pages", nullptr, [&](auto& b) { u32(b, 8, 0); }, false},
+      {"4097 pages", nullptr, [&](auto& b) { u32(b, 8, 4097); }, false},
+      {"names 64 MiB and a byte", nullptr, [&](auto& b) { u32(b, 16, (64u << 20) + 1); }, false},
+      {"over a million pictures", nullptr, [&](auto& b) { u32(b, 12, 1000001); }, false},
+      {"tables cut short", nullptr, [&](auto& b) { b.resize(60); }, false},
+      {"format 4", nullptr, [&](auto& b) { u32(b, pages_at + 8, 4); }, false},
+      {"stored size 0", nullptr, [&](auto& b) { u32(b, pages_at + 12, 0); }, false},
+      {"width 16385", nullptr, [&](auto& b) { u32(b, pages_at, 16385); }, false},
+      {"BC7 page 6 wide", [](auto& s) { s.pages[2].width = 6; }, nullptr, false},
+      {"picture off its page", [](auto& s) { s.entries[1].width = 17; }, nullptr, false},
+      {"picture on no page", [](auto& s) { s.entries[1].page = 99; }, nullptr, false},
+      {"tile page 4 wider", [](auto& s) { s.pages[6] = rgba_page(6, 4, 1); }, nullptr, false},
+      {"tile page 3 wider", [](auto& s) { s.pages[6] = rgba_page(5, 4, 1); }, nullptr, true},
+      {"tile page narrower", [](auto& s) { s.pages[6] = rgba_page(1, 4, 1); }, nullptr, false},
+      {"tiles past the pages", [](auto& s) { s.entries[6].first = 5; }, nullptr, false},
+      {"tile of width 0", [](auto& s) { s.entries[6].x = 0; }, nullptr, false},
+      {"name past the blob",
+       nullptr,
+       [&](auto& b) { u32(b, pages_at + 24 * 10, 1000); },
+       false},
+      {"last name byte not 0", nullptr,
+       [&](auto& b) { b[pages_at + 24 * 10 + 16 * 7 + (b[16] | b[17] << 8) - 1] = 'x'; }, false},
+  };
+  for (const CASE& c : cases) {
+    PACK_SOURCE s = sample_pack();
+    if (c.source) c.source(s);
+    std::vector<uint8_t> bytes = write_picture_pack(s).bytes;
+    if (c.bytes) c.bytes(bytes);
+    EXPECT_EQ(open(bytes), c.opens) << c.what;
+    EXPECT_EQ(picture_count(), c.opens ? 7 : 0) << c.what;
+    PICTURE_REF ref;
+    EXPECT_EQ(find_picture("raw", &ref), c.opens ? 1 : 0) << c.what;
+  }
+
+  // No pictures: a blob of one zero byte opens, an empty blob does not.
+  PACK_SOURCE empty;
+  empty.pages.push_back(rgba_page(4, 4, 0));
+  std::vector<uint8_t> bytes = write_picture_pack(empty).bytes;
+  EXPECT_TRUE(open(bytes));
+  EXPECT_EQ(picture_count(), 0);
+  u32(bytes, 16, 0);
+  EXPECT_FALSE(open(bytes));
+}
+
+TEST_F(PicturePack, LookUpsFindNamesRectanglesTilesAndPartsLoadingEachPageOnce) {
+  ASSERT_TRUE(open(write_picture_pack(sample_pack()).bytes));
+  PICTURE_REF a, ab, abc, again;
+  // Names that begin one another are told apart.
+  ASSERT_EQ(find_picture("a", &a), 1);
+  ASSERT_EQ(find_picture("ab", &ab), 1);
+  ASSERT_EQ(find_picture("abc", &abc), 1);
+  EXPECT_EQ(find_picture("abcd", &again), 0);
+  EXPECT_EQ(find_picture("", &again), 0);
+  EXPECT_EQ(find_picture(nullptr, &again), 0);
+  EXPECT_EQ(a.picture, ab.picture);
+  EXPECT_EQ(created(), 1) << "one page, loaded once";
+  EXPECT_FLOAT_EQ(ab.rect[0], 2.0f / 16); EXPECT_FLOAT_EQ(ab.rect[1], 1.0f / 8);
+  EXPECT_FLOAT_EQ(ab.rect[2], 6.0f / 16); EXPECT_FLOAT_EQ(ab.rect[3], 3.0f / 8);
+  EXPECT_EQ(ab.size[0], 4); EXPECT_EQ(ab.size[1], 2);
+  // The page reached the back end as it was packed.
+  const RECORDED_PICTURE& page = recording().pictures[a.picture];
+  ASSERT_EQ(page.width, 16);
+  EXPECT_EQ(page.rgba[(5 * 16 + 9) * 4], 9);
+  EXPECT_EQ(page.rgba[(5 * 16 + 9) * 4 + 1], 5);
+
+  // A part of a picture on a page.
+  ASSERT_TRUE(find_picture_part("abc", 2, 1, 3, 2, &again));
+  EXPECT_FLOAT_EQ(again.rect[0], 10.0f / 16); EXPECT_FLOAT_EQ(again.rect[3], 7.0f / 8);
+  EXPECT_FALSE(find_picture_part("abc", 6, 0, 3, 1, &again)) << "past the right edge";
+  EXPECT_FALSE(find_picture_part("abc", -1, 0, 1, 1, &again));
+  EXPECT_FALSE(find_picture_part("abc", 0, 0, 0, 1, &again));
+
+  // A tiled picture: its size only, nothing loaded.
+  int before = created();
+  PICTURE_REF big;
+  ASSERT_EQ(find_picture("big", &big), 2);
+  EXPECT_EQ(big.picture, -1);
+  EXPECT_EQ(big.size[0], 10); EXPECT_EQ(big.size[1], 7);
+  EXPECT_EQ(big.rect[2], 0);
+  EXPECT_EQ(created(), before);
+  // Inside the second tile of the second row: page first + columns + 1.
+  ASSERT_TRUE(find_picture_part("big", 5, 4, 2, 2, &again));
+  EXPECT_EQ(created(), before + 1);
+  EXPECT_FLOAT_EQ(again.rect[0], 1.0f / 4); EXPECT_FLOAT_EQ(again.rect[1], 0);
+  EXPECT_FLOAT_EQ(again.rect[2], 3.0f / 4); EXPECT_FLOAT_EQ(again.rect[3], 2.0f / 3);
+  // The last column's tile is two wide on a page of four.
+  ASSERT_TRUE(find_picture_part("big", 8, 0, 2, 4, &again));
+  EXPECT_FLOAT_EQ(again.rect[2], 2.0f / 4);
+  EXPECT_FALSE(find_picture_part("big", 3, 0, 2, 1, &again)) << "across a tile border";
+  EXPECT_FALSE(find_picture_part("big", 0, 3, 1, 2, &again)) << "across a tile border";
+
+  // A new renderer: the pages are forgotten and loaded again on use.
+  forget_page_pictures();
+  before = created();
+  ASSERT_EQ(find_picture("a", &again), 1);
+  EXPECT_EQ(created(), before + 1);
+  // Closing frees what is loaded.
+  close_picture_pack();
+  int freed = 0;
+  for (const RECORDED_CALL& c : recording().calls) freed += c.operation == "free_picture" && c.id == again.picture;
+  EXPECT_EQ(freed, 1);
+  EXPECT_EQ(find_picture("a", &again), 0);
+}
+
+TEST_F(PicturePack, PagesThatDoNotUnpackStayUnloadedAndAreReadAgain) {
+  struct CASE {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&, const PACK_BYTES&)> spoil;
+    bool read_again;  // a page whose record is wrong is refused unread
+  };
+  const CASE cases[] = {
+      // One byte short: the record claims one byte less of the stream.
+      {"stream cut short", [](auto& b, const PACK_BYTES&) { b[20 + 12] -= 1; }, true},
+      {"checksum", [](auto& b, const PACK_BYTES& made) { b[made.page_offsets[1] - 1] ^= 1; }, true},
+      {"raw page of the wrong size", [](auto& b, const PACK_BYTES&) { b[20 + 24 + 12] -= 4; }, false},
+  };
+  for (const CASE& c : cases) {
+    PACK_BYTES made = write_picture_pack(sample_pack());
+    std::vector<uint8_t> bytes = made.bytes;
+    c.spoil(bytes, made);
+    ASSERT_TRUE(open(bytes)) << c.what;
+    const char* name = std::string(c.what).find("raw") == 0 ? "raw" : "a";
+    PICTURE_REF ref;
+    EXPECT_EQ(find_picture(name, &ref), 0) << c.what;
+    int reads = memory.reads;
+    EXPECT_EQ(find_picture(name, &ref), 0) << c.what;
+    EXPECT_EQ(memory.reads > reads, c.read_again) << c.what;
+    EXPECT_EQ(created(), 0) << c.what;
+  }
+}
+
+TEST_F(PicturePack, CompressedPagesGoToTheBackEndOrAreDecodedHere) {
+  ASSERT_TRUE(open(write_picture_pack(sample_pack()).bytes));
+  PICTURE_REF bc7, astc;
+  // The recording back end takes BC7 and refuses ASTC.
+  ASSERT_EQ(find_picture("bc7", &bc7), 1);
+  EXPECT_EQ(recording().pictures[bc7.picture].width, 8);
+  ASSERT_EQ(find_picture("astc", &astc), 1);
+  const RECORDED_PICTURE& page = recording().pictures[astc.picture];
+  ASSERT_EQ(page.width, 8);
+  ASSERT_EQ(page.height, 4);
+  for (int y = 0; y < 4; y++) {
+    const uint8_t* left = page.rgba.data() + (y * 8 + 1) * 4;
+    const uint8_t* right = page.rgba.data() + (y * 8 + 6) * 4;
+    EXPECT_EQ(std::vector<int>(left, left + 4), (std::vector<int>{255, 128, 0, 255}));
+    EXPECT_EQ(std::vector<int>(right, right + 4), (std::vector<int>{0x10, 0x20, 0x30, 0x80}));
+  }
+  // Pixels come only from raw and zlib pages.
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  EXPECT_FALSE(picture_pixels("bc7", rgba, w, h));
+  EXPECT_FALSE(picture_pixels("astc", rgba, w, h));
+  EXPECT_FALSE(picture_pixels("big", rgba, w, h));
+  ASSERT_TRUE(picture_pixels("ab", rgba, w, h));
+  EXPECT_EQ(w, 4); EXPECT_EQ(h, 2);
+  EXPECT_EQ(rgba[(1 * 4 + 3) * 4], 5);  // x 2 + 3
+  EXPECT_EQ(rgba[(1 * 4 + 3) * 4 + 1], 2);  // y 1 + 1
+}
+
+TEST_F(PicturePack, PayloadsCarryTheirLengthAndNoMore) {
+  PACK_SOURCE s;
+  std::vector<uint8_t> data(100);
+  for (size_t i = 0; i < data.size(); i++) data[i] = (uint8_t)(i * 7);
+  NAMED_PICTURE carried = payload_picture("data/boxes", data, 8);
+  // 2 x 1 pixels: six colour bytes, four of them the length.
+  NAMED_PICTURE two = payload_picture("data/two", {9, 8}, 2), three = payload_picture("data/three", {1, 2, 3}, 2);
+  ASSERT_EQ(two.height, 1u);
+  ASSERT_EQ(three.height, 2u);
+  three.height = 1, three.rgba.resize(8);  // the third byte cut off
+  s = lay_out_pictures({carried, two, three}, 64, 1, 64);
+  ASSERT_TRUE(open(write_picture_pack(s).bytes));
+  std::vector<uint8_t> out;
+  ASSERT_TRUE(read_picture_payload("data/boxes", out));
+  EXPECT_EQ(out, data);
+  ASSERT_TRUE(read_picture_payload("data/two", out));
+  EXPECT_EQ(out, (std::vector<uint8_t>{9, 8}));
+  EXPECT_FALSE(read_picture_payload("data/three", out));
+  EXPECT_FALSE(read_picture_payload("data/none", out));
+}
+
+TEST_F(PicturePack, PromisesNoFileCanKeepCostNoAllocation) {
+  bool watching = test::watch_allocations();
+  struct CASE {
+    const char* what;
+    PACK_PAGE page;
+  };
+  PACK_PAGE huge_raw{16384, 16384, 0, {1, 2, 3}, true, 1u << 30};
+  PACK_PAGE huge_zlib{16384, 16384, 1, std::vector<uint8_t>(64, 0), true, 64};
+  PACK_PAGE past_end{16, 16, 1, std::vector<uint8_t>(64, 0), true, 1u << 30};
+  for (const PACK_PAGE& page : {huge_raw, huge_zlib, past_end}) {
+    PACK_SOURCE s;
+    s.pages.push_back(page);
+    s.entries.push_back({"p", 0, 0, 0, 4, 4, 0});
+    ASSERT_TRUE(open(write_picture_pack(s).bytes));
+    test::largest_allocation = 0;
+    PICTURE_REF ref;
+    std::vector<uint8_t> rgba;
+    int w, h;
+    EXPECT_EQ(find_picture("p", &ref), 0);
+    EXPECT_FALSE(picture_pixels("p", rgba, w, h));
+    if (watching) {
+      EXPECT_LT(test::largest_allocation, 1u << 20) << page.width << " format " << page.format;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace y3d
