@@ -18,6 +18,7 @@
 #include "play/picture_modes.h"
 #include "play/views_window.h"
 #include "net/connection.h"
+#include "session/figures.h"
 #include "session/movement.h"
 #include "session/sheet.h"
 #include "ui/ui_edit.h"
@@ -183,6 +184,7 @@ void end_session(const char* sentence) {
 
 void reset_for_new_land() {
   session().follow_initialised = false;
+  forget_placeholder_figure();
   clear_look_cache();
   reset_zone_props(true);
   forget_stage_textures();

@@ -4,5 +4,6 @@
 namespace y3d {
 
 void clear_look_cache() {}
+PICTURE_ID compose_figure_look(const std::string&, int, const APPEARANCE&) { return -1; }
 
 }  // namespace y3d
