@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   std::string out = argv[1], temp = out + ".part";
   PACK_SOURCE pack;
   if (std::string(argv[2]) == "--demo")
-    pack = lay_out_pictures(demo_pictures(), 2048, 1, 1024);
+    pack = lay_out_pictures(demo_pictures(), 1024, 1, 1024);
   else if (!read_manifest(argv[2], out.find('/') == std::string::npos ? "." : out.substr(0, out.rfind('/')), pack))
     return 1;
   if (pack.pages.empty()) {

@@ -124,6 +124,13 @@ PACK_SOURCE lay_out_pictures(const std::vector<NAMED_PICTURE>& pictures, uint32_
     shelf_x += p->width;
     shelf_h = std::max(shelf_h, p->height);
   }
+  // Each shared page ends below its last shelf.
+  std::vector<uint32_t> used(pack.pages.size(), 0);
+  for (const PACK_ENTRY& e : pack.entries) used[e.page] = std::max(used[e.page], (uint32_t)e.y + e.height);
+  for (size_t i = 0; i < pack.pages.size(); i++) {
+    pack.pages[i].height = std::min(page_side, (used[i] + 3) / 4 * 4);
+    pack.pages[i].data.resize((size_t)pack.pages[i].width * pack.pages[i].height * 4);
+  }
   for (const NAMED_PICTURE* p : big) {
     uint32_t across = (p->width + tile_side - 1) / tile_side, down = (p->height + tile_side - 1) / tile_side;
     PACK_ENTRY e{p->name, PACK_TILED, (uint16_t)tile_side, (uint16_t)tile_side, (uint16_t)p->width,

@@ -281,7 +281,8 @@ bool picture_pixels(const char* name, std::vector<uint8_t>& rgba, int& width, in
   if (p.format > 1) return false;
   std::unique_ptr<uint8_t[]> page = unpack_page(p);
   if (!page || !try_resize(rgba, (size_t)e->width * e->height * 4)) return false;
-  for (uint32_t row = 0; row < e->height; row++)
+  // A picture of no pixels copies nothing (and its buffer may be null).
+  for (uint32_t row = 0; e->width && row < e->height; row++)
     std::memcpy(rgba.data() + (size_t)row * e->width * 4,
                 page.get() + (((size_t)e->y + row) * p.width + e->x) * 4, (size_t)e->width * 4);
   width = e->width;
