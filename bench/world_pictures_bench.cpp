@@ -108,7 +108,9 @@ bool read_memory(void* a, uint64_t offset, uint8_t* to, uint32_t length) {
   return true;
 }
 
-// 100,000 pictures of one pixel on one page, named like the pack's paths.
+// 100,000 pictures of one pixel on one page, named like the pack's paths,
+// looked up in turn from a working set of the given size: one name (a
+// frame's usual case), a thousand, or all of them in scattered order.
 void BM_find_picture(benchmark::State& state) {
   using namespace y3d;
   PACK_SOURCE source;
@@ -130,15 +132,16 @@ void BM_find_picture(benchmark::State& state) {
   if (!open_picture_pack(read_memory, &memory)) return state.SkipWithError("pack did not open");
   PICTURE_REF ref;
   size_t i = 0;
+  size_t set = (size_t)state.range(0);
   for (auto _ : state) {
     benchmark::DoNotOptimize(find_picture(names[i].c_str(), &ref));
-    i = i + 1 == names.size() ? 0 : i + 1;
+    i = i + 1 == set ? 0 : i + 1;
   }
   close_picture_pack();
   stop_renderer();
   use_renderer_tables(nullptr, nullptr);
 }
-BENCHMARK(BM_find_picture)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_find_picture)->Arg(1)->Arg(1000)->Arg(100000)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

@@ -56,7 +56,7 @@ PACK_BYTES write_picture_pack(const PACK_SOURCE& source) {
 
   PACK_BYTES out;
   std::vector<uint8_t>& b = out.bytes;
-  b.insert(b.end(), {'Y', 'P', 'A', 'K'});
+  b = {'Y', 'P', 'A', 'K'};
   put32(b, 3);
   put32(b, (uint32_t)source.pages.size());
   put32(b, (uint32_t)entries.size());
