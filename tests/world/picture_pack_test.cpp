@@ -5,7 +5,10 @@
 // decoded here), pixels and payloads, and promises no file can keep.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -322,6 +325,47 @@ TEST_F(PicturePack, PromisesNoFileCanKeepCostNoAllocation) {
       EXPECT_LT(test::largest_allocation, 1u << 20) << page.width << " format " << page.format;
     }
   }
+}
+
+TEST_F(PicturePack, TheMakerPacksAManifestOfPicturesDataAndAstcPages) {
+  char tmpl[] = "/tmp/y3d-pack-maker.XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl;
+  // A half-transparent red picture, premultiplied on the way in; a data
+  // file; a picture made ASTC blocks by astcenc.
+  std::vector<uint8_t> half(8 * 4 * 4), sky(8 * 8 * 4);
+  for (size_t i = 0; i < half.size(); i += 4) half[i] = 200, half[i + 3] = 128;
+  for (size_t i = 0; i < sky.size(); i += 4) sky[i] = 40, sky[i + 1] = 120, sky[i + 2] = 220, sky[i + 3] = 255;
+  ASSERT_TRUE(write_png(dir + "/half.png", half, 8, 4));
+  ASSERT_TRUE(write_png(dir + "/sky.png", sky, 8, 8));
+  std::ofstream(dir + "/boxes.json") << "{\"boxes\":[]}";
+  std::ofstream(dir + "/list.txt") << "# test pack\nformat 0\npicture ui/half half.png\ndata data/boxes boxes.json\n"
+                                   << "astc scenery/sky sky.png\n";
+  ASSERT_EQ(std::system(("'" Y3D_BINARY_DIR "/tools/make_pictures' '" + dir + "/out.ypak' '" + dir + "/list.txt'").c_str()),
+            0);
+  std::ifstream f(dir + "/out.ypak", std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::ofstream(dir + "/bad.txt") << "picture ui/none missing.png\n";
+  EXPECT_NE(std::system(("'" Y3D_BINARY_DIR "/tools/make_pictures' '" + dir + "/bad.ypak' '" + dir +
+                         "/bad.txt' 2>/dev/null").c_str()),
+            0);
+  std::system(("rm -rf '" + dir + "'").c_str());
+
+  ASSERT_TRUE(open(bytes));
+  EXPECT_EQ(picture_count(), 3);
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  ASSERT_TRUE(picture_pixels("ui/half", rgba, w, h));
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(std::vector<int>(rgba.begin(), rgba.begin() + 4), (std::vector<int>{100, 0, 0, 128}));
+  std::vector<uint8_t> data;
+  ASSERT_TRUE(read_picture_payload("data/boxes", data));
+  EXPECT_EQ(std::string(data.begin(), data.end()), "{\"boxes\":[]}");
+  PICTURE_REF ref;
+  ASSERT_EQ(find_picture("scenery/sky", &ref), 1);
+  const RECORDED_PICTURE& decoded = recording().pictures[ref.picture];
+  ASSERT_EQ(decoded.width, 8);
+  for (int c = 0; c < 3; c++) EXPECT_NEAR(decoded.rgba[c], sky[c], 2) << c;
 }
 
 }  // namespace
