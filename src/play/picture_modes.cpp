@@ -7,14 +7,13 @@ namespace y3d {
 
 int picture_mode() { return 1; }
 // The play screen's view modes are not kept yet: 3D only, no text view, no
-// voice, no bars asking.
+// voice.
 void set_picture_mode(int) {}
 float view_height_scale() { return 1; }
 bool text_view_on() { return false; }
 void set_text_view(bool) {}
 bool voice_mode_on() { return false; }
 void set_voice_mode(bool) {}
-int take_bar_view_action() { return 0; }
 float ease_view_turn(float yaw, float) { return yaw; }
 
 void place_view_camera(float x, float height, float z, float yaw, float pitch, float distance, float fov) {

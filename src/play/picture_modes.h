@@ -12,9 +12,6 @@ bool text_view_on();
 void set_text_view(bool on);
 bool voice_mode_on();
 void set_voice_mode(bool on);
-// The view action the bars asked for since the last call (1 text view, 2
-// the 2D view, 3 isometric, 4 3D, 5 voice), 0 for none.
-int take_bar_view_action();
 // The yaw eased toward the isometric view's quarter-turn.
 float ease_view_turn(float yaw, float time_step);
 // Sets the camera for the picture mode from the session's orbit.

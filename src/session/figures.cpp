@@ -4,6 +4,7 @@
 
 #include "fight/battle.h"
 #include "launcher/portrait_crop.h"
+#include "play/bars.h"
 #include "play/picture_modes.h"
 #include "session/session.h"
 #include "session/sheet.h"
