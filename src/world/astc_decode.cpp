@@ -26,15 +26,23 @@ int ise_bits(int count, int range) {
 // Bits of one 128-bit block, zero beyond a limit (a sequence's last group
 // may be cut short).
 struct BITS {
-  uint8_t bytes[16];
+  uint64_t low, high;
   int limit;
-  int bit(int i) const { return i < limit && i >= 0 && i < 128 ? (bytes[i >> 3] >> (i & 7)) & 1 : 0; }
+  // n of at most 31 bits from bit at.
   int take(int at, int n) const {
-    int v = 0;
-    for (int i = 0; i < n; i++) v |= bit(at + i) << i;
-    return v;
+    if (at < 0 || at >= limit || n <= 0) return 0;
+    int width = std::min(n, limit - at);
+    uint64_t v = at >= 64 ? high >> (at - 64) : at == 0 ? low : (low >> at) | (high << (64 - at));
+    return (int)(v & ((1ull << width) - 1));
   }
 };
+
+uint64_t reverse64(uint64_t v) {
+  v = (v >> 1 & 0x5555555555555555ull) | (v & 0x5555555555555555ull) << 1;
+  v = (v >> 2 & 0x3333333333333333ull) | (v & 0x3333333333333333ull) << 2;
+  v = (v >> 4 & 0x0F0F0F0F0F0F0F0Full) | (v & 0x0F0F0F0F0F0F0F0Full) << 4;
+  return __builtin_bswap64(v);
+}
 
 void decode_trits(int t, int out[5]) {
   int c;
@@ -214,10 +222,9 @@ uint32_t hash52(uint32_t p) {
   return p;
 }
 
-// The partition of texel (x, y); small blocks double their coordinates.
-int partition_of(int seed, int x, int y, int partitions) {
-  x <<= 1;
-  y <<= 1;
+// The partition of each texel, rows of four from the top left; small
+// blocks double their coordinates.
+void partition_table(int seed, int partitions, int out[16]) {
   seed += (partitions - 1) * 1024;
   uint32_t r = hash52((uint32_t)seed);
   int s[12];
@@ -238,13 +245,15 @@ int partition_of(int seed, int x, int y, int partitions) {
   int sh3 = seed & 0x10 ? sh1 : sh2;
   for (int i = 0; i < 8; i++) s[i] >>= i % 2 ? sh2 : sh1;
   for (int i = 8; i < 12; i++) s[i] >>= sh3;
-  int a = (int)((s[0] * x + s[1] * y + (int)(r >> 14)) & 0x3F);
-  int b = (int)((s[2] * x + s[3] * y + (int)(r >> 10)) & 0x3F);
-  int c = partitions < 3 ? 0 : (int)((s[4] * x + s[5] * y + (int)(r >> 6)) & 0x3F);
-  int d = partitions < 4 ? 0 : (int)((s[6] * x + s[7] * y + (int)(r >> 2)) & 0x3F);
-  if (a >= b && a >= c && a >= d) return 0;
-  if (b >= c && b >= d) return 1;
-  return c >= d ? 2 : 3;
+  for (int t = 0; t < 4; t++)
+    for (int u = 0; u < 4; u++) {
+      int x = 2 * u, y = 2 * t;
+      int a = (int)((s[0] * x + s[1] * y + (int)(r >> 14)) & 0x3F);
+      int b = (int)((s[2] * x + s[3] * y + (int)(r >> 10)) & 0x3F);
+      int c = partitions < 3 ? 0 : (int)((s[4] * x + s[5] * y + (int)(r >> 6)) & 0x3F);
+      int d = partitions < 4 ? 0 : (int)((s[6] * x + s[7] * y + (int)(r >> 2)) & 0x3F);
+      out[t * 4 + u] = a >= b && a >= c && a >= d ? 0 : b >= c && b >= d ? 1 : c >= d ? 2 : 3;
+    }
 }
 
 struct COLOUR {
@@ -363,7 +372,8 @@ void error_colour(uint8_t* texels) {
 
 bool decode(const uint8_t* block, uint8_t* texels) {
   BITS b;
-  std::memcpy(b.bytes, block, 16);
+  b.low = b.high = 0;
+  for (int i = 7; i >= 0; i--) b.low = b.low << 8 | block[i], b.high = b.high << 8 | block[8 + i];
   b.limit = 128;
   int mode = b.take(0, 11);
   if ((mode & 0x1FF) == 0x1FC) {
@@ -427,19 +437,14 @@ bool decode(const uint8_t* block, uint8_t* texels) {
     if (!endpoints(modes[p], v + at, e0[p], e1[p])) return false;
 
   // Weights run from the block's top bit downwards.
-  BITS reversed;
-  for (int i = 0; i < 16; i++) {
-    uint8_t x = block[15 - i], r = 0;
-    for (int k = 0; k < 8; k++) r |= ((x >> k) & 1) << (7 - k);
-    reversed.bytes[i] = r;
-  }
-  reversed.limit = weight_bits;
+  BITS reversed{reverse64(b.high), reverse64(b.low), weight_bits};
   int wm[32], wd[32], grid[32];
   decode_ise(reversed, 0, weights, range, wm, wd);
   for (int i = 0; i < weights; i++) grid[i] = weight_value(range, wm[i], wd[i]);
 
   int planes = dual ? 2 : 1;
-  int seed = partitions > 1 ? b.take(13, 10) : 0;
+  int partition[16] = {};
+  if (partitions > 1) partition_table(b.take(13, 10), partitions, partition);
   for (int t = 0; t < 4; t++)
     for (int s = 0; s < 4; s++) {
       int gs = (342 * s * (across - 1) + 32) >> 6, gt = (342 * t * (down - 1) + 32) >> 6;
@@ -453,7 +458,7 @@ bool decode(const uint8_t* block, uint8_t* texels) {
         texel_weight[plane] = (at(js, jt) * w00 + at(js + 1, jt) * w01 + at(js, jt + 1) * w10 +
                                at(js + 1, jt + 1) * w11 + 8) >> 4;
       }
-      int p = partitions > 1 ? partition_of(seed, s, t, partitions) : 0;
+      int p = partition[t * 4 + s];
       uint8_t* out = texels + (t * 4 + s) * 4;
       for (int ch = 0; ch < 4; ch++) {
         int w = dual && ch == selector ? texel_weight[1] : texel_weight[0];
