@@ -76,7 +76,8 @@ void draw_drops(const WEATHER_PUFF& p, const PUFF_SPOT& spot, const std::string&
                 double t) {
   const bool snowy = kind == "snow" || kind == "blizzard";
   const float size = spot.size;
-  const int n = (int)std::clamp(std::round(size / 3), 4.0f, 40.0f);
+  const float rounded = std::round(size / 3);
+  const int n = rounded >= 40 ? 40 : rounded >= 4 ? (int)rounded : 4;
   const float slant = ((float)p.slant + (kind == "blizzard" ? 0.5f : 0.0f)) * size * 0.4f;
   const float alpha = (snowy ? 0.85f : 0.5f) * (float)p.alpha * (float)p.rain;
   const COLOUR colour = colour_hex(snowy ? 0xF4F8FF : 0xB8CDF0, alpha);

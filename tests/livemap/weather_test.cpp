@@ -234,6 +234,23 @@ TEST_F(LevelWeather, TargetsFollowKindStrengthAndZoneSize) {
   EXPECT_EQ(weather_states().count("high"), 1u);
 }
 
+// Sizes, strengths, winds and clocks the world (or a long run) makes huge.
+TEST_F(LevelWeather, HostileNumbersStayInBounds) {
+  world({{"flat", 0, 0, 0}, {"vast", 2000000000, 2000000000, 0}, {"here", 1400, 1400, 0}},
+        R"([{"zone":"here","x":1e300,"y":-1e300,"size":1e300},{"zone":"flat","x":5,"y":5,"size":-4}])");
+  weather(R"("flat":{"k":"storm","s":1e300,"w":1e300},"vast":{"k":"blizzard","s":-1e300,"w":-1e300},)"
+          R"("here":{"k":"storm","s":1e300,"w":1e300})");
+  for (double t : {0.0, 0.5, 1e12, 1e300, -1e300}) draw_level_weather(0, t);
+  EXPECT_EQ(state("here").density, 18);
+  EXPECT_LT(state("vast").density, 0);  // a negative strength: no clouds at all
+  EXPECT_TRUE(make_weather_puffs(world_map().zones[1], state("vast"), PUFF_CLOUD).empty());
+  for (const auto& [id, s] : weather_states()) {
+    EXPECT_GE(s.precipitation, 0) << id;
+    EXPECT_LE(s.precipitation, 1) << id;
+    EXPECT_EQ(s.last_time, -1e300) << id;
+  }
+}
+
 TEST_F(LevelWeather, EasesWithTheClockAndDrawsTheSameForTheSameTime) {
   world({{"meadow", 1400, 1400, 0}});
   weather(R"("meadow":{"k":"rain","s":1,"w":200})");
