@@ -61,21 +61,32 @@ void r_free_picture(PICTURE_ID id) {
   note("free_picture", id);
   if (picture_ok(id)) rec.pictures[id] = {false, 0, 0, {}};
 }
-MESH_ID r_create_mesh(const WORLD_VERTEX*, int count) {
+void keep_mesh_vertices(MESH_ID id, const WORLD_VERTEX* v, int count) {
+  if (rec.mesh_vertices.size() < rec.mesh_counts.size()) rec.mesh_vertices.resize(rec.mesh_counts.size());
+  std::vector<WORLD_VERTEX>& kept = rec.mesh_vertices[(size_t)id];
+  kept.clear();
+  if (rec.keep_vertices && v && count > 0) kept.assign(v, v + count);
+}
+MESH_ID r_create_mesh(const WORLD_VERTEX* v, int count) {
   int id = 0;
   while (id < (int)rec.mesh_counts.size() && rec.mesh_counts[id] >= 0) id++;
   if (id == (int)rec.mesh_counts.size()) rec.mesh_counts.push_back(-1);
   rec.mesh_counts[id] = count > 0 ? count : 0;
+  keep_mesh_vertices(id, v, count);
   note("create_mesh", id, count);
   return id;
 }
-void r_update_mesh(MESH_ID id, const WORLD_VERTEX*, int count) {
+void r_update_mesh(MESH_ID id, const WORLD_VERTEX* v, int count) {
   note("update_mesh", id, count);
-  if (mesh_ok(id)) rec.mesh_counts[id] = count > 0 ? count : 0;
+  if (!mesh_ok(id)) return;
+  rec.mesh_counts[id] = count > 0 ? count : 0;
+  keep_mesh_vertices(id, v, count);
 }
 void r_free_mesh(MESH_ID id) {
   note("free_mesh", id);
-  if (mesh_ok(id)) rec.mesh_counts[id] = -1;
+  if (!mesh_ok(id)) return;
+  rec.mesh_counts[id] = -1;
+  rec.mesh_vertices[(size_t)id].clear();
 }
 void r_begin_frame(const FRAME_SCENE* scene) {
   rec.scene = *scene;

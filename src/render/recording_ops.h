@@ -27,6 +27,7 @@ struct RECORDING {
   std::vector<int> mesh_counts;  // -1 for a free row
   int layer_size = 0;            // of the last texture array created
   std::vector<std::vector<uint8_t>> layers;  // its layers' pixels, empty until uploaded
+  std::vector<std::vector<WORLD_VERTEX>> mesh_vertices;  // by mesh id, as last handed
   std::vector<FLAT_VERTEX> flat_vertices;     // every flat vertex drawn, in order
   std::vector<SPRITE_VERTEX> sprite_vertices; // every sprite instance drawn
   FRAME_SCENE scene;
