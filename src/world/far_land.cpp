@@ -37,13 +37,21 @@ struct CANDIDATE {
 };
 // Work lists of a round and of meshing, kept for their capacity. The round
 // looks chunks up in a square around the centre instead of the maps, so a
-// round at the largest distance stays a few microseconds.
+// round at the largest distance stays a few microseconds; the square of far
+// chunks is placed again only when the centre, the distance or the map
+// changed.
 std::vector<CANDIDATE> candidates;
 std::vector<FAR_CHUNK*> held_near;
 std::vector<int32_t> known_near;
+uint64_t map_changes = 1, placed_changes = 0;
+int32_t placed_x = 0, placed_y = 0, placed_distance = 0;
 std::string request;
 std::vector<FAR_CHUNK*> waiting;
+// One chunk's triangles: sized once for the most a chunk can have (a top
+// and four sides for each of 256 samples) and written in place.
+constexpr size_t MOST_VERTICES = 256 * 5 * 6;
 std::vector<WORLD_VERTEX> vertices;
+size_t vertex_count = 0;
 
 double now_ms() {
   using namespace std::chrono;
@@ -104,17 +112,12 @@ void emit_quad(const float p[4][3], const float uv[4][2], float layer, float ope
   float c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
   static constexpr int along[6] = {0, 1, 2, 0, 2, 3}, against[6] = {0, 2, 1, 0, 3, 2};
   const int* order = c[0] * n[0] + c[1] * n[1] + c[2] * n[2] >= 0 ? along : against;
+  WORLD_VERTEX* out = vertices.data() + vertex_count;
   for (int i = 0; i < 6; i++) {
     const int k = order[i];
-    WORLD_VERTEX v;
-    std::memcpy(v.place, p[k], sizeof v.place);
-    std::memcpy(v.texture, uv[k], sizeof v.texture);
-    v.layer = layer;
-    v.openness = openness;
-    v.flags = flags;
-    std::memcpy(v.facing, n, sizeof v.facing);
-    vertices.push_back(v);
+    out[i] = WORLD_VERTEX{{p[k][0], p[k][1], p[k][2]}, {uv[k][0], uv[k][1]}, layer, openness, flags, {n[0], n[1], n[2]}};
   }
+  vertex_count += 6;
 }
 
 // A side towards (dx, dy) of the sample at (x0, y0), local (lx0, ly0).
@@ -158,12 +161,12 @@ bool terrain_knows(const TERRAIN_CHUNK* t, int lx0, int ly0, int32_t step) {
   return false;
 }
 
-void place_mesh(MESH_ID& id, const std::vector<WORLD_VERTEX>& list) {
-  if (!list.empty()) {
+void place_mesh(MESH_ID& id, const WORLD_VERTEX* list, size_t count) {
+  if (count > 0) {
     if (id < 0)
-      id = create_mesh(list.data(), (int)list.size());
+      id = create_mesh(list, (int)count);
     else
-      update_mesh(id, list.data(), (int)list.size());
+      update_mesh(id, list, (int)count);
   } else if (id >= 0) {
     free_mesh(id);
     id = -1;
@@ -181,7 +184,8 @@ void mesh_one(const TERRAIN_GRID& grid, FAR_CHUNK& f) {
     }
   const TERRAIN_CHUNK* own = around.terrain[1][1];
   f.known = own ? own->known : 0;
-  vertices.clear();
+  if (vertices.size() < MOST_VERTICES) vertices.resize(MOST_VERTICES);
+  vertex_count = 0;
   float low = 1e9f, high = -1e9f;
   const int32_t step = f.step, g = 16 / step;
   const float s = (float)step;
@@ -212,9 +216,8 @@ void mesh_one(const TERRAIN_GRID& grid, FAR_CHUNK& f) {
   if (low > high) low = high = 0;
   f.low = low;
   f.high = high;
-  place_mesh(f.solid_mesh, vertices);
-  vertices.clear();
-  place_mesh(f.clear_mesh, vertices);
+  place_mesh(f.solid_mesh, vertices.data(), vertex_count);
+  place_mesh(f.clear_mesh, nullptr, 0);
   f.dirty = 0;
 }
 
@@ -247,26 +250,33 @@ void request_far_land(const TERRAIN_GRID& grid, double t) {
   centred = true;
 
   // Forget what fell out of reach, and place what stays near in the square
-  // of the rings a round may visit.
+  // of the rings a round may visit. Nothing falls out of reach while the
+  // centre and the distance stay, and replies beyond it are not taken.
   const int32_t span = 2 * d, side = 2 * span + 1;
-  held_near.assign((size_t)side * side, nullptr);
-  known_near.assign((size_t)side * side, 0);
   auto near_index = [&](int64_t x, int64_t y) -> int64_t {
     int64_t dx = x - cx, dy = y - cy;
     if (std::llabs(dx) > span || std::llabs(dy) > span) return -1;
     return (dy + span) * side + dx + span;
   };
-  for (auto it = chunks.begin(); it != chunks.end();) {
-    FAR_CHUNK& f = it->second;
-    if (chebyshev(f.x, f.y, cx, cy) > 2 * (int64_t)d + 1) {
-      free_far_meshes(f);
-      it = chunks.erase(it);
-      continue;
+  if (placed_changes != map_changes || placed_x != cx || placed_y != cy || placed_distance != d) {
+    held_near.assign((size_t)side * side, nullptr);
+    for (auto it = chunks.begin(); it != chunks.end();) {
+      FAR_CHUNK& f = it->second;
+      if (chebyshev(f.x, f.y, cx, cy) > 2 * (int64_t)d + 1) {
+        free_far_meshes(f);
+        it = chunks.erase(it);
+        continue;
+      }
+      int64_t at = near_index(f.x, f.y);
+      if (at >= 0) held_near[(size_t)at] = &f;
+      ++it;
     }
-    int64_t at = near_index(f.x, f.y);
-    if (at >= 0) held_near[(size_t)at] = &f;
-    ++it;
+    placed_changes = map_changes;
+    placed_x = cx;
+    placed_y = cy;
+    placed_distance = d;
   }
+  known_near.assign((size_t)side * side, 0);
   for (const auto& entry : grid.chunks) {
     int64_t at = near_index(entry.second->cx, entry.second->cy);
     if (at >= 0) known_near[(size_t)at] = entry.second->known;
@@ -301,7 +311,9 @@ void request_far_land(const TERRAIN_GRID& grid, double t) {
   for (const CANDIDATE& c : candidates) {
     if (c.step != step) continue;
     if (taken == MAX_REQUEST) break;
-    FAR_CHUNK& f = chunks[chunk_key(c.x, c.y)];
+    auto [it, made] = chunks.try_emplace(chunk_key(c.x, c.y));
+    map_changes += made;
+    FAR_CHUNK& f = it->second;
     f.x = c.x;
     f.y = c.y;
     f.asked_at = t;
@@ -344,14 +356,17 @@ bool on_far_land_message(const json::VALUE& message) {
     // Out of reach it would be forgotten at the next round; before any
     // round nothing was asked. Holding it would let a world grow the map.
     if (!centred || chebyshev(x, y, centre_x, centre_y) > reach) continue;
-    FAR_CHUNK& f = chunks[chunk_key(x, y)];
+    auto [it, made] = chunks.try_emplace(chunk_key(x, y));
+    map_changes += made;
+    FAR_CHUNK& f = it->second;
     // Coarser data replaces finer only when it settles rough data.
     if (f.step != 0 && f.step < step && !(!rough && f.rough)) continue;
     const int64_t base = trunc32(e.number("b", 0));
     f.x = x;
     f.y = y;
     f.step = step;
-    std::memcpy(f.letters, letters.text_value.data(), n);
+    f.letters.assign(letters.text_value.begin(), letters.text_value.end());
+    f.heights.resize(n);
     for (size_t i = 0; i < n; i++) {
       const json::VALUE& h = heights.items[i];
       int64_t sum = (h.kind == 2 ? trunc32(h.number_value) : 0) + base;
@@ -405,6 +420,7 @@ void add_far_land_draw_items(std::vector<DRAW_SLICE>& visible) {
 void clear_far_land() {
   for (auto& entry : chunks) free_far_meshes(entry.second);
   chunks.clear();
+  map_changes++;
   pending = 0;
   wait_until = -1e9;
 }

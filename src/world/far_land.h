@@ -16,12 +16,13 @@ namespace y3d {
 
 // One far chunk. Samples run row by row with growing y: sample (s, r) is
 // entry r * g + s, g = 16 / step, and covers the step x step cells from
-// (16x + s * step, 16y + r * step).
+// (16x + s * step, 16y + r * step). The samples live apart from the record
+// so that a round over thousands of records stays in the cache.
 struct FAR_CHUNK {
   int32_t x = 0, y = 0;
   int32_t step = 0;  // 1, 2 or 4; 0 while no data has arrived
-  uint8_t letters[256];
-  int16_t heights[256];
+  std::vector<uint8_t> letters;  // g x g kind letters
+  std::vector<int16_t> heights;  // g x g
   double asked_at = -1e9;  // seconds of the request rounds' clock
   int32_t asked_step = 0;
   uint8_t rough = 0;  // the world will refine it when asked again

@@ -22,7 +22,7 @@ import math
 MEADOW = (40, -20)
 LAKE = (112, 28)
 LAKE_RADIUS = 26
-LAKE_LEVEL = 1
+LAKE_LEVEL = 2
 
 
 def cell(x, y):

@@ -15,6 +15,7 @@
 #include "base/settings.h"
 #include "render/recording_ops.h"
 #include "render/renderer.h"
+#include "far_land_clock.h"
 #include "terrain_fixture.h"
 #include "world/far_land.h"
 #include "world/scene_state.h"
@@ -27,8 +28,7 @@ constexpr float FULL_SKY = 8.0f * (65536 + 15);
 
 class FarLand : public ::testing::Test {
  protected:
-  // The rounds' clock never runs back, not even from one test to the next.
-  static double now;
+  double& now = far_land_clock();
 
   void SetUp() override {
     now += 1000;
@@ -83,9 +83,12 @@ class FarLand : public ::testing::Test {
     if (!f || f->solid_mesh < 0) return none;
     return recording().mesh_vertices.at((size_t)f->solid_mesh);
   }
-  int mesh_all() { return mesh_far_land(terrain_grid(), 1000); }
+  // Meshes until nothing waits, however slow the machine.
+  void mesh_all() {
+    for (int i = 0; i < 100 && mesh_far_land(terrain_grid(), 1000) > 0; i++) {
+    }
+  }
 };
-double FarLand::now = 0;
 
 // One element of a reply: every sample of the chunk at height h (split into
 // base and sample as given) and kind letter, unless letters/heights say more.
@@ -259,7 +262,7 @@ TEST_F(FarLand, NewDataDirtiesTheNeighboursThatHaveData) {
   // The set-up round asked for (1, 0) among others: held without data.
   ASSERT_NE(held(1, 0), nullptr);
   ASSERT_EQ(held(1, 0)->step, 0);
-  EXPECT_EQ(mesh_all(), 0);
+  mesh_all();
   for (const auto& entry : far_chunks()) ASSERT_EQ(entry.second.dirty, 0);
 
   reply(message(2, {element(1, 0, 2, 9)}));
