@@ -36,10 +36,10 @@ inline std::vector<std::string> received_texts(WORLD_PEER& peer, int quiet_ms, s
   return texts;
 }
 
-// Ticks the session as the main loop would, letting the line carry replies,
-// until done() or about five seconds.
-inline bool tick_session_until(float& now, const std::function<bool()>& done) {
-  for (int i = 0; i < 2500; i++) {
+// Ticks the session like the main loop, a frame every 2 ms, until done() or
+// ms pass; now is the session's clock.
+inline bool tick_session_until(float& now, const std::function<bool()>& done, int ms = 5000) {
+  for (int i = 0; i < ms / 2; i++) {
     now += 0.016f;
     y3d::session_tick(now);
     if (done()) return true;

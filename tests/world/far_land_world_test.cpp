@@ -75,15 +75,7 @@ class FarLandWorld : public ::testing::Test {
     use_renderer_tables(nullptr, nullptr);
   }
 
-  bool tick_until(const std::function<bool()>& done, int ms = 5000) {
-    for (int i = 0; i < ms / 2; i++) {
-      now += 0.016f;
-      session_tick(now);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-  }
+  bool tick_until(const std::function<bool()>& done, int ms = 5000) { return tick_session_until(now, done, ms); }
   // In the world with the meadow in the terrain grid.
   void enter(const char* query) {
     set_world(("ws://127.0.0.1:" + std::to_string(world.port) + "/play/ws" + query).c_str(), "Wren");
