@@ -83,7 +83,7 @@ class FarLandWorld : public ::testing::Test {
     ASSERT_TRUE(tick_until([] {
       const TERRAIN_CHUNK* meadow = find_chunk(terrain_grid(), CX, CY);
       return session_state() == 3 && meadow && meadow->known == 256;
-    })) << status_sentence();
+    }, 15000)) << status_sentence();
     ASSERT_EQ(terrain_grid().origin_x >> 4, CX);
     ASSERT_EQ(terrain_grid().origin_y >> 4, CY);
     ASSERT_EQ(view_distance_chunks(), D);
@@ -100,7 +100,7 @@ class FarLandWorld : public ::testing::Test {
     while (t + 0.25 <= until) round();
   }
   // The far_land requests the world received since the last call.
-  std::vector<REQUEST> requests(int quiet_ms = 300) {
+  std::vector<REQUEST> requests(int quiet_ms = 1000) {
     std::vector<REQUEST> out;
     for (const std::string& text : received_texts(world, quiet_ms)) {
       json::VALUE v;
@@ -119,6 +119,30 @@ class FarLandWorld : public ::testing::Test {
       out.push_back(std::move(r));
     }
     return out;
+  }
+  // Rounds until the world was asked for count chunks in all, or until the
+  // clock reaches until. Each request is answered (some of it at least)
+  // before the next round, so that the rounds' clock does not run ahead of
+  // a world slowed down by a loaded machine.
+  std::vector<REQUEST> rounds_until_asked(size_t count, double until) {
+    std::vector<REQUEST> got;
+    size_t asked = 0;
+    while (asked < count && t + 0.25 <= until) {
+      round();
+      for (REQUEST& r : requests(30)) {
+        asked += r.chunks.size();
+        tick_until([&] {
+          for (CHUNK c : r.chunks) {
+            auto it = far_chunks().find(chunk_key(c.first, c.second));
+            if (it != far_chunks().end() && it->second.step != 0) return true;
+          }
+          return false;
+        }, 15000);
+        got.push_back(std::move(r));
+      }
+    }
+    for (REQUEST& r : requests()) got.push_back(std::move(r));
+    return got;
   }
   static std::vector<CHUNK> all_chunks(const std::vector<REQUEST>& list) {
     std::vector<CHUNK> out;
@@ -149,8 +173,7 @@ int wanted_step(int ring) { return ring <= 4 ? 1 : ring <= 6 ? 2 : 4; }
 
 TEST_F(FarLandWorld, AsksRingByRingAtEachRingsStepAndMeshesTheAnswers) {
   enter("");
-  rounds_until(t + 4);
-  std::vector<REQUEST> got = requests();
+  std::vector<REQUEST> got = rounds_until_asked(288, t + 7.5);
   ASSERT_FALSE(got.empty());
   for (const REQUEST& r : got) {
     EXPECT_LE(r.chunks.size(), 48u);
@@ -164,7 +187,7 @@ TEST_F(FarLandWorld, AsksRingByRingAtEachRingsStepAndMeshesTheAnswers) {
   EXPECT_EQ(sizes, (std::vector<size_t>{48, 32, 48, 40, 48, 48, 24}));
 
   // Everything is answered and held at the step asked; nothing more is asked.
-  ASSERT_TRUE(tick_until([&] { return held_with_data() == 288; }));
+  ASSERT_TRUE(tick_until([&] { return held_with_data() == 288; }, 15000));
   for (CHUNK c : expected_order()) {
     auto it = far_chunks().find(chunk_key(c.first, c.second));
     ASSERT_NE(it, far_chunks().end());
@@ -245,7 +268,7 @@ TEST_F(FarLandWorld, AWaitPausesRequestsForFiveSeconds) {
     for (const auto& entry : far_chunks())
       if (entry.second.asked_at != -1e9) return false;
     return !far_chunks().empty();
-  }));
+  }, 15000));
   rounds_until(asked + 4.9);
   EXPECT_TRUE(requests(100).empty());
   rounds_until(asked + 5.1);
@@ -253,7 +276,7 @@ TEST_F(FarLandWorld, AWaitPausesRequestsForFiveSeconds) {
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(again[0].chunks, first[0].chunks);
   // Then the world answers, and the rounds go on.
-  ASSERT_TRUE(tick_until([&] { return held_with_data() == 48; }));
+  ASSERT_TRUE(tick_until([&] { return held_with_data() == 48; }, 15000));
   rounds_until(t + 1);
   EXPECT_FALSE(requests().empty());
 }
@@ -261,10 +284,9 @@ TEST_F(FarLandWorld, AWaitPausesRequestsForFiveSeconds) {
 TEST_F(FarLandWorld, RoughLandIsAskedAgainAfterTwentySecondsAndRefined) {
   enter("?far=rough");
   double start = t + 0.25;
-  rounds_until(start + 3);
-  std::vector<REQUEST> first = requests();
+  std::vector<REQUEST> first = rounds_until_asked(288, start + 7.5);
   ASSERT_EQ(all_chunks(first).size(), 288u);
-  ASSERT_TRUE(tick_until([&] { return held_with_data() == 288; }));
+  ASSERT_TRUE(tick_until([&] { return held_with_data() == 288; }, 15000));
   // Rough chunks come flat, each at one height.
   const FAR_CHUNK& near = far_chunks().at(chunk_key(0, 1));
   EXPECT_EQ(near.rough, 1);
@@ -280,7 +302,7 @@ TEST_F(FarLandWorld, RoughLandIsAskedAgainAfterTwentySecondsAndRefined) {
   std::vector<REQUEST> again = requests();
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(again[0].chunks, first[0].chunks);
-  ASSERT_TRUE(tick_until([&] { return near.rough == 0; }));
+  ASSERT_TRUE(tick_until([&] { return near.rough == 0; }, 15000));
   EXPECT_FALSE(std::all_of(near.heights.begin(), near.heights.end(), [&](int16_t h) { return h == near.heights[0]; }));
   EXPECT_EQ(near.dirty, 1);
   recording().calls.clear();
@@ -295,14 +317,14 @@ TEST_F(FarLandWorld, RoughLandIsAskedAgainAfterTwentySecondsAndRefined) {
 TEST_F(FarLandWorld, UnansweredChunksAreAskedAgainAfterEightSeconds) {
   enter("?far=some");
   double start = t + 0.25;
-  rounds_until(start + 3);
-  std::vector<CHUNK> first = all_chunks(requests());
+  std::vector<CHUNK> first = all_chunks(rounds_until_asked(288, start + 7.5));
   ASSERT_EQ(first.size(), 288u);
+  double last_asked = t;
   // Columns x = -6..10 around the meadow's chunk: 9 even ones, less the meadow's own.
-  ASSERT_TRUE(tick_until([&] { return held_with_data() == 9 * 17 - 1; }));
+  ASSERT_TRUE(tick_until([&] { return held_with_data() == 9 * 17 - 1; }, 15000));
   rounds_until(start + 7.9);
   EXPECT_TRUE(requests(100).empty());
-  rounds_until(start + 12);
+  rounds_until(last_asked + 8.5);
   std::vector<CHUNK> again = all_chunks(requests());
   std::vector<CHUNK> odd;
   for (CHUNK c : first)
