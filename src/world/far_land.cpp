@@ -242,7 +242,10 @@ bool skip_far_chunk(const FAR_CHUNK* chunk, int32_t terrain_known, int32_t wante
 void request_far_land(const TERRAIN_GRID& grid, double t) {
   if (t - last_round < 0.2) return;
   last_round = t;
-  if (grid.radius <= 0) return;
+  // Only a world's own view is asked about: the sample scene's ground (that
+  // line mode shows too) is no world's, and without a session nothing queued
+  // here should meet the next world.
+  if (grid.radius <= 0 || !have_view()) return;
   const int32_t cx = grid.origin_x >> 4, cy = grid.origin_y >> 4;
   const int32_t d = view_distance_chunks();
   centre_x = cx;

@@ -13,9 +13,10 @@
 
 #include "base/outbox.h"
 #include "base/settings.h"
+#include "far_land_clock.h"
 #include "render/recording_ops.h"
 #include "render/renderer.h"
-#include "far_land_clock.h"
+#include "session/world_store.h"
 #include "terrain_fixture.h"
 #include "world/far_land.h"
 #include "world/scene_state.h"
@@ -41,10 +42,15 @@ class FarLand : public ::testing::Test {
     set_kind_layer('w', 5, KIND_LIQUID);
     set_kind_layer('l', 7, KIND_GLOWS);
     drain();
+    // Rounds ask only while a world's view is held.
+    std::string view = R"({"t":"mini","vseq":1,"blockview":true,"at":[8,8,0],"radius":1,)"
+                       R"("rows":["ggg","ggg","ggg"],"heights":["+++","+++","+++"]})";
+    ASSERT_EQ(on_view_message(view.data(), view.size()), 1);
     // Replies count only near a round's centre: one round at chunk (0, 0).
     place_area(8, 8);
   }
   void TearDown() override {
+    reset_world_store();
     clear_terrain();
     terrain_test::reset_grid();
     drain();
@@ -168,6 +174,13 @@ TEST_F(FarLand, RoundsComeAtMostFiveTimesASecond) {
   EXPECT_TRUE(drain().empty());
   // Two unanswered: no third, however long the rounds go on within 8 s.
   for (int i = 1; i <= 20; i++) request_far_land(terrain_grid(), now + 0.25 * i);
+  EXPECT_TRUE(drain().empty());
+}
+
+TEST_F(FarLand, NothingIsAskedWithoutAWorldsView) {
+  // The sample scene's ground, or the ground of a session that ended.
+  reset_world_store();
+  for (int i = 0; i < 100; i++) request_far_land(terrain_grid(), now += 9);
   EXPECT_TRUE(drain().empty());
 }
 
