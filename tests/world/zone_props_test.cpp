@@ -1,0 +1,325 @@
+// Zone props through the recording back end, from a small pack made by the
+// maker and a view with props: the three data files, each path a prop can
+// take, the nearest 260, the inside rule, lights and their glows, and the
+// decor scatter.
+#include "world/zone_props.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "picture_pack_maker.h"
+#include "render/recording_ops.h"
+#include "render/renderer.h"
+#include "session/sheet.h"
+#include "session/world_store.h"
+#include "world/decor_scatter.h"
+#include "world/frame_sprites.h"
+#include "world/prop_lights.h"
+#include "world/prop_shapes.h"
+#include "world/scene_state.h"
+#include "world/terrain_grid.h"
+
+namespace y3d {
+namespace {
+
+constexpr float k = prop_pixel;
+
+NAMED_PICTURE plain(const std::string& name, int w, int h) {
+  return {name, (uint32_t)w, (uint32_t)h, std::vector<uint8_t>((size_t)w * h * 4, 200)};
+}
+std::vector<uint8_t> bytes(const char* s) { return std::vector<uint8_t>(s, s + std::strlen(s)); }
+
+struct MEMORY_PACK {
+  std::vector<uint8_t> bytes;
+};
+bool read_memory(void* a, uint64_t offset, uint8_t* to, uint32_t length) {
+  auto* m = static_cast<MEMORY_PACK*>(a);
+  if (offset > m->bytes.size() || length > m->bytes.size() - offset) return false;
+  std::memcpy(to, m->bytes.data() + offset, length);
+  return true;
+}
+
+void clock_at(const char* phase, int hour, int minute) {
+  std::string text = std::string("{\"t\":\"clock\",\"phase\":\"") + phase + "\",\"hour\":" + std::to_string(hour) +
+                     ",\"minute\":" + std::to_string(minute) + "}";
+  json::VALUE v;
+  ASSERT_TRUE(json::parse(text.data(), text.size(), v));
+  ASSERT_EQ(on_sheet_message(v), 7);
+}
+
+// A view around (0, 0, 0) whose props stand at the given cells.
+void view_with(const std::string& props, const char* zone = "vale", int seq = 1, const char* letters = nullptr) {
+  int r = 3;
+  std::string rows, heights;
+  for (int i = 0; i < 2 * r + 1; i++) {
+    rows += std::string(i ? "," : "") + "\"" + (letters ? std::string(letters + i * 7, 7) : std::string(7, 'g')) + "\"";
+    heights += std::string(i ? "," : "") + "\"" + std::string(7, '0') + "\"";
+  }
+  std::string text = R"({"t":"mini","blockview":true,"vseq":)" + std::to_string(seq) + R"(,"at":[0,0,0],"zone_id":")" + zone +
+                     R"(","radius":3,"rows":[)" + rows + "],\"heights\":[" + heights + "],\"props\":[" + props + "]}";
+  ASSERT_NE(on_view_message(text.data(), text.size()), 4) << text;
+}
+
+struct SPRITE {
+  float x, y, z, w, h, u0, v0, u1, v1;
+  int picture;
+};
+
+class ZoneProps : public ::testing::Test {
+ protected:
+  MEMORY_PACK pack;
+  void open_pack(std::vector<NAMED_PICTURE> pictures) {
+    pack.bytes = write_picture_pack(lay_out_pictures(pictures, 512, 1, 512)).bytes;
+    ASSERT_TRUE(open_picture_pack(read_memory, &pack));
+    load_prop_data();
+  }
+  void SetUp() override {
+    use_renderer_tables(&recording_renderer_ops, nullptr);
+    ASSERT_TRUE(open_renderer(nullptr));
+    reset_world_store();
+    reset_sheet();
+    reset_zone_props(true);
+    clear_shapes();
+    open_pack({plain("objects8/cart8/east", 20, 40), plain("objects8/cart8/north", 10, 40),
+               plain("decor/well", 40, 60), plain("decor/red_lantern", 16, 32), plain("obj_barrel", 24, 28),
+               plain("old_art/prop_stall_c", 30, 20), plain("furniture/long_table_e", 20, 40),
+               plain("furniture/long_table", 40, 20), plain("furniture/wall_torch", 10, 20),
+               plain("obj_tree_lantern", 34, 46), plain("old_art/prop_fountain_f1", 8, 8),
+               payload_picture("data/boxes", bytes("decor/well 4 6 20 30\n")),
+               payload_picture("data/objects8", bytes(R"({"cart8":{"tall":2}})"))});
+    begin_world_sprites();
+  }
+  void TearDown() override {
+    close_picture_pack();
+    stop_renderer();
+    use_renderer_tables(nullptr, nullptr);
+  }
+  static std::vector<SPRITE> sprites() {
+    recording().sprite_vertices.clear();
+    draw_opaque_sprites();
+    float eye[3] = {0, 50, 50};
+    draw_blended_sprites(eye);
+    begin_world_sprites();
+    std::vector<SPRITE> out;
+    for (const SPRITE_VERTEX& v : recording().sprite_vertices)
+      out.push_back({v.feet[0], v.feet[1], v.feet[2], v.size[0], v.size[1], v.part[0], v.part[1], v.part[2],
+                     v.part[3], 0});
+    return out;
+  }
+  // The sprite whose feet stand at cell x (3D x = x + 0.5).
+  static const SPRITE* at(const std::vector<SPRITE>& all, int x, int y) {
+    for (const SPRITE& s : all)
+      if (std::fabs(s.x - (x + 0.5f)) < 1e-4 && std::fabs(s.z - (-0.5f - y)) < 1e-4) return &s;
+    return nullptr;
+  }
+};
+
+TEST_F(ZoneProps, TheDataFilesReadGoodLinesAndMembersAndSkipBrokenOnes) {
+  struct BOX_CASE {
+    const char* text;
+    const char* name;
+    bool found;
+    int32_t box[4];
+  } boxes[] = {
+      {"a 1 2 3 4\na 5 6 7 8\n", "a", true, {5, 6, 7, 8}},  // the later line wins
+      {"a 1 2 3\n", "a", false, {}},
+      {"a 1 2 3 4 trailing words", "a", true, {1, 2, 3, 4}},
+      {"a -1  +2 3 4\r\n", "a", true, {-1, 2, 3, 4}},
+      {"a 1 2 3 2147483648\n", "a", false, {}},  // beyond int: no box
+      {"a 1 2 3 -2147483648\n", "a", true, {1, 2, 3, INT32_MIN}},
+      {"a 99999999999999999999 2 3 4\n", "a", false, {}},
+      {"noblank\n", "noblank", false, {}},
+      {"a x 2 3 4\n", "a", false, {}},
+  };
+  for (const BOX_CASE& c : boxes) {
+    read_prop_boxes((const uint8_t*)c.text, std::strlen(c.text));
+    int32_t got[4] = {};
+    ASSERT_EQ(prop_box(c.name, got), c.found) << c.text;
+    if (c.found) {
+      for (int i = 0; i < 4; i++) EXPECT_EQ(got[i], c.box[i]) << c.text;
+    }
+  }
+  const char* talls = R"({"a":{"tall":2.5},"b":{"tall":"x"},"c":3,"d":{}})";
+  read_prop_talls((const uint8_t*)talls, std::strlen(talls));
+  EXPECT_FLOAT_EQ(prop_tall("a"), 2.5f);
+  EXPECT_FLOAT_EQ(prop_tall("b"), 1);
+  EXPECT_FLOAT_EQ(prop_tall("c"), 1);
+  EXPECT_FLOAT_EQ(prop_tall("d"), 1);
+  EXPECT_FLOAT_EQ(prop_tall("e"), 0);
+  read_prop_talls((const uint8_t*)"[1]", 3);
+  EXPECT_FLOAT_EQ(prop_tall("a"), 0);
+
+  const char* rules = R"({"rules":{"e":[[0.5,[["willow",2,1.5,3],["short",1,2]]],[0.1]],"M":3},
+                          "shore":[0.2,[["reed",1,0,1]]],"pond":[1]})";
+  read_decor_rules((const uint8_t*)rules, std::strlen(rules));
+  const std::vector<DECOR_RULE>* e = decor_rules_of('e');
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->size(), 2u);
+  EXPECT_FLOAT_EQ((*e)[0].chance, 0.5f);
+  ASSERT_EQ((*e)[0].entries.size(), 1u);  // an entry of three elements is skipped
+  EXPECT_EQ((*e)[0].entries[0].name, "willow");
+  EXPECT_FLOAT_EQ((*e)[0].entries[0].sway, 1.5f);
+  EXPECT_FLOAT_EQ((*e)[0].entries[0].size, 3);
+  EXPECT_FLOAT_EQ((*e)[1].chance, 0);
+  ASSERT_TRUE(decor_rules_of('m'));
+  EXPECT_TRUE(decor_rules_of('m')->empty()) << "a letter whose rules are not an array is present and empty";
+  EXPECT_FALSE(decor_rules_of('x'));
+  EXPECT_EQ(shore_rule().entries.at(0).name, "reed");
+  EXPECT_TRUE(pond_rule().entries.empty());
+  read_decor_rules((const uint8_t*)"[]", 2);
+  EXPECT_FALSE(decor_rules_of('e'));
+}
+
+TEST_F(ZoneProps, EachPathDrawsItsPictureAtItsSize) {
+  clock_at("day", 12, 0);
+  view_with(R"({"k":"cart8_e","dx":1,"dy":0},{"k":"well","dx":2,"dy":0},{"k":"obj_none","dx":3,"dy":0},
+               {"k":"barrel","dx":4,"dy":0},{"k":"stall_c","dx":5,"dy":0},
+               {"k":"furn:long_table:e","dx":6,"dy":0},{"k":"furn:long_table:n","dx":7,"dy":0},
+               {"k":"bldg:hall","dx":8,"dy":0},{"k":"red_lantern","dx":-1,"dy":0},
+               {"k":"tree_lantern","dx":-2,"dy":0},{"k":"fountain","dx":-3,"dy":0})");
+  place_zone_props(0, false, 0, 0, 0, 0.5);  // 2.5 x 0.5 s: the fountain's frame 1
+  std::vector<SPRITE> all = sprites();
+
+  const SPRITE* cart = at(all, 1, 0);  // facing e from the name, yaw 0: the east picture
+  ASSERT_TRUE(cart);
+  EXPECT_FLOAT_EQ(cart->h, 2);
+  EXPECT_FLOAT_EQ(cart->w, 1) << "the east picture is 20 x 40";
+  place_zone_props(0, false, 0, 0, (float)M_PI / 2, 0.5);
+  std::vector<SPRITE> turned = sprites();
+  cart = at(turned, 1, 0);
+  ASSERT_TRUE(cart);
+  EXPECT_FLOAT_EQ(cart->w, 0.5f) << "seen from yaw 90 degrees the north picture, 10 x 40";
+
+  const SPRITE* well = at(all, 2, 0);  // its box: 20 x 30 from (4, 6) of 40 x 60
+  ASSERT_TRUE(well);
+  EXPECT_FLOAT_EQ(well->w, 1.5f * 20 * 0.5f * k);
+  EXPECT_FLOAT_EQ(well->h, 1.5f * 30 * 0.5f * k);
+  float du = (well->u1 - well->u0) / 20, dv = (well->v1 - well->v0) / 30;
+  EXPECT_NEAR(du * 40, 40.0f / 512 * 1, 1e-5) << "the box maps onto the picture's part of the page";
+  EXPECT_GT(dv, 0);
+
+  EXPECT_FALSE(at(all, 3, 0)) << "no picture: nothing drawn";
+  EXPECT_FALSE(at(all, 8, 0)) << "buildings are not drawn here";
+
+  const SPRITE* barrel = at(all, 4, 0);  // fitted into 12 x 14: f = 0.5
+  ASSERT_TRUE(barrel);
+  EXPECT_FLOAT_EQ(barrel->w, 12 * k);
+  EXPECT_FLOAT_EQ(barrel->h, 14 * k);
+
+  const SPRITE* stall = at(all, 5, 0);  // the fallback, scaled as "stall"
+  ASSERT_TRUE(stall);
+  EXPECT_FLOAT_EQ(stall->w, 30 * 1.5f * k);
+
+  float c = 0.95f * 0.55f * 2.1f * 80;  // "table" is a furniture word; long_table is large
+  const SPRITE* east = at(all, 6, 0);
+  ASSERT_TRUE(east);
+  EXPECT_FLOAT_EQ(east->h, c * k) << "facing east, taller than wide: fitted by height";
+  EXPECT_FLOAT_EQ(east->w, c * 20 / 40 * k);
+  const SPRITE* north = at(all, 7, 0);
+  ASSERT_TRUE(north);
+  EXPECT_FLOAT_EQ(north->w, c * k) << "facing north: fitted by width";
+  EXPECT_FLOAT_EQ(north->h, c * 20 / 40 * k);
+
+  const SPRITE* fountain = at(all, -3, 0);
+  ASSERT_TRUE(fountain);
+  EXPECT_FLOAT_EQ(fountain->w, 8 * 1.5f * k);
+
+  // The lit decor object and the tree lantern light; at noon no glow sprites.
+  const std::vector<LIGHT_SOURCE>& lights = light_sources();
+  ASSERT_EQ(lights.size(), 2u);
+  EXPECT_FLOAT_EQ(lights[0].reach, 34);  // red_lantern, one cell away, sorted first
+  EXPECT_FALSE(lights[0].cool);
+  EXPECT_FLOAT_EQ(lights[1].reach, 37.5f * 1.5f);
+  const SPRITE* lantern = at(all, -2, 0);
+  ASSERT_TRUE(lantern);
+  EXPECT_NEAR(lights[1].y - lantern->y, 22 * 1.5f * k, 1e-5) << "22 x 1.5 x k above the ground";
+  EXPECT_NEAR(lights[1].x, -2 + 0.5f, 1e-5) << "no sideways offset for a 34-wide lantern";
+  EXPECT_EQ(all.size(), 9u) << "no glow sprites at noon";
+  EXPECT_EQ(terrain_grid().lights.size(), 2u);
+}
+
+TEST_F(ZoneProps, LampsFollowTheClockAndLightsGlowOnlyInTheDark) {
+  struct CASE {
+    const char* kind;
+    int hour, minute;
+    bool lit;
+  } cases[] = {{"lamp@50", 5, 30, true},  {"lamp@50", 6, 0, false},  {"lamp@50", 16, 44, false},
+               {"lamp@50", 16, 45, true}, {"lamp@0", 4, 59, true},   {"lamp@0", 5, 0, false},
+               {"lamp@0", 13, 59, false}, {"lamp@0", 14, 0, true},   {"lamp@-900", 10, 0, false},
+               {"lamp@-900", 15, 0, true}, {"lamp", 12, 0, true},    {"lamp@nan", 20, 0, true}};
+  for (const CASE& c : cases) {
+    clock_at("night", c.hour, c.minute);
+    view_with(std::string("{\"k\":\"") + c.kind + "\",\"dx\":1,\"dy\":1}");
+    place_zone_props(0, false, 0, 0, 0, 1);
+    EXPECT_EQ(light_sources().size(), c.lit ? 1u : 0u) << c.kind << " at " << c.hour << ":" << c.minute;
+    sprites();
+  }
+  reset_sheet();  // without a valid clock a staggered lamp is dark
+  view_with(R"({"k":"lamp@50","dx":1,"dy":1})");
+  place_zone_props(0, false, 0, 0, 0, 1);
+  EXPECT_TRUE(light_sources().empty());
+
+  // 60 lit decor lights: the 48 nearest reach the terrain, colour scaled by reach.
+  clock_at("night", 22, 0);
+  std::string props;
+  for (int i = 0; i < 60; i++)
+    props += std::string(i ? "," : "") + "{\"k\":\"red_lantern\",\"dx\":" + std::to_string(i % 8 - 4) +
+             ",\"dy\":" + std::to_string(i / 8 - 4) + "}";
+  view_with(props, "vale", 2);
+  place_zone_props(0, false, 0, 0, 0, 1);
+  EXPECT_EQ(light_sources().size(), 60u);
+  ASSERT_EQ(terrain_grid().lights.size(), 48u);
+  for (size_t i = 1; i < light_sources().size(); i++)
+    EXPECT_LE(light_sources()[i - 1].distance, light_sources()[i].distance);
+  EXPECT_NEAR(terrain_grid().lights[0].r, 1 * 0.425f, 1e-5) << "reach 34 of 80";
+  std::vector<SPRITE> all = sprites();
+  int glows = 0;
+  for (const SPRITE& s : all)
+    if (std::fabs(s.w - 34 * k) < 1e-4 && std::fabs(s.h - 34 * k) < 1e-4) glows++;
+  EXPECT_EQ(glows, 60) << "each lit source with glow gets its sprite at night";
+}
+
+TEST_F(ZoneProps, OnlyTheNearest260AndInsideOnlyNearLevelsAreDrawn) {
+  std::string props;
+  for (int i = 0; i < 300; i++)
+    props += std::string(i ? "," : "") + "{\"k\":\"barrel\",\"dx\":" + std::to_string(i % 20 - 10) +
+             ",\"dy\":" + std::to_string(i / 20 - 7) + "}";
+  view_with(props);
+  place_zone_props(0, false, 0, 0, 0, 1);
+  std::vector<SPRITE> all = sprites();
+  ASSERT_EQ(all.size(), 260u);
+  float farthest_drawn = 0;
+  for (const SPRITE& s : all) farthest_drawn = std::fmax(farthest_drawn, std::hypot(s.x - 0.5f, s.z + 0.5f));
+  EXPECT_LE(farthest_drawn, std::hypot(10.0f, 7.0f) + 1e-3);
+
+  view_with(R"({"k":"barrel","dx":1,"dy":0,"dh":3},{"k":"barrel","dx":2,"dy":0,"dh":2},
+               {"k":"barrel","dx":3,"dy":0,"dh":-3})", "vale", 2);
+  place_zone_props(0, true, 0, 0, 0, 1);
+  all = sprites();
+  EXPECT_FALSE(at(all, 1, 0));
+  EXPECT_TRUE(at(all, 2, 0));
+  EXPECT_FALSE(at(all, 3, 0));
+}
+
+TEST_F(ZoneProps, AMissingPictureIsAskedOnceUntilAResetWithPictures) {
+  PICTURE_REF ref;
+  int32_t rect[4];
+  EXPECT_FALSE(prop_sprite_rect("decor/late", &ref, rect));
+  close_picture_pack();
+  open_pack({plain("decor/late", 8, 8)});
+  EXPECT_FALSE(prop_sprite_rect("decor/late", &ref, rect)) << "remembered as missing";
+  reset_zone_props(false);
+  EXPECT_FALSE(prop_sprite_rect("decor/late", &ref, rect));
+  reset_zone_props(true);
+  ASSERT_TRUE(prop_sprite_rect("decor/late", &ref, rect));
+  EXPECT_EQ(rect[2], 8);
+  EXPECT_EQ(rect[3], 8);
+}
+
+}  // namespace
+}  // namespace y3d
