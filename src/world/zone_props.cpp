@@ -303,7 +303,12 @@ bool place_decor_object(const PROP& p, const std::string& name, float x3d, float
   int32_t rect[4];
   std::string picture = std::string("decor/") + row->picture;
   if (!prop_sprite_rect(picture.c_str(), &ref, rect)) return false;
-  if (p.facing) prop_sprite_rect((picture + "_" + p.facing).c_str(), &ref, rect);
+  PICTURE_REF faced;
+  int32_t faced_rect[4];
+  if (p.facing && prop_sprite_rect((picture + "_" + p.facing).c_str(), &faced, faced_rect)) {
+    ref = faced;
+    std::memcpy(rect, faced_rect, sizeof faced_rect);
+  }
   float h = (float)rect[3];
   float s = row->scale;
   if (row->height > 0 && h > 0) s = std::floor(row->height * 72 / h * 20 + 0.5f) / 20;

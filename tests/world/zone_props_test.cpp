@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/settings.h"
+#include "land_file_maker.h"
 #include "picture_pack_maker.h"
 #include "render/recording_ops.h"
 #include "render/renderer.h"
@@ -19,6 +21,7 @@
 #include "session/world_store.h"
 #include "world/decor_scatter.h"
 #include "world/frame_sprites.h"
+#include "world/land_file.h"
 #include "world/prop_lights.h"
 #include "world/prop_shapes.h"
 #include "world/scene_state.h"
@@ -319,6 +322,127 @@ TEST_F(ZoneProps, AMissingPictureIsAskedOnceUntilAResetWithPictures) {
   ASSERT_TRUE(prop_sprite_rect("decor/late", &ref, rect));
   EXPECT_EQ(rect[2], 8);
   EXPECT_EQ(rect[3], 8);
+}
+
+TEST_F(ZoneProps, LampPostsStandOnLayersPaintedOncePerLandGeneration) {
+  LAND_SOURCE land;
+  land.layer_size = 8;
+  land.layers = {plain_layer(8, 0, 200, 0)};
+  LAND_BYTES file = write_land_file(land);
+  ASSERT_TRUE(load_land_file(file.bytes.data(), file.bytes.size()));
+  clock_at("night", 22, 0);
+  view_with(R"({"k":"lamp","dx":1,"dy":1},{"k":"lamp@0","dx":2,"dy":1})");
+  // At 22:00 both are lit; at noon the staggered one is dark.
+  place_zone_props(0, false, 0, 0, 0, 1);
+  int32_t iron = spare_layer(0), lit_glass = spare_layer(1), dark_glass = spare_layer(2);
+  ASSERT_GE(iron, 0);
+  ASSERT_GT(recording().layers.size(), (size_t)dark_glass);
+  std::vector<uint8_t> glass(8 * 8 * 4);
+  paint_lamp_glass(glass.data(), 8, true);
+  EXPECT_EQ(recording().layers[(size_t)lit_glass], glass);
+  paint_lamp_glass(glass.data(), 8, false);
+  EXPECT_EQ(recording().layers[(size_t)dark_glass], glass);
+  ASSERT_TRUE(shapes_changed());
+  const std::vector<WORLD_VERTEX>& posts = build_shape_triangles();
+  EXPECT_FALSE(posts.empty());
+  int glowing = 0;
+  for (const WORLD_VERTEX& v : posts) {
+    EXPECT_TRUE(v.layer == (float)iron || v.layer == (float)lit_glass) << v.layer;
+    glowing += v.flags == 2 && v.layer == (float)lit_glass;
+  }
+  EXPECT_GT(glowing, 0) << "the lit lamp's glass glows";
+  EXPECT_EQ(light_sources().size(), 2u);
+  std::vector<SPRITE> all = sprites();
+  int lamp_glows = 0;
+  for (const SPRITE& s : all) lamp_glows += s.w == 2.4f && s.h == 2.4f;
+  EXPECT_EQ(lamp_glows, 2);
+
+  // The same scene again: no rebuild, no repaint.
+  recording().layers[(size_t)iron].clear();
+  place_zone_props(0, false, 0, 0, 0, 1);
+  EXPECT_FALSE(shapes_changed());
+  EXPECT_TRUE(recording().layers[(size_t)iron].empty());
+  clock_at("day", 12, 0);
+  place_zone_props(0, false, 0, 0, 0, 1);
+  EXPECT_TRUE(shapes_changed()) << "the staggered lamp went dark: another kind";
+  EXPECT_EQ(light_sources().size(), 1u);
+  // A new land is a new generation: painted again before the next post.
+  ASSERT_TRUE(load_land_file(file.bytes.data(), file.bytes.size()));
+  place_zone_props(0, false, 0, 0, 0, 1);
+  EXPECT_FALSE(recording().layers[(size_t)spare_layer(0)].empty());
+}
+
+TEST_F(ZoneProps, DecorGrowsByRulesTheSameEachBuildOnShoreAndPondAndNotAtSea) {
+  const char* rules = R"({"rules":{"m":[]},"shore":[1,[["reed",1,0,1]]],"pond":[1,[["lily",1,0,1]]]})";
+  close_picture_pack();
+  open_pack({plain("decor/reed", 8, 16), plain("decor/lily", 8, 8),
+             payload_picture("data/decor_rules", std::vector<uint8_t>(rules, rules + std::strlen(rules)))});
+  // Water down the middle column (cell x 0), 'm' ground on either side.
+  std::string letters;
+  for (int i = 0; i < 7; i++) letters += "mmmommm";
+  view_with("", "vale", 1, letters.c_str());
+  place_zone_props(0, false, 0, 0, 0, 1);
+  std::vector<DECOR_SPRITE> first = decor_sprites();
+  ASSERT_FALSE(first.empty());
+  int reeds = 0, lilies = 0, open_lilies = 0;
+  for (const DECOR_SPRITE& d : first) {
+    float sub = d.cell_x * 5;  // the sub-cell's x, give or take its jitter
+    if (d.name == "decor/reed") {
+      reeds++;
+      EXPECT_NEAR(std::fabs(sub), 3, 0.36f) << "reeds only beside the water";
+    } else {
+      ASSERT_EQ(d.name, "decor/lily");
+      lilies++;
+      EXPECT_LE(std::fabs(sub), 2.36f);
+      open_lilies += std::fabs(sub) < 1.5f;
+    }
+  }
+  EXPECT_EQ(reeds, 2 * 7 * 5) << "chance 1 on every shore sub-cell of the seven rows";
+  EXPECT_GE(lilies - open_lilies, 2 * 7 * 5 - 2) << "every water edge sub-cell (the rows at the view's end aside)";
+  EXPECT_LT(open_lilies, 20) << "open water grows lilies at 0.04";
+
+  // A new sequence number rebuilds to the same decor; a sea grows none.
+  view_with("", "vale", 2, letters.c_str());
+  place_zone_props(0, false, 0, 0, 0, 1);
+  ASSERT_EQ(decor_sprites().size(), first.size());
+  for (size_t i = 0; i < first.size(); i++) {
+    EXPECT_EQ(decor_sprites()[i].name, first[i].name);
+    EXPECT_EQ(decor_sprites()[i].x3d, first[i].x3d);
+    EXPECT_EQ(decor_sprites()[i].phase, first[i].phase);
+  }
+  view_with("", "sea", 3, letters.c_str());
+  place_zone_props(0, false, 0, 0, 0, 1);
+  EXPECT_TRUE(decor_sprites().empty());
+  view_with("", "cube:7", 4, letters.c_str());
+  place_zone_props(0, false, 0, 0, 0, 1);
+  size_t quarter = decor_sprites().size();
+  EXPECT_GT(quarter, first.size() / 8);
+  EXPECT_LT(quarter, first.size() / 2);
+}
+
+TEST_F(ZoneProps, SwayingDecorKeepsItsFootStillAndStopsWithReducedMotion) {
+  close_picture_pack();
+  open_pack({plain("decor/willow", 16, 32)});
+  // phase 1.7 at time 0: step 3 of 12, the sway at its full amplitude.
+  DECOR_SPRITE willow{"decor/willow", 2, 2, 3, 1.7f, true, 4.5f, -2.5f, 4, 2, 0};
+  draw_decor_sprite(willow, 0);
+  std::vector<SPRITE> slices = sprites();
+  ASSERT_EQ(slices.size(), 8u);
+  float f = 2.0f / 2 * k, lowest = 1e9f, foot_shift = -1, top_shift = 0;
+  for (const SPRITE& s : slices) {
+    EXPECT_FLOAT_EQ(s.h, 4 * f);
+    float shift = std::hypot(s.x - 4.5f, s.z + 2.5f);
+    if (s.y < lowest) lowest = s.y, foot_shift = shift;
+    top_shift = std::fmax(top_shift, shift);
+  }
+  EXPECT_FLOAT_EQ(foot_shift, 0) << "the foot stays";
+  EXPECT_NEAR(top_shift, std::floor(std::pow(1 - 2.0 / 32, 1.6) * 3 * 1.8 + 0.5) * f, 1e-4);
+  set_system_reduced_motion(true);
+  draw_decor_sprite(willow, 0);
+  slices = sprites();
+  set_system_reduced_motion(false);
+  ASSERT_EQ(slices.size(), 1u);
+  EXPECT_FLOAT_EQ(slices[0].h, 32 * f);
 }
 
 }  // namespace
