@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "base/json.h"
 #include "base/settings.h"
@@ -21,6 +22,8 @@ bool any_letter = false;
 DECOR_RULE shore, pond;
 
 std::vector<DECOR_SPRITE> items;
+// Per rebuild, by entry: 0 not asked yet, 1 found, 2 missing.
+std::unordered_map<const DECOR_ENTRY*, uint8_t> found_memo;
 bool built = false;
 int32_t built_seq = 0;
 
@@ -168,8 +171,10 @@ void scatter_at(const AREA& a, const std::vector<char>& grid, int64_t G, int64_t
         break;
       }
     }
+    uint8_t& known = found_memo[pick];
     std::string name = "decor/" + pick->name;
-    if (!prop_sprite_rect(name.c_str(), &ref, rect)) continue;
+    if (known == 0) known = prop_sprite_rect(name.c_str(), &ref, rect) ? 1 : 2;
+    if (known == 2) continue;
     double fx = (double)X - 0.5 + 0.15 + 0.7 * decor_hash(base - 634795871u + K);
     double fy = (double)Y + 1 - (0.2 + 0.7 * decor_hash(base - 1173878379u + K));
     items.push_back({name, pick->size, 2, pick->sway, decor_hash(base - 1712960887u + K) * 6.28f,
@@ -180,6 +185,7 @@ void scatter_at(const AREA& a, const std::vector<char>& grid, int64_t G, int64_t
 
 void rebuild() {
   items.clear();
+  found_memo.clear();
   const char* zone = current_zone_id();
   if (!any_letter || !have_view() || view_rows().empty() || std::strcmp(zone, "sea") == 0) return;
   float density = std::strncmp(zone, "cube:", 5) == 0 ? 0.25f : 1;
