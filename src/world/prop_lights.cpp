@@ -138,7 +138,9 @@ void prop_lights(const char* name, float x, float ground, float z, float width, 
 
 void place_lamp_post(bool lit, float x, float ground, float z, float distance, double time) {
   bool posts = land_loaded() && terrain_layer_size() > 0;
-  if (posts && land_generation() != posts_generation) {
+  // A zone change clears the terrain and every shape with it: the posts
+  // are made again then too, not only for a new land.
+  if (posts && (land_generation() != posts_generation || shape_box_count(1) == 0)) {
     posts = make_lamp_posts();
     if (posts) posts_generation = land_generation();
   }

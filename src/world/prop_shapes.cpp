@@ -96,6 +96,11 @@ void clear_shape_kind(int32_t kind) {
   built = false;
 }
 
+size_t shape_box_count(int32_t kind) {
+  auto found = kinds.find(kind);
+  return found == kinds.end() ? 0 : found->second.size();
+}
+
 void add_shape_box(int32_t kind, const SHAPE_BOX& box) {
   kinds[kind].push_back(box);
   built = false;

@@ -2,6 +2,7 @@
 // frame's placed instances, and the one triangle list built from them.
 // Main thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct SHAPE_BOX {
 };
 
 void clear_shape_kind(int32_t kind);
+// 0 for a kind never made or emptied since.
+size_t shape_box_count(int32_t kind);
 void add_shape_box(int32_t kind, const SHAPE_BOX& box);
 void clear_shape_instances();
 void add_shape_instance(int32_t kind, float x, float y, float z, float angle);

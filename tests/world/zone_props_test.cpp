@@ -366,6 +366,10 @@ TEST_F(ZoneProps, LampPostsStandOnLayersPaintedOncePerLandGeneration) {
   place_zone_props(0, false, 0, 0, 0, 1);
   EXPECT_TRUE(shapes_changed()) << "the staggered lamp went dark: another kind";
   EXPECT_EQ(light_sources().size(), 1u);
+  // Another zone clears the terrain and its shapes: the posts come back.
+  clear_terrain();
+  place_zone_props(0, false, 0, 0, 0, 1);
+  EXPECT_FALSE(build_shape_triangles().empty());
   // A new land is a new generation: painted again before the next post.
   ASSERT_TRUE(load_land_file(file.bytes.data(), file.bytes.size()));
   place_zone_props(0, false, 0, 0, 0, 1);
