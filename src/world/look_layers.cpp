@@ -29,12 +29,6 @@ std::string& key_buffer() {
   return key;
 }
 
-void append_int(std::string& s, long v) {
-  char text[24];
-  int n = std::snprintf(text, sizeof text, "%ld", v);
-  s.append(text, (size_t)n);
-}
-
 bool cut_frame(const LAYER_PICTURE& p, int d, LAYER_FRAME& f) {
   if (!p.loaded || d < 0 || (int64_t)(d + 1) * p.height > p.width) return false;
   size_t s = (size_t)p.height;
@@ -164,6 +158,12 @@ double reference_column(double p, const POINTS& pts) {
 
 }  // namespace
 
+void append_decimal(std::string& s, long v) {
+  char text[24];
+  int n = std::snprintf(text, sizeof text, "%ld", v);
+  s.append(text, (size_t)n);
+}
+
 float pixel_luminance(const uint8_t* p) { return 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2]; }
 
 uint8_t luminance_tint(int t, double v) {
@@ -232,9 +232,9 @@ const LAYER_PICTURE& layer_picture(const std::string& name, bool whole) {
 const LAYER_FRAME& layer_frame(const std::string& sheet, const LAYER_PICTURE& picture, int d, const uint8_t* tint) {
   std::string& key = key_buffer();
   key.assign(sheet).push_back('|');
-  append_int(key, d);
+  append_decimal(key, d);
   if (tint) {
-    for (int i = 0; i < 3; i++) key.push_back(i ? ',' : '|'), append_int(key, tint[i]);
+    for (int i = 0; i < 3; i++) key.push_back(i ? ',' : '|'), append_decimal(key, tint[i]);
   }
   auto& cache = frames();
   auto found = cache.find(key);
@@ -260,7 +260,7 @@ const LAYER_FRAME& layer_frame(const std::string& sheet, const LAYER_PICTURE& pi
 const LAYER_FRAME& hair_frame(const std::string& sheet, const LAYER_PICTURE& picture, int d, const APPEARANCE& look) {
   std::string& key = key_buffer();
   key.assign(sheet).push_back('|');
-  append_int(key, d);
+  append_decimal(key, d);
   key.append("|").append(look.hair).append("|").append(look.highlights).append("|").append(look.highlight_style);
   auto& cache = frames();
   auto found = cache.find(key);

@@ -52,6 +52,9 @@ uint8_t luminance_tint(int t, double v);
 // "#rrggbb" as 0xRRGGBB; texts shorter than two characters are grey.
 uint32_t colour_text(const std::string& text);
 
+// Cache keys are built in place, without a temporary text.
+void append_decimal(std::string& s, long v);
+
 void clear_layers();
 
 }  // namespace y3d

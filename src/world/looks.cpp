@@ -122,12 +122,6 @@ void read_hands() {
   }
 }
 
-void append_int(std::string& s, long v) {
-  char text[24];
-  int n = std::snprintf(text, sizeof text, "%ld", v);
-  s.append(text, (size_t)n);
-}
-
 bool inside_body(const FIT_FRAME& f, int row, int x) {
   int n;
   const FIT_SPAN* spans = row_spans(f, row, n);
@@ -290,7 +284,7 @@ PICTURE_ID compose_figure_look(const std::string& body, int frame, const APPEARA
   for (int i = 0; i < 6; i++) sheets[i] = slot_sheet(look, i);
   std::string& key = s.key;
   key.assign(body).push_back('|');
-  append_int(key, frame);
+  append_decimal(key, frame);
   for (const std::string* t : {&look.hair_style, &look.hair, &look.highlights, &look.highlight_style, &look.skin,
                                &look.eyes, &look.features})
     key.append("|").append(*t);

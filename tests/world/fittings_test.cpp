@@ -13,6 +13,7 @@
 #include "render/recording_ops.h"
 #include "render/renderer.h"
 #include "world/fittings.h"
+#include "pack_memory.h"
 #include "world/picture_pack.h"
 #include "world/scene_state.h"
 
@@ -172,24 +173,9 @@ TEST(Fittings, MeasuresFallBackToTheBodyBoxForTheHead) {
   EXPECT_FALSE(frame_measures(few, 0, m));
 }
 
-struct MEMORY {
-  std::vector<uint8_t> bytes;
-};
-
-bool read_memory(void* argument, uint64_t offset, uint8_t* to, uint32_t length) {
-  MEMORY* m = static_cast<MEMORY*>(argument);
-  if (offset > m->bytes.size() || length > m->bytes.size() - offset) return false;
-  std::memcpy(to, m->bytes.data() + offset, length);
-  return true;
-}
-
 TEST(Fittings, LoadedFromThePackOnceUntilCleared) {
-  use_renderer_tables(&recording_renderer_ops, nullptr);
-  ASSERT_TRUE(open_renderer(nullptr));
-  MEMORY memory{write_picture_pack(lay_out_pictures({payload_picture("data/fits/tall", fitting_bytes(bodies(true, 16, 96)))},
-                                                    256, 1, 256))
-                    .bytes};
-  ASSERT_TRUE(open_picture_pack(read_memory, &memory));
+  PACK_MEMORY memory;
+  ASSERT_TRUE(open_memory_pack(memory, {payload_picture("data/fits/tall", fitting_bytes(bodies(true, 16, 96)))}));
   const FITTING& tall = load_fitting("tall");
   EXPECT_TRUE(tall.valid);
   EXPECT_EQ(&load_fitting("tall"), &tall);
@@ -201,8 +187,7 @@ TEST(Fittings, LoadedFromThePackOnceUntilCleared) {
   // Read again after clearing: the pack is closed now, so it stays invalid.
   EXPECT_FALSE(load_fitting("tall").valid);
   clear_fittings();
-  stop_renderer();
-  use_renderer_tables(nullptr, nullptr);
+  close_memory_pack();
 }
 
 }  // namespace

@@ -14,22 +14,12 @@
 #include "render/renderer.h"
 #include "world/fittings.h"
 #include "world/look_layers.h"
+#include "pack_memory.h"
 #include "world/picture_pack.h"
 #include "world/scene_state.h"
 
 namespace y3d {
 namespace {
-
-struct MEMORY {
-  std::vector<uint8_t> bytes;
-};
-
-bool read_memory(void* argument, uint64_t offset, uint8_t* to, uint32_t length) {
-  MEMORY* m = static_cast<MEMORY*>(argument);
-  if (offset > m->bytes.size() || length > m->bytes.size() - offset) return false;
-  std::memcpy(to, m->bytes.data() + offset, length);
-  return true;
-}
 
 NAMED_PICTURE blank(const std::string& name, uint32_t w, uint32_t h) {
   return NAMED_PICTURE{name, w, h, std::vector<uint8_t>((size_t)w * h * 4, 0)};
@@ -41,19 +31,14 @@ void put(NAMED_PICTURE& p, uint32_t x, uint32_t y, std::vector<uint8_t> c) {
 
 class Layers : public ::testing::Test {
  protected:
-  MEMORY memory;
+  PACK_MEMORY memory;
   void open(const std::vector<NAMED_PICTURE>& pictures) {
-    use_renderer_tables(&recording_renderer_ops, nullptr);
-    ASSERT_TRUE(open_renderer(nullptr));
-    memory.bytes = write_picture_pack(lay_out_pictures(pictures, 512, 1, 512)).bytes;
-    ASSERT_TRUE(open_picture_pack(read_memory, &memory));
+    ASSERT_TRUE(open_memory_pack(memory, pictures));
     clear_layers();
   }
   void TearDown() override {
     clear_layers();
-    close_picture_pack();
-    stop_renderer();
-    use_renderer_tables(nullptr, nullptr);
+    close_memory_pack();
   }
 };
 

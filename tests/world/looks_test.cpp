@@ -15,22 +15,12 @@
 #include "world/fittings.h"
 #include "world/look_layers.h"
 #include "world/looks.h"
+#include "pack_memory.h"
 #include "world/picture_pack.h"
 #include "world/scene_state.h"
 
 namespace y3d {
 namespace {
-
-struct MEMORY {
-  std::vector<uint8_t> bytes;
-};
-
-bool read_memory(void* argument, uint64_t offset, uint8_t* to, uint32_t length) {
-  MEMORY* m = static_cast<MEMORY*>(argument);
-  if (offset > m->bytes.size() || length > m->bytes.size() - offset) return false;
-  std::memcpy(to, m->bytes.data() + offset, length);
-  return true;
-}
 
 // A body of columns 4..11, rows 2..15, shade 128 against a reference of
 // 128 (so skin shows its own colour), an eye at (7, 3) likewise.
@@ -73,10 +63,8 @@ const uint8_t GREEN[3] = {10, 200, 10}, RED[3] = {200, 10, 10}, BLUE[3] = {10, 1
 
 class Looks : public ::testing::Test {
  protected:
-  MEMORY memory;
+  PACK_MEMORY memory;
   void SetUp() override {
-    use_renderer_tables(&recording_renderer_ops, nullptr);
-    ASSERT_TRUE(open_renderer(nullptr));
     std::vector<NAMED_PICTURE> pictures = {
         payload_picture("data/fits/humans_neutral", body_fitting()),
         payload_picture("data/fits/human_male", body_fitting()),
@@ -96,16 +84,13 @@ class Looks : public ::testing::Test {
     for (int d = 0; d < 8; d++) hands += std::string(d ? "," : "") + "[0, 14, 8, 1]";
     hands += "]}";
     pictures.push_back(payload_picture("data/weap_hands", std::vector<uint8_t>(hands.begin(), hands.end())));
-    memory.bytes = write_picture_pack(lay_out_pictures(pictures, 512, 1, 512)).bytes;
-    ASSERT_TRUE(open_picture_pack(read_memory, &memory));
+    ASSERT_TRUE(open_memory_pack(memory, pictures));
     clear_look_cache();
     recording().calls.clear();
   }
   void TearDown() override {
     clear_look_cache();
-    close_picture_pack();
-    stop_renderer();
-    use_renderer_tables(nullptr, nullptr);
+    close_memory_pack();
   }
   // The composed pixel (x, y), or alpha 0 for no picture.
   static std::vector<uint8_t> pixel(PICTURE_ID id, int x, int y) {
