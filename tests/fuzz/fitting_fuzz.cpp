@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (int x = run.left; x <= run.right; x++) sum += fr.shades.at(run.shade_offset + (size_t)(x - run.left));
     }
     y3d::FRAME_MEASURES m;
-    if (y3d::frame_measures(f, (int)i, m)) sum += (unsigned)m.head_width;
+    // A hostile head box may be drawn right to left: its width is negative.
+    if (y3d::frame_measures(f, (int)i, m) && m.head_width > 0) sum++;
   }
   return sum == 0xFFFFFFFF ? 1 : 0;
 }
