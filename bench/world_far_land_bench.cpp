@@ -17,6 +17,7 @@
 #include "base/settings.h"
 #include "render/recording_ops.h"
 #include "render/renderer.h"
+#include "session/world_store.h"
 #include "world/chunk_lighting.h"
 #include "world/far_land.h"
 #include "world/mesher.h"
@@ -100,8 +101,17 @@ json::VALUE far_reply(int step, const std::vector<std::string>& elements) {
   return v;
 }
 
+// Rounds ask only while a world's view is held: a small one, once.
+void hold_view() {
+  if (have_view()) return;
+  static const std::string view = R"({"t":"mini","vseq":1,"blockview":true,"at":[8,8,0],"radius":1,)"
+                                  R"("rows":["ggg","ggg","ggg"],"heights":["+++","+++","+++"]})";
+  on_view_message(view.data(), view.size());
+}
+
 // A round centred on chunk (0, 0) with the terrain's area there.
 void centre_rounds(double t) {
+  hold_view();
   TERRAIN_GRID& grid = terrain_grid();
   grid.origin_x = grid.origin_y = 8;
   grid.radius = 4;
