@@ -1,10 +1,309 @@
+// The bridge's connection to the accessibility bus, one pass of its work,
+// and the dispatch of the calls readers make. It reaches the bus through
+// private connections with no dispatching machinery: one non-waiting read
+// and write per pass, every waiting message answered in the pass.
 #include "a11y/a11y_bridge.h"
 
-// The bridge is not built yet: it stays off.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "a11y/a11y_bus.h"
+#include "base/sdl_layer.h"
+#include "frame/api.h"
+
 namespace y3d {
 
-void start_a11y(sdl3::SDL_Window*) {}
-void pump_a11y() {}
-void stop_a11y() {}
+namespace {
+
+const DBUS_FUNCTIONS& d() { return dbus_calls(); }
+
+// Each blocking call waits at most this long, so a bus that accepts and
+// stays silent stalls a frame for a quarter of a second, once in 3 s.
+constexpr int CALL_WAIT_MS = 250;
+constexpr uint64_t RETRY_MS = 3000;
+
+const char ROOT_PATH[] = "/org/a11y/atspi/accessible/root";
+
+void drop_connection(DBusConnection*& connection) {
+  if (!connection) return;
+  d().dbus_connection_close(connection);
+  d().dbus_connection_unref(connection);
+  connection = nullptr;
+}
+
+// Sends the call (released here) and waits for its answer; null on an
+// error answer or when none came in time.
+DBusMessage* call_and_wait(DBusConnection* connection, DBusMessage* call) {
+  if (!call) return nullptr;
+  DBusError error;
+  d().dbus_error_init(&error);
+  DBusMessage* reply = d().dbus_connection_send_with_reply_and_block(connection, call, CALL_WAIT_MS, &error);
+  d().dbus_error_free(&error);
+  d().dbus_message_unref(call);
+  return reply;
+}
+
+// The first argument of a reply, when it is of the type wanted.
+bool first_arg(DBusMessage* reply, int type, DBusMessageIter* iter) {
+  return reply && d().dbus_message_iter_init(reply, iter) && d().dbus_message_iter_get_arg_type(iter) == type;
+}
+
+std::string first_string(DBusMessage* reply) {
+  DBusMessageIter iter;
+  const char* text = nullptr;
+  if (first_arg(reply, DBUS_TYPE_STRING, &iter)) d().dbus_message_iter_get_basic(&iter, &text);
+  return text ? text : "";
+}
+
+// Opens a private connection and says Hello with a bounded wait. libdbus's
+// own bus getters and register send Hello with a 25 s wait. The answer is
+// our unique name; empty, with the connection dropped, on failure.
+DBusConnection* open_bus(const char* address, std::string* unique_name) {
+  DBusError error;
+  d().dbus_error_init(&error);
+  DBusConnection* connection = d().dbus_connection_open_private(address, &error);
+  d().dbus_error_free(&error);
+  if (!connection) return nullptr;
+  d().dbus_connection_set_exit_on_disconnect(connection, false);
+  DBusMessage* reply = call_and_wait(connection, d().dbus_message_new_method_call("org.freedesktop.DBus",
+                                                                                    "/org/freedesktop/DBus",
+                                                                                    "org.freedesktop.DBus", "Hello"));
+  *unique_name = first_string(reply);
+  if (reply) d().dbus_message_unref(reply);
+  if (unique_name->empty()) drop_connection(connection);
+  return connection;
+}
+
+// The session bus's address as libdbus would find it, without autolaunch.
+std::string session_bus_address() {
+  const char* given = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (given && *given) return given;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || runtime[0] != '/') return {};
+  const std::string path = std::string(runtime) + "/bus";
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return {};
+  // Address values escape every byte but a few safe ones.
+  std::string address = "unix:path=";
+  for (unsigned char c : path) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::strchr("-_/.\\*", c)) {
+      address += (char)c;
+    } else {
+      static const char hex[] = "0123456789abcdef";
+      address += '%';
+      address += hex[c >> 4];
+      address += hex[c & 15];
+    }
+  }
+  return address;
+}
+
+// The accessibility bus's address from the session bus, when accessibility
+// is switched on; empty otherwise.
+std::string accessibility_address() {
+  const std::string session_address = session_bus_address();
+  if (session_address.empty()) return {};
+  std::string name;
+  DBusConnection* session = open_bus(session_address.c_str(), &name);
+  if (!session) return {};
+  std::string address;
+  DBusMessage* get = d().dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
+                                                      "org.freedesktop.DBus.Properties", "Get");
+  if (get) {
+    DBusMessageIter args;
+    d().dbus_message_iter_init_append(get, &args);
+    append_string(&args, "org.a11y.Status");
+    append_string(&args, "IsEnabled");
+  }
+  DBusMessage* reply = call_and_wait(session, get);
+  DBusMessageIter iter, inner;
+  dbus_bool_t enabled = 0;
+  if (first_arg(reply, DBUS_TYPE_VARIANT, &iter)) {
+    d().dbus_message_iter_recurse(&iter, &inner);
+    if (d().dbus_message_iter_get_arg_type(&inner) == DBUS_TYPE_BOOLEAN)
+      d().dbus_message_iter_get_basic(&inner, &enabled);
+  }
+  if (reply) d().dbus_message_unref(reply);
+  if (enabled) {
+    reply = call_and_wait(session,
+                          d().dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
+    address = first_string(reply);
+    if (reply) d().dbus_message_unref(reply);
+  }
+  drop_connection(session);
+  return address;
+}
+
+// Embeds the application in the registry; false when it did not answer.
+bool embed(BRIDGE_STATE& s) {
+  DBusMessage* call = d().dbus_message_new_method_call("org.a11y.atspi.Registry", ROOT_PATH,
+                                                       "org.a11y.atspi.Socket", "Embed");
+  if (call) {
+    DBusMessageIter args;
+    d().dbus_message_iter_init_append(call, &args);
+    append_object_ref(&args, A11Y_APP);
+  }
+  DBusMessage* reply = call_and_wait(s.connection, call);
+  if (!reply) return false;
+  DBusMessageIter iter, fields;
+  if (first_arg(reply, DBUS_TYPE_STRUCT, &iter)) {
+    d().dbus_message_iter_recurse(&iter, &fields);
+    const char* name = nullptr;
+    const char* path = nullptr;
+    if (d().dbus_message_iter_get_arg_type(&fields) == DBUS_TYPE_STRING) d().dbus_message_iter_get_basic(&fields, &name);
+    if (d().dbus_message_iter_next(&fields) && d().dbus_message_iter_get_arg_type(&fields) == DBUS_TYPE_OBJECT_PATH)
+      d().dbus_message_iter_get_basic(&fields, &path);
+    s.registry_name = name ? name : "";
+    s.registry_path = path ? path : "/org/a11y/atspi/null";
+  }
+  d().dbus_message_unref(reply);
+  // Reported afresh on every new connection.
+  s.window_active = false;
+  s.last_focus = 0;
+  return true;
+}
+
+void attempt_connection(BRIDGE_STATE& s) {
+  const std::string address = accessibility_address();
+  if (address.empty()) return;
+  s.connection = open_bus(address.c_str(), &s.bus_name);
+  if (s.connection && !embed(s)) drop_connection(s.connection);
+}
+
+// ---- Dispatch ----
+
+void send_error(DBusMessage* call, const char* name, const char* text) {
+  DBusMessage* error = d().dbus_message_new_error(call, name, text);
+  if (!error) return;
+  d().dbus_connection_send(bridge_state().connection, error, nullptr);
+  d().dbus_message_unref(error);
+}
+
+void unknown_method(DBusMessage* call) {
+  send_error(call, "org.freedesktop.DBus.Error.UnknownMethod", "No such method");
+}
+
+void dispatch(DBusMessage* message) {
+  if (d().dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL) return;
+  const char* interface = d().dbus_message_get_interface(message);
+  const char* member = d().dbus_message_get_member(message);
+  if (!interface || !member) return unknown_method(message);
+  uint32_t object = 0;
+  const bool known = a11y_object_of_path(bridge_items(), d().dbus_message_get_path(message), &object);
+  DBusConnection* connection = bridge_state().connection;
+  const bool wants_reply = !d().dbus_message_get_no_reply(message);
+  if (std::strcmp(interface, "org.freedesktop.DBus.Introspectable") == 0 && std::strcmp(member, "Introspect") == 0) {
+    DBusMessage* reply = d().dbus_message_new_method_return(message);
+    if (!reply) return;
+    DBusMessageIter out;
+    d().dbus_message_iter_init_append(reply, &out);
+    append_string(&out, "<node/>");
+    if (wants_reply) d().dbus_connection_send(connection, reply, nullptr);
+    d().dbus_message_unref(reply);
+    return;
+  }
+  if (!known)
+    return send_error(message, "org.freedesktop.DBus.Error.UnknownObject", "That is no longer on the screen");
+  DBusMessage* reply = d().dbus_message_new_method_return(message);
+  if (!reply) return;
+  A11Y_CALL call;
+  call.message = message;
+  call.object = object;
+  call.index = object == A11Y_APP || object == A11Y_WINDOW ? -1 : find_bridge_item(bridge_items(), object);
+  begin_args(message, call.args);
+  DBusMessageIter out;
+  d().dbus_message_iter_init_append(reply, &out);
+  if (!handle_interface_call(interface, member, call, &out)) {
+    d().dbus_message_unref(reply);
+    return unknown_method(message);
+  }
+  if (wants_reply) d().dbus_connection_send(connection, reply, nullptr);
+  d().dbus_message_unref(reply);
+}
+
+// ---- One pass ----
+
+void sync_items(BRIDGE_STATE& s, uint32_t signature) {
+  const int old = s.current;
+  read_ui_list(s.lists[1 - old]);
+  s.current = 1 - old;
+  s.last_signature = signature;
+  if (s.connection && s.synced) {
+    s.events.clear();
+    diff_bridge_lists(s.lists[old], s.lists[s.current], s.events);
+    send_item_events(s.events);
+  }
+  s.synced = true;
+}
+
+void take_calls(BRIDGE_STATE& s) {
+  d().dbus_connection_read_write(s.connection, 0);
+  while (DBusMessage* message = d().dbus_connection_pop_message(s.connection)) {
+    dispatch(message);
+    d().dbus_message_unref(message);
+  }
+  d().dbus_connection_flush(s.connection);
+}
+
+}  // namespace
+
+BRIDGE_STATE& bridge_state() {
+  static BRIDGE_STATE* state = new BRIDGE_STATE;
+  return *state;
+}
+
+WINDOW_FACTS window_facts() {
+  WINDOW_FACTS f;
+  sdl3::SDL_Window* window = bridge_state().window;
+  if (!window) return f;
+  sdl3::SDL_GetWindowPosition(window, &f.x, &f.y);
+  sdl3::SDL_GetWindowSize(window, &f.w, &f.h);
+  f.density = sdl3::SDL_GetWindowPixelDensity(window);
+  f.focused = (sdl3::SDL_GetWindowFlags(window) & sdl3::SDL_WINDOW_INPUT_FOCUS) != 0;
+  return f;
+}
+
+void start_a11y(sdl3::SDL_Window* window) {
+  BRIDGE_STATE& s = bridge_state();
+  if (s.active) return;
+  s.window = window;
+  s.active = load_dbus_functions();
+}
+
+void pump_a11y() {
+  BRIDGE_STATE& s = bridge_state();
+  const uint32_t signature = api_access_signature();
+  if (!s.active) {
+    while (api_take_announcement()) {
+    }
+    return;
+  }
+  const uint64_t now = sdl3::SDL_GetTicks();
+  if (s.connection && !d().dbus_connection_get_is_connected(s.connection)) drop_connection(s.connection);
+  if (!s.connection && (!s.attempted || now - s.last_attempt >= RETRY_MS)) {
+    s.attempted = true;
+    s.last_attempt = now;
+    attempt_connection(s);
+    if (s.connection && !d().dbus_connection_get_is_connected(s.connection)) drop_connection(s.connection);
+  }
+  if (signature != s.last_signature || !s.synced) sync_items(s, signature);
+  if (s.connection) send_window_and_focus_events();
+  send_announcements();
+  if (s.connection) take_calls(s);
+}
+
+void stop_a11y() {
+  BRIDGE_STATE& s = bridge_state();
+  if (!s.active) return;
+  drop_connection(s.connection);
+  s.active = false;
+  for (BRIDGE_LIST& list : s.lists) {
+    list.items.clear();
+    link_bridge_list(list);
+    index_bridge_list(list);
+  }
+}
 
 }  // namespace y3d

@@ -57,6 +57,8 @@ uint64_t SDL_GetTicksNS() {
   return (uint64_t)((ticks / freq) * 1000000000ull + (ticks % freq) * 1000000000ull / freq);
 }
 
+uint64_t SDL_GetTicks() { return ::SDL_GetTicks64(); }
+
 const char* SDL_GetBasePath() {
   if (!base_path_read) {
     base_path_read = true;
@@ -101,6 +103,7 @@ const FLAG_PAIR flag_pairs[] = {
     {SDL_WINDOW_FULLSCREEN, ::SDL_WINDOW_FULLSCREEN}, {SDL_WINDOW_OPENGL, ::SDL_WINDOW_OPENGL},
     {SDL_WINDOW_HIDDEN, ::SDL_WINDOW_HIDDEN},         {SDL_WINDOW_BORDERLESS, ::SDL_WINDOW_BORDERLESS},
     {SDL_WINDOW_RESIZABLE, ::SDL_WINDOW_RESIZABLE},   {SDL_WINDOW_MINIMIZED, ::SDL_WINDOW_MINIMIZED},
+    {SDL_WINDOW_INPUT_FOCUS, ::SDL_WINDOW_INPUT_FOCUS},
     {SDL_WINDOW_HIGH_PIXEL_DENSITY, ::SDL_WINDOW_ALLOW_HIGHDPI}, {SDL_WINDOW_VULKAN, ::SDL_WINDOW_VULKAN},
 };
 }  // namespace
@@ -169,6 +172,12 @@ bool SDL_SetWindowPosition(SDL_Window* window, int x, int y) {
   if (x == SDL_WINDOWPOS_CENTERED) x = (int)SDL_WINDOWPOS_CENTERED_MASK;
   if (y == SDL_WINDOWPOS_CENTERED) y = (int)SDL_WINDOWPOS_CENTERED_MASK;
   ::SDL_SetWindowPosition(raw(window), x, y);
+  return true;
+}
+
+bool SDL_GetWindowPosition(SDL_Window* window, int* x, int* y) {
+  if (!window) return false;
+  ::SDL_GetWindowPosition(raw(window), x, y);
   return true;
 }
 

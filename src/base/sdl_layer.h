@@ -21,6 +21,8 @@ bool SDL_Init(SDL_InitFlags flags);
 void SDL_Quit();
 const char* SDL_GetError();
 uint64_t SDL_GetTicksNS();
+// Milliseconds since SDL started.
+uint64_t SDL_GetTicks();
 // The executable's folder with its trailing "/", or null; owned by the layer.
 const char* SDL_GetBasePath();
 void SDL_Delay(uint32_t ms);
@@ -39,6 +41,7 @@ constexpr SDL_WindowFlags SDL_WINDOW_HIDDEN = 0x8ull;
 constexpr SDL_WindowFlags SDL_WINDOW_BORDERLESS = 0x10ull;
 constexpr SDL_WindowFlags SDL_WINDOW_RESIZABLE = 0x20ull;
 constexpr SDL_WindowFlags SDL_WINDOW_MINIMIZED = 0x40ull;
+constexpr SDL_WindowFlags SDL_WINDOW_INPUT_FOCUS = 0x200ull;
 constexpr SDL_WindowFlags SDL_WINDOW_HIGH_PIXEL_DENSITY = 0x2000ull;
 constexpr SDL_WindowFlags SDL_WINDOW_VULKAN = 0x10000000ull;
 constexpr int SDL_WINDOWPOS_CENTERED = 0x2FFF0000;
@@ -63,6 +66,8 @@ bool SDL_GetWindowSize(SDL_Window* window, int* w, int* h);
 bool SDL_GetWindowSizeInPixels(SDL_Window* window, int* w, int* h);
 bool SDL_SetWindowSize(SDL_Window* window, int w, int h);
 bool SDL_SetWindowPosition(SDL_Window* window, int x, int y);
+// The window's top-left corner on the desktop, in screen points.
+bool SDL_GetWindowPosition(SDL_Window* window, int* x, int* y);
 // Drawable pixels per window unit.
 float SDL_GetWindowPixelDensity(SDL_Window* window);
 // SDL3's display scale has no SDL2 twin; it is derived here from the

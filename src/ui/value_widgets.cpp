@@ -346,6 +346,9 @@ void tabs_open(UI_ID id, bool vertical) {
     s.gap = 1;
   } else {
     s.width = size_grow();
+    // A clipping strip may shrink to nothing in a crowded column; one
+    // tab's height keeps it readable.
+    s.height = size_fit(ui_narrow() ? 34 : 29);
     s.direction = 0;
     s.gap = 4;
     s.clip = 1;

@@ -1,0 +1,133 @@
+#include "a11y/a11y_events.h"
+
+#include "a11y/a11y_bus.h"
+#include "base/sdl_layer.h"
+#include "frame/api.h"
+
+namespace y3d {
+
+namespace {
+
+const char OBJECT_EVENT[] = "org.a11y.atspi.Event.Object";
+constexpr int32_t UI_SWITCH = 5, UI_SLIDER = 6, UI_METER = 10;
+
+A11Y_EVENT& add(std::vector<A11Y_EVENT>& out, uint32_t object, A11Y_EVENT_KIND kind, const char* detail,
+                int32_t detail1) {
+  A11Y_EVENT& e = out.emplace_back();
+  e.object = object;
+  e.kind = kind;
+  e.detail = detail;
+  e.detail1 = detail1;
+  e.child = 0;
+  e.text = nullptr;
+  return e;
+}
+
+bool composes_name(const BRIDGE_ITEM& item) {
+  return item.role == UI_SWITCH && !item.description.empty() && !checkable_switch(item);
+}
+
+bool same_display_name(const BRIDGE_ITEM& a, const BRIDGE_ITEM& b) {
+  if (!composes_name(a) && !composes_name(b)) return a.name == b.name;
+  return a11y_display_name(a) == a11y_display_name(b);
+}
+
+void compare(const BRIDGE_ITEM& was, const BRIDGE_ITEM& now, std::vector<A11Y_EVENT>& out) {
+  const uint32_t id = now.id;
+  if (!same_display_name(was, now)) {
+    A11Y_EVENT& e = add(out, id, EVENT_PROPERTY, "accessible-name", 0);
+    if (composes_name(now))
+      e.owned = a11y_display_name(now);
+    else
+      e.text = &now.name;
+  }
+  if (was.text != now.text) add(out, id, EVENT_PROPERTY, "accessible-description", 0).text = &now.text;
+  if (was.description != now.description && (now.role == UI_METER || now.role == UI_SLIDER))
+    add(out, id, EVENT_PROPERTY, "accessible-value", 0).text = &now.description;
+  if ((was.state ^ now.state) & 8) {
+    const int32_t enabled = (now.state & 8) ? 0 : 1;
+    add(out, id, EVENT_STATE, "enabled", enabled);
+    add(out, id, EVENT_STATE, "sensitive", enabled);
+  }
+  if ((was.state ^ now.state) & 0x10) add(out, id, EVENT_STATE, "selected", (now.state & 0x10) ? 1 : 0);
+  if (checkable_switch(now) && was.description != now.description)
+    add(out, id, EVENT_STATE, "checked", now.description == "On" ? 1 : 0);
+}
+
+}  // namespace
+
+void diff_bridge_lists(const BRIDGE_LIST& old, const BRIDGE_LIST& fresh, std::vector<A11Y_EVENT>& out) {
+  for (size_t i = 0; i < old.items.size(); i++) {
+    const BRIDGE_ITEM& was = old.items[i];
+    const int j = find_bridge_item(fresh, was.id);
+    if (j >= 0) {
+      compare(was, fresh.items[(size_t)j], out);
+      continue;
+    }
+    add(out, was.id, EVENT_STATE, "defunct", 1);
+    const int p = valid_parent(old, (int)i);
+    add(out, p < 0 ? A11Y_WINDOW : old.items[(size_t)p].id, EVENT_CHILDREN, "remove", -1).child = was.id;
+  }
+  for (size_t j = 0; j < fresh.items.size(); j++) {
+    const BRIDGE_ITEM& now = fresh.items[j];
+    if (find_bridge_item(old, now.id) >= 0) continue;
+    const int p = valid_parent(fresh, (int)j);
+    add(out, p < 0 ? A11Y_WINDOW : fresh.items[(size_t)p].id, EVENT_CHILDREN, "add",
+        a11y_index_in_parent(fresh, now.id))
+        .child = now.id;
+  }
+}
+
+void send_item_events(const std::vector<A11Y_EVENT>& events) {
+  for (const A11Y_EVENT& e : events) {
+    switch (e.kind) {
+      case EVENT_STATE:
+        send_a11y_event(e.object, OBJECT_EVENT, "StateChanged", e.detail, e.detail1, VARIANT_INT, nullptr, 0);
+        break;
+      case EVENT_CHILDREN:
+        send_a11y_event(e.object, OBJECT_EVENT, "ChildrenChanged", e.detail, e.detail1, VARIANT_REF, nullptr,
+                        e.child);
+        break;
+      case EVENT_PROPERTY:
+        send_a11y_event(e.object, OBJECT_EVENT, "PropertyChange", e.detail, 0, VARIANT_TEXT,
+                        (e.text ? *e.text : e.owned).c_str(), 0);
+        break;
+    }
+  }
+}
+
+void send_window_and_focus_events() {
+  BRIDGE_STATE& s = bridge_state();
+  const bool active = window_facts().focused;
+  if (active != s.window_active) {
+    s.window_active = active;
+    send_a11y_event(A11Y_WINDOW, "org.a11y.atspi.Event.Window", active ? "Activate" : "Deactivate", "", 0,
+                    VARIANT_TEXT, "Yorvane", 0);
+    send_a11y_event(A11Y_WINDOW, OBJECT_EVENT, "StateChanged", "active", active ? 1 : 0, VARIANT_INT, nullptr, 0);
+    // Activation tells the focus again.
+    if (active) s.last_focus = 0;
+  }
+  const BRIDGE_LIST& list = bridge_items();
+  const uint32_t f = api_focused_id();
+  const bool present = f != 0 && find_bridge_item(list, f) >= 0;
+  if (f != s.last_focus && s.last_focus != 0 && find_bridge_item(list, s.last_focus) >= 0)
+    send_a11y_event(s.last_focus, OBJECT_EVENT, "StateChanged", "focused", 0, VARIANT_INT, nullptr, 0);
+  if (present && f != s.last_focus && active) {
+    send_a11y_event(f, "org.a11y.atspi.Event.Focus", "Focus", "", 0, VARIANT_INT, nullptr, 0);
+    send_a11y_event(f, OBJECT_EVENT, "StateChanged", "focused", 1, VARIANT_INT, nullptr, 0);
+  }
+  s.last_focus = f;
+}
+
+void send_announcements() {
+  const bool connected = bridge_state().connection != nullptr;
+  std::string text;
+  while (const char* queued = api_take_announcement()) {
+    if (!connected) continue;
+    text.assign(queued);
+    mend_utf8(text);
+    send_a11y_event(A11Y_WINDOW, OBJECT_EVENT, "Announcement", "", 1, VARIANT_TEXT, text.c_str(), 0);
+  }
+}
+
+}  // namespace y3d

@@ -1,0 +1,33 @@
+// What changed between two syncs of the item list, as the events a screen
+// reader hears: items gone (defunct, removed from their parent), items
+// changed (name, description, value, enabled, selected, checked) and items
+// added, in that order.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "a11y/a11y_tree.h"
+
+namespace y3d {
+
+enum A11Y_EVENT_KIND : uint8_t {
+  EVENT_STATE,     // Object.StateChanged, int 0
+  EVENT_CHILDREN,  // Object.ChildrenChanged, the child's reference
+  EVENT_PROPERTY,  // Object.PropertyChange, a text
+};
+
+struct A11Y_EVENT {
+  uint32_t object;  // the object the event is about
+  A11Y_EVENT_KIND kind;
+  const char* detail;
+  int32_t detail1;
+  uint32_t child;            // EVENT_CHILDREN
+  const std::string* text;   // EVENT_PROPERTY: into the new list, or null for owned
+  std::string owned;         // a display name made for the event
+};
+
+// Appends the events from old to fresh to out.
+void diff_bridge_lists(const BRIDGE_LIST& old, const BRIDGE_LIST& fresh, std::vector<A11Y_EVENT>& out);
+
+}  // namespace y3d

@@ -1,0 +1,107 @@
+// The accessible tree the bridge publishes: its copy of the UI's
+// accessibility list, and what each object answers about itself (children,
+// parent, role, states, extents, interfaces, value, text). Pure functions of
+// the list and the window; the bus is elsewhere.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace y3d {
+
+// Object numbers: the application, the window, or any other number the UI
+// id of an item.
+constexpr uint32_t A11Y_APP = 0;
+constexpr uint32_t A11Y_WINDOW = 1;
+
+struct BRIDGE_ITEM {
+  uint32_t id = 0;
+  int32_t role = 0;    // the UI's ACCESS_ROLE
+  uint32_t state = 0;  // 8 disabled, 0x10 chosen
+  int32_t parent = -1;
+  int32_t x = 0, y = 0, w = 0, h = 0;  // window pixels
+  bool focusable = false;
+  std::string name;
+  std::string description;  // published as value, text and checked state
+  std::string text;         // published as the Description
+};
+
+// The list with its tree: child lists in list order, and the first item of
+// each id.
+struct BRIDGE_LIST {
+  std::vector<BRIDGE_ITEM> items;
+  // Item i's children are child_index[child_first[i] .. child_first[i + 1]).
+  std::vector<int> child_first, child_index;
+  std::vector<int> top;   // children of the window
+  std::vector<int> slot;  // each item's position among its parent's children
+  // Open addressing, index + 1 per slot (0 empty); empty: linear search.
+  std::vector<uint32_t> id_keys;
+  std::vector<int32_t> id_slots;
+};
+
+// The window as the tree needs it, read once per call.
+struct WINDOW_FACTS {
+  int x = 0, y = 0, w = 0, h = 0;  // screen points
+  float density = 1;              // pixels per point
+  bool focused = false;           // holds the input focus
+};
+
+// Fills the list from the UI's accessibility list, reusing its storage;
+// texts that are not well-formed UTF-8 are mended, as libdbus aborts on them.
+void read_ui_list(BRIDGE_LIST& list);
+// Builds the child lists and slots from the items' parent indexes.
+void link_bridge_list(BRIDGE_LIST& list);
+// Builds the id table that find_bridge_item uses.
+void index_bridge_list(BRIDGE_LIST& list);
+// The index of the first item with that id, or -1.
+int find_bridge_item(const BRIDGE_LIST& list, uint32_t id);
+// The item's parent index when valid (in range, not itself), else -1.
+int valid_parent(const BRIDGE_LIST& list, int index);
+
+// Replaces every ill-formed UTF-8 sequence by U+FFFD.
+void mend_utf8(std::string& text);
+// The bytes of the characters [start, end) of a well-formed UTF-8 text.
+std::string utf8_substring(const std::string& text, int64_t start, int64_t end);
+int64_t utf8_count(const std::string& text);
+// The code point of the first character; 0 for an empty text.
+uint32_t utf8_first(const std::string& text);
+
+// ---- What an object answers ----
+
+// The object's item index; -1 for the application, the window and numbers
+// that name no item.
+int item_of(const BRIDGE_LIST& list, uint32_t object);
+// A switch described "On" or "Off".
+bool checkable_switch(const BRIDGE_ITEM& item);
+std::string a11y_display_name(const BRIDGE_ITEM& item);
+int a11y_child_count(const BRIDGE_LIST& list, uint32_t object);
+// The child at index as an object number; false past the ends.
+bool a11y_child_at(const BRIDGE_LIST& list, uint32_t object, int64_t index, uint32_t* out);
+int a11y_index_in_parent(const BRIDGE_LIST& list, uint32_t object);
+// The parent of the window or an item (the application for the window).
+uint32_t a11y_parent(const BRIDGE_LIST& list, uint32_t object);
+// AT-SPI role number and word.
+uint32_t a11y_role(const BRIDGE_LIST& list, uint32_t object);
+const char* a11y_role_word(uint32_t role);
+// Two words of AT-SPI states; focused_id is the UI's focused element.
+void a11y_state_set(const BRIDGE_LIST& list, uint32_t object, uint32_t focused_id, bool window_focused,
+                    uint32_t out[2]);
+// x, y, w, h in screen points; an item's from its window pixels.
+void a11y_item_extents(const BRIDGE_ITEM& item, const WINDOW_FACTS& window, int32_t out[4]);
+void a11y_extents(const BRIDGE_LIST& list, const WINDOW_FACTS& window, uint32_t object, int32_t out[4]);
+// The object's interfaces in order; answers how many (at most 5).
+int a11y_interfaces(const BRIDGE_LIST& list, uint32_t object, const char* out[5]);
+bool a11y_has_interface(const BRIDGE_LIST& list, uint32_t object, const char* name);
+
+struct A11Y_VALUE {
+  double current, minimum, maximum;
+};
+// The value shown in a slider's or meter's description ("40%", "3 of 5").
+A11Y_VALUE a11y_value_of(const std::string& description);
+
+// "/org/a11y/atspi/accessible/" and the object's name.
+std::string a11y_object_path(uint32_t object);
+// The object a path names, or false; items only when in the list.
+bool a11y_object_of_path(const BRIDGE_LIST& list, const char* path, uint32_t* out);
+
+}  // namespace y3d

@@ -1,0 +1,35 @@
+// libdbus-1, opened by name when the bridge starts: the one table of the
+// functions the bridge calls. The header gives their declarations only; the
+// program never links the library.
+#pragma once
+#include <dbus/dbus.h>
+
+namespace y3d {
+
+#define Y3D_DBUS_FUNCTIONS(X)                                                                               \
+  X(dbus_error_init) X(dbus_error_free)                                                                     \
+  X(dbus_bus_get_private) X(dbus_connection_open_private) X(dbus_bus_register) X(dbus_bus_get_unique_name) \
+  X(dbus_connection_set_exit_on_disconnect) X(dbus_connection_get_is_connected)                             \
+  X(dbus_connection_read_write) X(dbus_connection_pop_message) X(dbus_connection_send)                      \
+  X(dbus_connection_send_with_reply_and_block) X(dbus_connection_flush) X(dbus_connection_close)            \
+  X(dbus_connection_unref)                                                                                  \
+  X(dbus_message_new_method_call) X(dbus_message_new_method_return) X(dbus_message_new_error)               \
+  X(dbus_message_new_signal) X(dbus_message_unref) X(dbus_message_get_type) X(dbus_message_get_path)        \
+  X(dbus_message_get_interface) X(dbus_message_get_member) X(dbus_message_get_no_reply)                     \
+  X(dbus_message_iter_init) X(dbus_message_iter_init_append) X(dbus_message_iter_get_arg_type)              \
+  X(dbus_message_iter_get_basic) X(dbus_message_iter_next) X(dbus_message_iter_recurse)                     \
+  X(dbus_message_iter_append_basic) X(dbus_message_iter_open_container) X(dbus_message_iter_close_container)
+
+struct DBUS_FUNCTIONS {
+#define Y3D_DBUS_MEMBER(name) decltype(&::name) name;
+  Y3D_DBUS_FUNCTIONS(Y3D_DBUS_MEMBER)
+#undef Y3D_DBUS_MEMBER
+};
+
+// Opens "libdbus-1.so.3" on the first call and looks every function up;
+// later calls give the same answer: true when every one resolved.
+bool load_dbus_functions();
+// The resolved table; use only after load_dbus_functions answered true.
+const DBUS_FUNCTIONS& dbus_calls();
+
+}  // namespace y3d
