@@ -1,0 +1,356 @@
+// The bridge on a real accessibility bus with at-spi2-core's registry: a
+// screen reader (pyatspi, run with Debian's python3) walks and drives a
+// screen with an element of every role while the toolkit runs headless and
+// the bridge is pumped after every frame; dbus-monitor hears the events and
+// the replies.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "a11y/a11y_bridge.h"
+#include "a11y_session.h"
+#include "base/json.h"
+#include "ui/chrome.h"
+#include "ui/lists.h"
+#include "ui/ui_access.h"
+#include "ui/value_widgets.h"
+#include "ui/widgets.h"
+#include "ui_harness.h"
+
+using namespace y3d;
+using namespace a11y_test;
+
+namespace {
+
+// A window with one element of every role, and what the reader did to it.
+struct SCREEN {
+  int play_clicks = 0, delete_clicks = 0;
+  bool play_enabled = true;
+  bool music = true;
+  int speed = 0;
+  float volume = 0.75f;
+  std::string health = "2 of 4";
+  std::string name = "N\xC3\xA9";
+  bool gone_shown = false;
+  int panel = 0;  // 0 none, 1 "Choices", 2 "Other"
+};
+
+std::string percent(float v) { return std::to_string((int)std::lround(v * 100)) + "%"; }
+
+void declare_screen(SCREEN& s) {
+  window_open(ui_id("t_window"), "Options", 700, 0);
+  group_heading("Sound");
+  note_text("Hello there");
+  if (!s.play_enabled) ui_set_flags(ui_id("t_play"), 8);
+  if (small_button(ui_id("t_play"), "Play", true)) s.play_clicks++;
+  ui_set_flags(ui_id("t_delete"), 8);
+  if (small_button(ui_id("t_delete"), "Delete", false)) s.delete_clicks++;
+  if (on_off_choice(ui_id("t_music"), "Music", s.music)) s.music = !s.music;
+  static const char* const speeds[] = {"Low", "Mid", "High"};
+  const int picked = choice(ui_id("t_speed"), "Speed", speeds, 3, s.speed);
+  if (picked >= 0) s.speed = picked;
+  float v;
+  if (slider(ui_id("t_volume"), "Volume", percent(s.volume).c_str(), &v, s.volume)) s.volume = v;
+  meter_row(ui_id("t_health"), "Health", 0xc9463c, s.health.c_str(), 0.5f);
+  tabs_open(ui_id("t_tabs"), false);
+  tab(ui_id_indexed("t_tab", 0), "Maps", true);
+  tab(ui_id_indexed("t_tab", 1), "Notes", false);
+  tabs_close();
+  near_list_open(ui_id("t_near"));
+  list_row(ui_id("t_row"), 0x8fd1a6, "Trout", "a river fish", false);
+  near_list_close();
+  static const char* const values[3] = {"100%", "50%", "10%"};
+  static const float fractions[3] = {1, 0.5f, 0.1f};
+  member_card(ui_id("t_member"), "Finestep", "Lv 12", -1, false, values, fractions);
+  text_field(ui_id("t_name"), s.name, "Your name", 32);
+  if (s.gone_shown) small_button(ui_id("t_gone"), "Soon gone", false);
+  window_close();
+  tooltip(ui_id("t_play"), "Starts the game");
+  if (s.panel) {
+    float_panel_open(ui_id(s.panel == 1 ? "t_choices" : "t_other"), 2, s.panel == 1 ? "Choices" : "Other", 20, 20,
+                     120, 0);
+    if (s.panel == 1) {
+      small_button(ui_id("t_yes"), "Yes", false);
+      small_button(ui_id("t_no"), "No", false);
+    } else {
+      small_button(ui_id("t_maybe"), "Maybe", false);
+    }
+    ui_close();
+  }
+}
+
+std::vector<json::VALUE> json_lines(const std::string& text) {
+  std::vector<json::VALUE> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    json::VALUE v;
+    if (text[start] == '{' && json::parse(text.data() + start, end - start, v)) out.push_back(std::move(v));
+    start = end + 1;
+  }
+  return out;
+}
+
+std::vector<double> numbers(const json::VALUE& array) {
+  std::vector<double> out;
+  for (const json::VALUE& v : array.items) out.push_back(v.number_value);
+  return out;
+}
+
+std::vector<std::string> texts(const json::VALUE& array) {
+  std::vector<std::string> out;
+  for (const json::VALUE& v : array.items) out.push_back(v.text_value);
+  return out;
+}
+
+class A11yBus : public ::testing::Test {
+ protected:
+  harness::UI_HARNESS ui{1280, 1600};
+  SCREEN screen;
+  std::string address, dir;
+
+  void SetUp() override {
+    ASSERT_TRUE(ui.use_built_fonts());
+    char name[] = "/tmp/y3d-a11y.XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir = name;
+    set_accessibility(true);
+    address = accessibility_bus();
+    ASSERT_FALSE(address.empty());
+    registry_children(address);
+    frame();
+    start_a11y(nullptr);
+    // The first pass connects and embeds.
+    frame();
+  }
+  void TearDown() override {
+    stop_a11y();
+    std::system(("rm -rf '" + dir + "'").c_str());
+  }
+
+  void frame() {
+    harness::fake_time() += 1.0 / 60;
+    ui.frame([this] { declare_screen(screen); });
+    pump_a11y();
+  }
+
+  // reader.py with the arguments, run while frames go on; its lines.
+  std::vector<json::VALUE> read(const std::vector<std::string>& arguments) {
+    std::vector<std::string> all = {"/usr/bin/python3", Y3D_SOURCE_DIR "/tests/a11y/reader.py"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    const pid_t reader = spawn(all, dir + "/reader.out", dir + "/reader.err");
+    EXPECT_GT(reader, 0);
+    int status = -1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while (!finished(reader, &status)) {
+      if (std::chrono::steady_clock::now() > end) {
+        stop(reader);
+        ADD_FAILURE() << "the reader did not finish";
+        break;
+      }
+      frame();
+      sleep_ms(2);
+    }
+    const std::string out = slurp(dir + "/reader.out");
+    EXPECT_EQ(status, 0) << out << slurp(dir + "/reader.err");
+    return json_lines(out);
+  }
+
+  // The id of the first item with this name, from the UI's own list.
+  static uint32_t id_named(const char* name) {
+    for (int i = 0; i < ui_access_count(); i++)
+      if (ui_access_item(i).name == name) return ui_access_item(i).id;
+    return 0;
+  }
+};
+
+TEST_F(A11yBus, TheReaderFindsTheApplicationAndEveryRoleWithItsStatesValuesAndTexts) {
+  const std::vector<json::VALUE> lines = read({"tree"});
+  std::map<std::string, const json::VALUE*> app, objects;
+  std::vector<const json::VALUE*> order;
+  const json::VALUE* registry = nullptr;
+  for (const json::VALUE& v : lines) {
+    const std::string what = v.text("what", "");
+    if (what == "registry") registry = &v;
+    if (what == "app") app[v.text("key", "")] = &v.get("value");
+    if (what == "object") {
+      order.push_back(&v);
+      objects.emplace(v.text("name", ""), &v);
+    }
+  }
+  ASSERT_NE(registry, nullptr);
+  ASSERT_EQ(registry->get("children").items.size(), 1u);
+  EXPECT_STREQ(registry->get("children").items[0].items[1].text_value.c_str(), "/org/a11y/atspi/accessible/root");
+  ASSERT_EQ(app.size(), 4u);
+  EXPECT_STREQ(app["ToolkitName"]->get("answer").items[0].text_value.c_str(), "Yorvane");
+  EXPECT_STREQ(app["Version"]->get("answer").items[0].text_value.c_str(), "1.0.0-alpha.1+1692");
+  EXPECT_STREQ(app["AtspiVersion"]->get("answer").items[0].text_value.c_str(), "2.1");
+  EXPECT_EQ(numbers(app["GetState"]->get("answer").items[0]), std::vector<double>({0x43000100, 0}));
+
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(order[0]->number("role", 0), 75);
+  EXPECT_STREQ(order[0]->text("name", ""), "Yorvane");
+  EXPECT_EQ(order[0]->number("child_count", 0), 1);
+  EXPECT_EQ(order[1]->number("role", 0), 23);
+  EXPECT_EQ(order[1]->number("depth", 0), 1);
+  EXPECT_STREQ(order[1]->text("path", ""), "/org/a11y/atspi/accessible/window");
+  // The walk met every item of the UI's list, and each object's children
+  // agree with its count.
+  EXPECT_EQ(order.size(), (size_t)ui_access_count() + 2);
+  for (const json::VALUE* o : order) {
+    EXPECT_EQ(o->number("child_count", -1), o->number("children", -2)) << o->text("path", "");
+    EXPECT_GE(o->number("index", -2), o == order[0] ? -1 : 0) << o->text("path", "");
+  }
+
+  enum { CHECKED = 4, EDITABLE = 7, ENABLED = 8, FOCUSABLE = 11, SELECTABLE = 22, SELECTED = 23, SENSITIVE = 24,
+         SINGLE_LINE = 26, CHECKABLE = 41 };
+  struct CASE {
+    const char* name;
+    int role;
+    const char* role_name;
+    std::vector<int> states, absent;
+    std::vector<std::string> actions;
+  } cases[] = {
+      {"Options", 16, "dialog", {ENABLED}, {FOCUSABLE}, {}},
+      {"Sound", 83, "heading", {ENABLED}, {}, {}},
+      {"Hello there", 29, "label", {ENABLED}, {}, {}},
+      {"Play", 43, "push button", {ENABLED, SENSITIVE, FOCUSABLE}, {CHECKABLE}, {"click"}},
+      {"Delete", 43, "push button", {}, {ENABLED, SENSITIVE}, {}},
+      {"Music", 7, "check box", {CHECKABLE, CHECKED, FOCUSABLE}, {}, {"toggle"}},
+      {"Speed: Low", 43, "push button", {FOCUSABLE}, {CHECKABLE}, {"click"}},
+      {"Volume", 51, "slider", {FOCUSABLE}, {}, {}},
+      {"Health", 42, "progress bar", {ENABLED}, {FOCUSABLE}, {}},
+      {"Tabs", 31, "list", {ENABLED}, {}, {}},
+      {"Maps", 37, "page tab", {SELECTABLE, SELECTED}, {}, {"click"}},
+      {"Notes", 37, "page tab", {SELECTABLE}, {SELECTED}, {"click"}},
+      {"Near", 31, "list", {ENABLED}, {}, {}},
+      {"Trout", 32, "list item", {SELECTABLE, FOCUSABLE}, {}, {"click"}},
+      {"Finestep", 32, "list item", {SELECTABLE}, {}, {"click"}},
+      {"F", 27, "image", {ENABLED}, {}, {}},
+      {"Starts the game", 64, "tool tip", {ENABLED}, {}, {}},
+      {"Your name", 79, "entry", {EDITABLE, SINGLE_LINE, FOCUSABLE}, {}, {"click"}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(objects.count(c.name), 1u);
+    const json::VALUE& o = *objects[c.name];
+    EXPECT_EQ(o.number("role", 0), c.role);
+    EXPECT_STREQ(o.text("role_name", ""), c.role_name);
+    const std::vector<double> states = numbers(o.get("states"));
+    for (int s : c.states) EXPECT_NE(std::find(states.begin(), states.end(), s), states.end()) << s;
+    for (int s : c.absent) EXPECT_EQ(std::find(states.begin(), states.end(), s), states.end()) << s;
+    EXPECT_EQ(texts(o.get("actions")), c.actions);
+  }
+  EXPECT_EQ(numbers(objects["Volume"]->get("value")), std::vector<double>({0, 75, 100}));
+  EXPECT_EQ(numbers(objects["Health"]->get("value")), std::vector<double>({0, 2, 4}));
+  const json::VALUE& text = objects["Your name"]->get("text");
+  EXPECT_EQ(text.number("count", 0), 2);
+  EXPECT_STREQ(text.text("tail", ""), "\xC3\xA9");
+  EXPECT_EQ(text.number("code", 0), 233);
+  EXPECT_STREQ(objects["Your name"]->text("description", "?"), "");
+  EXPECT_EQ(objects["Sound"]->get("attributes").get("level").text_value, "2");
+  EXPECT_EQ(objects["Play"]->get("attributes").get("level").kind, 0u);
+  EXPECT_EQ(objects["Play"]->get("attributes").get("toolkit").text_value, "Yorvane");
+}
+
+TEST_F(A11yBus, TheReaderPressesStepsAndFocusesButNeverADisabledElement) {
+  screen.volume = 0.75f;
+  const std::vector<json::VALUE> lines = read({"drive"});
+  std::map<std::string, bool> done;
+  const json::VALUE* refused = nullptr;
+  for (const json::VALUE& v : lines) {
+    if (v.get("done").kind == 1) done[v.text("target", "")] = v.get("done").boolean;
+    if (std::string(v.text("what", "")) == "raw_action") refused = &v;
+  }
+  for (int i = 0; i < 3; i++) frame();
+  EXPECT_TRUE(done["Play"]);
+  EXPECT_TRUE(done["Music"]);
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(texts(refused->get("interfaces")),
+            std::vector<std::string>({"Accessible", "Component"}));
+  EXPECT_STREQ(refused->get("result").text("error", ""), "org.freedesktop.DBus.Error.UnknownMethod");
+  EXPECT_EQ(screen.play_clicks, 1);
+  EXPECT_EQ(screen.delete_clicks, 0);
+  // Asked for 100 from 75%, the slider takes one step.
+  EXPECT_NEAR(screen.volume, 0.80f, 1e-5);
+  EXPECT_EQ(ui_focused_id(), ui_id("t_music"));
+}
+
+TEST_F(A11yBus, RefusedCallsAnswerTheirErrorsAndAQuietCallIsCarriedOutUnanswered) {
+  // An item that leaves between two syncs.
+  screen.gone_shown = true;
+  frame();
+  const uint32_t gone = id_named("Soon gone");
+  ASSERT_NE(gone, 0u);
+  screen.gone_shown = false;
+  frame();
+  const pid_t monitor = start_monitor({"--address", address}, dir + "/monitor.txt");
+  const std::vector<json::VALUE> lines = read({"calls", std::to_string(gone)});
+  for (int i = 0; i < 3; i++) frame();
+  sleep_ms(300);
+  stop(monitor);
+
+  std::map<std::string, const json::VALUE*> results;
+  const json::VALUE* quiet = nullptr;
+  for (const json::VALUE& v : lines) {
+    if (std::string(v.text("what", "")) == "call") results[v.text("label", "")] = &v.get("result");
+    if (std::string(v.text("what", "")) == "no_reply") quiet = &v;
+  }
+  const char* UNKNOWN_OBJECT = "org.freedesktop.DBus.Error.UnknownObject";
+  const char* UNKNOWN_METHOD = "org.freedesktop.DBus.Error.UnknownMethod";
+  struct CASE {
+    const char* label;
+    const char* error;
+    const char* text;
+  } refused[] = {
+      {"gone item", UNKNOWN_OBJECT, "That is no longer on the screen"},
+      {"numbered application", UNKNOWN_OBJECT, "That is no longer on the screen"},
+      {"numbered window", UNKNOWN_OBJECT, "That is no longer on the screen"},
+      {"beyond 32 bits", UNKNOWN_OBJECT, "That is no longer on the screen"},
+      {"ping", UNKNOWN_METHOD, "No such method"},
+      {"lacking interface", UNKNOWN_METHOD, "No such method"},
+      {"unknown member", UNKNOWN_METHOD, "No such method"},
+      {"unknown property", UNKNOWN_METHOD, "No such method"},
+      {"application property on an item", UNKNOWN_METHOD, "No such method"},
+  };
+  for (const CASE& c : refused) {
+    SCOPED_TRACE(c.label);
+    ASSERT_EQ(results.count(c.label), 1u);
+    EXPECT_STREQ(results[c.label]->text("error", ""), c.error);
+    EXPECT_STREQ(results[c.label]->text("text", ""), c.text);
+  }
+  auto answer = [&](const char* label) -> const json::VALUE& {
+    EXPECT_EQ(results.count(label), 1u) << label;
+    return results.count(label) ? results[label]->get("answer") : json::null_value();
+  };
+  EXPECT_EQ(answer("introspect unknown").items[0].text_value, "<node/>");
+  EXPECT_EQ(answer("introspect root").items[0].text_value, "<node/>");
+  // A string where a number belongs reads as 0: the first child, here none.
+  EXPECT_EQ(answer("wrong argument types").items[0].items[1].text_value, "/org/a11y/atspi/null");
+  EXPECT_EQ(answer("child past the end").items[0].items[0].text_value, "");
+  EXPECT_EQ(answer("child past the end").items[0].items[1].text_value, "/org/a11y/atspi/null");
+  // The registry set its own id; a huge number saturates.
+  EXPECT_EQ(answer("application id").items[0].number_value, 2147483647);
+  EXPECT_EQ(answer("after").items[0].number_value, 43);
+
+  ASSERT_NE(quiet, nullptr);
+  EXPECT_TRUE(quiet->get("sent").boolean);
+  EXPECT_EQ(screen.play_clicks, 1);
+  const std::string sender = quiet->text("sender", "");
+  const long serial = (long)quiet->number("serial", -1);
+  int answered = 0, replies = 0;
+  for (const BUS_MESSAGE& m : parse_monitor(slurp(dir + "/monitor.txt"))) {
+    if (m.destination != sender || m.type == "signal" || m.type == "method call") continue;
+    replies++;
+    if (m.reply_serial == serial) answered++;
+  }
+  EXPECT_GT(replies, 10);  // the monitor heard the answered calls
+  EXPECT_EQ(answered, 0);
+}
+
+}  // namespace
