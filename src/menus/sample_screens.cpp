@@ -32,10 +32,9 @@ SAMPLE_STATE& sample() {
   return *s;
 }
 
-// Until the first input a still picture shows every look of a control.
-void force_look(const char* name, uint32_t flags) {
-  if (!ui_input_arrived()) ui_set_flags(ui_id(name), flags);
-}
+// Until the first input a still picture shows every look of a control;
+// the flags are kept, so they are taken back after it.
+void force_look(UI_ID id, uint32_t flags) { ui_set_flags(id, ui_input_arrived() ? 0 : flags); }
 
 // ---- The sample menu and the foot card ----
 
@@ -111,8 +110,8 @@ std::string percent(float v) { return std::to_string((int)std::lround(v)) + "%";
 
 void sample_buttons(bool narrow) {
   SAMPLE_STATE& s = sample();
-  force_look("sample_cancel", 1);
-  force_look("sample_held", 2);
+  force_look(ui_id("sample_cancel"), 1);
+  force_look(ui_id("sample_held"), 2);
   ui_set_flags(ui_id("sample_delete"), 8);
   row_open(8);
   const bool reset = small_button(ui_id("sample_reset"), "Reset", false);
@@ -154,7 +153,7 @@ void display_tab() {
   if (on_off_choice(ui_id("sample_motion"), "Reduce motion", s.reduce_motion)) s.reduce_motion = !s.reduce_motion;
   if (on_off_choice(ui_id("sample_numbers"), "Damage numbers", s.damage_numbers))
     s.damage_numbers = !s.damage_numbers;
-  force_look("sample_letters", 4);
+  force_look(ui_id("sample_letters"), 4);
   if (on_off_choice(ui_id("sample_letters"), "Large letters", s.large_letters)) s.large_letters = !s.large_letters;
   static const char* const views[3] = {"2D", "Isometric", "3D"};
   const int picked = choice(ui_id("sample_view"), "View", views, 3, s.view);
@@ -178,7 +177,7 @@ void sample_settings(bool scrolled) {
   if (!ui_input_arrived()) ui_set_scroll(ui_id_part(window), scrolled ? 100000 : 0);
   if (ui_escape_pressed()) s.page_override = 2;
   window_open(window, "Settings", 700, 620);
-  if (!ui_input_arrived()) ui_set_flags(ui_id_indexed("sample_tab", 1), 1);
+  force_look(ui_id_indexed("sample_tab", 1), 1);
   tabs_open(ui_id("sample_tabs"), false);
   for (int i = 0; i < 4; i++)
     if (tab(ui_id_indexed("sample_tab", (uint32_t)i), tabs[i], i == s.settings_tab)) s.settings_tab = i;

@@ -45,7 +45,7 @@ void declare_screen(SCREEN& s) {
   window_open(ui_id("t_window"), "Options", 700, 0);
   group_heading("Sound");
   note_text("Hello there");
-  if (!s.play_enabled) ui_set_flags(ui_id("t_play"), 8);
+  ui_set_flags(ui_id("t_play"), s.play_enabled ? 0 : 8);
   if (small_button(ui_id("t_play"), "Play", true)) s.play_clicks++;
   ui_set_flags(ui_id("t_delete"), 8);
   if (small_button(ui_id("t_delete"), "Delete", false)) s.delete_clicks++;
@@ -159,6 +159,12 @@ class A11yBus : public ::testing::Test {
     const std::string out = slurp(dir + "/reader.out");
     EXPECT_EQ(status, 0) << out << slurp(dir + "/reader.err");
     return json_lines(out);
+  }
+
+  // Every id the UI's list has shown so far, with its name.
+  std::map<uint32_t, std::string> names;
+  void remember_names() {
+    for (int i = 0; i < ui_access_count(); i++) names[ui_access_item(i).id] = ui_access_item(i).name;
   }
 
   // The id of the first item with this name, from the UI's own list.
@@ -351,6 +357,144 @@ TEST_F(A11yBus, RefusedCallsAnswerTheirErrorsAndAQuietCallIsCarriedOutUnanswered
   }
   EXPECT_GT(replies, 10);  // the monitor heard the answered calls
   EXPECT_EQ(answered, 0);
+}
+
+// A signal as "Member object detail detail1 value", objects and children by name.
+std::string described(const BUS_MESSAGE& m, const std::map<uint32_t, std::string>& names) {
+  auto name_of = [&](const std::string& path) -> std::string {
+    const std::string prefix = "/org/a11y/atspi/accessible/";
+    if (path.rfind(prefix, 0) != 0) return path;
+    const std::string rest = path.substr(prefix.size());
+    if (rest == "root" || rest == "window") return rest;
+    auto it = names.find((uint32_t)std::strtoul(rest.c_str(), nullptr, 10));
+    return it == names.end() ? rest : it->second;
+  };
+  auto unquote = [](const std::string& arg) {
+    const size_t a = arg.find('"'), b = arg.rfind('"');
+    return a == std::string::npos || b <= a ? arg : arg.substr(a + 1, b - a - 1);
+  };
+  std::string line = m.member + " " + name_of(m.path);
+  if (m.args.size() < 4) return line + " (short)";
+  line += " " + unquote(m.args[0]) + " " + m.args[1].substr(m.args[1].rfind(' ') + 1);
+  const std::string& v = m.args[3];
+  if (v.find("object path") != std::string::npos)
+    line += " " + name_of(unquote(v.substr(v.find("object path"))));
+  else if (v.find("string") != std::string::npos)
+    line += " " + unquote(v);
+  return line;
+}
+
+TEST_F(A11yBus, EventsFollowTheUiInTheOrderItChanged) {
+  screen.volume = 0.75f;
+  frame();
+  const std::string ours = quoted(registry_children(address));
+  ASSERT_FALSE(ours.empty());
+  const pid_t monitor = start_monitor({"--address", address, "type=signal"}, dir + "/monitor.txt");
+  auto step = [&](auto change) {
+    change();
+    frame();
+    remember_names();
+    frame();
+  };
+  remember_names();
+  step([&] { screen.play_enabled = false; });
+  step([&] { screen.play_enabled = true; });
+  step([&] { screen.music = false; });
+  step([&] { screen.music = true; });
+  step([&] { screen.speed = 2; });
+  step([&] { screen.volume = 0.5f; });
+  step([&] { screen.health = "3 of 4"; });
+  step([&] { screen.panel = 1; });
+  int top = 0, choices_index = -1;
+  for (int i = 0; i < ui_access_count(); i++)
+    if (ui_access_item(i).parent < 0) {
+      if (ui_access_item(i).name == "Choices") choices_index = top;
+      top++;
+    }
+  ASSERT_GE(choices_index, 0);
+  step([&] { screen.panel = 2; });
+  step([&] {
+    ui_announce("One");
+    ui_announce("Two");
+    ui_announce("Three");
+  });
+  sleep_ms(300);
+  stop(monitor);
+
+  std::vector<std::string> heard;
+  for (const BUS_MESSAGE& m : parse_monitor(slurp(dir + "/monitor.txt")))
+    if (m.type == "signal" && m.sender == ours) heard.push_back(described(m, names));
+  const std::string at = std::to_string(choices_index);
+  const std::vector<std::string> want = {
+      "StateChanged Play enabled 0",
+      "StateChanged Play sensitive 0",
+      "StateChanged Play enabled 1",
+      "StateChanged Play sensitive 1",
+      "StateChanged Music selected 0",
+      "StateChanged Music checked 0",
+      "StateChanged Music selected 1",
+      "StateChanged Music checked 1",
+      "PropertyChange Speed accessible-name 0 Speed: High",
+      "PropertyChange Volume accessible-value 0 50%",
+      "PropertyChange Health accessible-value 0 3 of 4",
+      "ChildrenChanged window add " + at + " Choices",
+      "ChildrenChanged Choices add 0 Yes",
+      "ChildrenChanged Choices add 1 No",
+      "Announcement window  1 Choices",
+      "StateChanged Choices defunct 1",
+      "ChildrenChanged window remove -1 Choices",
+      "StateChanged Yes defunct 1",
+      "ChildrenChanged Choices remove -1 Yes",
+      "StateChanged No defunct 1",
+      "ChildrenChanged Choices remove -1 No",
+      "ChildrenChanged window add " + at + " Other",
+      "ChildrenChanged Other add 0 Maybe",
+      "Announcement window  1 Other",
+      "Announcement window  1 One",
+      "Announcement window  1 Two",
+      "Announcement window  1 Three",
+  };
+  EXPECT_EQ(heard, want);
+}
+
+}  // namespace
+
+namespace {
+
+// With accessibility switched off the bridge only asks, once every 3 s,
+// and never opens the accessibility bus.
+TEST(A11yBusOff, AsksWhetherAccessibilityIsOnEveryThreeSecondsAndNothingMore) {
+  char name[] = "/tmp/y3d-a11y.XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const std::string dir = name;
+  set_accessibility(false);
+  const pid_t monitor = start_monitor({"--session", "type=method_call,member=Get", "type=method_call,member=GetAddress"},
+                                      dir + "/monitor.txt");
+  start_a11y(nullptr);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(6600);
+  while (std::chrono::steady_clock::now() < end) {
+    pump_a11y();
+    sleep_ms(5);
+  }
+  sleep_ms(200);
+  stop(monitor);
+  stop_a11y();
+  std::vector<double> asked;
+  int addresses = 0;
+  for (const BUS_MESSAGE& m : parse_monitor(slurp(dir + "/monitor.txt"))) {
+    if (m.destination != "org.a11y.Bus") continue;
+    if (m.member == "GetAddress") addresses++;
+    if (m.member == "Get" && m.args.size() == 2 && m.args[1] == "string \"IsEnabled\"") asked.push_back(m.time);
+  }
+  EXPECT_EQ(addresses, 0);
+  ASSERT_EQ(asked.size(), 3u) << slurp(dir + "/monitor.txt");
+  for (size_t k = 1; k < asked.size(); k++) {
+    const double gap_ms = (asked[k] - asked[k - 1]) * 1000;
+    EXPECT_GE(gap_ms, 2900);
+    EXPECT_LE(gap_ms, 3600);
+  }
+  EXPECT_EQ(registry_children(accessibility_bus()), "(@a(so) [],)\n");
+  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace
