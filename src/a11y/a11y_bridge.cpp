@@ -238,11 +238,21 @@ void sync_items(BRIDGE_STATE& s, uint32_t signature) {
   s.synced = true;
 }
 
+// One read takes only a few kilobytes off the socket, some twenty calls: a
+// reader walking the tree sends hundreds at once. Reading goes on while
+// calls keep coming, within a bound so that a flood cannot hold the frame.
+constexpr int READS_PER_PASS = 64;
+
 void take_calls(BRIDGE_STATE& s) {
-  d().dbus_connection_read_write(s.connection, 0);
-  while (DBusMessage* message = d().dbus_connection_pop_message(s.connection)) {
-    dispatch(message);
-    d().dbus_message_unref(message);
+  for (int read = 0; read < READS_PER_PASS; read++) {
+    d().dbus_connection_read_write(s.connection, 0);
+    bool any = false;
+    while (DBusMessage* message = d().dbus_connection_pop_message(s.connection)) {
+      any = true;
+      dispatch(message);
+      d().dbus_message_unref(message);
+    }
+    if (!any) break;
   }
   d().dbus_connection_flush(s.connection);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "a11y/a11y_bridge.h"
+#include "a11y/a11y_bus.h"
 #include "a11y_session.h"
 #include "base/json.h"
 #include "ui/chrome.h"
@@ -81,19 +82,6 @@ void declare_screen(SCREEN& s) {
     }
     ui_close();
   }
-}
-
-std::vector<json::VALUE> json_lines(const std::string& text) {
-  std::vector<json::VALUE> out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    json::VALUE v;
-    if (text[start] == '{' && json::parse(text.data() + start, end - start, v)) out.push_back(std::move(v));
-    start = end + 1;
-  }
-  return out;
 }
 
 std::vector<double> numbers(const json::VALUE& array) {
@@ -359,6 +347,45 @@ TEST_F(A11yBus, RefusedCallsAnswerTheirErrorsAndAQuietCallIsCarriedOutUnanswered
   EXPECT_EQ(answered, 0);
 }
 
+// A reader walking the tree sends hundreds of calls at once; a pass answers
+// all that wait, not the few one read of the socket holds.
+TEST_F(A11yBus, OnePassAnswersAFloodOfCalls) {
+  const DBUS_FUNCTIONS& d = dbus_calls();
+  DBusError error;
+  d.dbus_error_init(&error);
+  DBusConnection* reader = d.dbus_connection_open_private(address.c_str(), &error);
+  ASSERT_NE(reader, nullptr) << error.message;
+  ASSERT_TRUE(d.dbus_bus_register(reader, &error)) << error.message;
+  const std::string bridge = bridge_state().bus_name;
+  constexpr int CALLS = 300;
+  for (int i = 0; i < CALLS; i++) {
+    DBusMessage* call = d.dbus_message_new_method_call(bridge.c_str(), "/org/a11y/atspi/accessible/window",
+                                                       "org.a11y.atspi.Accessible", "GetRole");
+    ASSERT_TRUE(d.dbus_connection_send(reader, call, nullptr));
+    d.dbus_message_unref(call);
+  }
+  d.dbus_connection_flush(reader);
+  int answers = 0, passes = 0;
+  while (answers < CALLS && passes < 20) {
+    // Time for the bus to hand every call on before the pass.
+    sleep_ms(500);
+    frame();
+    passes++;
+    for (int wait = 0; wait < 10; wait++) {
+      d.dbus_connection_read_write(reader, 50);
+      while (DBusMessage* m = d.dbus_connection_pop_message(reader)) {
+        if (d.dbus_message_get_type(m) == DBUS_MESSAGE_TYPE_METHOD_RETURN) answers++;
+        d.dbus_message_unref(m);
+      }
+    }
+  }
+  EXPECT_EQ(answers, CALLS);
+  EXPECT_LE(passes, 2);
+  d.dbus_connection_close(reader);
+  d.dbus_connection_unref(reader);
+  d.dbus_error_free(&error);
+}
+
 // A signal as "Member object detail detail1 value", objects and children by name.
 std::string described(const BUS_MESSAGE& m, const std::map<uint32_t, std::string>& names) {
   auto name_of = [&](const std::string& path) -> std::string {
@@ -368,10 +395,6 @@ std::string described(const BUS_MESSAGE& m, const std::map<uint32_t, std::string
     if (rest == "root" || rest == "window") return rest;
     auto it = names.find((uint32_t)std::strtoul(rest.c_str(), nullptr, 10));
     return it == names.end() ? rest : it->second;
-  };
-  auto unquote = [](const std::string& arg) {
-    const size_t a = arg.find('"'), b = arg.rfind('"');
-    return a == std::string::npos || b <= a ? arg : arg.substr(a + 1, b - a - 1);
   };
   std::string line = m.member + " " + name_of(m.path);
   if (m.args.size() < 4) return line + " (short)";

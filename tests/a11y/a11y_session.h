@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/json.h"
+
 extern char** environ;
 
 namespace a11y_test {
@@ -158,6 +160,26 @@ inline std::vector<BUS_MESSAGE> parse_monitor(const std::string& text) {
       out.back().args.back() += " " + body;
   }
   return out;
+}
+
+// The JSON objects of a reader's output, one a line.
+inline std::vector<y3d::json::VALUE> json_lines(const std::string& text) {
+  std::vector<y3d::json::VALUE> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    y3d::json::VALUE v;
+    if (text[start] == '{' && y3d::json::parse(text.data() + start, end - start, v)) out.push_back(std::move(v));
+    start = end + 1;
+  }
+  return out;
+}
+
+// The text inside the double quotes of a dbus-monitor argument.
+inline std::string unquote(const std::string& arg) {
+  const size_t a = arg.find('"'), b = arg.rfind('"');
+  return a == std::string::npos || b <= a ? arg : arg.substr(a + 1, b - a - 1);
 }
 
 }  // namespace a11y_test

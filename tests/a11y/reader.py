@@ -21,9 +21,11 @@ from gi.repository import Atspi, Gio, GLib
 Atspi.set_timeout(60000, 60000)
 
 PREFIX = "/org/a11y/atspi/accessible/"
+START = time.time()
 
 
 def say(**fields):
+    fields["t"] = round(time.time() - START, 2)
     print(json.dumps(fields), flush=True)
 
 
@@ -178,6 +180,177 @@ def calls(gone):
     say(what="call", label="after", result=call(bus, name, play, "org.a11y.atspi.Accessible", "GetRole"))
 
 
+# ---- screen: the program under a real window ----
+
+class SIGNALS:
+    """Every signal the program sends, as it arrives."""
+
+    def __init__(self, bus, sender):
+        self.seen = []
+        bus.signal_subscribe(sender, None, None, None, None, Gio.DBusSignalFlags.NONE, self.heard, None)
+
+    def heard(self, bus, sender, path, interface, member, args, data):
+        self.seen.append((member, path, args.unpack()))
+
+    def wait(self, test, since=None, seconds=120):
+        """The first signal from since (or now) on that passes the test, or
+        None."""
+        start = len(self.seen) if since is None else since
+        end = time.time() + seconds
+        while time.time() < end:
+            self.take()
+            for member, path, args in self.seen[start:]:
+                if test(member, path, args):
+                    return (member, path, args)
+            time.sleep(0.02)
+        return None
+
+    def mark(self):
+        """Where the signals heard after all that came so far begin."""
+        self.take()
+        return len(self.seen)
+
+    def take(self):
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+
+def many(bus, name, requests):
+    """Answers of many calls sent at once, so a slow frame serves them all."""
+    answers = [None] * len(requests)
+    left = [len(requests)]
+    loop = GLib.MainLoop()
+
+    def done(source, result, index):
+        try:
+            answers[index] = source.call_finish(result).unpack()
+        except GLib.Error as e:
+            answers[index] = {"error": Gio.DBusError.get_remote_error(e)}
+        left[0] -= 1
+        if left[0] == 0:
+            loop.quit()
+
+    for index, (path, interface, member, args, signature) in enumerate(requests):
+        body = GLib.Variant(signature, args) if signature else None
+        bus.call(name, path, interface, member, body, None, Gio.DBusCallFlags.NONE, 120000, None, done, index)
+    if requests:
+        loop.run()
+    return answers
+
+
+def describe(bus, name, paths):
+    """Name, role, count, children and extents of each object, in one go."""
+    requests = []
+    for path in paths:
+        requests += [(path, "org.freedesktop.DBus.Properties", "Get", ("org.a11y.atspi.Accessible", "Name"), "(ss)"),
+                     (path, "org.a11y.atspi.Accessible", "GetRole", None, None),
+                     (path, "org.freedesktop.DBus.Properties", "Get",
+                      ("org.a11y.atspi.Accessible", "ChildCount"), "(ss)"),
+                     (path, "org.a11y.atspi.Accessible", "GetChildren", None, None),
+                     (path, "org.a11y.atspi.Component", "GetExtents", (0,), "(u)")]
+    answers = many(bus, name, requests)
+    records = []
+    for k, path in enumerate(paths):
+        got = answers[5 * k:5 * k + 5]
+        if any("error" in g for g in got):
+            records.append(dict(path=path, error=[g.get("error", "") for g in got if "error" in g][0]))
+            continue
+        records.append(dict(path=path, name=got[0][0], role=got[1][0], child_count=got[2][0],
+                            children=[c[1] for c in got[3][0]], extents=list(got[4][0])))
+    return records
+
+
+def walk_raw(bus, name):
+    """Every object from the window down, level by level."""
+    records = []
+    level = [PREFIX + "window"]
+    while level:
+        found = describe(bus, name, level)
+        records += found
+        level = [c for r in found for c in r.get("children", [])]
+    return records
+
+
+def path_named(records, name, role=None):
+    for r in records:
+        if r["name"] == name and (role is None or r["role"] == role):
+            return r["path"]
+    raise SystemExit("no %s named %r" % (role, name))
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool"] + list(args), capture_output=True, text=True, timeout=60).stdout.strip()
+
+
+def screen():
+    bus, app, name = wait_for_app(300)
+    signals = SIGNALS(bus, name)
+    say(what="bus_name", name=name)
+    root = PREFIX + "root"
+    answers = many(bus, name, [
+        (root, "org.freedesktop.DBus.Properties", "Get", ("org.a11y.atspi.Accessible", "Name"), "(ss)"),
+        (root, "org.a11y.atspi.Accessible", "GetRole", None, None),
+        (root, "org.freedesktop.DBus.Properties", "Get", ("org.a11y.atspi.Application", "ToolkitName"), "(ss)"),
+        (root, "org.freedesktop.DBus.Properties", "Get", ("org.a11y.atspi.Application", "Version"), "(ss)"),
+        (root, "org.freedesktop.DBus.Properties", "Get", ("org.a11y.atspi.Application", "AtspiVersion"), "(ss)"),
+        (root, "org.a11y.atspi.Accessible", "GetState", None, None),
+        (root, "org.a11y.atspi.Accessible", "GetChildren", None, None),
+    ])
+    say(what="application", name=answers[0][0], role=answers[1][0], toolkit=answers[2][0], version=answers[3][0],
+        atspi=answers[4][0], state=list(answers[5][0]), children=[list(c) for c in answers[6][0]])
+    settings = walk_raw(bus, name)
+    say(what="walk", label="settings", objects=settings)
+
+    # The pointer off the window, so that the focus alone makes a hint show.
+    xdotool("mousemove", "1279", "1023")
+    window = xdotool("search", "--sync", "--name", "^Yorvane").split()[0]
+    # The window may hold the input focus from the start already.
+    state = many(bus, name, [(PREFIX + "window", "org.a11y.atspi.Accessible", "GetState", None, None)])[0][0]
+    if not state[0] & 2:
+        xdotool("windowfocus", "--sync", window)
+        signals.wait(lambda m, p, a: m == "Activate")
+    say(what="mark", step="activated", heard=True)
+    for tab in range(2):
+        xdotool("key", "--window", window, "Tab")
+        say(what="mark", step="tab", heard=signals.wait(lambda m, p, a: m == "Focus") is not None)
+
+    # Another window takes the input focus; the focus moved meanwhile to the
+    # close button is told when the program's window is active again, and
+    # the button's hint shows once it has held the focus a while.
+    clock = subprocess.Popen(["xclock", "-geometry", "100x100+1100+900"])
+    try:
+        other = xdotool("search", "--sync", "--class", "xclock").split()[0]
+        xdotool("windowfocus", "--sync", other)
+        say(what="mark", step="deactivated", heard=signals.wait(lambda m, p, a: m == "Deactivate") is not None)
+        close = path_named(settings, "Close", 43)
+        since = signals.mark()
+        grabbed = many(bus, name, [(close, "org.a11y.atspi.Component", "GrabFocus", None, None)])[0]
+        say(what="mark", step="grabbed", done=grabbed,
+            heard=signals.wait(lambda m, p, a: m == "StateChanged" and a[0] == "focused" and a[1] == 0) is not None)
+        xdotool("windowfocus", "--sync", window)
+        say(what="mark", step="reactivated", heard=signals.wait(lambda m, p, a: m == "Focus") is not None)
+    finally:
+        clock.kill()
+        clock.wait()
+    added = signals.wait(lambda m, p, a: m == "ChildrenChanged" and a[0] == "add", since)
+    say(what="hint", objects=describe(bus, name, [added[2][3][1]]) if added else [])
+
+    # Cancel closes the settings for the party page: its items come in one
+    # pass, each told by an "add".
+    cancel = path_named(settings, "Cancel", 43)
+    since = signals.mark()
+    say(what="mark", step="cancel",
+        done=many(bus, name, [(cancel, "org.a11y.atspi.Action", "DoAction", (0,), "(i)")])[0][0])
+    signals.wait(lambda m, p, a: m == "ChildrenChanged" and a[0] == "add", since)
+    time.sleep(0.3)
+    signals.take()
+    came = [a[3][1] for m, p, a in signals.seen[since:] if m == "ChildrenChanged" and a[0] == "add"]
+    found = describe(bus, name, came + [r["path"] for r in settings])
+    say(what="party", objects=found[:len(came)], gone=[r["path"] for r in found[len(came):] if "error" in r])
+    say(what="end")
+
+
 if __name__ == "__main__":
     command = sys.argv[1]
     if command == "tree":
@@ -186,3 +359,5 @@ if __name__ == "__main__":
         drive()
     elif command == "calls":
         calls(sys.argv[2])
+    elif command == "screen":
+        screen()
