@@ -22,26 +22,37 @@ void begin_args(DBusMessage* message, ARG_READER& args) {
   args.left = d().dbus_message_iter_init(message, &args.iter) != 0;
 }
 
+namespace {
+
+// The number under the iterator when its type is among those taken; 0
+// otherwise.
+double number_under(DBusMessageIter* iter, bool take_bool, bool take_double) {
+  DBusBasicValue v;
+  switch (d().dbus_message_iter_get_arg_type(iter)) {
+    case DBUS_TYPE_BOOLEAN:
+      if (!take_bool) return 0;
+      d().dbus_message_iter_get_basic(iter, &v);
+      return v.bool_val ? 1 : 0;
+    case DBUS_TYPE_DOUBLE:
+      if (!take_double) return 0;
+      d().dbus_message_iter_get_basic(iter, &v);
+      return v.dbl;
+    case DBUS_TYPE_INT32:
+      d().dbus_message_iter_get_basic(iter, &v);
+      return v.i32;
+    case DBUS_TYPE_UINT32:
+      d().dbus_message_iter_get_basic(iter, &v);
+      return v.u32;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
 int64_t read_number_arg(ARG_READER& args) {
   if (!args.left) return 0;
-  int64_t value = 0;
-  DBusBasicValue v;
-  switch (d().dbus_message_iter_get_arg_type(&args.iter)) {
-    case DBUS_TYPE_BOOLEAN:
-      d().dbus_message_iter_get_basic(&args.iter, &v);
-      value = v.bool_val ? 1 : 0;
-      break;
-    case DBUS_TYPE_INT32:
-      d().dbus_message_iter_get_basic(&args.iter, &v);
-      value = v.i32;
-      break;
-    case DBUS_TYPE_UINT32:
-      d().dbus_message_iter_get_basic(&args.iter, &v);
-      value = v.u32;
-      break;
-    default:
-      break;
-  }
+  const int64_t value = (int64_t)number_under(&args.iter, true, false);
   move_on(args);
   return value;
 }
@@ -64,23 +75,7 @@ double read_variant_number(ARG_READER& args) {
   if (d().dbus_message_iter_get_arg_type(&args.iter) == DBUS_TYPE_VARIANT) {
     DBusMessageIter inner;
     d().dbus_message_iter_recurse(&args.iter, &inner);
-    DBusBasicValue v;
-    switch (d().dbus_message_iter_get_arg_type(&inner)) {
-      case DBUS_TYPE_DOUBLE:
-        d().dbus_message_iter_get_basic(&inner, &v);
-        value = v.dbl;
-        break;
-      case DBUS_TYPE_INT32:
-        d().dbus_message_iter_get_basic(&inner, &v);
-        value = v.i32;
-        break;
-      case DBUS_TYPE_UINT32:
-        d().dbus_message_iter_get_basic(&inner, &v);
-        value = v.u32;
-        break;
-      default:
-        break;
-    }
+    value = number_under(&inner, false, true);
   }
   move_on(args);
   return value;
