@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,7 +20,7 @@ namespace {
 
 const DBUS_FUNCTIONS& d() { return dbus_calls(); }
 
-// Each blocking call waits at most this long, so a bus that accepts and
+// Each blocking step waits at most this long, so a bus that accepts and
 // stays silent stalls a frame for a quarter of a second, once in 3 s.
 constexpr int CALL_WAIT_MS = 250;
 constexpr uint64_t RETRY_MS = 3000;
@@ -34,7 +35,8 @@ void drop_connection(DBusConnection*& connection) {
 }
 
 // Sends the call (released here) and waits for its answer; null on an
-// error answer or when none came in time.
+// error answer or when none came in time. Only on a connection whose Hello
+// was answered: before that the wait has no limit.
 DBusMessage* call_and_wait(DBusConnection* connection, DBusMessage* call) {
   if (!call) return nullptr;
   DBusError error;
@@ -57,9 +59,35 @@ std::string first_string(DBusMessage* reply) {
   return text ? text : "";
 }
 
-// Opens a private connection and says Hello with a bounded wait. libdbus's
-// own bus getters and register send Hello with a 25 s wait. The answer is
-// our unique name; empty, with the connection dropped, on failure.
+// Hello, the first call on a new connection, waited for by reads of our
+// own: until the bus has authenticated the connection, libdbus's blocking
+// call ignores its time limit, and a bus that accepts and stays silent
+// would hold the frame for good. The answer is our unique name; empty when
+// none came in time.
+std::string say_hello(DBusConnection* connection) {
+  DBusMessage* hello = d().dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                        "org.freedesktop.DBus", "Hello");
+  if (!hello) return {};
+  const bool sent = d().dbus_connection_send(connection, hello, nullptr);
+  d().dbus_message_unref(hello);
+  if (!sent) return {};
+  using CLOCK = std::chrono::steady_clock;
+  const CLOCK::time_point end = CLOCK::now() + std::chrono::milliseconds(CALL_WAIT_MS);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - CLOCK::now()).count();
+    if (left <= 0 || !d().dbus_connection_read_write(connection, (int)left)) return {};
+    while (DBusMessage* message = d().dbus_connection_pop_message(connection)) {
+      const int type = d().dbus_message_get_type(message);
+      // The only call so far: any answer is its answer.
+      const std::string name = type == DBUS_MESSAGE_TYPE_METHOD_RETURN ? first_string(message) : "";
+      d().dbus_message_unref(message);
+      if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR) return name;
+    }
+  }
+}
+
+// Opens a private connection and says Hello. libdbus's own bus getters and
+// register send Hello with a 25 s wait. Null when no name came.
 DBusConnection* open_bus(const char* address, std::string* unique_name) {
   DBusError error;
   d().dbus_error_init(&error);
@@ -67,11 +95,7 @@ DBusConnection* open_bus(const char* address, std::string* unique_name) {
   d().dbus_error_free(&error);
   if (!connection) return nullptr;
   d().dbus_connection_set_exit_on_disconnect(connection, false);
-  DBusMessage* reply = call_and_wait(connection, d().dbus_message_new_method_call("org.freedesktop.DBus",
-                                                                                    "/org/freedesktop/DBus",
-                                                                                    "org.freedesktop.DBus", "Hello"));
-  *unique_name = first_string(reply);
-  if (reply) d().dbus_message_unref(reply);
+  *unique_name = say_hello(connection);
   if (unique_name->empty()) drop_connection(connection);
   return connection;
 }

@@ -5,10 +5,15 @@
 // the replies.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "a11y/a11y_bridge.h"
@@ -517,6 +522,41 @@ TEST(A11yBusOff, AsksWhetherAccessibilityIsOnEveryThreeSecondsAndNothingMore) {
     EXPECT_LE(gap_ms, 3600);
   }
   EXPECT_EQ(registry_children(accessibility_bus()), "(@a(so) [],)\n");
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A session bus that accepts and never answers, not even to authenticate:
+// the attempt gives up after its quarter second instead of holding the
+// frame, and the bridge stays off the bus.
+TEST(A11yBusSilent, AnAttemptOnABusThatNeverAnswersGivesUp) {
+  char name[] = "/tmp/y3d-a11y.XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const std::string dir = name, path = dir + "/bus";
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un at{};
+  at.sun_family = AF_UNIX;
+  std::snprintf(at.sun_path, sizeof at.sun_path, "%s", path.c_str());
+  ASSERT_EQ(bind(listener, (sockaddr*)&at, sizeof at), 0);
+  ASSERT_EQ(listen(listener, 8), 0);
+  setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + path).c_str(), 1);
+  start_a11y(nullptr);
+  // A wait without a limit never ends: the pass runs beside a watch.
+  std::atomic<bool> done{false};
+  const auto start = std::chrono::steady_clock::now();
+  std::thread([&done] {
+    pump_a11y();
+    done = true;
+  }).detach();
+  while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) sleep_ms(10);
+  if (!done) {
+    ADD_FAILURE() << "the pass still waits on the silent bus after 20 s";
+    std::_Exit(1);
+  }
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_LT(took.count(), 2000);
+  EXPECT_EQ(bridge_state().connection, nullptr);
+  stop_a11y();
+  close(listener);
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 
