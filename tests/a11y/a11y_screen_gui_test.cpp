@@ -47,7 +47,8 @@ TEST(A11yScreen, AReaderFollowsTheSampleScreenItsFocusAndAClosedPage) {
   const pid_t reader = spawn({"/usr/bin/python3", Y3D_SOURCE_DIR "/tests/a11y/reader.py", "screen"},
                              dir + "/reader.out", dir + "/reader.err");
   int status = -1;
-  for (int i = 0; i < 6000 && !finished(reader, &status); i++) sleep_ms(100);
+  // Within the test's own time limit, so a stuck reader still shows its output.
+  for (int i = 0; i < 2400 && !finished(reader, &status); i++) sleep_ms(100);
   if (status == -1) stop(reader);
   stop(program);
   sleep_ms(200);
