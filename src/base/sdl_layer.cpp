@@ -4,9 +4,11 @@
 #include <SDL2/SDL_vulkan.h>
 #undef SDL_LoadBMP  // a macro in SDL2; the layer offers the function
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -532,5 +534,272 @@ bool SDL_PollEvent(SDL_Event* event) {
   return true;
 }
 
+
+}  // namespace sdl3
+
+// ---- Audio ----
+
+namespace sdl3 {
+
+struct SDL_AudioStream {
+  // Recursive: SDL3's stream lock may be taken again by the same thread,
+  // and the get-callback runs under it and puts.
+  std::recursive_mutex lock;
+  SDL_AudioSpec src{SDL_AUDIO_F32LE, 2, 48000};
+  SDL_AudioSpec dst{SDL_AUDIO_F32LE, 2, 48000};
+  // Converts from src to dst as the device pulls; null when SDL2 refused.
+  ::SDL_AudioStream* convert = nullptr;
+  // What was put, in src's format, from head on: converted only when pulled.
+  std::vector<uint8_t> queue;
+  size_t head = 0;
+  float gain = 1.0f;
+  SDL_AudioStreamCallback callback = nullptr;
+  void* userdata = nullptr;
+  // One device period of converted samples; sized when bound.
+  std::vector<float> scratch;
+};
+
+namespace {
+
+constexpr int device_rate = 48000;
+constexpr int device_channels = 2;
+constexpr int device_frames = 1024;
+constexpr int device_frame_bytes = device_channels * 4;
+constexpr size_t max_bound_streams = 32;
+
+struct AUDIO_DEVICE {
+  ::SDL_AudioDeviceID id = 0;
+  // Filled before the device starts, or under SDL's device lock, which the
+  // callback runs under; the reserve keeps the callback from seeing a move.
+  std::vector<SDL_AudioStream*> streams;
+};
+
+AUDIO_DEVICE& audio_device() {
+  static AUDIO_DEVICE* device = new AUDIO_DEVICE();
+  return *device;
+}
+
+int frame_bytes(const SDL_AudioSpec& spec) { return SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels; }
+
+bool valid_spec(const SDL_AudioSpec& spec) {
+  return spec.channels >= 1 && spec.channels <= 8 && spec.freq > 0 && spec.freq <= 768000 &&
+         (SDL_AUDIO_BITSIZE(spec.format) == 8 || SDL_AUDIO_BITSIZE(spec.format) == 16 ||
+          SDL_AUDIO_BITSIZE(spec.format) == 32);
+}
+
+void remake_converter(SDL_AudioStream* s) {
+  if (s->convert) ::SDL_FreeAudioStream(s->convert);
+  s->convert = ::SDL_NewAudioStream((::SDL_AudioFormat)s->src.format, (Uint8)s->src.channels, s->src.freq,
+                                    (::SDL_AudioFormat)s->dst.format, (Uint8)s->dst.channels, s->dst.freq);
+}
+
+size_t queued_bytes(const SDL_AudioStream* s) { return s->queue.size() - s->head; }
+
+// Adds one device period of the stream to out, converting only what it takes.
+void mix_stream(SDL_AudioStream* s, float* out, int len) {
+  std::lock_guard<std::recursive_mutex> guard(s->lock);
+  if (!s->convert) return;
+  int ready = ::SDL_AudioStreamAvailable(s->convert);
+  if (ready < len && s->callback) {
+    // What the missing output frames take of the source, in source bytes.
+    int64_t frames = (int64_t)(len - ready) / device_frame_bytes;
+    int64_t source_frames = (frames * s->src.freq + device_rate - 1) / device_rate;
+    int64_t total = source_frames * frame_bytes(s->src);
+    int64_t additional = total - (int64_t)queued_bytes(s);
+    if (additional > 0) s->callback(s->userdata, s, (int)additional, (int)total);
+  }
+  int step = 4096 * frame_bytes(s->src);
+  while ((ready = ::SDL_AudioStreamAvailable(s->convert)) < len && queued_bytes(s) > 0) {
+    size_t piece = std::min(queued_bytes(s), (size_t)step);
+    if (::SDL_AudioStreamPut(s->convert, s->queue.data() + s->head, (int)piece) != 0) {
+      s->head = s->queue.size();
+      break;
+    }
+    s->head += piece;
+  }
+  // The resampler keeps a tail back until told the sound has ended.
+  if (ready < len && queued_bytes(s) == 0) ::SDL_AudioStreamFlush(s->convert);
+  if (s->scratch.size() * 4 < (size_t)len) return;
+  int got = ::SDL_AudioStreamGet(s->convert, s->scratch.data(), len);
+  float gain = s->gain;
+  for (int i = 0; i < got / 4; ++i) out[i] += s->scratch[i] * gain;
+}
+
+void SDLCALL device_callback(void*, Uint8* stream, int len) {
+  std::memset(stream, 0, (size_t)len);
+  for (SDL_AudioStream* s : audio_device().streams) mix_stream(s, reinterpret_cast<float*>(stream), len);
+}
+
+}  // namespace
+
+bool SDL_InitSubSystem(SDL_InitFlags flags) { return ::SDL_InitSubSystem(flags) == 0; }
+
+SDL_AudioDeviceID SDL_OpenAudioDevice(SDL_AudioDeviceID devid, const SDL_AudioSpec*) {
+  AUDIO_DEVICE& device = audio_device();
+  if (devid != SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK || device.id != 0) return 0;
+  ::SDL_AudioSpec want{};
+  want.freq = device_rate;
+  want.format = AUDIO_F32LSB;
+  want.channels = device_channels;
+  want.samples = device_frames;
+  want.callback = device_callback;
+  ::SDL_AudioSpec have{};
+  device.id = ::SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device.id == 0) return 0;
+  device.streams.reserve(max_bound_streams);
+  ::SDL_PauseAudioDevice(device.id, 0);
+  return device.id;
+}
+
+bool SDL_GetAudioDeviceFormat(SDL_AudioDeviceID devid, SDL_AudioSpec* spec, int* sample_frames) {
+  if (devid == 0 || devid != audio_device().id) return false;
+  if (spec) *spec = SDL_AudioSpec{SDL_AUDIO_F32LE, device_channels, device_rate};
+  if (sample_frames) *sample_frames = device_frames;
+  return true;
+}
+
+SDL_AudioStream* SDL_CreateAudioStream(const SDL_AudioSpec* src_spec, const SDL_AudioSpec* dst_spec) {
+  if (!src_spec || !dst_spec || !valid_spec(*src_spec) || !valid_spec(*dst_spec)) return nullptr;
+  auto* s = new SDL_AudioStream();
+  s->src = *src_spec;
+  s->dst = *dst_spec;
+  remake_converter(s);
+  if (!s->convert) {
+    delete s;
+    return nullptr;
+  }
+  return s;
+}
+
+bool SDL_SetAudioStreamGetCallback(SDL_AudioStream* stream, SDL_AudioStreamCallback callback, void* userdata) {
+  if (!stream) return false;
+  std::lock_guard<std::recursive_mutex> guard(stream->lock);
+  stream->callback = callback;
+  stream->userdata = userdata;
+  return true;
+}
+
+bool SDL_BindAudioStream(SDL_AudioDeviceID devid, SDL_AudioStream* stream) {
+  AUDIO_DEVICE& device = audio_device();
+  if (!stream || devid == 0 || devid != device.id || device.streams.size() >= max_bound_streams) return false;
+  {
+    std::lock_guard<std::recursive_mutex> guard(stream->lock);
+    // The device side is the device's fixed format.
+    SDL_AudioSpec device_spec{SDL_AUDIO_F32LE, device_channels, device_rate};
+    if (std::memcmp(&stream->dst, &device_spec, sizeof device_spec) != 0) {
+      stream->dst = device_spec;
+      stream->queue.clear();
+      stream->head = 0;
+      remake_converter(stream);
+    }
+    stream->scratch.assign((size_t)device_frames * device_channels * 2, 0.0f);
+  }
+  ::SDL_LockAudioDevice(device.id);
+  device.streams.push_back(stream);
+  ::SDL_UnlockAudioDevice(device.id);
+  return true;
+}
+
+bool SDL_LockAudioStream(SDL_AudioStream* stream) {
+  if (!stream) return false;
+  stream->lock.lock();
+  return true;
+}
+
+bool SDL_UnlockAudioStream(SDL_AudioStream* stream) {
+  if (!stream) return false;
+  stream->lock.unlock();
+  return true;
+}
+
+bool SDL_ClearAudioStream(SDL_AudioStream* stream) {
+  if (!stream) return false;
+  std::lock_guard<std::recursive_mutex> guard(stream->lock);
+  stream->queue.clear();
+  stream->head = 0;
+  if (stream->convert) ::SDL_AudioStreamClear(stream->convert);
+  return true;
+}
+
+bool SDL_SetAudioStreamFormat(SDL_AudioStream* stream, const SDL_AudioSpec* src_spec,
+                              const SDL_AudioSpec* dst_spec) {
+  if (!stream) return false;
+  std::lock_guard<std::recursive_mutex> guard(stream->lock);
+  SDL_AudioSpec src = src_spec ? *src_spec : stream->src;
+  SDL_AudioSpec dst = dst_spec ? *dst_spec : stream->dst;
+  if (!valid_spec(src) || !valid_spec(dst)) return false;
+  if (std::memcmp(&src, &stream->src, sizeof src) == 0 && std::memcmp(&dst, &stream->dst, sizeof dst) == 0)
+    return stream->convert != nullptr;
+  bool bound = !stream->scratch.empty();
+  if (!bound) stream->dst = dst;  // a bound stream stays at the device's format
+  stream->src = src;
+  // Bytes queued in the old format would be misread in the new one.
+  stream->queue.clear();
+  stream->head = 0;
+  remake_converter(stream);
+  return stream->convert != nullptr;
+}
+
+bool SDL_SetAudioStreamGain(SDL_AudioStream* stream, float gain) {
+  if (!stream || !(gain >= 0.0f)) return false;
+  std::lock_guard<std::recursive_mutex> guard(stream->lock);
+  stream->gain = gain;
+  return true;
+}
+
+float SDL_GetAudioStreamGain(SDL_AudioStream* stream) {
+  if (!stream) return -1.0f;
+  std::lock_guard<std::recursive_mutex> guard(stream->lock);
+  return stream->gain;
+}
+
+bool SDL_PutAudioStreamData(SDL_AudioStream* stream, const void* buf, int len) {
+  if (!stream || !buf || len < 0) return false;
+  std::lock_guard<std::recursive_mutex> guard(stream->lock);
+  if (len % frame_bytes(stream->src) != 0) return false;
+  // Drop what was pulled before growing, so a re-queued loop reuses room.
+  if (stream->head == stream->queue.size()) {
+    stream->queue.clear();
+  } else if (stream->head > 0) {
+    stream->queue.erase(stream->queue.begin(), stream->queue.begin() + (ptrdiff_t)stream->head);
+  }
+  stream->head = 0;
+  const uint8_t* bytes = static_cast<const uint8_t*>(buf);
+  stream->queue.insert(stream->queue.end(), bytes, bytes + len);
+  return true;
+}
+
+int SDL_GetAudioStreamQueued(SDL_AudioStream* stream) {
+  if (!stream) return -1;
+  std::lock_guard<std::recursive_mutex> guard(stream->lock);
+  return (int)std::min(queued_bytes(stream), (size_t)INT32_MAX);
+}
+
+int SDL_GetAudioStreamAvailable(SDL_AudioStream* stream) {
+  if (!stream) return -1;
+  std::lock_guard<std::recursive_mutex> guard(stream->lock);
+  return stream->convert ? ::SDL_AudioStreamAvailable(stream->convert) : 0;
+}
+
+SDL_IOStream* SDL_IOFromConstMem(const void* mem, size_t size) {
+  if (!mem || size > (size_t)INT32_MAX) return nullptr;
+  return reinterpret_cast<SDL_IOStream*>(::SDL_RWFromConstMem(mem, (int)size));
+}
+
+bool SDL_LoadWAV_IO(SDL_IOStream* src, bool closeio, SDL_AudioSpec* spec, uint8_t** audio_buf,
+                    uint32_t* audio_len) {
+  if (!src || !spec || !audio_buf || !audio_len) {
+    if (src && closeio) SDL_RWclose(reinterpret_cast<SDL_RWops*>(src));
+    return false;
+  }
+  ::SDL_AudioSpec got{};
+  Uint8* buffer = nullptr;
+  Uint32 length = 0;
+  if (!::SDL_LoadWAV_RW(reinterpret_cast<SDL_RWops*>(src), closeio ? 1 : 0, &got, &buffer, &length)) return false;
+  *spec = SDL_AudioSpec{got.format, got.channels, got.freq};
+  *audio_buf = buffer;
+  *audio_len = length;
+  return true;
+}
 
 }  // namespace sdl3

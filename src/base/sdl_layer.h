@@ -3,6 +3,7 @@
 // operations the program uses, under their SDL3 names in namespace sdl3,
 // and implements them on SDL2. Nothing outside sdl_layer.cpp includes SDL.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace sdl3 {
@@ -314,5 +315,64 @@ struct SDL_Event {
   } gdevice;
 };
 bool SDL_PollEvent(SDL_Event* event);
+
+}  // namespace sdl3
+
+// ---- Audio ----
+//
+// SDL3's stream model on SDL2: one playback device at a fixed format (48 kHz
+// stereo float, never changed, so what the disk driver writes is
+// predictable) mixes the streams bound to it in its callback. Each stream
+// keeps what was put in its source format and converts only as the device
+// pulls, so re-queuing a long sound costs a copy, not a conversion. A
+// stream's lock is recursive: the get-callback runs under it and may put.
+namespace sdl3 {
+
+using SDL_AudioFormat = uint32_t;
+// Same values in SDL2 and SDL3.
+constexpr SDL_AudioFormat SDL_AUDIO_S16LE = 0x8010u;
+constexpr SDL_AudioFormat SDL_AUDIO_F32LE = 0x8120u;
+using SDL_AudioDeviceID = uint32_t;  // 0 for none
+constexpr SDL_AudioDeviceID SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK = 0xFFFFFFFFu;
+
+struct SDL_AudioSpec {
+  SDL_AudioFormat format;
+  int channels;
+  int freq;
+};
+struct SDL_AudioStream;  // opaque
+struct SDL_IOStream;     // opaque
+// SDL calls it on its audio thread with the stream locked when the device
+// wants additional_amount bytes more than the stream has ready.
+using SDL_AudioStreamCallback = void (*)(void* userdata, SDL_AudioStream* stream, int additional_amount,
+                                         int total_amount);
+
+bool SDL_InitSubSystem(SDL_InitFlags flags);
+// spec is ignored: the device always runs at the layer's fixed format.
+SDL_AudioDeviceID SDL_OpenAudioDevice(SDL_AudioDeviceID devid, const SDL_AudioSpec* spec);
+bool SDL_GetAudioDeviceFormat(SDL_AudioDeviceID devid, SDL_AudioSpec* spec, int* sample_frames);
+SDL_AudioStream* SDL_CreateAudioStream(const SDL_AudioSpec* src_spec, const SDL_AudioSpec* dst_spec);
+bool SDL_SetAudioStreamGetCallback(SDL_AudioStream* stream, SDL_AudioStreamCallback callback, void* userdata);
+bool SDL_BindAudioStream(SDL_AudioDeviceID devid, SDL_AudioStream* stream);
+bool SDL_LockAudioStream(SDL_AudioStream* stream);
+bool SDL_UnlockAudioStream(SDL_AudioStream* stream);
+bool SDL_ClearAudioStream(SDL_AudioStream* stream);
+// Null src_spec or dst_spec leaves that side as it is; the device side of a
+// bound stream stays the device's format.
+bool SDL_SetAudioStreamFormat(SDL_AudioStream* stream, const SDL_AudioSpec* src_spec,
+                              const SDL_AudioSpec* dst_spec);
+bool SDL_SetAudioStreamGain(SDL_AudioStream* stream, float gain);
+float SDL_GetAudioStreamGain(SDL_AudioStream* stream);
+bool SDL_PutAudioStreamData(SDL_AudioStream* stream, const void* buf, int len);
+// Bytes put and not yet converted, in the source format.
+int SDL_GetAudioStreamQueued(SDL_AudioStream* stream);
+// Bytes converted and ready for the device, in the destination format.
+int SDL_GetAudioStreamAvailable(SDL_AudioStream* stream);
+// A read-only stream over memory that must outlive it.
+SDL_IOStream* SDL_IOFromConstMem(const void* mem, size_t size);
+// Closes src when closeio is set, whether it succeeds or not; free audio_buf
+// with SDL_free.
+bool SDL_LoadWAV_IO(SDL_IOStream* src, bool closeio, SDL_AudioSpec* spec, uint8_t** audio_buf,
+                    uint32_t* audio_len);
 
 }  // namespace sdl3

@@ -1,0 +1,303 @@
+#include "voice/sound_engine.h"
+
+#include <dlfcn.h>
+#include <mpg123.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/sdl_layer.h"
+#include "net/http_client.h"
+#include "net/url_cache.h"
+
+namespace y3d::sound {
+
+namespace {
+
+struct SAMPLES {
+  sdl3::SDL_AudioSpec spec{};
+  std::vector<uint8_t> bytes;
+};
+
+struct SOUND_CHANNEL {
+  sdl3::SDL_AudioStream* stream = nullptr;
+  // samples and loop change only under the stream's lock, which the audio
+  // thread's get-callback also runs under.
+  std::shared_ptr<SAMPLES> samples;
+  bool loop = false;
+  float volume = 1.0f;
+  std::atomic<int32_t> generation{0};
+  std::atomic<SOUND_STATE> state{0};
+};
+
+struct DECODER {
+  bool tried = false;
+  bool available = false;
+  decltype(&mpg123_new) new_handle = nullptr;
+  decltype(&mpg123_delete) delete_handle = nullptr;
+  decltype(&mpg123_format_none) format_none = nullptr;
+  decltype(&mpg123_format) format = nullptr;
+  decltype(&mpg123_open_feed) open_feed = nullptr;
+  decltype(&mpg123_feed) feed = nullptr;
+  decltype(&mpg123_read) read = nullptr;
+  decltype(&mpg123_getformat) getformat = nullptr;
+};
+
+// Engine state lives for the process: detached loaders and SDL's audio
+// thread may still reach it while the program ends.
+struct ENGINE {
+  bool audio_tried = false;
+  sdl3::SDL_AudioDeviceID device = 0;
+  std::mutex channel_lock;
+  SOUND_CHANNEL channels[channel_count];
+  std::mutex decoder_lock;
+  DECODER decoder;
+};
+
+ENGINE& engine() {
+  static ENGINE* e = new ENGINE();
+  return *e;
+}
+
+int64_t frame_bytes(const sdl3::SDL_AudioSpec& spec) {
+  return (int64_t)(spec.format & 0xFFu) / 8 * spec.channels;
+}
+
+bool valid_channel(int channel) { return channel >= 0 && channel < channel_count; }
+
+bool is_http_url(const char* url) {
+  return url && (std::strncmp(url, "http://", 7) == 0 || std::strncmp(url, "https://", 8) == 0);
+}
+
+float limited_gain(float volume) { return volume < 0.0f ? 0.0f : volume > 1.0f ? 1.0f : volume; }
+
+// Re-queues a looping sound on SDL's audio thread, under the stream lock
+// SDL already holds; it takes no other lock.
+void refill_looping_sound(void* user_data, sdl3::SDL_AudioStream* stream, int, int total_amount) {
+  auto* c = static_cast<SOUND_CHANNEL*>(user_data);
+  if (!c->loop || !c->samples || c->samples->bytes.empty()) return;
+  if (sdl3::SDL_GetAudioStreamQueued(stream) >= total_amount) return;
+  sdl3::SDL_PutAudioStreamData(stream, c->samples->bytes.data(), (int)c->samples->bytes.size());
+}
+
+// Under the channel lock, once per run; a failure is final.
+void start_audio(ENGINE& e) {
+  e.audio_tried = true;
+  if (!sdl3::SDL_InitSubSystem(sdl3::SDL_INIT_AUDIO)) return;
+  e.device = sdl3::SDL_OpenAudioDevice(sdl3::SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, nullptr);
+  if (e.device == 0) return;
+  sdl3::SDL_AudioSpec spec{};
+  if (!sdl3::SDL_GetAudioDeviceFormat(e.device, &spec, nullptr)) return;
+  for (SOUND_CHANNEL& c : e.channels) {
+    c.stream = sdl3::SDL_CreateAudioStream(&spec, &spec);
+    if (!c.stream) continue;
+    sdl3::SDL_SetAudioStreamGetCallback(c.stream, refill_looping_sound, &c);
+    sdl3::SDL_BindAudioStream(e.device, c.stream);
+  }
+}
+
+// Under the decoder lock. The bundled copy beside the program is looked for
+// only under an absolute base path: a relative one would load whatever the
+// working folder holds.
+void load_decoder(DECODER& d) {
+  d.tried = true;
+  void* handle = nullptr;
+  const char* base = sdl3::SDL_GetBasePath();
+  if (base && base[0] == '/') handle = dlopen((std::string(base) + "lib/libmpg123.so.0").c_str(), RTLD_NOW);
+  if (!handle) handle = dlopen("libmpg123.so.0", RTLD_NOW);
+  if (!handle) return;
+  struct SYMBOL {
+    const char* name;
+    void** slot;
+  };
+  const SYMBOL symbols[] = {
+      {"mpg123_new", reinterpret_cast<void**>(&d.new_handle)},
+      {"mpg123_delete", reinterpret_cast<void**>(&d.delete_handle)},
+      {"mpg123_format_none", reinterpret_cast<void**>(&d.format_none)},
+      {"mpg123_format", reinterpret_cast<void**>(&d.format)},
+      {"mpg123_open_feed", reinterpret_cast<void**>(&d.open_feed)},
+      {"mpg123_feed", reinterpret_cast<void**>(&d.feed)},
+      {"mpg123_read", reinterpret_cast<void**>(&d.read)},
+      {"mpg123_getformat", reinterpret_cast<void**>(&d.getformat)},
+  };
+  bool all = true;
+  for (const SYMBOL& s : symbols) all = (*s.slot = dlsym(handle, s.name)) != nullptr && all;
+  d.available = all;
+  if (void* init = dlsym(handle, "mpg123_init")) reinterpret_cast<decltype(&mpg123_init)>(init)();
+}
+
+bool decoder_ready() {
+  ENGINE& e = engine();
+  std::lock_guard<std::mutex> guard(e.decoder_lock);
+  if (!e.decoder.tried) load_decoder(e.decoder);
+  return e.decoder.available;
+}
+
+bool decode_wav(const std::vector<uint8_t>& body, SAMPLES& out) {
+  sdl3::SDL_IOStream* io = sdl3::SDL_IOFromConstMem(body.data(), body.size());
+  if (!io) return false;
+  uint8_t* buffer = nullptr;
+  uint32_t length = 0;
+  if (!sdl3::SDL_LoadWAV_IO(io, true, &out.spec, &buffer, &length)) return false;
+  out.bytes.assign(buffer, buffer + length);
+  sdl3::SDL_free(buffer);
+  return true;
+}
+
+bool decode_mpeg(const std::vector<uint8_t>& body, SAMPLES& out) {
+  if (!decoder_ready()) return false;
+  // Read only after decoder_ready answered true under the lock; never
+  // written again.
+  const DECODER& d = engine().decoder;
+  mpg123_handle* h = d.new_handle(nullptr, nullptr);
+  if (!h) return false;
+  d.format_none(h);
+  for (long rate : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
+    d.format(h, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  long rate = 0;
+  int channels = 0, encoding = 0;
+  bool have_format = false;
+  if (d.open_feed(h) == MPG123_OK && d.feed(h, body.data(), body.size()) == MPG123_OK) {
+    std::vector<uint8_t> piece(65536);
+    for (;;) {
+      size_t done = 0;
+      int result = d.read(h, piece.data(), piece.size(), &done);
+      out.bytes.insert(out.bytes.end(), piece.data(), piece.data() + std::min(done, piece.size()));
+      if (result == MPG123_OK) continue;
+      if (result == MPG123_NEW_FORMAT) {
+        have_format = d.getformat(h, &rate, &channels, &encoding) == MPG123_OK;
+        continue;
+      }
+      break;
+    }
+  }
+  d.delete_handle(h);
+  if (!have_format || rate <= 0 || rate > 768000 || channels <= 0 || out.bytes.empty()) return false;
+  out.spec = sdl3::SDL_AudioSpec{sdl3::SDL_AUDIO_S16LE, channels, (int)rate};
+  return true;
+}
+
+void load_sound(int channel, int32_t generation, std::string url) {
+  ENGINE& e = engine();
+  SOUND_CHANNEL& c = e.channels[channel];
+  auto samples = std::make_shared<SAMPLES>();
+  std::vector<uint8_t> body;
+  std::string type;
+  bool loaded = net::cache_get(url, body, type);
+  if (!loaded && net::http_get(url, body, type)) {
+    net::cache_put(url, body, type);
+    loaded = true;
+  }
+  if (loaded) {
+    bool wav = type.find("wav") != std::string::npos ||
+               (body.size() > 12 && std::memcmp(body.data(), "RIFF", 4) == 0 &&
+                std::memcmp(body.data() + 8, "WAVE", 4) == 0);
+    loaded = wav ? decode_wav(body, *samples) : decode_mpeg(body, *samples);
+    // Whole frames only, and no more than a stream can take in one put.
+    int64_t frame = frame_bytes(samples->spec);
+    if (loaded && (frame <= 0 || samples->bytes.size() > (uint64_t)INT32_MAX)) loaded = false;
+    if (loaded) samples->bytes.resize(samples->bytes.size() / (size_t)frame * (size_t)frame);
+  }
+  std::lock_guard<std::mutex> guard(e.channel_lock);
+  if (c.generation.load() != generation || c.state.load() != 1) return;
+  if (!loaded || !c.stream) {
+    c.state.store(4);
+    return;
+  }
+  sdl3::SDL_LockAudioStream(c.stream);
+  sdl3::SDL_ClearAudioStream(c.stream);
+  if (!sdl3::SDL_SetAudioStreamFormat(c.stream, &samples->spec, nullptr)) {
+    sdl3::SDL_UnlockAudioStream(c.stream);
+    c.state.store(4);
+    return;
+  }
+  sdl3::SDL_SetAudioStreamGain(c.stream, limited_gain(c.volume));
+  c.samples = samples;
+  sdl3::SDL_PutAudioStreamData(c.stream, samples->bytes.data(), (int)samples->bytes.size());
+  c.state.store(2);
+  sdl3::SDL_UnlockAudioStream(c.stream);
+}
+
+}  // namespace
+
+void play_sound(int channel, const char* url, bool loop, float volume) {
+  if (!valid_channel(channel) || !url || !*url) return;
+  ENGINE& e = engine();
+  std::lock_guard<std::mutex> guard(e.channel_lock);
+  SOUND_CHANNEL& c = e.channels[channel];
+  int32_t generation = c.generation.fetch_add(1) + 1;
+  if (!e.audio_tried) start_audio(e);
+  if (e.device == 0 || !c.stream || !is_http_url(url)) {
+    c.state.store(4);
+    return;
+  }
+  sdl3::SDL_LockAudioStream(c.stream);
+  sdl3::SDL_ClearAudioStream(c.stream);
+  c.samples.reset();
+  c.loop = loop;
+  sdl3::SDL_UnlockAudioStream(c.stream);
+  c.volume = volume;
+  c.state.store(1);
+  std::thread(load_sound, channel, generation, std::string(url)).detach();
+}
+
+void stop_sound(int channel) {
+  if (!valid_channel(channel)) return;
+  ENGINE& e = engine();
+  std::lock_guard<std::mutex> guard(e.channel_lock);
+  SOUND_CHANNEL& c = e.channels[channel];
+  c.generation.fetch_add(1);
+  c.state.store(0);
+  if (!c.stream) return;
+  sdl3::SDL_LockAudioStream(c.stream);
+  sdl3::SDL_ClearAudioStream(c.stream);
+  c.samples.reset();
+  c.loop = false;
+  sdl3::SDL_UnlockAudioStream(c.stream);
+}
+
+SOUND_STATE sound_state(int channel) {
+  if (!valid_channel(channel)) return 0;
+  SOUND_CHANNEL& c = engine().channels[channel];
+  SOUND_STATE state = c.state.load();
+  if (state != 2) return state;
+  if (!c.stream || sdl3::SDL_GetAudioStreamQueued(c.stream) != 0 || sdl3::SDL_GetAudioStreamAvailable(c.stream) != 0)
+    return 2;
+  SOUND_STATE expected = 2;
+  c.state.compare_exchange_strong(expected, 3);
+  return c.state.load();
+}
+
+void set_sound_volume(int channel, float volume) {
+  if (!valid_channel(channel)) return;
+  ENGINE& e = engine();
+  std::lock_guard<std::mutex> guard(e.channel_lock);
+  SOUND_CHANNEL& c = e.channels[channel];
+  c.volume = volume;
+  if (c.stream) sdl3::SDL_SetAudioStreamGain(c.stream, limited_gain(volume));
+}
+
+void prefetch_url(const char* url) {
+  if (!is_http_url(url)) return;
+  std::string own(url);
+  if (!net::claim_pending(own)) return;
+  std::thread([own] {
+    std::vector<uint8_t> body;
+    std::string type;
+    if (net::http_get(own, body, type)) net::cache_put(own, body, type);
+    net::release_pending(own);
+  }).detach();
+}
+
+void pin_sound_url(const char* url, bool pinned) {
+  if (!url || !*url) return;
+  net::pin_url(url, pinned);
+}
+
+}  // namespace y3d::sound
