@@ -595,20 +595,11 @@ void remake_converter(SDL_AudioStream* s) {
 
 size_t queued_bytes(const SDL_AudioStream* s) { return s->queue.size() - s->head; }
 
-// Adds one device period of the stream to out, converting only what it takes.
-void mix_stream(SDL_AudioStream* s, float* out, int len) {
-  std::lock_guard<std::recursive_mutex> guard(s->lock);
-  if (!s->convert) return;
-  int ready = ::SDL_AudioStreamAvailable(s->convert);
-  if (ready < len && s->callback) {
-    // What the missing output frames take of the source, in source bytes.
-    int64_t frames = (int64_t)(len - ready) / device_frame_bytes;
-    int64_t source_frames = (frames * s->src.freq + device_rate - 1) / device_rate;
-    int64_t total = source_frames * frame_bytes(s->src);
-    int64_t additional = total - (int64_t)queued_bytes(s);
-    if (additional > 0) s->callback(s->userdata, s, (int)additional, (int)total);
-  }
+// Converts queued source bytes until len bytes are ready or the queue is
+// empty; the bytes ready.
+int feed_converter(SDL_AudioStream* s, int len) {
   int step = 4096 * frame_bytes(s->src);
+  int ready;
   while ((ready = ::SDL_AudioStreamAvailable(s->convert)) < len && queued_bytes(s) > 0) {
     size_t piece = std::min(queued_bytes(s), (size_t)step);
     if (::SDL_AudioStreamPut(s->convert, s->queue.data() + s->head, (int)piece) != 0) {
@@ -616,6 +607,28 @@ void mix_stream(SDL_AudioStream* s, float* out, int len) {
       break;
     }
     s->head += piece;
+  }
+  return ready;
+}
+
+// Adds one device period of the stream to out, converting only what it takes.
+void mix_stream(SDL_AudioStream* s, float* out, int len) {
+  std::lock_guard<std::recursive_mutex> guard(s->lock);
+  if (!s->convert) return;
+  int ready = feed_converter(s, len);
+  // Asked again while it adds data and the period is still short, so a
+  // sound shorter than a period loops without a gap.
+  for (int round = 0; round < 16 && ready < len && s->callback; round++) {
+    // What the missing output frames take of the source, in source bytes.
+    int64_t frames = (int64_t)(len - ready) / device_frame_bytes;
+    int64_t source_frames = (frames * s->src.freq + device_rate - 1) / device_rate;
+    int64_t total = source_frames * frame_bytes(s->src);
+    int64_t additional = total - (int64_t)queued_bytes(s);
+    if (additional <= 0) break;
+    size_t before = queued_bytes(s);
+    s->callback(s->userdata, s, (int)additional, (int)total);
+    if (queued_bytes(s) <= before) break;
+    ready = feed_converter(s, len);
   }
   // The resampler keeps a tail back until told the sound has ended.
   if (ready < len && queued_bytes(s) == 0) ::SDL_AudioStreamFlush(s->convert);

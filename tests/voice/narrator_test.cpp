@@ -14,15 +14,12 @@
 #include "voice/narrator.h"
 #include "voice/speech_client.h"
 #include "voice/speech_messages.h"
+#include "voice_fixtures.h"
 
 namespace y3d {
 namespace {
 
-json::VALUE parse(const std::string& text) {
-  json::VALUE v;
-  EXPECT_TRUE(json::parse(text.data(), text.size(), v)) << text;
-  return v;
-}
+using test::parse;
 
 // The texts of the sentence requests that went out, in order.
 std::vector<std::string> spoken() {

@@ -12,15 +12,12 @@
 #include "voice/sound_engine.h"
 #include "voice/speech_client.h"
 #include "voice/speech_messages.h"
+#include "voice_fixtures.h"
 
 namespace y3d {
 namespace {
 
-json::VALUE parse(const std::string& text) {
-  json::VALUE v;
-  EXPECT_TRUE(json::parse(text.data(), text.size(), v)) << text;
-  return v;
-}
+using test::parse;
 
 std::vector<std::string> take_all() {
   std::vector<std::string> out;
@@ -31,23 +28,9 @@ std::vector<std::string> take_all() {
 
 // A 16-bit mono WAV of n frames at 8 kHz.
 std::vector<uint8_t> tiny_wav(uint32_t frames) {
-  std::vector<uint8_t> w(44 + frames * 2, 0);
-  auto put32 = [&](size_t at, uint32_t x) { std::memcpy(&w[at], &x, 4); };
-  auto put16 = [&](size_t at, uint16_t x) { std::memcpy(&w[at], &x, 2); };
-  std::memcpy(&w[0], "RIFF", 4);
-  put32(4, (uint32_t)w.size() - 8);
-  std::memcpy(&w[8], "WAVEfmt ", 8);
-  put32(16, 16);
-  put16(20, 1);
-  put16(22, 1);
-  put32(24, 8000);
-  put32(28, 16000);
-  put16(32, 2);
-  put16(34, 16);
-  std::memcpy(&w[36], "data", 4);
-  put32(40, frames * 2);
-  for (uint32_t i = 0; i < frames; i++) put16(44 + i * 2, (uint16_t)(i * 300));
-  return w;
+  std::vector<int16_t> samples(frames);
+  for (uint32_t i = 0; i < frames; i++) samples[i] = (int16_t)(i * 300);
+  return test::make_wav(1, 1, 8000, 16, samples.data(), frames * 2);
 }
 
 // Ticks until pred holds, up to seconds of wall time; the frame clock runs
