@@ -6,7 +6,7 @@
 #include "base/bindings.h"
 #include "base/outbox.h"
 #include "base/settings.h"
-#include "play/voice_mode.h"
+#include "play/picture_modes.h"
 #include "session/sheet.h"
 #include "session/world_store.h"
 #include "ui/ui_input.h"

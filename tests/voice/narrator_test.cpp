@@ -9,7 +9,7 @@
 #include "base/json.h"
 #include "base/outbox.h"
 #include "base/settings.h"
-#include "play/voice_mode.h"
+#include "play/picture_modes.h"
 #include "session/sheet.h"
 #include "voice/narrator.h"
 #include "voice/speech_client.h"
