@@ -25,4 +25,7 @@ bool valid_target(const FIGHTER& fighter) {
   }
 }
 
+// The fight menu does not yet place itself by the fight bar.
+void set_fight_bar_shown(bool) {}
+
 }  // namespace y3d

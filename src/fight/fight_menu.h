@@ -6,5 +6,7 @@ namespace y3d {
 
 // Whether the fighter may be chosen now in the fight menu's mode.
 bool valid_target(const FIGHTER& fighter);
+// Whether the text-first fight bar is shown this frame.
+void set_fight_bar_shown(bool shown);
 
 }  // namespace y3d

@@ -145,4 +145,7 @@ bool creature_icon(const std::string& key, PICTURE_REF& out) {
   return found->second.first;
 }
 
+// The window's toolbar, views and canvas are not drawn yet.
+void draw_live_map(const char*, double) {}
+
 }  // namespace y3d

@@ -68,6 +68,8 @@ bool live_map_is_open();
 // The player's zone (null as empty) and position, each frame of play; a
 // zone change is followed when follow is on.
 void set_map_position(const char* zone_id, int32_t x, int32_t y, int32_t z);
+// The live map window over the whole view, each frame while it is open.
+void draw_live_map(const char* address, double now);
 
 // Fits the map view to every placement (zoom 0.01 without any).
 void fit_world_view();

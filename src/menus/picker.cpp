@@ -12,5 +12,6 @@ std::string& picker_world() {
 }  // namespace
 
 void set_picker_world(const char* address) { picker_world() = address ? address : ""; }
+bool picker_is_open() { return false; }
 
 }  // namespace y3d

@@ -5,5 +5,6 @@ namespace y3d {
 
 // The world address the picker's picture searches are made against.
 void set_picker_world(const char* address);
+bool picker_is_open();
 
 }  // namespace y3d

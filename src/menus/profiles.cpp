@@ -1,7 +1,5 @@
 #include "menus/profiles.h"
 
-#include <string>
-
 // No profile is shown yet; only the world it would be fetched from is kept.
 namespace y3d {
 namespace {
@@ -12,5 +10,7 @@ std::string& profile_world() {
 }  // namespace
 
 void set_profile_world(const char* address) { profile_world() = address ? address : ""; }
+void open_profile(const std::string&) {}
+bool profile_is_open() { return false; }
 
 }  // namespace y3d

@@ -35,6 +35,8 @@ struct PLATE_LABEL {
   std::string click_id;
   float x = 0, y = 0, z = 0;
   float height = 0;
+  // Where the plate stands on screen, pixels; written by the play screen.
+  float screen_x = 0, screen_y = 0;
 };
 
 // Replaces the creature list from a "mobs" message.

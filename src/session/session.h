@@ -30,6 +30,8 @@ struct SESSION {
   std::string people_name = "Humans";
   bool login_sent = false;
   bool creator_info_asked = false;
+  // The one chat and command line, kept for the whole program.
+  std::string chat_line_text;
   int32_t key_x = 0, key_y = 0;
   float stick_x = 0, stick_y = 0;
   bool run = false, jump = false;

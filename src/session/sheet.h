@@ -19,7 +19,9 @@ struct STATS {
   std::string name, title;
   int32_t level = 0;
   double gold = 0, xp = 0, hp = 0, max_hp = 0, mp = 0, max_mp = 0, sp = 0, max_sp = 0;
-  int32_t points = 0, full = 0, mind = 0, mail = 0;
+  int32_t points = 0;
+  int32_t full = -1, mind = -1;  // percentages; negative until the world sends one
+  int32_t mail = 0;
   bool wiz = false;
   std::vector<CLASS_LEVEL> classes;
 };

@@ -1,0 +1,9 @@
+#include "fight/fight_bar.h"
+
+// The fight bar is not built yet: it draws nothing and never owns Escape.
+namespace y3d {
+
+void fight_bar(double) {}
+bool fight_bar_busy() { return false; }
+
+}  // namespace y3d
