@@ -1,21 +1,307 @@
 #include "menus/menu_windows.h"
 
-// The windows are not built yet; their open flags are kept so that the
-// frame's rules about them hold.
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+#include "base/outbox.h"
+#include "menus/menu_pages.h"
+#include "menus/notices.h"
+#include "menus/sheet_blocks.h"
+#include "menus/sound_settings.h"
+#include "session/sheet.h"
+#include "ui/chrome.h"
+#include "ui/ui_input.h"
+#include "ui/value_widgets.h"
+#include "ui/widgets.h"
+
 namespace y3d {
 namespace {
-bool menu_open = false;
+
+// Never destroyed: nothing is torn down while the frame may still run.
+std::deque<std::string>& action_queue() {
+  static auto* queue = new std::deque<std::string>();
+  return *queue;
+}
+
 bool near_open = false;
 bool settings_open = false;
+
+enum { LINE_SEPARATOR = 0, LINE_PAGE = 1, LINE_COMMAND = 2, LINE_ACTION = 3 };
+
+struct MENU_LINE {
+  const char* label;  // null: a separator
+  int32_t kind;
+  int32_t page;
+  const char* action;
+  uint8_t wizard_only;
+  uint8_t needs_notices;
+};
+
+const MENU_LINE menu_lines[] = {
+    {"Items", LINE_PAGE, 1, "", 0, 0},
+    {"Equipment", LINE_PAGE, 2, "", 0, 0},
+    {"Skills & stats", LINE_PAGE, 3, "", 0, 0},
+    {"Quests", LINE_COMMAND, 0, "quests", 0, 0},
+    {"Codex", LINE_COMMAND, 0, "codex", 0, 0},
+    {"Party", LINE_COMMAND, 0, "party", 0, 0},
+    {"Factions", LINE_COMMAND, 0, "faction window", 0, 0},
+    {"Hired help", LINE_PAGE, 4, "", 0, 0},
+    {"Profile", LINE_ACTION, 0, "profile:", 0, 0},
+    {"Achievements", LINE_COMMAND, 0, "achievements", 0, 0},
+    {nullptr, LINE_SEPARATOR, 0, "", 0, 0},
+    {"View", LINE_ACTION, 0, "pane:view", 0, 0},
+    {"Sound & Voice", LINE_ACTION, 0, "set:Voice", 0, 0},
+    {"Filters & text", LINE_ACTION, 0, "set:Text", 0, 0},
+    {"Controls", LINE_ACTION, 0, "set:Buttons", 0, 0},
+    {"Interface", LINE_ACTION, 0, "set:Layout", 0, 0},
+    {"Accessibility", LINE_ACTION, 0, "set:Accessibility", 0, 0},
+    {nullptr, LINE_SEPARATOR, 0, "", 0, 0},
+    {"Live map", LINE_ACTION, 0, "lmap", 0, 0},
+    {"Help", LINE_ACTION, 0, "help", 0, 0},
+    {"Warp home (stuck?)", LINE_COMMAND, 0, "warp", 0, 0},
+    {"Bug/Suggestion", LINE_ACTION, 0, "report", 0, 0},
+    {"Notices", LINE_PAGE, 5, "", 0, 1},
+    {"Wizard tools", LINE_ACTION, 0, "wizard", 1, 0},
+    {"Log out", LINE_ACTION, 0, "logout", 0, 0},
+};
+constexpr int line_count = (int)(sizeof menu_lines / sizeof menu_lines[0]);
+
+void forget_choices(MENU_STATE& m) {
+  m.bag_selection.clear();
+  m.dismiss_pending.clear();
+  m.discard_armed = false;
+}
+
+std::string lower_ascii(const std::string& text) {
+  std::string out = text;
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+  return out;
+}
+
+double share(double value, double maximum) { return maximum > 0 ? value / maximum : 0; }
+
+void run_line(int row) {
+  MENU_STATE& m = menu_state();
+  const MENU_LINE& line = menu_lines[row];
+  m.last_line = row;
+  if (line.kind == LINE_PAGE) {
+    m.page = line.page;
+    forget_choices(m);
+    if (line.page == 4)
+      send_command("hires");
+    else
+      send_text("{\"t\":\"sheet\"}");
+  } else if (line.kind == LINE_COMMAND) {
+    send_command(line.action);
+    set_menu_open(0);
+  } else if (line.kind == LINE_ACTION) {
+    const std::string action = line.action;
+    if (audio_ready() && action == "set:Voice") {
+      open_settings(0);
+    } else if (audio_ready() && action == "set:Accessibility") {
+      open_settings(2);
+    } else {
+      push_ui_action(action);
+    }
+    set_menu_open(0);
+  }
+}
+
+void party_column() {
+  MENU_STATE& m = menu_state();
+  PARTY rows = current_party();
+  if (rows.empty()) {
+    const STATS& s = player_stats();
+    PARTY_ROW own;
+    own.name = s.name;
+    own.kind = "you";
+    if (!s.classes.empty()) own.role = s.classes[0].name;
+    own.level = s.level;
+    own.hp = share(s.hp, s.max_hp);
+    own.mp = share(s.mp, s.max_mp);
+    own.sp = share(s.sp, s.max_sp);
+    own.online = own.here = true;
+    rows.push_back(own);
+  }
+  const std::string wanted = lower_ascii(m.party_search);
+  std::vector<size_t> matching;
+  for (size_t i = 0; i < rows.size(); i++)
+    if (wanted.empty() || lower_ascii(rows[i].name).find(wanted) != std::string::npos) matching.push_back(i);
+
+  card_open(ui_id("party"), true, false, 10);
+  row_open(8);
+  text_field(ui_id("party_find"), m.party_search, "Search the party", 64);
+  caption(std::to_string(matching.size()).c_str());
+  row_close();
+  column_open(6);
+  for (size_t i : matching) {
+    const PARTY_ROW& r = rows[i];
+    std::string second;
+    if (!r.online) {
+      second = "away";
+    } else {
+      if (r.level >= 1) second = "Lv " + std::to_string(r.level);
+      if (!r.role.empty()) second += (second.empty() ? "" : " \xC2\xB7 ") + r.role;
+      if (r.kind == "you") second += second.empty() ? "you" : " \xC2\xB7 you";
+    }
+    const std::string hp = percent_text(r.hp);
+    const std::string mp = r.mp >= 0 ? percent_text(r.mp) : "";
+    const std::string sp = r.sp >= 0 ? percent_text(r.sp) : "";
+    const char* values[3] = {hp.c_str(), mp.c_str(), sp.c_str()};
+    const float fractions[3] = {(float)r.hp, (float)std::fmax(r.mp, 0.0), (float)std::fmax(r.sp, 0.0)};
+    member_card(ui_id_indexed("party_plate", (uint32_t)i), r.name.c_str(), second.c_str(), -1, r.kind == "you", values,
+                fractions);
+  }
+  column_close();
+  if (matching.empty())
+    draw_note("No one in your party has a name like that.");
+  else if (rows.size() == 1)
+    draw_note("No one else is with you. Type party invite and a name to start a party.");
+  card_close();
+}
+
 }  // namespace
 
-void draw_game_menu() {}
-void set_menu_open(int flag) { menu_open = flag != 0; }
-bool menu_is_open() { return menu_open; }
+MENU_STATE& menu_state() {
+  static auto* state = new MENU_STATE();
+  return *state;
+}
+
+// ---- UI actions ----
+
+void push_ui_action(const std::string& text) { action_queue().push_back(text); }
+
+bool pop_ui_action(std::string& out) {
+  std::deque<std::string>& queue = action_queue();
+  if (queue.empty()) return false;
+  out = std::move(queue.front());
+  queue.pop_front();
+  return true;
+}
+
+// ---- The game menu ----
+
+void set_menu_open(int flag) {
+  MENU_STATE& m = menu_state();
+  if (flag && !m.open) {
+    m.page = 0;
+    forget_choices(m);
+    send_text("{\"t\":\"party_view\"}");
+  }
+  m.open = flag != 0;
+}
+
+bool menu_is_open() { return menu_state().open; }
+
+void draw_game_menu() {
+  MENU_STATE& m = menu_state();
+  if (!m.open) return;
+  const bool back = ui_escape_pressed() || ui_clicked(ui_id("page_back"));
+  if (ui_clicked(ui_id("menu_close"))) {
+    set_menu_open(0);
+    return;
+  }
+  if (back) {
+    if (!m.bag_selection.empty()) {
+      m.bag_selection.clear();
+      m.discard_armed = false;
+    } else if (m.page == 0) {
+      set_menu_open(0);
+      return;
+    } else {
+      m.page = 0;
+      forget_choices(m);
+    }
+  }
+  if (m.page != 0) {
+    draw_menu_page();
+    return;
+  }
+  screen_open(ui_id("game_menu"), 980, 720);
+  pane_open(true, 0.574468f);
+  party_column();
+  pane_close();
+  pane_open(true, 0.425532f);
+  draw_menu_lines();
+  draw_menu_foot();
+  pane_close();
+  screen_close(ui_id("menu_close"));
+}
+
+void draw_menu_lines() {
+  MENU_STATE& m = menu_state();
+  const bool wizard = player_stats().wiz;
+  const bool notices = notices_present();
+  card_open(ui_id("menu"), true, true, 1);
+  int clicked = -1;
+  for (int row = 0; row < line_count; row++) {
+    const MENU_LINE& line = menu_lines[row];
+    if ((line.wizard_only && !wizard) || (line.needs_notices && !notices)) continue;
+    if (!line.label) {
+      divider();
+      continue;
+    }
+    if (button(ui_id_indexed("menu_line", (uint32_t)row), line.label, row == m.last_line) && clicked < 0)
+      clicked = row;
+  }
+  card_close();
+  if (clicked >= 0) run_line(clicked);
+}
+
+void draw_menu_foot() {
+  const STATS& s = player_stats();
+  const CLOCK& clock = game_clock();
+  const std::string level = std::to_string(s.level);
+  const std::string gold = gold_text(s.gold);
+  char time[32] = "";
+  if (clock.valid)
+    std::snprintf(time, sizeof time, "%s %02d:%02d", clock.phase == "night" ? "\xE2\x98\xBE" : "\xE2\x98\x80",
+                  clock.hour, clock.minute);
+  card_open(ui_id("foot"), false, false, 4);
+  label_value_row("Level", level.c_str(), "Gold", gold.c_str());
+  label_value_row("Place", current_room().name.c_str(), "Time", time);
+  card_close();
+}
+
+std::string percent_text(double fraction) {
+  double f = fraction > 0 ? (fraction < 1 ? fraction : 1) : 0;  // NaN falls to 0
+  return std::to_string((int)std::lround(f * 100)) + "%";
+}
+
+std::string gold_text(double amount) {
+  // Saturated in 64 bits: a world may send any double.
+  int64_t whole = 0;
+  if (amount >= 9.2233720368547758e18)
+    whole = INT64_MAX;
+  else if (amount > 0)
+    whole = (int64_t)amount;
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%" PRId64, whole);
+  std::string out;
+  const size_t n = std::strlen(digits);
+  for (size_t i = 0; i < n; i++) {
+    if (i > 0 && (n - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// ---- Near and settings windows ----
+
+// The near window and its cards are not built yet: it opens empty.
 void draw_near_window() {}
 void set_near_open(int flag) { near_open = flag != 0; }
 bool near_is_open() { return near_open; }
+bool close_near_card() { return false; }
+
+// The settings window is not built yet: it never opens, so nothing can
+// stand open unseen over the world.
 void draw_settings_window() {}
+void open_settings(int) {}
 void close_settings() { settings_open = false; }
 bool settings_is_open() { return settings_open; }
 

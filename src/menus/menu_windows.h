@@ -1,15 +1,54 @@
-// The game menu, the near window and the settings window.
+// The game menu with its party column, menu lines and foot; the queue of
+// UI action texts that menus and cards post for the play screen; the near
+// window's and the settings window's open flags.
 #pragma once
+#include <string>
 
 namespace y3d {
 
-void draw_game_menu();
+// ---- UI actions ----
+// Appends a copy of the text; the play screen takes them all next frame.
+void push_ui_action(const std::string& text);
+// The oldest text into out; false, out untouched, when none waits.
+bool pop_ui_action(std::string& out);
+
+// ---- The game menu ----
+// Opening a closed menu starts it on its lines and asks the world for
+// fresh party rows.
 void set_menu_open(int flag);
 bool menu_is_open();
+void draw_game_menu();
+// The card of menu lines; a clicked line runs at once.
+void draw_menu_lines();
+// Level, gold, place and time.
+void draw_menu_foot();
+// "46%" for 0.456, clamped to 0..1 first.
+std::string percent_text(double fraction);
+// Whole gold with "," every three digits; negatives show as 0.
+std::string gold_text(double amount);
+
+// The state the menu's pages share with it.
+struct MENU_STATE {
+  bool open = false;
+  int page = 0;  // 0 lines, 1 Items, 2 Equipment, 3 Skills & stats, 4 Hired help, 5 Notices
+  int last_line = 0;
+  std::string party_search;
+  std::string bag_selection;
+  bool discard_armed = false;
+  std::string doll_slot = "weapon";
+  std::string dismiss_pending;
+};
+MENU_STATE& menu_state();
+
+// ---- Near and settings windows ----
 void draw_near_window();
 void set_near_open(int flag);
 bool near_is_open();
+// One step back in the near window or the profile; true when it closed something.
+bool close_near_card();
 void draw_settings_window();
+// 0 Sound, 1 Voice, 2 Accessibility, 3 Graphics, 4 Keys, 5 Controller.
+void open_settings(int tab);
 void close_settings();
 bool settings_is_open();
 

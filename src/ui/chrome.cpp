@@ -136,7 +136,9 @@ void card_close() {
 
 // ---- Titled window ----
 
-void window_open(UI_ID id, const char* title, float width, float height) {
+namespace {
+
+void open_titled_window(UI_ID id, const char* title, float width, float height, bool closable) {
   const float vw = ui_view_width(), vh = ui_view_height();
   const float w = ui_narrow() ? vw - 28 : at_most(width, vw - 28);
   const float limit = height > 0 ? std::min(height, vh - 28) : vh - 28;
@@ -167,7 +169,17 @@ void window_open(UI_ID id, const char* title, float width, float height) {
   b.scroll = 1;
   ui_open(body, &b);
   chrome().windows.push_back(body);
-  chrome().windows.push_back(window_close_id(id));
+  chrome().windows.push_back(closable ? window_close_id(id) : 0);
+}
+
+}  // namespace
+
+void window_open(UI_ID id, const char* title, float width, float height) {
+  open_titled_window(id, title, width, height, true);
+}
+
+void window_open_without_close(UI_ID id, const char* title, float width, float height) {
+  open_titled_window(id, title, width, height, false);
 }
 
 void window_close() {
@@ -179,7 +191,7 @@ void window_close() {
   stack.pop_back();
   scroll_bar(body);
   ui_close();
-  close_button(close);
+  if (close) close_button(close);
   ui_close();
 }
 

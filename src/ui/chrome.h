@@ -35,6 +35,8 @@ void card_close();
 // A titled window centred in the view, fitting its content up to height
 // (0: up to the view), with a scrolling body left open for the content.
 void window_open(UI_ID id, const char* title, float width, float height);
+// The same without a close button, for a window that nothing closes.
+void window_open_without_close(UI_ID id, const char* title, float width, float height);
 void window_close();
 
 // A page filling its pane: the title in capitals, a "‹ Back" button under
