@@ -1,10 +1,432 @@
 #include "play/play_screen.h"
 
-// The play screen is not built yet: it declares nothing and never holds
-// the gamepad's focus.
-namespace y3d {
+#include <cmath>
+#include <cstdint>
 
-void play_screen() {}
+#include "base/outbox.h"
+#include "base/settings.h"
+#include "fight/battle.h"
+#include "fight/fight_bar.h"
+#include "fight/fight_menu.h"
+#include "fight/fight_screen.h"
+#include "launcher/door_screens.h"
+#include "launcher/doors.h"
+#include "livemap/live_data.h"
+#include "livemap/live_map.h"
+#include "menus/bug_report.h"
+#include "menus/interface_window.h"
+#include "menus/menu_windows.h"
+#include "menus/picker.h"
+#include "menus/profiles.h"
+#include "menus/sheet_blocks.h"
+#include "net/connection.h"
+#include "net/fetch_jobs.h"
+#include "net/world_urls.h"
+#include "play/backdrop.h"
+#include "play/bars.h"
+#include "play/chat_line.h"
+#include "play/chat_tabs.h"
+#include "play/joystick.h"
+#include "play/minimap.h"
+#include "play/name_plates.h"
+#include "play/picture_modes.h"
+#include "play/side_column.h"
+#include "play/skill_bar.h"
+#include "play/status_cards.h"
+#include "play/story_words.h"
+#include "play/target_panel.h"
+#include "play/text_view.h"
+#include "play/views_window.h"
+#include "play/ways_compass.h"
+#include "play/ways_out.h"
+#include "session/figures.h"
+#include "session/session.h"
+#include "session/world_store.h"
+#include "ui/chrome.h"
+#include "ui/ui_edit.h"
+#include "ui/ui_input.h"
+#include "ui/value_widgets.h"
+#include "ui/widgets.h"
+#include "voice/music_cues.h"
+#include "voice/narrator.h"
+#include "voice/speech_client.h"
+#include "voice/voice_screen.h"
+#include "world/camera.h"
+
+namespace y3d {
+namespace {
+
+float last_view_offset = 0;
+
+// A secret leaves no copy behind in the freed buffer.
+void wipe(std::string& secret) {
+  for (char& c : secret) c = 0;
+  secret.clear();
+}
+
+bool starts_with(const std::string& text, const char* prefix, size_t length) {
+  return text.size() >= length && text.compare(0, length, prefix) == 0;
+}
+
+bool send_to_line(const std::string& text) { return net::send_line(text.data(), text.size(), true); }
+
+UI_ID chat_line_id() { return ui_id("play_chat_line"); }
+
+void edit_chat_line(const std::string& text) {
+  session().chat_line_text = text;
+  ui_start_editing(chat_line_id());
+}
+
+// ---- Door requests ----
+
+void run_door_requests() {
+  SESSION& s = session();
+  DOOR_REQUEST request;
+  while (pop_door_request(request)) {
+    switch (request.kind) {
+      case DOOR_SEND:
+        send_to_line(request.text);
+        break;
+      case DOOR_SEND_AS:
+        s.login_name = request.second_text;
+        send_to_line(request.text);
+        break;
+      case DOOR_LOGIN_TERMS: {
+        std::string login = "{\"t\":\"login\",\"name\":\"" + json_escape(s.login_name) + "\",\"password\":\"";
+        std::string password = json_escape(s.login_password);
+        login += password;
+        login += "\",\"terms\":" + std::to_string(request.number) + "}";
+        // Only a login that left may say so; a closed line ends the session
+        // with its own sentence.
+        if (send_to_line(login)) s.status = "Entering the world...";
+        wipe(password);
+        wipe(login);
+        break;
+      }
+      case DOOR_END_SESSION:
+        if (!request.second_text.empty()) s.character_name = request.second_text;
+        end_session(request.text.c_str());
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// ---- The login form ----
+
+void forgot_password(SESSION& s) {
+  if (s.world_address.empty()) {
+    s.status = "Write the world's address first.";
+  } else {
+    ui_stop_editing();
+    s.status.clear();
+    s.login_name.clear();
+    wipe(s.login_password);
+    // The line opens for the reset door alone: no login goes on it.
+    s.login_sent = true;
+    s.creator_info_asked = false;
+    s.state = 2;
+    clear_log();
+    const char* address = s.world_address.c_str();
+    set_tts_base(address);
+    set_sound_base(address);
+    set_picker_world(address);
+    set_profile_world(address);
+    net::open_line(address);
+  }
+  open_reset_door(s.character_name.c_str());
+}
+
+void login_form(SESSION& s) {
+  // Nothing closes the login form, so it has no close button.
+  window_open_without_close(ui_id("play_login"), "Yorvane", 420, 0);
+  paragraph("Your character is waiting in the world.");
+  draw_note("Welcome back. Enter your name and password.");
+  draw_note("Character");
+  bool enter = text_field(ui_id("play_name"), s.character_name, "Your character's name", 32);
+  draw_note("Password");
+  enter = password_field(ui_id("play_password"), s.typed_password, "Your password", 128) || enter;
+  if (s.save_password_mode != 0) {
+    const char* label = s.save_password_mode == 2 ? "Save password and log in automatically" : "Save password";
+    if (on_off_choice(ui_id("play_save_password"), label, setting_on("save_password")))
+      set_setting_number("save_password", setting_on("save_password") ? 0 : 1);
+  }
+  if (!s.status.empty()) note_text(s.status.c_str());
+  bool create = false, forgot = false, go = false;
+  if (s.state == 1) {
+    button_row_open();
+    create = small_button_wide(ui_id("play_create"), "Create a Character");
+    forgot = small_button_wide(ui_id("play_forgot"), "Forgot password");
+    go = small_button(ui_id("play_enter"), "Enter", true);
+    button_row_close();
+  }
+  window_close();
+  if (s.state != 1) return;
+  if (create) {
+    net::open_url(net::world_page_url(s.world_address.c_str(), "play/#create").c_str());
+    s.status = "Create a Character is opening on the website, in your browser. Come back here to log in.";
+  } else if (forgot) {
+    forgot_password(s);
+  } else if (enter || go) {
+    ui_stop_editing();
+    start_connecting(s.typed_password.c_str());
+  }
+}
+
+// ---- The in-world screen ----
+
+void place_name_plates(SESSION& s) {
+  float eye[3];
+  camera_eye(&eye[0], &eye[1], &eye[2]);
+  const float factor = s.fight_camera ? 1 : view_height_scale();
+  for (PLATE_LABEL& label : s.plates) {
+    float at[3];
+    if (!project_to_screen(at, label.x, label.y + label.height * factor + 0.25f, label.z) || at[2] > 1) continue;
+    const float head[3] = {label.x, label.y + 1.2f, label.z};
+    if (!line_of_sight_clear(eye, head)) continue;
+    label.screen_x = at[0];
+    label.screen_y = at[1];
+    name_plates(label, s.last_tick);
+  }
+}
+
+void run_top_bar_action(int action) {
+  switch (action) {
+    case BAR_MENU:
+      session().menu_request = true;
+      break;
+    case BAR_NEAR:
+      set_near_open(near_is_open() ? 0 : 1);
+      break;
+    case BAR_WHISPERS:
+      edit_chat_line("whisper ");
+      break;
+    case BAR_MAIL:
+      send_command("mail");
+      break;
+    default:
+      break;
+  }
+}
+
+void escape_chain(SESSION& s, float side) {
+  if (any_window_open() || fight_menu_busy() || fight_bar_busy() || picker_is_open() || !ui_escape_pressed()) return;
+  if (ui_editing_any()) {
+    ui_stop_editing();
+  } else if (close_chat_menus() || leave_gamepad_focus()) {
+  } else if ((side > 0 || profile_is_open()) && close_near_card()) {
+  } else {
+    s.menu_request = true;
+  }
+}
+
+void chat_part(SESSION& s, bool text_on) {
+  if (picture_mode() == 0 || s.fight_camera) {
+    open_chat_panel(ui_id("play_chat"));
+    if (!s.fight_camera) {
+      const size_t n = s.log.size();
+      for (size_t i = n > 10 ? n - 10 : 0; i < n; i++) chat_panel_line(s.log[i].text, s.log[i].colour);
+    }
+    if (chat_panel_entry(chat_line_id(), s.chat_line_text, "Enter: type a command or say something"))
+      submit_chat_line(false);
+    close_chat_panel();
+    return;
+  }
+  draw_chat_tabs(ui_id("play_chat"));
+  if (!s.fight_camera) {
+    size_t start = s.log.size();
+    for (int found = 0; start > 0 && found < 10;) {
+      start--;
+      if (chat_line_shown(s.log[start].kind, s.log[start].text)) found++;
+    }
+    for (size_t i = start; i < s.log.size(); i++)
+      if (chat_line_shown(s.log[i].kind, s.log[i].text)) draw_chat_strip_line(s.log[i].text, s.log[i].colour);
+  }
+  if (draw_chat_channel(ui_id(text_on ? "play_hud_line" : "play_chat_line"), s.chat_line_text, "Type a command"))
+    submit_chat_line(true);
+  close_chat_strip();
+}
+
+// Answers whether the chat part follows.
+bool text_pane(SESSION& s, float side) {
+  const double now = s.last_tick;
+  const bool fight_view = fight_view_active();
+  draw_text_split(ui_id("play_text"), picture_mode() == 0);
+  // Reused between lines and frames, so its texts keep their room.
+  static SPEAKER* speaker = new SPEAKER();
+  for (const LOG_LINE& line : s.log) {
+    *speaker = line.speaker;
+    if (!speaker->who.name.empty()) person_face(speaker->who.name, speaker->who);
+    if (!speaker->target.name.empty()) person_face(speaker->target.name, speaker->target);
+    draw_story_line(line.text, line.colour, line.kind, line.sequence, *speaker);
+  }
+  std::string command;
+  while (take_text_command(command)) send_command(command.c_str());
+  const bool battle_text = in_battle() && text_view_on();
+  if (battle_text && !any_window_open()) {
+    close_text_pane_once();
+    fight_bar(now);
+  }
+  update_chat_line(now);
+  set_text_column_shown(!battle_text);
+  if (draw_ways_and_condition(chat_line_id(), s.chat_line_text, "Type a command, or click something"))
+    submit_chat_line(false);
+  close_text_pane();
+  if (!fight_view)
+    draw_ways_compass(side + 70, text_pane_spare_height() + 14, picture_mode() == 3 ? s.yaw : 0, now, 96);
+  if (picture_mode() == 0 && !fight_view) draw_text_minimap(ui_view_width() - side - 204, 30);
+  if (side > 0) draw_side_panel();
+  return picture_mode() != 0;
+}
+
+void in_world_screen(SESSION& s) {
+  const double now = s.last_tick;
+  place_name_plates(s);
+  std::string action;
+  while (pop_ui_action(action)) run_ui_action(action);
+
+  reserve_bar_space(false);
+  float offset = 0;
+  if (!s.fight_camera && ui_view_width() > 0) offset = -0.5f * side_column_width() / ui_view_width();
+  if (std::fabs(offset - last_view_offset) > 0.0001f) {
+    last_view_offset = offset;
+    set_view_offset(offset);
+  }
+  if (s.state != 3 || menu_is_open() || settings_is_open()) return;
+
+  int32_t cx = 0, cy = 0, cz = 0;
+  view_centre(cx, cy, cz);
+  set_map_position(current_zone_id(), cx, cy, 0);
+
+  if (interface_window_open()) {
+    draw_interface_window();
+    return;
+  }
+  if (live_map_is_open()) {
+    draw_live_map(s.world_address.c_str(), now);
+    return;
+  }
+  if (bug_window_open()) {
+    draw_bug_window(now);
+    return;
+  }
+  if (open_view_window()) {
+    draw_views_window();
+    return;
+  }
+
+  if (picture_mode() == 0 && !s.fight_camera) draw_dark_backdrop();
+  for (std::string line; take_fight_end_line(line);) add_log_line(line, 0xE6C675, "", nullptr);
+  if (full_voice_on()) {
+    if (ui_escape_pressed() && !ui_editing_any()) s.menu_request = true;
+    draw_voice_screen();
+    return;
+  }
+  const bool fight_view = fight_view_active();
+  set_fight_bar_shown(in_battle() && text_view_on() && !setting_on("fight_bar_folded"));
+  if (fight_view && !any_window_open() && !fight_text_only()) fight_screen(now);
+
+  const float side = s.fight_camera ? 0 : side_column_width();
+  escape_chain(s, side);
+
+  reserve_bar_space(true);
+  if (side > 0) set_near_open(0);
+  set_bar_right_inset(side);
+  set_bar_fight_mode(fight_view);
+  run_top_bar_action(draw_top_bar(s.character_name.c_str(), near_is_open(), side <= 0));
+
+  const bool text_on = text_view_on() && !s.fight_camera;
+  if (side > 0 && !text_on) draw_side_panel();
+  draw_bottom_bar();
+  draw_talk_button();
+  if (!s.fight_camera) draw_side_column();
+  set_live_map_world(s.world_address.c_str(), now);
+
+  if (picture_mode() != 0 && !s.fight_camera) {
+    set_hud_bottom_inset(text_on ? text_share_height() : 0);
+    draw_status_cards();
+    if (!fight_view) draw_hud_compass(s.yaw);
+    draw_target_panel(picture_mode() == 1 && !fight_view);
+    if (!fight_view) place_picture_minimap();
+    draw_skill_bar(fight_view);
+    if (!fight_view && !ui_select_all_pending()) draw_joystick(s.yaw);
+    draw_gamepad_focus();
+  }
+  while (ui_take_pad_action())
+    if (!text_on && !any_window_open() && !full_voice_on()) focus_text_entry(chat_line_id());
+
+  if (s.fight_camera) {
+    if (ui_editing_any()) chat_part(s, text_on);
+    return;
+  }
+  if (text_on && !text_pane(s, side)) return;
+  chat_part(s, text_on);
+}
+
+}  // namespace
+
+void run_ui_action(const std::string& action) {
+  SESSION& s = session();
+  if (action == "logout") {
+    end_session("You have left the world.");
+  } else if (action == "pane:view") {
+    set_open_view_window(1);
+  } else if (starts_with(action, "whisper:", 8)) {
+    edit_chat_line("whisper " + action.substr(8) + " ");
+  } else if (starts_with(action, "type:", 5)) {
+    edit_chat_line(action.substr(5));
+  } else if (starts_with(action, "type@", 5)) {
+    const size_t colon = action.find(':', 5);
+    if (colon == std::string::npos) return;
+    uint64_t caret = 0;
+    for (size_t i = 5; i < colon && action[i] >= '0' && action[i] <= '9'; i++)
+      caret = caret > 1000000000000ull ? caret : caret * 10 + (uint64_t)(action[i] - '0');
+    edit_chat_line(action.substr(colon + 1));
+    const size_t end = s.chat_line_text.size();
+    ui_set_caret(chat_line_id(), caret < end ? (size_t)caret : end);
+  } else if (starts_with(action, "profile:", 8)) {
+    open_profile(action.substr(8));
+  } else if (action == "help") {
+    send_command("help");
+  } else if (action == "wizard") {
+    net::open_url(net::world_page_url(s.world_address.c_str(), "wizard/").c_str());
+    add_log_line("The wizard tools are opening in your browser.", 0xA9AE9C, "", nullptr);
+  } else if (action == "report") {
+    std::string log;
+    for (const LOG_LINE& line : s.log) log += line.text + "\n";
+    open_bug_window(log);
+  } else if (action == "set:Layout") {
+    open_interface_window(0);
+  } else if (action == "set:Text") {
+    open_interface_window(1);
+  } else if (action == "set:Buttons") {
+    open_settings(4);
+  } else if (action == "lmap") {
+    set_live_map_open(!live_map_is_open());
+  } else if (action == "set:Voice") {
+    open_settings(0);
+  } else if (action == "set:Accessibility") {
+    open_settings(2);
+  }
+}
+
+void play_screen() {
+  run_door_requests();
+  SESSION& s = session();
+  if (s.state == 1 || s.state == 2) {
+    if (door_is_open())
+      draw_doors();
+    else
+      login_form(s);
+  } else if (s.state == 3) {
+    if (rebirth_in_world())
+      draw_doors();
+    else
+      in_world_screen(s);
+  }
+}
+
 bool gamepad_focus_active() { return false; }
 
 }  // namespace y3d

@@ -1,10 +1,15 @@
-// The play screen: the login form, then everything drawn over the world.
+// The play screen: the login form before entering the world, then every
+// piece drawn over the world, in one fixed order that is their stacking
+// order; it carries out the UI actions and door requests other screens post.
 #pragma once
+#include <string>
 
 namespace y3d {
 
 // Declares the whole play screen for this frame.
 void play_screen();
+// Carries out one UI action text; one that matches no action is dropped.
+void run_ui_action(const std::string& action);
 // True while the gamepad focus mode is on and an element holds the focus.
 bool gamepad_focus_active();
 

@@ -228,14 +228,18 @@ void declare_screens(float t, int w, int h) {
   } else if (page >= 2) {
     sample_screens(page);
   } else {
-    play_screen();
-    draw_game_menu();
-    if (menu_is_open()) set_near_open(0);
-    draw_near_window();
-    draw_settings_window();
+    declare_game_screens();
   }
 }
 }  // namespace
+
+void declare_game_screens() {
+  play_screen();
+  draw_game_menu();
+  if (menu_is_open()) set_near_open(0);
+  draw_near_window();
+  draw_settings_window();
+}
 
 void set_sample_page(int p) { page = p; }
 int sample_page() { return page; }

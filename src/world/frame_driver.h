@@ -17,6 +17,9 @@ struct DRAW_SLICE {
 // t: seconds since the loop began; budget: the meshing budget in ms.
 // Answers how many terrain and far chunks still wait to be meshed.
 int run_frame(float t, float budget);
+// The game's screens in their order: the play screen, then the game menu,
+// the Near window and the settings window.
+void declare_game_screens();
 // The sample page run_frame shows: 0 the game's screens, 1 and above a
 // sample page.
 void set_sample_page(int page);
