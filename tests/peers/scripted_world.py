@@ -4,7 +4,7 @@ accounts, answers "auth" the ways a world does, sends the player's sheet
 family from fixtures and records every frame it receives.
 
 scripted_world.py [--port N] [--tls CERT KEY] [--accounts FILE] [--fixtures DIR]
-                  [--record FILE] [--run PROGRAM ARGS...]
+                  [--record FILE] [--login] [--run PROGRAM ARGS...]
 
 Prints "PORT n" once listening on 127.0.0.1 (port 0 lets the kernel choose),
 then one JSON object per line for every frame received:
@@ -13,8 +13,10 @@ and {"time": .., "conn": n, "event": "open"|"closed", "path": ..} around each
 connection, {"event": "entered"} once everything that follows a login was sent. --record also appends those lines to FILE.
 
 With --run, everything after it is a program to start once the world
-listens, with "--world=" (this world) and "--login=Wren:wren" added to its
-arguments; the world stops when the program ends and passes on its exit code.
+listens, with "--world=" (this world) and "--name=Wren" added to its
+arguments, so it opens on its login form with both filled in (the password
+is "wren"); --login adds "--login=Wren:wren" as well, and the program logs in
+at once. The world stops when the program ends and passes on its exit code.
 That is how a new user sees a session without a real world. The environment
 variable Y3D_WORLD_QUERY, when set, becomes the query of the address the
 program is given (for example fight=3), so scripts/run reaches the same
@@ -498,12 +500,12 @@ def make_handler(accounts, fixtures):
     return handler
 
 
-async def run_program(command, port, tls):
+async def run_program(command, port, tls, login):
     scheme = "wss" if tls else "ws"
     host = "localhost" if tls else "127.0.0.1"
     query = os.environ.get("Y3D_WORLD_QUERY", "")
     address = "%s://%s:%d/play/ws%s" % (scheme, host, port, "?" + query if query else "")
-    command = command + ["--world=" + address, "--login=Wren:wren"]
+    command = command + ["--world=" + address, "--name=Wren"] + (["--login=Wren:wren"] if login else [])
     # Its web paths (the live map's, for one) are for curl too.
     web = "%s://%s:%d/play/" % ("https" if tls else "http", host, port)
     print("The world: %s (web: %s)" % (address, web), file=sys.stderr, flush=True)
@@ -514,7 +516,7 @@ async def run_program(command, port, tls):
 async def main():
     global RECORD
     args = sys.argv[1:]
-    port, tls, accounts_file, folder, command = 0, None, None, FIXTURES, None
+    port, tls, accounts_file, folder, command, login = 0, None, None, FIXTURES, None, False
     while args:
         a = args.pop(0)
         if a == "--run":
@@ -529,6 +531,8 @@ async def main():
             folder = args.pop(0)
         elif a == "--record":
             RECORD = args.pop(0)
+        elif a == "--login":
+            login = True
     with open(accounts_file or os.path.join(folder, "accounts.json"), encoding="utf-8") as f:
         accounts = json.load(f)
     fixtures = load_fixtures(folder)
@@ -542,7 +546,7 @@ async def main():
         if command:
             # What the world records would drown the program's own output.
             sys.stdout = open(os.devnull, "w")
-            return await run_program(command, port, tls)
+            return await run_program(command, port, tls, login)
         print("PORT", port, flush=True)
         await asyncio.Future()
 

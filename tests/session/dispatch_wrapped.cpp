@@ -14,6 +14,7 @@
 #include "session/world_store.h"
 #include "ui/ui_edit.h"
 #include "ui/ui_frame.h"
+#include "ui/ui_input.h"
 
 #include "fixture.h"
 
@@ -467,8 +468,16 @@ TEST_F(Dispatch, MenuRequestOpensTheMenuOnlyInTheWorld) {
   end_session("");
   line = SCRIPTED_LINE();
   enter();
+  // The Views window closing itself (Escape) asks for the menu; the end of
+  // a session closing it does not (below).
   set_open_view_window(1);
-  set_open_view_window(0);
+  ui_push_key(UI_KEY_ESCAPE);
+  for (int i = 0; i < 3 && open_view_window(); i++) {
+    ui_begin_frame(640, 480);
+    draw_views_window();
+    ui_end_frame();
+  }
+  ASSERT_FALSE(open_view_window());
   tick();
   EXPECT_TRUE(menu_is_open());
   set_menu_open(0);
@@ -478,6 +487,12 @@ TEST_F(Dispatch, MenuRequestOpensTheMenuOnlyInTheWorld) {
   tick();
   EXPECT_TRUE(menu_is_open());
   set_menu_open(0);
+  set_open_view_window(1);
+  end_session("");
+  line = SCRIPTED_LINE();
+  enter();
+  tick();
+  EXPECT_FALSE(menu_is_open());
 }
 
 std::string small_view(int vseq, int x, int y) {
@@ -503,7 +518,9 @@ TEST_F(Dispatch, WalkCommandsWithoutAWalkGrid) {
 
   set_menu_open(1);
   session_tick(11);
-  EXPECT_FALSE(pop_outbox(out));
+  std::vector<std::string> held;
+  while (pop_outbox(out)) held.push_back(out);
+  EXPECT_EQ(held, std::vector<std::string>{"{\"t\":\"party_view\"}"}) << "the menu asks for the party; no step";
   set_menu_open(0);
   // Typing in the chat line holds the walk too.
   ASSERT_TRUE(focus_chat_line());

@@ -1,6 +1,6 @@
-// The program itself logged in to the scripted world, the way scripts/run
-// starts it for a new user: it enters the world, and a login given on the
-// command line never writes login.txt.
+// The program itself logged in at once to the scripted world (--login): it
+// enters the world, and a login given on the command line never writes
+// login.txt.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,7 +38,7 @@ TEST_F(LoginEntry, CommandLineLoginEntersWithoutWritingLoginTxt) {
   std::ofstream(script)
       << "export XDG_CONFIG_HOME='" << config << "' MESA_GLES_VERSION_OVERRIDE=3.0\n"
       << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --record '" << dir
-      << "/record' --run '" Y3D_BINARY_DIR "/yorvane3d' --gles >'" << dir << "/out' 2>'" << dir << "/err' &\n"
+      << "/record' --login --run '" Y3D_BINARY_DIR "/yorvane3d' --gles >'" << dir << "/out' 2>'" << dir << "/err' &\n"
       << "P=$!\n"
       << "for i in $(seq 1200); do grep -q '\\\\\"t\\\\\": *\\\\\"view\\\\\"\\|\\\\\"t\\\\\":\\\\\"view\\\\\"' '" << dir
       << "/record' 2>/dev/null && break; kill -0 $P 2>/dev/null || break; sleep 0.05; done\n"

@@ -12,8 +12,15 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "base/settings.h"
+#include "net/outbox_flush.h"
 #include "render/recording_ops.h"
+#include "session/receive_loop.h"
+#include "world/frame_driver.h"
 #include "ui/draw_list.h"
 #include "ui/font_pack.h"
 #include "ui/ui_access.h"
@@ -125,6 +132,35 @@ struct UI_HARNESS {
         return (int)i;
     }
     return -1;
+  }
+};
+
+// The real session and the game's screens, frame by frame as the main
+// loop runs game mode: the session tick, the screens in the frame driver's
+// order, then the outbox to the line. The built fonts measure the texts.
+struct GAME_HARNESS : UI_HARNESS {
+  double now = 1;
+
+  explicit GAME_HARNESS(int w = 1280, int h = 720) : UI_HARNESS(w, h) { EXPECT_TRUE(use_built_fonts()); }
+
+  void game_frame() {
+    now += 0.016;
+    fake_time() += 0.016;
+    session_tick((float)now);
+    frame([] { declare_game_screens(); });
+    flush_outbox();
+  }
+  void game_frames(int n) {
+    for (int i = 0; i < n; i++) game_frame();
+  }
+  // Frames, letting the line carry replies, until done() or about ten seconds.
+  bool game_frames_until(const std::function<bool()>& done) {
+    for (int i = 0; i < 3000; i++) {
+      game_frame();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    return false;
   }
 };
 
