@@ -59,7 +59,7 @@ class LandMeadow : public ::testing::Test {
     std::string script = dir + "/run.sh";
     std::ofstream(script) << "export XDG_CONFIG_HOME='" << dir << "/config' MESA_GLES_VERSION_OVERRIDE=3.0\n"
                           << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --record '" << dir
-                          << "/record' --run '" << dir
+                          << "/record' --login --run '" << dir
                           << "/yorvane3d' --size=480x360 " << renderer_option << " >'" << dir << "/out' 2>'" << dir
                           << "/err' &\n"
                           << "echo $! >'" << dir << "/pid'\n";
