@@ -124,13 +124,17 @@ bool bar_icon_button(UI_ID id, const char* image, const char* label, int count) 
 
 void bar_stat(const char* image, uint32_t icon_colour, const char* label, const std::string& value,
               uint32_t value_colour) {
-  const std::string spoken = std::string(label) + " " + value;
+  // Kept between frames, so a steady frame allocates nothing for it.
+  static std::string* spoken = new std::string();
+  spoken->assign(label);
+  *spoken += ' ';
+  *spoken += value;
   STYLE s;
   s.direction = 0;
   s.gap = 5;
   s.align_cross = 1;
   s.role = ROLE_TEXT;
-  s.name = spoken.c_str();
+  s.name = spoken->c_str();
   ui_open(0, &s);
   picture(image, 13, icon_colour);
   fit_row(4);
@@ -138,6 +142,41 @@ void bar_stat(const char* image, uint32_t icon_colour, const char* label, const 
   text(value.c_str(), "body_bold", 12, value_colour);
   ui_close();
   ui_close();
+}
+
+const char* phase_icon(const std::string& phase) {
+  if (phase == "dawn") return "\xF0\x9F\x8C\x85";
+  if (phase == "day") return "\xE2\x98\x80\xEF\xB8\x8F";
+  if (phase == "dusk") return "\xF0\x9F\x8C\x87";
+  if (phase == "night") return "\xF0\x9F\x8C\x99";
+  return nullptr;
+}
+
+const char* weather_icon(const std::string& kind, const std::string& phase) {
+  if (kind == "clear") return phase == "night" ? "\xF0\x9F\x8C\x99" : "\xE2\x98\x80\xEF\xB8\x8F";
+  if (kind == "cloudy") return "\xE2\x98\x81\xEF\xB8\x8F";
+  if (kind == "fog") return "\xF0\x9F\x8C\xAB\xEF\xB8\x8F";
+  if (kind == "rain") return "\xF0\x9F\x8C\xA7\xEF\xB8\x8F";
+  if (kind == "storm") return "\xE2\x9B\x88\xEF\xB8\x8F";
+  if (kind == "snow") return "\xF0\x9F\x8C\xA8\xEF\xB8\x8F";
+  if (kind == "blizzard") return "\xE2\x9D\x84\xEF\xB8\x8F";
+  return nullptr;
+}
+
+// The clock text appended to out, whose room a caller may keep between frames.
+void append_clock_weather(const CLOCK& clock, std::string& out) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%02d:%02d", clock.hour, clock.minute);
+  out += emoji_or_nothing(phase_icon(clock.phase));
+  out += time;
+  if (clock.sky) {
+    out += " \xC2\xB7 ";
+    out += emoji_or_nothing(weather_icon(clock.sky_kind, clock.phase));
+    out += clock.sky_label;
+    std::snprintf(time, sizeof time, " %d", clock.temperature);
+    out += time;
+    out += "\xC2\xB0" "C";
+  }
 }
 
 const char* time_of_day_word(const ROOM& room, const CLOCK& clock) {
@@ -172,28 +211,13 @@ void place_block() {
     text(word, "body", 12, 0xE9E5D8);
     ui_close();
   }
-  if (clock.valid && !bar_fight_mode && ui_view_width() >= 820)
-    text(format_clock_weather(clock).c_str(), "body", 12, 0xE9E5D8, 0.85f);
+  if (clock.valid && !bar_fight_mode && ui_view_width() >= 820) {
+    static std::string* clock_text = new std::string();
+    clock_text->clear();
+    append_clock_weather(clock, *clock_text);
+    text(clock_text->c_str(), "body", 12, 0xE9E5D8, 0.85f);
+  }
   ui_close();
-}
-
-const char* phase_icon(const std::string& phase) {
-  if (phase == "dawn") return "\xF0\x9F\x8C\x85";
-  if (phase == "day") return "\xE2\x98\x80\xEF\xB8\x8F";
-  if (phase == "dusk") return "\xF0\x9F\x8C\x87";
-  if (phase == "night") return "\xF0\x9F\x8C\x99";
-  return nullptr;
-}
-
-const char* weather_icon(const std::string& kind, const std::string& phase) {
-  if (kind == "clear") return phase == "night" ? "\xF0\x9F\x8C\x99" : "\xE2\x98\x80\xEF\xB8\x8F";
-  if (kind == "cloudy") return "\xE2\x98\x81\xEF\xB8\x8F";
-  if (kind == "fog") return "\xF0\x9F\x8C\xAB\xEF\xB8\x8F";
-  if (kind == "rain") return "\xF0\x9F\x8C\xA7\xEF\xB8\x8F";
-  if (kind == "storm") return "\xE2\x9B\x88\xEF\xB8\x8F";
-  if (kind == "snow") return "\xF0\x9F\x8C\xA8\xEF\xB8\x8F";
-  if (kind == "blizzard") return "\xE2\x9D\x84\xEF\xB8\x8F";
-  return nullptr;
 }
 
 }  // namespace
@@ -352,15 +376,8 @@ std::string emoji_or_nothing(const char* icon) {
 }
 
 std::string format_clock_weather(const CLOCK& clock) {
-  char time[32];
-  std::snprintf(time, sizeof time, "%02d:%02d", clock.hour, clock.minute);
-  std::string out = emoji_or_nothing(phase_icon(clock.phase)) + time;
-  if (clock.sky) {
-    out += " \xC2\xB7 ";
-    out += emoji_or_nothing(weather_icon(clock.sky_kind, clock.phase));
-    out += clock.sky_label;
-    out += " " + std::to_string(clock.temperature) + "\xC2\xB0" "C";
-  }
+  std::string out;
+  append_clock_weather(clock, out);
   return out;
 }
 
