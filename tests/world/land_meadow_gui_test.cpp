@@ -90,8 +90,8 @@ class LandMeadow : public ::testing::Test {
     bool viewed = record.find("view") != std::string::npos;
     EXPECT_GT(red_share(shot), 0.4) << renderer << (viewed ? ": the view was asked for; " : ": no view was asked for; ")
                                     << slurp(dir + "/err");
-    // The sky above stays the sky.
-    uint32_t top = shot.at(shot.width / 2, 2);
+    // The sky above, under the top bar, stays the sky.
+    uint32_t top = shot.at(shot.width / 2, 40);
     EXPECT_GT(blue(top), red(top)) << renderer;
   }
 };

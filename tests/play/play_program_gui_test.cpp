@@ -1,0 +1,147 @@
+// The program itself as a new user meets it: the scripted world starts it
+// as scripts/run does, on the login form with the world and the name filled
+// in; keys alone log in, the world records the login and the window shows
+// the bars; with no picture the backdrop fills the view; "Create a
+// Character" reaches the browser opener on PATH.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "../world/window_shot.h"
+
+namespace y3d::test {
+namespace {
+
+bool near_colour(uint32_t c, uint32_t want) {
+  for (int shift : {0, 8, 16})
+    if (std::abs((int)((c >> shift) & 255) - (int)((want >> shift) & 255)) > 2) return false;
+  return true;
+}
+
+std::string hex(uint32_t c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%06X", c);
+  return text;
+}
+
+class PlayProgram : public ::testing::Test {
+ protected:
+  std::string dir;
+  void SetUp() override {
+    char tmpl[] = "/tmp/y3d-program.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    // A browser opener that only notes what it was asked to open.
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "/bin' '" + dir + "/config/yorvane'").c_str()), 0);
+    std::ofstream(dir + "/bin/xdg-open") << "#!/bin/sh\necho \"$@\" >>'" << dir << "/opened'\n";
+    ASSERT_EQ(std::system(("chmod 755 '" + dir + "/bin/xdg-open'").c_str()), 0);
+  }
+  void TearDown() override {
+    std::string pid = slurp(dir + "/pid");
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    if (!pid.empty())
+      std::system(("pkill -TERM -P " + pid + "; for i in $(seq 100); do kill -0 " + pid +
+                   " 2>/dev/null || break; sleep 0.1; done; pkill -KILL -P " + pid + " 2>/dev/null; kill " + pid +
+                   " 2>/dev/null")
+                      .c_str());
+    std::system(("rm -rf '" + dir + "'").c_str());
+  }
+
+  // The world starts the program at 1280x720 and waits; true once the
+  // program draws frames (its title counts them).
+  bool start(const std::string& settings = "") {
+    if (!settings.empty()) std::ofstream(dir + "/config/yorvane/settings.txt") << settings;
+    std::ofstream(dir + "/run.sh") << "export XDG_CONFIG_HOME='" << dir << "/config' PATH='" << dir
+                                   << "/bin':\"$PATH\" MESA_GLES_VERSION_OVERRIDE=3.0\n"
+                                   << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --record '"
+                                   << dir << "/record' --run '" Y3D_BINARY_DIR "/yorvane3d' --gles --size=1280x720 >'"
+                                   << dir << "/out' 2>'" << dir << "/err' &\n"
+                                   << "echo $! >'" << dir << "/pid'\n";
+    std::system(("bash '" + dir + "/run.sh'").c_str());
+    return std::system("timeout 180 sh -c 'until xdotool search --name \"frames a second\" >/dev/null 2>&1; do sleep "
+                       "0.2; done'") == 0;
+  }
+  // Keys to the program's window, as xdotool names them.
+  static void keys(const std::string& names) {
+    std::system(("W=$(xdotool search --name 'Yorvane' | head -1); xdotool windowfocus --sync $W key --delay 60 " + names)
+                    .c_str());
+  }
+  static void type(const std::string& text) {
+    std::system(("W=$(xdotool search --name 'Yorvane' | head -1); xdotool windowfocus --sync $W type --delay 60 '" +
+                 text + "'")
+                    .c_str());
+  }
+  // Polls the file until it holds the text (or about a minute passes).
+  bool file_holds(const std::string& name, const std::string& text) {
+    for (int i = 0; i < 600; i++) {
+      if (slurp(dir + "/" + name).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  // Window pictures until done() holds of one (or about a minute passes).
+  template <typename DONE>
+  SHOT shot_until(DONE done) {
+    SHOT shot;
+    for (int i = 0; i < 120; i++) {
+      shot = shoot_window("Yorvane", dir + "/shot.xwd");
+      if (shot.width == 1280 && shot.height == 720 && done(shot)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return shot;
+  }
+};
+
+TEST_F(PlayProgram, KeysAloneLogInAndTheBarsFrameTheWorld) {
+  ASSERT_TRUE(start()) << slurp(dir + "/err");
+  // The name is filled in: Tab reaches the name, Tab again the password.
+  keys("Tab Tab");
+  type("wren");
+  keys("Return");
+  // The record holds each frame as a JSON text.
+  ASSERT_TRUE(file_holds("record", R"({\"t\":\"login\",\"name\":\"Wren\",\"password\":\"wren\"})"))
+      << slurp(dir + "/record") << slurp(dir + "/err");
+  const uint32_t bar = 0x06120C, line = 0x24402F;
+  SHOT shot = shot_until([&](const SHOT& s) {
+    return near_colour(s.at(5, 5), bar) && near_colour(s.at(5, 33), line) && near_colour(s.at(5, 694), line);
+  });
+  ASSERT_EQ(shot.width, 1280) << slurp(dir + "/err");
+  EXPECT_TRUE(near_colour(shot.at(5, 5), bar)) << hex(shot.at(5, 5));
+  EXPECT_TRUE(near_colour(shot.at(5, 33), line)) << "the top bar's separator: " << hex(shot.at(5, 33));
+  EXPECT_TRUE(near_colour(shot.at(5, 694), line)) << "the bottom bar's separator: " << hex(shot.at(5, 694));
+  EXPECT_TRUE(near_colour(shot.at(5, 715), bar)) << hex(shot.at(5, 715));
+  EXPECT_FALSE(near_colour(shot.at(5, 360), bar)) << "the picture shows between the bars";
+}
+
+TEST_F(PlayProgram, CreateReachesTheBrowserAndNoPictureShowsTheBackdrop) {
+  ASSERT_TRUE(start("view_picture=none\n")) << slurp(dir + "/err");
+  // Name, password, "Save password" (the password store's library is
+  // installed here), then "Create a Character".
+  keys("Tab Tab Tab Tab Return");
+  ASSERT_TRUE(file_holds("opened", "/play/#create")) << "was Save password offered?\n" << slurp(dir + "/err");
+  EXPECT_EQ(slurp(dir + "/opened").rfind("http://127.0.0.1:", 0), 0u) << slurp(dir + "/opened");
+  keys("shift+Tab shift+Tab");
+  type("wren");
+  keys("Return");
+  ASSERT_TRUE(file_holds("record", R"({\"t\":\"login\")")) << slurp(dir + "/err");
+  // Between the bars, at the view's four corners and its middle, only the
+  // backdrop: no sky, no ground.
+  const int points[5][2] = {{2, 40}, {1277, 40}, {2, 688}, {1277, 688}, {640, 360}};
+  SHOT shot = shot_until([&](const SHOT& s) {
+    for (const auto& p : points)
+      if (!near_colour(s.at(p[0], p[1]), 0x06120C)) return false;
+    return near_colour(s.at(5, 33), 0x24402F);
+  });
+  ASSERT_EQ(shot.width, 1280);
+  for (const auto& p : points)
+    EXPECT_TRUE(near_colour(shot.at(p[0], p[1]), 0x06120C)) << p[0] << "," << p[1] << " " << hex(shot.at(p[0], p[1]));
+  EXPECT_TRUE(near_colour(shot.at(5, 33), 0x24402F)) << "in the world, with its bars";
+}
+
+}  // namespace
+}  // namespace y3d::test
