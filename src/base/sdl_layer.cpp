@@ -545,8 +545,8 @@ struct SDL_AudioStream {
   // Recursive: SDL3's stream lock may be taken again by the same thread,
   // and the get-callback runs under it and puts.
   std::recursive_mutex lock;
-  SDL_AudioSpec src{SDL_AUDIO_F32LE, 2, 48000};
-  SDL_AudioSpec dst{SDL_AUDIO_F32LE, 2, 48000};
+  SDL_AudioLayout src{SDL_AUDIO_F32LE, 2, 48000};
+  SDL_AudioLayout dst{SDL_AUDIO_F32LE, 2, 48000};
   // Converts from src to dst as the device pulls; null when SDL2 refused.
   ::SDL_AudioStream* convert = nullptr;
   // What was put, in src's format, from head on: converted only when pulled.
@@ -579,12 +579,12 @@ AUDIO_DEVICE& audio_device() {
   return *device;
 }
 
-int frame_bytes(const SDL_AudioSpec& spec) { return SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels; }
+int frame_bytes(const SDL_AudioLayout& layout) { return SDL_AUDIO_BITSIZE(layout.format) / 8 * layout.channels; }
 
-bool valid_spec(const SDL_AudioSpec& spec) {
-  return spec.channels >= 1 && spec.channels <= 8 && spec.freq > 0 && spec.freq <= 768000 &&
-         (SDL_AUDIO_BITSIZE(spec.format) == 8 || SDL_AUDIO_BITSIZE(spec.format) == 16 ||
-          SDL_AUDIO_BITSIZE(spec.format) == 32);
+bool valid_layout(const SDL_AudioLayout& layout) {
+  return layout.channels >= 1 && layout.channels <= 8 && layout.freq > 0 && layout.freq <= 768000 &&
+         (SDL_AUDIO_BITSIZE(layout.format) == 8 || SDL_AUDIO_BITSIZE(layout.format) == 16 ||
+          SDL_AUDIO_BITSIZE(layout.format) == 32);
 }
 
 void remake_converter(SDL_AudioStream* s) {
@@ -647,7 +647,7 @@ void SDLCALL device_callback(void*, Uint8* stream, int len) {
 
 bool SDL_InitSubSystem(SDL_InitFlags flags) { return ::SDL_InitSubSystem(flags) == 0; }
 
-SDL_AudioDeviceID SDL_OpenAudioDevice(SDL_AudioDeviceID devid, const SDL_AudioSpec*) {
+SDL_AudioDeviceID SDL_OpenAudioDevice(SDL_AudioDeviceID devid, const SDL_AudioLayout*) {
   AUDIO_DEVICE& device = audio_device();
   if (devid != SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK || device.id != 0) return 0;
   ::SDL_AudioSpec want{};
@@ -664,18 +664,18 @@ SDL_AudioDeviceID SDL_OpenAudioDevice(SDL_AudioDeviceID devid, const SDL_AudioSp
   return device.id;
 }
 
-bool SDL_GetAudioDeviceFormat(SDL_AudioDeviceID devid, SDL_AudioSpec* spec, int* sample_frames) {
+bool SDL_GetAudioDeviceFormat(SDL_AudioDeviceID devid, SDL_AudioLayout* layout, int* sample_frames) {
   if (devid == 0 || devid != audio_device().id) return false;
-  if (spec) *spec = SDL_AudioSpec{SDL_AUDIO_F32LE, device_channels, device_rate};
+  if (layout) *layout = SDL_AudioLayout{SDL_AUDIO_F32LE, device_channels, device_rate};
   if (sample_frames) *sample_frames = device_frames;
   return true;
 }
 
-SDL_AudioStream* SDL_CreateAudioStream(const SDL_AudioSpec* src_spec, const SDL_AudioSpec* dst_spec) {
-  if (!src_spec || !dst_spec || !valid_spec(*src_spec) || !valid_spec(*dst_spec)) return nullptr;
+SDL_AudioStream* SDL_CreateAudioStream(const SDL_AudioLayout* src_layout, const SDL_AudioLayout* dst_layout) {
+  if (!src_layout || !dst_layout || !valid_layout(*src_layout) || !valid_layout(*dst_layout)) return nullptr;
   auto* s = new SDL_AudioStream();
-  s->src = *src_spec;
-  s->dst = *dst_spec;
+  s->src = *src_layout;
+  s->dst = *dst_layout;
   remake_converter(s);
   if (!s->convert) {
     delete s;
@@ -698,9 +698,9 @@ bool SDL_BindAudioStream(SDL_AudioDeviceID devid, SDL_AudioStream* stream) {
   {
     std::lock_guard<std::recursive_mutex> guard(stream->lock);
     // The device side is the device's fixed format.
-    SDL_AudioSpec device_spec{SDL_AUDIO_F32LE, device_channels, device_rate};
-    if (std::memcmp(&stream->dst, &device_spec, sizeof device_spec) != 0) {
-      stream->dst = device_spec;
+    SDL_AudioLayout device_layout{SDL_AUDIO_F32LE, device_channels, device_rate};
+    if (std::memcmp(&stream->dst, &device_layout, sizeof device_layout) != 0) {
+      stream->dst = device_layout;
       stream->queue.clear();
       stream->head = 0;
       remake_converter(stream);
@@ -734,13 +734,13 @@ bool SDL_ClearAudioStream(SDL_AudioStream* stream) {
   return true;
 }
 
-bool SDL_SetAudioStreamFormat(SDL_AudioStream* stream, const SDL_AudioSpec* src_spec,
-                              const SDL_AudioSpec* dst_spec) {
+bool SDL_SetAudioStreamFormat(SDL_AudioStream* stream, const SDL_AudioLayout* src_layout,
+                              const SDL_AudioLayout* dst_layout) {
   if (!stream) return false;
   std::lock_guard<std::recursive_mutex> guard(stream->lock);
-  SDL_AudioSpec src = src_spec ? *src_spec : stream->src;
-  SDL_AudioSpec dst = dst_spec ? *dst_spec : stream->dst;
-  if (!valid_spec(src) || !valid_spec(dst)) return false;
+  SDL_AudioLayout src = src_layout ? *src_layout : stream->src;
+  SDL_AudioLayout dst = dst_layout ? *dst_layout : stream->dst;
+  if (!valid_layout(src) || !valid_layout(dst)) return false;
   if (std::memcmp(&src, &stream->src, sizeof src) == 0 && std::memcmp(&dst, &stream->dst, sizeof dst) == 0)
     return stream->convert != nullptr;
   bool bound = !stream->scratch.empty();
@@ -799,9 +799,9 @@ SDL_IOStream* SDL_IOFromConstMem(const void* mem, size_t size) {
   return reinterpret_cast<SDL_IOStream*>(::SDL_RWFromConstMem(mem, (int)size));
 }
 
-bool SDL_LoadWAV_IO(SDL_IOStream* src, bool closeio, SDL_AudioSpec* spec, uint8_t** audio_buf,
+bool SDL_LoadWAV_IO(SDL_IOStream* src, bool closeio, SDL_AudioLayout* layout, uint8_t** audio_buf,
                     uint32_t* audio_len) {
-  if (!src || !spec || !audio_buf || !audio_len) {
+  if (!src || !layout || !audio_buf || !audio_len) {
     if (src && closeio) SDL_RWclose(reinterpret_cast<SDL_RWops*>(src));
     return false;
   }
@@ -809,7 +809,7 @@ bool SDL_LoadWAV_IO(SDL_IOStream* src, bool closeio, SDL_AudioSpec* spec, uint8_
   Uint8* buffer = nullptr;
   Uint32 length = 0;
   if (!::SDL_LoadWAV_RW(reinterpret_cast<SDL_RWops*>(src), closeio ? 1 : 0, &got, &buffer, &length)) return false;
-  *spec = SDL_AudioSpec{got.format, got.channels, got.freq};
+  *layout = SDL_AudioLayout{got.format, got.channels, got.freq};
   *audio_buf = buffer;
   *audio_len = length;
   return true;

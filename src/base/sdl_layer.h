@@ -335,7 +335,7 @@ constexpr SDL_AudioFormat SDL_AUDIO_F32LE = 0x8120u;
 using SDL_AudioDeviceID = uint32_t;  // 0 for none
 constexpr SDL_AudioDeviceID SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK = 0xFFFFFFFFu;
 
-struct SDL_AudioSpec {
+struct SDL_AudioLayout {
   SDL_AudioFormat format;
   int channels;
   int freq;
@@ -348,19 +348,19 @@ using SDL_AudioStreamCallback = void (*)(void* userdata, SDL_AudioStream* stream
                                          int total_amount);
 
 bool SDL_InitSubSystem(SDL_InitFlags flags);
-// spec is ignored: the device always runs at the layer's fixed format.
-SDL_AudioDeviceID SDL_OpenAudioDevice(SDL_AudioDeviceID devid, const SDL_AudioSpec* spec);
-bool SDL_GetAudioDeviceFormat(SDL_AudioDeviceID devid, SDL_AudioSpec* spec, int* sample_frames);
-SDL_AudioStream* SDL_CreateAudioStream(const SDL_AudioSpec* src_spec, const SDL_AudioSpec* dst_spec);
+// layout is ignored: the device always runs at the layer's fixed format.
+SDL_AudioDeviceID SDL_OpenAudioDevice(SDL_AudioDeviceID devid, const SDL_AudioLayout* layout);
+bool SDL_GetAudioDeviceFormat(SDL_AudioDeviceID devid, SDL_AudioLayout* layout, int* sample_frames);
+SDL_AudioStream* SDL_CreateAudioStream(const SDL_AudioLayout* src_layout, const SDL_AudioLayout* dst_layout);
 bool SDL_SetAudioStreamGetCallback(SDL_AudioStream* stream, SDL_AudioStreamCallback callback, void* userdata);
 bool SDL_BindAudioStream(SDL_AudioDeviceID devid, SDL_AudioStream* stream);
 bool SDL_LockAudioStream(SDL_AudioStream* stream);
 bool SDL_UnlockAudioStream(SDL_AudioStream* stream);
 bool SDL_ClearAudioStream(SDL_AudioStream* stream);
-// Null src_spec or dst_spec leaves that side as it is; the device side of a
+// Null src_layout or dst_layout leaves that side as it is; the device side of a
 // bound stream stays the device's format.
-bool SDL_SetAudioStreamFormat(SDL_AudioStream* stream, const SDL_AudioSpec* src_spec,
-                              const SDL_AudioSpec* dst_spec);
+bool SDL_SetAudioStreamFormat(SDL_AudioStream* stream, const SDL_AudioLayout* src_layout,
+                              const SDL_AudioLayout* dst_layout);
 bool SDL_SetAudioStreamGain(SDL_AudioStream* stream, float gain);
 float SDL_GetAudioStreamGain(SDL_AudioStream* stream);
 bool SDL_PutAudioStreamData(SDL_AudioStream* stream, const void* buf, int len);
@@ -372,7 +372,7 @@ int SDL_GetAudioStreamAvailable(SDL_AudioStream* stream);
 SDL_IOStream* SDL_IOFromConstMem(const void* mem, size_t size);
 // Closes src when closeio is set, whether it succeeds or not; free audio_buf
 // with SDL_free.
-bool SDL_LoadWAV_IO(SDL_IOStream* src, bool closeio, SDL_AudioSpec* spec, uint8_t** audio_buf,
+bool SDL_LoadWAV_IO(SDL_IOStream* src, bool closeio, SDL_AudioLayout* layout, uint8_t** audio_buf,
                     uint32_t* audio_len);
 
 }  // namespace sdl3

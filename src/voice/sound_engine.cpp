@@ -21,7 +21,7 @@ namespace y3d::sound {
 namespace {
 
 struct SAMPLES {
-  sdl3::SDL_AudioSpec spec{};
+  sdl3::SDL_AudioLayout layout{};
   std::vector<uint8_t> bytes;
 };
 
@@ -65,8 +65,8 @@ ENGINE& engine() {
   return *e;
 }
 
-int64_t frame_bytes(const sdl3::SDL_AudioSpec& spec) {
-  return (int64_t)(spec.format & 0xFFu) / 8 * spec.channels;
+int64_t frame_bytes(const sdl3::SDL_AudioLayout& layout) {
+  return (int64_t)(layout.format & 0xFFu) / 8 * layout.channels;
 }
 
 bool valid_channel(int channel) { return channel >= 0 && channel < channel_count; }
@@ -92,10 +92,10 @@ void start_audio(ENGINE& e) {
   if (!sdl3::SDL_InitSubSystem(sdl3::SDL_INIT_AUDIO)) return;
   e.device = sdl3::SDL_OpenAudioDevice(sdl3::SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, nullptr);
   if (e.device == 0) return;
-  sdl3::SDL_AudioSpec spec{};
-  if (!sdl3::SDL_GetAudioDeviceFormat(e.device, &spec, nullptr)) return;
+  sdl3::SDL_AudioLayout layout{};
+  if (!sdl3::SDL_GetAudioDeviceFormat(e.device, &layout, nullptr)) return;
   for (SOUND_CHANNEL& c : e.channels) {
-    c.stream = sdl3::SDL_CreateAudioStream(&spec, &spec);
+    c.stream = sdl3::SDL_CreateAudioStream(&layout, &layout);
     if (!c.stream) continue;
     sdl3::SDL_SetAudioStreamGetCallback(c.stream, refill_looping_sound, &c);
     sdl3::SDL_BindAudioStream(e.device, c.stream);
@@ -144,7 +144,7 @@ bool decode_wav(const std::vector<uint8_t>& body, SAMPLES& out) {
   if (!io) return false;
   uint8_t* buffer = nullptr;
   uint32_t length = 0;
-  if (!sdl3::SDL_LoadWAV_IO(io, true, &out.spec, &buffer, &length)) return false;
+  if (!sdl3::SDL_LoadWAV_IO(io, true, &out.layout, &buffer, &length)) return false;
   out.bytes.assign(buffer, buffer + length);
   sdl3::SDL_free(buffer);
   return true;
@@ -179,7 +179,7 @@ bool decode_mpeg(const std::vector<uint8_t>& body, SAMPLES& out) {
   }
   d.delete_handle(h);
   if (!have_format || rate <= 0 || rate > 768000 || channels <= 0 || out.bytes.empty()) return false;
-  out.spec = sdl3::SDL_AudioSpec{sdl3::SDL_AUDIO_S16LE, channels, (int)rate};
+  out.layout = sdl3::SDL_AudioLayout{sdl3::SDL_AUDIO_S16LE, channels, (int)rate};
   return true;
 }
 
@@ -200,7 +200,7 @@ void load_sound(int channel, int32_t generation, std::string url) {
                 std::memcmp(body.data() + 8, "WAVE", 4) == 0);
     loaded = wav ? decode_wav(body, *samples) : decode_mpeg(body, *samples);
     // Whole frames only, and no more than a stream can take in one put.
-    int64_t frame = frame_bytes(samples->spec);
+    int64_t frame = frame_bytes(samples->layout);
     if (loaded && (frame <= 0 || samples->bytes.size() > (uint64_t)INT32_MAX)) loaded = false;
     if (loaded) samples->bytes.resize(samples->bytes.size() / (size_t)frame * (size_t)frame);
   }
@@ -212,7 +212,7 @@ void load_sound(int channel, int32_t generation, std::string url) {
   }
   sdl3::SDL_LockAudioStream(c.stream);
   sdl3::SDL_ClearAudioStream(c.stream);
-  if (!sdl3::SDL_SetAudioStreamFormat(c.stream, &samples->spec, nullptr)) {
+  if (!sdl3::SDL_SetAudioStreamFormat(c.stream, &samples->layout, nullptr)) {
     sdl3::SDL_UnlockAudioStream(c.stream);
     c.state.store(4);
     return;
