@@ -1,10 +1,14 @@
-// The world's message mix through our parser and through RapidJSON, side by
-// side; the run ends with the ratio of the two for every message.
+// The world's message mix through our parser, RapidJSON and simdjson, side
+// by side; the run ends with our time over each of theirs for every
+// message. Goal: at most RapidJSON's time everywhere, and at least 500 MB/s
+// on the full view.
 #include "base/json.h"
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
+#include <simdjson.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -95,8 +99,26 @@ void BM_rapidjson(benchmark::State& state) {
   state.SetLabel(names[state.range(0)]);
 }
 
-BENCHMARK(BM_y3d)->DenseRange(0, 3);
-BENCHMARK(BM_rapidjson)->DenseRange(0, 3);
+// simdjson's own way: one parser reused, the input padded once.
+void BM_simdjson(benchmark::State& state) {
+  const std::string& m = message((int)state.range(0));
+  simdjson::padded_string padded(m);
+  simdjson::dom::parser parser;
+  for (auto _ : state) {
+    simdjson::dom::element e;
+    auto error = parser.parse(padded).get(e);
+    benchmark::DoNotOptimize(e);
+    if (error) state.SkipWithError("parse failed");
+  }
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)m.size());
+  state.SetLabel(names[state.range(0)]);
+}
+
+double least(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+BENCHMARK(BM_y3d)->DenseRange(0, 3)->ComputeStatistics("min", least);
+BENCHMARK(BM_rapidjson)->DenseRange(0, 3)->ComputeStatistics("min", least);
+BENCHMARK(BM_simdjson)->DenseRange(0, 3)->ComputeStatistics("min", least);
 
 }  // namespace
 
@@ -104,12 +126,15 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RATIO_REPORTER reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%-6s %10s %12s %14s %18s\n", "msg", "bytes", "ours (ns)", "rapidjson (ns)", "ours / rapidjson");
+  std::printf("\n%-6s %8s %10s %15s %14s %17s %16s\n", "msg", "bytes", "ours (ns)", "rapidjson (ns)",
+              "simdjson (ns)", "ours / rapidjson", "ours / simdjson");
   for (int i = 0; i < 4; i++) {
-    std::string ours = "BM_y3d/" + std::to_string(i), theirs = "BM_rapidjson/" + std::to_string(i);
-    if (!reporter.ns.count(ours) || !reporter.ns.count(theirs)) continue;
-    double a = reporter.ns[ours], b = reporter.ns[theirs];
-    std::printf("%-6s %10zu %12.1f %14.1f %18.2f", names[i], message(i).size(), a, b, a / b);
+    std::string n = "/" + std::to_string(i);
+    if (!reporter.ns.count("BM_y3d" + n) || !reporter.ns.count("BM_rapidjson" + n) ||
+        !reporter.ns.count("BM_simdjson" + n))
+      continue;
+    double a = reporter.ns["BM_y3d" + n], b = reporter.ns["BM_rapidjson" + n], c = reporter.ns["BM_simdjson" + n];
+    std::printf("%-6s %8zu %10.1f %15.1f %14.1f %17.2f %16.2f", names[i], message(i).size(), a, b, c, a / b, a / c);
     if (i == 3) std::printf("   (ours %.0f MB/s)", message(i).size() / a * 1e3);
     std::printf("\n");
   }

@@ -8,10 +8,16 @@
 #include <vector>
 
 struct RATIO_REPORTER : benchmark::ConsoleReporter {
-  std::map<std::string, double> ns;  // by benchmark name; runs that failed are left out
+  // By benchmark name; runs that failed are left out. With repetitions the
+  // least time is kept: the one other work on a shared machine disturbed least.
+  std::map<std::string, double> ns;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (!run.error_occurred) ns[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const double t = run.GetAdjustedRealTime();
+      auto [at, added] = ns.try_emplace(run.benchmark_name(), t);
+      if (!added && t < at->second) at->second = t;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 };

@@ -57,10 +57,9 @@ void set_text(std::string& out, const VALUE& v, const char* name, const char* fa
 
 bool truth_of(const VALUE& v, const char* name) { return v.get(name).truthy(); }
 
-const std::vector<VALUE>& array_of(const VALUE& v, const char* name) {
-  static const std::vector<VALUE>* none = new std::vector<VALUE>();
+const json::ITEMS& array_of(const VALUE& v, const char* name) {
   const VALUE& m = v.get(name);
-  return m.kind == 4 ? m.items : *none;
+  return m.kind == 4 ? m.items : json::null_value().items;
 }
 
 std::vector<std::string> texts_of(const VALUE& v, const char* name) {
@@ -115,10 +114,10 @@ void read_item_into(INVENTORY_ITEM& item, const VALUE& e) {
 void read_sheet(const VALUE& m, SHEET& s) {
   s.valid = true;
   s.points = int_of(m, "points", 0);
-  const std::vector<VALUE>& inventory = array_of(m, "inventory");
+  const json::ITEMS& inventory = array_of(m, "inventory");
   s.inventory.resize(inventory.size());
   for (size_t i = 0; i < inventory.size(); i++) read_item_into(s.inventory[i], inventory[i]);
-  const std::vector<VALUE>& equipment = array_of(m, "equipment");
+  const json::ITEMS& equipment = array_of(m, "equipment");
   s.equipment.resize(equipment.size());
   for (size_t i = 0; i < equipment.size(); i++) {
     const VALUE& e = equipment[i];
@@ -133,7 +132,7 @@ void read_sheet(const VALUE& m, SHEET& s) {
       slot.item = INVENTORY_ITEM();
     }
   }
-  const std::vector<VALUE>& attrs = array_of(m, "attrs");
+  const json::ITEMS& attrs = array_of(m, "attrs");
   s.attrs.resize(attrs.size());
   for (size_t i = 0; i < attrs.size(); i++) {
     set_text(s.attrs[i].key, attrs[i], "key");
@@ -141,7 +140,7 @@ void read_sheet(const VALUE& m, SHEET& s) {
     s.attrs[i].base = num_of(attrs[i], "base", 0);
     s.attrs[i].total = num_of(attrs[i], "total", 0);
   }
-  const std::vector<VALUE>& known = array_of(m, "known");
+  const json::ITEMS& known = array_of(m, "known");
   s.known.resize(known.size());
   for (size_t i = 0; i < known.size(); i++) {
     KNOWN_ABILITY& k = s.known[i];
@@ -152,7 +151,7 @@ void read_sheet(const VALUE& m, SHEET& s) {
     k.level = int_of(known[i], "level", 0);
     k.have = truth_of(known[i], "have");
   }
-  const std::vector<VALUE>& recommend = array_of(m, "recommend");
+  const json::ITEMS& recommend = array_of(m, "recommend");
   s.recommend.resize(recommend.size());
   for (size_t i = 0; i < recommend.size(); i++) {
     set_text(s.recommend[i].slot_name, recommend[i], "slot_name");

@@ -57,10 +57,7 @@ const HEIGHT_TABLE height_table;
 
 bool is_true(const json::VALUE& v) { return v.kind == 1 && v.boolean; }
 
-const std::vector<json::VALUE>& array_items(const json::VALUE& v) {
-  static const std::vector<json::VALUE> none;
-  return v.kind == 4 ? v.items : none;
-}
+const json::ITEMS& array_items(const json::VALUE& v) { return v.kind == 4 ? v.items : json::null_value().items; }
 
 uint64_t cell_key(int32_t x, int32_t y) { return ((uint64_t)(uint32_t)x << 32) | (uint32_t)y; }
 
@@ -125,8 +122,8 @@ void store_props(const json::VALUE& list, int32_t cx, int32_t cy, int32_t cz) {
   }
 }
 
-const std::string& kind_name_at(const json::VALUE& kinds, int32_t index) {
-  static const std::string none;
+const json::TEXT& kind_name_at(const json::VALUE& kinds, int32_t index) {
+  const json::TEXT& none = json::null_value().text_value;
   if (index < 0 || kinds.kind != 4 || (size_t)index >= kinds.items.size()) return none;
   const json::VALUE& name = kinds.items[(size_t)index];
   return name.kind == 3 ? name.text_value : none;
@@ -151,7 +148,7 @@ void change_cells(std::unordered_set<uint64_t>& set, const std::vector<int32_t>&
 
 // One cell's letter from a rows text: Latin-1 survives UTF-8, anything
 // wider is no letter. `at` moves past the bytes the cell used.
-uint8_t next_letter(const std::string& text, size_t& at) {
+uint8_t next_letter(std::string_view text, size_t& at) {
   uint8_t c = (uint8_t)text[at];
   if (c < 0x80) {
     at += 1;
@@ -183,16 +180,16 @@ void read_view_area(const json::VALUE& view) {
   size_t s = (size_t)(2 * radius + 1);
   rows.assign(s * s, 0);
   heights.assign(s * s, 0);
-  const std::vector<json::VALUE>& row_texts = array_items(view.get("rows"));
-  const std::vector<json::VALUE>& height_texts = array_items(view.get("heights"));
+  const json::ITEMS& row_texts = array_items(view.get("rows"));
+  const json::ITEMS& height_texts = array_items(view.get("heights"));
   for (size_t i = 0; i < s; i++) {
     if (i < row_texts.size() && row_texts[i].kind == 3) {
-      const std::string& text = row_texts[i].text_value;
+      std::string_view text = row_texts[i].text_value;
       size_t at = 0;
       for (size_t j = 0; j < s && at < text.size(); j++) rows[i * s + j] = next_letter(text, at);
     }
     if (i < height_texts.size() && height_texts[i].kind == 3) {
-      const std::string& text = height_texts[i].text_value;
+      std::string_view text = height_texts[i].text_value;
       for (size_t j = 0; j < s && j < text.size(); j++) heights[i * s + j] = height_table.of[(uint8_t)text[j]];
     }
   }

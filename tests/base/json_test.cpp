@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 using y3d::json::VALUE;
@@ -190,6 +192,118 @@ TEST(Json, AFailedParseLeavesNothingForTheNext) {
   ASSERT_TRUE(parse(R"([{"a":"z"}])", v));
   EXPECT_STREQ(v.items[0].text("a", ""), "z");
   EXPECT_EQ(v.items[0].names.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// What strtod makes of the run of number bytes at the start of text (at
+// most 63): whether it reads all of text, and the value.
+bool strtod_reads(const std::string& text, double& value) {
+  std::string run = text.substr(0, 63);
+  size_t n = run.find_first_not_of("+-0123456789.eE");
+  if (n != std::string::npos) run.resize(n);
+  char* stop = nullptr;
+  value = std::strtod(run.c_str(), &stop);
+  return !run.empty() && (size_t)(stop - run.c_str()) == text.size();
+}
+
+void expect_as_strtod(const std::string& text) {
+  double expected = 0;
+  bool whole = strtod_reads(text, expected);
+  VALUE v;
+  ASSERT_EQ(parse(text, v), whole) << text;
+  if (!whole) return;
+  ASSERT_EQ(v.kind, 2u) << text;
+  uint64_t a, b;
+  std::memcpy(&a, &v.number_value, 8);
+  std::memcpy(&b, &expected, 8);
+  EXPECT_EQ(a, b) << text << " gave " << v.number_value << ", strtod " << expected;
+}
+
+// Numbers take a quicker road than strtod; these are where such roads go
+// wrong: halfway cases, the ends of the range, long mantissas, signs.
+TEST(Json, NumbersAreBitForBitWhatStrtodReads) {
+  const char* cases[] = {
+      "0", "-0", "-0.0", "+0", "7", "-7", "+.5e1", "5.", ".5", "-.5", "00012", "0.1", "0.30000000000000004",
+      "9007199254740992", "9007199254740993", "9007199254740995", "-9007199254740993", "9223372036854775807",
+      "9223372036854775808", "18446744073709551615", "18446744073709551616", "1234567890123456789",
+      "12345678901234567890", "99999999999999999999", "123456789012345678901234567890e-10",
+      "1.00000000000000011102230246251565404236316680908203125",
+      "1.00000000000000011102230246251565404236316680908203126", "2.2250738585072011e-308",
+      "2.2250738585072012e-308", "2.2250738585072014e-308", "4.9406564584124654e-324", "2.4703282292062327e-324",
+      "2.4703282292062328e-324", "1e-400", "-1e-400", "1.7976931348623157e308", "1.7976931348623158e308",
+      "1.7976931348623159e308", "1e309", "-1e309", "1e99999999999999999999", "1e-99999999999999999999",
+      "7.038531e-26", "8.98846567431158e307", "1E+2", "1e-0", "3.14159265358979323846264338327950288419716939937510",
+      "0.000000000000000000000000000000000000000000000000000000000001", "1e", "1.5e+", "1e5.5", "1.2.3", "-", "+",
+      "-+1", "+-1", "++1", "--1", ".", "-.", "e5", ".e5", "5e", "5-3", "0x10", "1e+-5",
+  };
+  for (const char* c : cases) expect_as_strtod(c);
+  // 63 digits are read, with whatever they round to; the 64th is left over.
+  expect_as_strtod("0." + std::string(61, '7'));
+  expect_as_strtod("1" + std::string(62, '0'));
+}
+
+TEST(Json, RandomNumbersAreBitForBitWhatStrtodReads) {
+  uint64_t seed = 0x9E3779B97F4A7C15ull;
+  auto next = [&](uint64_t n) {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    return seed % n;
+  };
+  for (int i = 0; i < 20000; i++) {
+    std::string t;
+    if (next(4) == 0) t += "-+"[next(2)];
+    size_t digits = 1 + next(next(3) == 0 ? 40 : 18);
+    size_t point = next(digits + 2);
+    for (size_t d = 0; d < digits; d++) {
+      if (d == point) t += '.';
+      t += (char)('0' + next(10));
+    }
+    if (next(3) == 0) t += "eE"[next(2)] + std::string(next(2) ? "-" : "") + std::to_string(next(700));
+    expect_as_strtod(t);
+  }
+}
+
+// A parsed tree lives in one arena; these are the ways a caller can take
+// or change part of it, each checked after the tree is gone (the sanitizers
+// see any read of freed memory and any leak).
+TEST(Json, PartsOfAParsedTreeOutliveItAndTakeChanges) {
+  const std::string text =
+      R"({"a":{"b":["x","a text longer than any small string buffer"]},"l":[[1,2],[3]],"n":"name"})";
+  {
+    VALUE v;
+    ASSERT_TRUE(parse(text, v));
+    VALUE a = std::move(v.items[0]);  // as a reader keeping one member
+    EXPECT_EQ(v.items[0].kind, 0u);
+    v = VALUE();
+    ASSERT_EQ(a.get("b").items.size(), 2u);
+    EXPECT_EQ(a.get("b").items[1].text_value, "a text longer than any small string buffer");
+  }
+  {
+    VALUE v;
+    ASSERT_TRUE(parse(text, v));
+    // Grown, renamed and rewritten in place, as a frame reader appends.
+    v.names.emplace_back("extra");
+    v.items.push_back(VALUE());
+    v.names[2] = "renamed";
+    v.items[2].text_value += " and more";
+    VALUE& l = v.items[1];
+    l.items[0].items.push_back(std::move(l.items[1]));
+    l.items.emplace_back().text_value = "appended";
+    VALUE grown = std::move(l);  // items that are partly parsed, partly new
+    VALUE whole = std::move(v);
+    v = VALUE();
+    ASSERT_EQ(grown.items.size(), 3u);
+    ASSERT_EQ(grown.items[0].items.size(), 3u);
+    EXPECT_EQ(grown.items[0].items[2].items[0].number_value, 3);
+    EXPECT_EQ(grown.items[2].text_value, "appended");
+    EXPECT_EQ(whole.names.size(), 4u);
+    EXPECT_EQ(whole.names[3], "extra");
+    EXPECT_STREQ(whole.text("renamed", ""), "name and more");
+    whole = std::move(whole.items[0]);  // a member over its own tree
+    EXPECT_EQ(whole.get("b").items[0].text_value, "x");
+  }
 }
 
 }  // namespace
