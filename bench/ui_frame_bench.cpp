@@ -130,6 +130,7 @@ void run(benchmark::State& state, DECLARE declare) {
   // The pointer sweeps across; the first frames hover a button, so the
   // pointing glove's picture is made before the count starts.
   float px = 0;
+  size_t vertices = 0;
   auto frame = [&] {
     px = px > 1800 ? 0 : px + 7;
     ui_push_pointer(false, px, 300);
@@ -137,7 +138,8 @@ void run(benchmark::State& state, DECLARE declare) {
     ui_begin_frame(W, H);
     declare();
     ui_end_frame();
-    benchmark::DoNotOptimize(draw_vertices().size());
+    vertices = draw_vertices().size();
+    benchmark::DoNotOptimize(vertices);
     draw_flush();
   };
   for (int i = 0; i < 3; i++) frame();  // storage grows to its size
@@ -150,6 +152,7 @@ void run(benchmark::State& state, DECLARE declare) {
   long after = allocations.load();
   const double elements = (double)ui_element_count();
   state.counters["elements"] = elements;
+  state.counters["vertices"] = (double)vertices;
   state.counters["s_per_element"] =
       benchmark::Counter(elements, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_frame"] = frames ? (double)(after - before) / (double)frames : 0;

@@ -167,6 +167,14 @@ void draw_pop_clip() {
   if (!l.clips.empty()) l.clips.pop_back();
 }
 
+bool draw_clip_rect(float out[4]) {
+  DRAW_LIST& l = list();
+  if (l.clips.empty()) return false;
+  const CLIP& c = l.clips.back();
+  out[0] = c.x, out[1] = c.y, out[2] = c.w, out[3] = c.h;
+  return true;
+}
+
 // ---- Batching ----
 
 PICTURE_ID draw_letter_picture() {
@@ -242,6 +250,46 @@ void draw_quad(float x0, float y0, float x1, float y1, float u0, float v0, float
   push_vertex(l, x1, y1, kind, u1, v1, cb);
   push_vertex(l, x0, y1, kind, u0, v1, cb);
   grow_last_batch(l, 6);
+}
+
+// Text is most of what the list holds: the vertices of a run are made on
+// the stack and join the list in one copy; each corner's place is worked
+// out once (the same sums as push_vertex's, so the same values), and only
+// quads that cross the clip take draw_quad's way.
+void draw_letter_quads(const LETTER_QUAD* quads, size_t count, const COLOUR& c) {
+  DRAW_LIST& l = list();
+  constexpr size_t STAGE = 48;
+  FLAT_VERTEX stage[STAGE * 6];
+  size_t staged = 0;
+  auto flush = [&] {
+    l.vertices.insert(l.vertices.end(), stage, stage + staged);
+    grow_last_batch(l, (int)staged);
+    staged = 0;
+  };
+  for (size_t i = 0; i < count; i++) {
+    const LETTER_QUAD& q = quads[i];
+    if (!(q.x0 < q.x1) || !(q.y0 < q.y1)) continue;
+    if (!l.clips.empty()) {
+      const CLIP& clip = l.clips.back();
+      if (!(q.x0 >= clip.x && q.y0 >= clip.y && q.x1 <= clip.x + clip.w && q.y1 <= clip.y + clip.h)) {
+        flush();
+        draw_quad(q.x0, q.y0, q.x1, q.y1, q.u0, q.v0, q.u1, q.v1, FLAT_LETTER, c, c);
+        continue;
+      }
+    }
+    const float x0 = q.x0 / l.width * 2 - 1, x1 = q.x1 / l.width * 2 - 1;
+    const float y0 = 1 - q.y0 / l.height * 2, y1 = 1 - q.y1 / l.height * 2;
+    FLAT_VERTEX* v = stage + staged;
+    v[0] = FLAT_VERTEX{{x0, y0, FLAT_LETTER}, {q.u0, q.v0}, c.a, {c.r, c.g, c.b}};
+    v[1] = FLAT_VERTEX{{x1, y0, FLAT_LETTER}, {q.u1, q.v0}, c.a, {c.r, c.g, c.b}};
+    v[2] = FLAT_VERTEX{{x1, y1, FLAT_LETTER}, {q.u1, q.v1}, c.a, {c.r, c.g, c.b}};
+    v[3] = FLAT_VERTEX{{x0, y0, FLAT_LETTER}, {q.u0, q.v0}, c.a, {c.r, c.g, c.b}};
+    v[4] = FLAT_VERTEX{{x1, y1, FLAT_LETTER}, {q.u1, q.v1}, c.a, {c.r, c.g, c.b}};
+    v[5] = FLAT_VERTEX{{x0, y1, FLAT_LETTER}, {q.u0, q.v1}, c.a, {c.r, c.g, c.b}};
+    staged += 6;
+    if (staged == STAGE * 6) flush();
+  }
+  if (staged) flush();
 }
 
 void draw_rect(float x, float y, float w, float h, const COLOUR& colour) {

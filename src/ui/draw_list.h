@@ -2,6 +2,7 @@
 // handed to the renderer over the finished world. Coordinates are pixels
 // with the origin at the target's top-left; the list converts to clip space.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -44,6 +45,8 @@ void draw_set_blend(int mode);
 // ---- Clipping ----
 void draw_push_clip(float x, float y, float w, float h);
 void draw_pop_clip();
+// The clip in force (x, y, w, h); false when there is none.
+bool draw_clip_rect(float out[4]);
 
 // ---- Batching ----
 // -1 asks for no particular picture: it joins the last batch when it can.
@@ -71,6 +74,12 @@ void draw_round_rect_outline(float x, float y, float w, float h, float radius, f
 void draw_soft_rect(float x, float y, float w, float h, float radius, float fade, const COLOUR& colour);
 void draw_texture(PICTURE_ID picture, float x, float y, float w, float h, float u0, float v0, float u1, float v1,
                   const COLOUR& tint);
+// Letter quads of one colour, as draw_quad draws each (FLAT_LETTER), in
+// one go.
+struct LETTER_QUAD {
+  float x0, y0, x1, y1, u0, v0, u1, v1;
+};
+void draw_letter_quads(const LETTER_QUAD* quads, size_t count, const COLOUR& colour);
 // points: four x, y pairs; uvs: four u, v pairs or null; colours: four.
 // Not clipped.
 void draw_quad_points(PICTURE_ID picture, const float* points, const float* uvs, const COLOUR* colours);

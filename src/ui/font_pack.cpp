@@ -1,5 +1,6 @@
 #include "ui/font_pack.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -62,6 +63,23 @@ void link_quick_glyphs(STRIKE& s) {
     s.ascii[c] = it == s.glyphs.end() ? nullptr : &it->second;
   }
   s.question = s.ascii['?'];
+}
+
+// The emoji's box, then every glyph box that can be drawn (one with a
+// value that is not finite never is).
+void find_reach(STRIKE& s) {
+  s.reach_left = 0.05f, s.reach_top = -0.93f, s.reach_right = 0.05f + 1.15f, s.reach_bottom = -0.93f + 1.15f;
+  s.forward = true;
+  for (const auto& [code, g] : s.glyphs) {
+    if (!(g.advance >= 0)) s.forward = false;
+    float right = g.left + g.width, bottom = g.top + g.height;
+    if (!g.ink || !std::isfinite(right) || !std::isfinite(bottom)) continue;
+    s.reach_left = std::min(s.reach_left, g.left);
+    s.reach_top = std::min(s.reach_top, g.top);
+    s.reach_right = std::max(s.reach_right, right);
+    s.reach_bottom = std::max(s.reach_bottom, bottom);
+  }
+  s.reach_left = std::min(s.reach_left, 0.0f);
 }
 
 // One character of a text: either an emoji with its sheet cell, or a
@@ -224,7 +242,10 @@ bool load_ui_fonts(const uint8_t* bytes, size_t length) {
   t.images = std::move(images);
   t.fonts = std::move(fonts);
   for (FONT& f : t.fonts)
-    for (STRIKE& s : f.strikes) link_quick_glyphs(s);
+    for (STRIKE& s : f.strikes) {
+      link_quick_glyphs(s);
+      find_reach(s);
+    }
   draw_atlases_changed();
   return true;
 }
@@ -321,10 +342,21 @@ float draw_text_n(int font, const char* text, size_t length, float size, float x
   float baseline = std::floor(s->ascent * size + y + 0.5f);
   const unsigned char* p = (const unsigned char*)text;
   uint64_t n = text_length(text, length);
+  // Letters go to the list a run at a time.
+  LETTER_QUAD run[64];
+  size_t queued = 0;
   TEXT_STEP step;
   for (uint64_t i = 0; i < n; i += step.bytes) {
-    read_step(*s, p + i, n - i, step);
+    if (p[i] < 0x80) {
+      step.bytes = 1;
+      step.emoji_picture = -1;
+      step.glyph = s->ascii[p[i]] ? s->ascii[p[i]] : s->question;
+    } else {
+      read_step(*s, p + i, n - i, step);
+    }
     if (step.emoji_picture >= 0) {
+      draw_letter_quads(run, queued, colour);
+      queued = 0;
       float side = 1.15f * size;
       COLOUR tint{colour.a, colour.a, colour.a, colour.a};
       draw_texture(step.emoji_picture, pen + 0.05f * size, baseline - 0.93f * size, side, side, step.emoji_rect[0],
@@ -337,12 +369,27 @@ float draw_text_n(int font, const char* text, size_t length, float size, float x
     if (!g) continue;
     if (g->ink) {
       float left = pen + g->left * size, top = baseline + g->top * size;
-      draw_quad(left, top, left + g->width * size, top + g->height * size, g->u0, g->v0, g->u1, g->v1, FLAT_LETTER,
-                colour, colour);
+      run[queued++] = LETTER_QUAD{left, top, left + g->width * size, top + g->height * size, g->u0, g->v0, g->u1, g->v1};
+      if (queued == sizeof run / sizeof run[0]) {
+        draw_letter_quads(run, queued, colour);
+        queued = 0;
+      }
     }
     pen += g->advance * size + spacing;
   }
+  draw_letter_quads(run, queued, colour);
   return pen;
+}
+
+bool text_line_hidden(const STRIKE& s, float size, float spacing, float x, float y, float width, const float clip[4]) {
+  // The box every letter lies in, a pixel wider for the rounding of the
+  // pen's sums; comparisons with NaN keep the line.
+  const float pen = std::floor(x + 0.5f), baseline = std::floor(s.ascent * size + y + 0.5f);
+  const float top = baseline + s.reach_top * size - 1, bottom = baseline + s.reach_bottom * size + 1;
+  if (bottom <= clip[1] || top >= clip[1] + clip[3]) return true;
+  if (!s.forward || !(spacing >= 0) || !(width >= 0)) return false;  // the pen may step back
+  const float left = pen + s.reach_left * size - 1, right = pen + width + s.reach_right * size + 1;
+  return right <= clip[0] || left >= clip[0] + clip[2];
 }
 
 float draw_text(int font, const char* text, float size, float x, float y, const COLOUR& colour) {

@@ -28,6 +28,10 @@ struct STRIKE {
   std::unordered_map<uint32_t, GLYPH> glyphs;
   const GLYPH* ascii[128];   // quick path, null where the map has none
   const GLYPH* question;     // "?", stands in for what is missing
+  // How far any glyph's box or emoji reaches from the pen and the
+  // baseline, fractions of the size; and whether every advance is forward.
+  float reach_left, reach_top, reach_right, reach_bottom;
+  bool forward;
 };
 
 struct FONT {
@@ -66,5 +70,9 @@ float measure_text(int font, const char* text, float size);
 float draw_text_n(int font, const char* text, size_t length, float size, float x, float y, const COLOUR& colour,
                   float spacing);
 float draw_text(int font, const char* text, float size, float x, float y, const COLOUR& colour);
+// Whether drawing a line of that measured width with draw_text_n at (x, y)
+// in the strike's font would put all its ink outside the clip (x, y, w, h),
+// so that it need not be drawn at all.
+bool text_line_hidden(const STRIKE& s, float size, float spacing, float x, float y, float width, const float clip[4]);
 
 }  // namespace y3d

@@ -17,6 +17,17 @@ struct EDIT_OP {
   int32_t code_point;
 };
 
+// A word of a text element and its width, or (length 0) a line break at
+// start; the layout measures each word once a frame.
+struct TEXT_WORD {
+  uint64_t start, length;
+  float width;
+};
+struct WORD_SPAN {
+  size_t first, count;  // in UI_CONTEXT::words
+  float space;          // the width of a space
+};
+
 struct UI_CONTEXT {
   // ---- Metrics ----
   float width = 1, height = 1;
@@ -33,6 +44,9 @@ struct UI_CONTEXT {
   int count = 0;
   std::vector<int> open;
   std::unordered_map<UI_ID, ELEMENT_STATE> states;
+  // The words of every text element, by element index.
+  std::vector<TEXT_WORD> words;
+  std::vector<WORD_SPAN> element_words;
 
   // ---- Drawing pass ----
   std::vector<int> deferred;

@@ -3,6 +3,7 @@
 // list is collected; floating layers last, then the focus pointer.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/settings.h"
 #include "ui/font_pack.h"
@@ -35,39 +36,62 @@ inline float clamp_sizing(const SIZING& s, float v) {
 
 inline bool is_break(char ch) { return ch == ' ' || ch == '\n'; }
 
-// Measures spans of one text with its strike: ASCII through the strike's
-// quick table, anything else (emoji, other scripts) by the font pack.
+// Measures spans of text: ASCII through a table of the widths at one font,
+// size and spacing, anything else (emoji, other scripts) by the font pack.
+// Most texts of a frame share a style, so the table is made again only
+// when it changes. Each width is the sum draw_text_n's pen makes.
 struct MEASURE {
-  const STRIKE* strike;
-  int font;
-  float size, spacing;
-  explicit MEASURE(const TEXT_STYLE& ts)
-      : strike(choose_strike(ts.font, ts.size)), font(ts.font), size(ts.size), spacing(ts.letter_spacing) {}
+  const STRIKE* strike = nullptr;
+  int font = -1;
+  float size = 0, spacing = 0;
+  bool ready = false;
+  float advance[128];  // 0 for a character without a glyph, nor "?"
+
+  void use(const TEXT_STYLE& ts) {
+    if (ready && ts.font == font && std::memcmp(&ts.size, &size, sizeof size) == 0 &&
+        std::memcmp(&ts.letter_spacing, &spacing, sizeof spacing) == 0)
+      return;
+    ready = true;
+    font = ts.font, size = ts.size, spacing = ts.letter_spacing;
+    strike = choose_strike(font, size);
+    if (!strike) return;
+    for (int ch = 0; ch < 128; ch++) {
+      const GLYPH* g = strike->ascii[ch] ? strike->ascii[ch] : strike->question;
+      // Adding 0 leaves a sum that starts at +0 exactly as it was.
+      advance[ch] = g ? g->advance * size + spacing : 0.0f;
+    }
+  }
   float span(const char* t, size_t n) const {
     if (!strike) return 0;
     float w = 0;
     for (size_t i = 0; i < n; i++) {
       unsigned char ch = (unsigned char)t[i];
       if (ch >= 0x80) return w + measure_text_n(font, t + i, n - i, size, spacing);
-      const GLYPH* g = strike->ascii[ch] ? strike->ascii[ch] : strike->question;
-      if (g) w += g->advance * size + spacing;
+      w += advance[ch];
     }
     return w;
   }
 };
 
-void fit_text_x(ELEMENT& e) {
+// Measures every word once, keeping them for wrap_text, and gives the
+// widest line unwrapped and the widest word.
+void fit_text_x(UI_CONTEXT& c, int index, MEASURE& m) {
+  ELEMENT& e = c.elements[(size_t)index];
   const TEXT_STYLE& ts = e.text_style;
-  const MEASURE m(ts);
+  m.use(ts);
   const float space = m.span(" ", 1);
   const char* t = e.text.data();
   const size_t n = e.text.size();
+  WORD_SPAN& span = c.element_words[(size_t)index];
+  span.first = c.words.size();
+  span.space = space;
   float widest_line = 0, widest_word = 0, line = 0;
   size_t i = 0;
   while (i < n) {
     if (t[i] == '\n') {
       widest_line = std::max(widest_line, line);
       line = 0;
+      c.words.push_back(TEXT_WORD{i, 0, 0});
       i++;
     } else if (t[i] == ' ') {
       line += space;
@@ -78,54 +102,49 @@ void fit_text_x(ELEMENT& e) {
       float word = m.span(t + i, k - i);
       widest_word = std::max(widest_word, word);
       line += word;
+      c.words.push_back(TEXT_WORD{i, k - i, word});
       i = k;
     }
   }
+  span.count = c.words.size() - span.first;
   widest_line = std::max(widest_line, line);
   e.pref_w = std::ceil(widest_line);
   e.min_w = ts.wrap ? std::ceil(widest_word) : e.pref_w;
 }
 
-void wrap_text(ELEMENT& e) {
+// Lines from the words fit_text_x measured.
+void wrap_text(UI_CONTEXT& c, int index) {
+  ELEMENT& e = c.elements[(size_t)index];
   const TEXT_STYLE& ts = e.text_style;
-  const MEASURE m(ts);
-  const float space = m.span(" ", 1);
-  const char* t = e.text.data();
-  const size_t n = e.text.size();
+  const WORD_SPAN& span = c.element_words[(size_t)index];
+  const float space = span.space;
   const float limit = e.w + 0.5f;
   e.lines.clear();
   TEXT_LINE cur{0, 0, 0};
   bool line_empty = true;
-  size_t i = 0;
-  for (;;) {
-    size_t j = i;
-    while (j < n && t[j] == ' ') j++;
-    if (j >= n) break;
-    if (t[j] == '\n') {
+  for (size_t w = span.first; w < span.first + span.count; w++) {
+    const TEXT_WORD& word = c.words[w];
+    const size_t j = word.start;
+    if (word.length == 0) {
       e.lines.push_back(cur);
       cur = TEXT_LINE{j + 1, 0, 0};
       line_empty = true;
-      i = j + 1;
       continue;
     }
-    size_t k = j;
-    while (k < n && !is_break(t[k])) k++;
-    float word = m.span(t + j, k - j);
     if (line_empty) {
-      cur = TEXT_LINE{j, k - j, word};
+      cur = TEXT_LINE{j, word.length, word.width};
       line_empty = false;
     } else {
       // The spaces between the line and the word, then the word.
-      float extended = cur.width + (float)(j - (cur.start + cur.length)) * space + word;
+      float extended = cur.width + (float)(j - (cur.start + cur.length)) * space + word.width;
       if (extended <= limit || !ts.wrap) {
-        cur.length = k - cur.start;
+        cur.length = j + word.length - cur.start;
         cur.width = extended;
       } else {
         e.lines.push_back(cur);
-        cur = TEXT_LINE{j, k - j, word};
+        cur = TEXT_LINE{j, word.length, word.width};
       }
     }
-    i = k;
   }
   if (line_empty) cur.length = 0;
   e.lines.push_back(cur);
@@ -133,13 +152,13 @@ void wrap_text(ELEMENT& e) {
 
 // ---- Fit and grow ----
 
-void fit_pass(UI_CONTEXT& c, int a) {
+void fit_pass(UI_CONTEXT& c, int a, MEASURE& m) {
   for (int i = c.count - 1; i >= 0; i--) {
     ELEMENT& e = c.elements[(size_t)i];
     if (e.kind == 2) continue;
     if (e.kind == 1) {
       if (a == 0) {
-        fit_text_x(e);
+        fit_text_x(c, i, m);
       } else {
         size_t lines = std::max<size_t>(e.lines.size(), 1);
         e.pref_h = e.min_h =
@@ -279,7 +298,7 @@ void grow_pass(UI_CONTEXT& c, int a) {
     // rather than in a sweep of its own.
     if (a == 0)
       for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling)
-        if (c.elements[(size_t)ch].kind == 1) wrap_text(c.elements[(size_t)ch]);
+        if (c.elements[(size_t)ch].kind == 1) wrap_text(c, ch);
     // Floats, on either axis, against the view or the parent's full size.
     for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling) {
       ELEMENT& f = c.elements[(size_t)ch];
@@ -400,18 +419,28 @@ void draw_element(UI_CONTEXT& c, int index) {
   }
   if (e.kind == 1) {
     const TEXT_STYLE& ts = e.text_style;
+    const STRIKE* strike = choose_strike(ts.font, ts.size);
+    if (!strike) return;
+    float clip[4];
+    const bool clipped = draw_clip_rect(clip);
     const float lh = font_line_height(ts.font, ts.size);
     const float step = lh + ts.line_gap, top = lh / 12 + ts.line_gap * 0.5f;
     const float d = round_px(ts.shadow_offset * ts.size);
+    const float spacing = ts.letter_spacing;
+    // Lines the clip hides whole are not drawn: their letters would all be
+    // cut away.
+    auto shows = [&](float x, float y, float width) {
+      return !clipped || !text_line_hidden(*strike, ts.size, spacing, x, y, width, clip);
+    };
     for (size_t i = 0; i < e.lines.size(); i++) {
       const TEXT_LINE& line = e.lines[i];
       if (!line.length) continue;
       float lx = e.x + std::floor((e.w - line.width) * k_align(ts.align));
       float ly = e.y + (float)i * step + top;
       const char* s = e.text.data() + line.start;
-      if (ts.shadow_colour.a > 0)
-        draw_text_n(ts.font, s, line.length, ts.size, lx + d, ly + d, ts.shadow_colour, ts.letter_spacing);
-      draw_text_n(ts.font, s, line.length, ts.size, lx, ly, ts.colour, ts.letter_spacing);
+      if (ts.shadow_colour.a > 0 && shows(lx + d, ly + d, line.width))
+        draw_text_n(ts.font, s, line.length, ts.size, lx + d, ly + d, ts.shadow_colour, spacing);
+      if (shows(lx, ly, line.width)) draw_text_n(ts.font, s, line.length, ts.size, lx, ly, ts.colour, spacing);
     }
     return;
   }
@@ -509,10 +538,13 @@ void draw_glove(UI_CONTEXT& c) {
 
 void ui_layout_and_draw(UI_CONTEXT& c) {
   ELEMENT& root = c.elements[0];
-  fit_pass(c, 0);
+  c.words.clear();
+  c.element_words.resize((size_t)c.count);
+  MEASURE m;
+  fit_pass(c, 0, m);
   root.w = c.width;
   grow_pass(c, 0);  // wraps the texts too
-  fit_pass(c, 1);
+  fit_pass(c, 1, m);
   root.h = c.height;
   grow_pass(c, 1);
   root.x = root.y = 0;
