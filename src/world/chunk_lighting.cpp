@@ -9,11 +9,16 @@ namespace {
 
 constexpr int SIDE = LIGHT_SIDE;
 constexpr int LAYER = SIDE * SIDE;
+// Sixteen bytes handled at once; comparisons give 0xFF or 0 per byte.
+typedef uint8_t BYTES16 __attribute__((vector_size(16)));
 
+// Solid and sky are written whole by light_chunk; the colours start dark.
 void prepare(LIGHT_VOLUME& v, int32_t x0, int32_t y0, int32_t z0, int32_t nz) {
   v.x0 = x0, v.y0 = y0, v.z0 = z0, v.nz = nz;
   size_t n = (size_t)LAYER * (size_t)nz;
-  for (auto* grid : {&v.solid, &v.sky, &v.red, &v.green, &v.blue}) grid->assign(n, 0);
+  v.solid.resize(n);
+  v.sky.resize(n);
+  for (auto* grid : {&v.red, &v.green, &v.blue}) grid->assign(n, 0);
 }
 
 bool inside(const LIGHT_VOLUME& v, int64_t i, int64_t j, int64_t k) {
@@ -23,8 +28,8 @@ bool inside(const LIGHT_VOLUME& v, int64_t i, int64_t j, int64_t k) {
 int32_t voxel(int64_t i, int64_t j, int64_t k) { return (int32_t)(i + SIDE * (j + SIDE * k)); }
 
 // Neighbours in the order east, west, north, south, up, down; -1 outside.
-void neighbours(const LIGHT_VOLUME& v, int32_t at, int32_t out[6]) {
-  int i = at % SIDE, j = (at / SIDE) % SIDE, k = at / LAYER;
+inline void neighbours(const LIGHT_VOLUME& v, int32_t at, int32_t out[6]) {
+  int i = (int)((uint32_t)at % SIDE), j = (int)((uint32_t)at / SIDE % SIDE), k = (int)((uint32_t)at / LAYER);
   out[0] = i + 1 < SIDE ? at + 1 : -1;
   out[1] = i > 0 ? at - 1 : -1;
   out[2] = j + 1 < SIDE ? at + SIDE : -1;
@@ -98,17 +103,40 @@ float sample_packed(const LIGHT_VOLUME& v, bool coloured, const WORLD_VERTEX& w)
     // All eight corners inside: no bounds to test.
     static constexpr int32_t offsets[8] = {0, 1, SIDE, SIDE + 1, LAYER, LAYER + 1, LAYER + SIDE, LAYER + SIDE + 1};
     int32_t at0 = voxel(base[0], base[1], base[2]);
-    for (int c = 0; c < 8; c++) {
-      double wgt = wx[c & 1] * wy[(c >> 1) & 1] * wz[c >> 2];
+    // Eight open voxels of one light, most of the open land, give that
+    // light whatever the weights: a weighted mean of equal values rounds
+    // back to the value.
+    const uint8_t sky = v.sky[at0], red = coloured ? v.red[at0] : 0, green = coloured ? v.green[at0] : 0,
+                  blue = coloured ? v.blue[at0] : 0;
+    bool even = true;
+    for (int c = 0; c < 8 && even; c++) {
       int32_t at = at0 + offsets[c];
-      if (wgt == 0 || v.solid[at]) continue;
-      sums[0] += wgt * v.sky[at];
-      if (coloured) {
-        sums[1] += wgt * v.red[at];
-        sums[2] += wgt * v.green[at];
-        sums[3] += wgt * v.blue[at];
+      even = !v.solid[at] && v.sky[at] == sky &&
+             (!coloured || (v.red[at] == red && v.green[at] == green && v.blue[at] == blue));
+    }
+    if (even) return 8.0f * (float)(65536 + sky + 16 * red + 256 * green + 4096 * blue);
+    // Without a branch per corner: a solid corner, or one of no weight,
+    // adds +0, which leaves these sums of non-negative terms as they are.
+    const double wxy[4] = {wx[0] * wy[0], wx[1] * wy[0], wx[0] * wy[1], wx[1] * wy[1]};
+    if (coloured) {
+      for (int c = 0; c < 8; c++) {
+        double wgt = wxy[c & 3] * wz[c >> 2];
+        int32_t at = at0 + offsets[c];
+        double open = v.solid[at] ? 0.0 : 1.0;
+        sums[0] += wgt * v.sky[at] * open;
+        sums[1] += wgt * v.red[at] * open;
+        sums[2] += wgt * v.green[at] * open;
+        sums[3] += wgt * v.blue[at] * open;
+        weights += wgt * open;
       }
-      weights += wgt;
+    } else {
+      for (int c = 0; c < 8; c++) {
+        double wgt = wxy[c & 3] * wz[c >> 2];
+        int32_t at = at0 + offsets[c];
+        double open = v.solid[at] ? 0.0 : 1.0;
+        sums[0] += wgt * v.sky[at] * open;
+        weights += wgt * open;
+      }
     }
   } else {
     for (int c = 0; c < 8; c++) {
@@ -129,7 +157,7 @@ float sample_packed(const LIGHT_VOLUME& v, bool coloured, const WORLD_VERTEX& w)
       weights += wgt;
     }
   }
-  int levels[4];
+  int levels[4] = {0, 0, 0, 0};
   if (weights <= 1e-4) {
     int64_t i = (int64_t)quick_floor(p[0]), j = (int64_t)quick_floor(p[1]), k = (int64_t)quick_floor(p[2]);
     if (!inside(v, i, j, k)) {
@@ -140,7 +168,8 @@ float sample_packed(const LIGHT_VOLUME& v, bool coloured, const WORLD_VERTEX& w)
     }
   } else {
     double inv = 1.0 / weights;
-    for (int a = 0; a < 4; a++) {
+    // Uncoloured, the colour sums are 0 and their levels stay 0.
+    for (int a = 0; a < (coloured ? 4 : 1); a++) {
       // Round half away from zero, then clamp to 0..15.
       double l = quick_floor(sums[a] * inv + 0.5);
       levels[a] = l < 0 ? 0 : l > 15 ? 15 : (int)l;
@@ -153,7 +182,7 @@ float sample_packed(const LIGHT_VOLUME& v, bool coloured, const WORLD_VERTEX& w)
 // repeats each corner in up to eight triangles. Entries of earlier jobs are
 // told apart by a stamp.
 struct SAMPLE_MEMO {
-  static constexpr size_t SIZE = 1 << 13;
+  static constexpr size_t SIZE = 1 << 10;  // fits the nearest cache
   struct ENTRY {
     float key[6];
     float light;
@@ -164,8 +193,21 @@ struct SAMPLE_MEMO {
 };
 
 void light_vertices(const LIGHT_VOLUME& v, bool coloured, std::vector<WORLD_VERTEX>& list, SAMPLE_MEMO& memo) {
+  // The last few vertices' keys and lights: a triangle's corners come back
+  // within the next few vertices, as the next triangle's.
+  constexpr int RECENT = 4;
+  float recent_key[RECENT][6];
+  float recent_light[RECENT];
+  int recent_count = 0, recent_next = 0;
   for (WORLD_VERTEX& w : list) {
     float key[6] = {w.place[0], w.place[1], w.place[2], w.facing[0], w.facing[1], w.facing[2]};
+    int found = -1;
+    for (int r = 0; r < recent_count && found < 0; r++)
+      if (std::memcmp(recent_key[r], key, sizeof key) == 0) found = r;
+    if (found >= 0) {
+      w.flags += recent_light[found];
+      continue;
+    }
     uint32_t bits[6];
     std::memcpy(bits, key, sizeof bits);
     uint32_t h = bits[0] * 0x9E3779B1u ^ bits[1] * 0x85EBCA77u ^ bits[2] * 0xC2B2AE3Du ^
@@ -182,6 +224,10 @@ void light_vertices(const LIGHT_VOLUME& v, bool coloured, std::vector<WORLD_VERT
       e.stamp = memo.stamp;
     }
     w.flags += e.light;
+    std::memcpy(recent_key[recent_next], key, sizeof key);
+    recent_light[recent_next] = e.light;
+    recent_next = (recent_next + 1) % RECENT;
+    if (recent_count < RECENT) recent_count++;
   }
 }
 
@@ -236,6 +282,12 @@ void light_chunk(const TERRAIN_GRID& g, int32_t cx, int32_t cy, MESH_SLOT& slot)
   light_queue.clear();
 
   // Ground: solid below each known height; glowing kinds light the air above.
+  // Each column's solid ground ends below ground_top, its sky starts at
+  // bottom: above its highest solid voxel. Both are at most nz, which is
+  // at most 192, and bytes let the layer loops below run wide.
+  static_assert(LIGHT_MAX_HEIGHT < 255);
+  thread_local uint8_t ground_top[LAYER], bottom[LAYER];
+  std::fill(std::begin(ground_top), std::end(ground_top), 0);
   for (int ny = -1; ny <= 1; ny++)
     for (int nx = -1; nx <= 1; nx++) {
       const TERRAIN_CHUNK* c = find_chunk(g, cx + nx, cy + ny);
@@ -249,8 +301,7 @@ void light_chunk(const TERRAIN_GRID& g, int32_t cx, int32_t cy, MESH_SLOT& slot)
           int16_t h = c->height[lx + 16 * ly];
           if (h == HEIGHT_UNKNOWN) continue;
           int64_t k_ground = (int64_t)h - v.z0;
-          int64_t k_top = std::min<int64_t>(k_ground, v.nz);
-          for (int64_t k = 0; k < k_top; k++) v.solid[voxel(i, j, k)] = 1;
+          ground_top[i + SIDE * j] = (uint8_t)std::clamp<int64_t>(k_ground, 0, v.nz);
           const TERRAIN_KIND& kind = g.kinds[c->kind[lx + 16 * ly]];
           if ((kind.flags & KIND_GLOWS) && inside(v, i, j, k_ground)) {
             float col[3];
@@ -260,6 +311,17 @@ void light_chunk(const TERRAIN_GRID& g, int32_t cx, int32_t cy, MESH_SLOT& slot)
         }
       }
     }
+  // A layer at a time, in the order the voxels lie, 16 columns a step.
+  for (int32_t k = 0; k < v.nz; k++) {
+    uint8_t* layer = &v.solid[(size_t)k * LAYER];
+    for (int n = 0; n < LAYER; n += 16) {
+      BYTES16 top;
+      std::memcpy(&top, ground_top + n, 16);
+      BYTES16 solid = (BYTES16)(top > (uint8_t)k) & 1;
+      std::memcpy(layer + n, &solid, 16);
+    }
+  }
+  std::copy(std::begin(ground_top), std::end(ground_top), std::begin(bottom));
 
   // Blocks: opaque ones fill their voxel, glowing ones give off light.
   for (int ny = -1; ny <= 1; ny++)
@@ -272,7 +334,10 @@ void light_chunk(const TERRAIN_GRID& g, int32_t cx, int32_t cy, MESH_SLOT& slot)
         if (!inside(v, i, j, k)) continue;
         const TERRAIN_BLOCK_KIND* row = block_kind_row(g, entry_kind(e));
         if (!row || !row->set) continue;
-        if ((row->flags & 15) == BLOCK_SOLID) v.solid[voxel(i, j, k)] = 1;
+        if ((row->flags & 15) == BLOCK_SOLID) {
+          v.solid[voxel(i, j, k)] = 1;
+          bottom[i + SIDE * j] = std::max(bottom[i + SIDE * j], (uint8_t)(k + 1));
+        }
         if (row->flags & BLOCK_GLOWS) {
           float col[3];
           glow_colour(g, row->layer, col);
@@ -289,24 +354,22 @@ void light_chunk(const TERRAIN_GRID& g, int32_t cx, int32_t cy, MESH_SLOT& slot)
   // Sky: every column from the top down to its first solid voxel. A voxel
   // of 15 can only raise a neighbour lying below that neighbour column's own
   // sky, so only those are queued; the flood comes out the same.
-  thread_local int32_t bottom[LAYER];
-  for (int j = 0; j < SIDE; j++)
-    for (int i = 0; i < SIDE; i++) {
-      int64_t k = v.nz - 1;
-      for (; k >= 0; k--) {
-        int32_t at = voxel(i, j, k);
-        if (v.solid[at]) break;
-        v.sky[at] = 15;
-      }
-      bottom[i + SIDE * j] = (int32_t)(k + 1);
+  for (int32_t k = 0; k < v.nz; k++) {
+    uint8_t* layer = &v.sky[(size_t)k * LAYER];
+    for (int n = 0; n < LAYER; n += 16) {
+      BYTES16 low;
+      std::memcpy(&low, bottom + n, 16);
+      BYTES16 sky = (BYTES16)(low <= (uint8_t)k) & 15;
+      std::memcpy(layer + n, &sky, 16);
     }
+  }
   for (int j = 0; j < SIDE; j++)
     for (int i = 0; i < SIDE; i++) {
       int32_t own = bottom[i + SIDE * j], reach = own;
-      if (i > 0) reach = std::max(reach, bottom[i - 1 + SIDE * j]);
-      if (i + 1 < SIDE) reach = std::max(reach, bottom[i + 1 + SIDE * j]);
-      if (j > 0) reach = std::max(reach, bottom[i + SIDE * (j - 1)]);
-      if (j + 1 < SIDE) reach = std::max(reach, bottom[i + SIDE * (j + 1)]);
+      if (i > 0) reach = std::max<int32_t>(reach, bottom[i - 1 + SIDE * j]);
+      if (i + 1 < SIDE) reach = std::max<int32_t>(reach, bottom[i + 1 + SIDE * j]);
+      if (j > 0) reach = std::max<int32_t>(reach, bottom[i + SIDE * (j - 1)]);
+      if (j + 1 < SIDE) reach = std::max<int32_t>(reach, bottom[i + SIDE * (j + 1)]);
       for (int32_t k = own; k < reach; k++) sky_queue.push_back(voxel(i, j, k));
     }
   flood_sky(v, sky_queue);

@@ -20,7 +20,9 @@ constexpr float CENTRE_BONUS = 0.1f;
 constexpr float PROBE = 0.35f;
 constexpr float PROBE_AGREE = 0.6f;
 
-// Corner order used by the tables below: NE, NW, SW, SE.
+// Corner order used by the tables below: NE, NW, SW, SE. Loops over the
+// corners and sides are unrolled, and their helpers inlined, so that each
+// corner's branches are told apart.
 constexpr int CORNER_DX[4] = {1, -1, -1, 1};
 constexpr int CORNER_DY[4] = {1, 1, -1, -1};
 int corner_index(int dx, int dy) { return dy > 0 ? (dx > 0 ? 0 : 1) : (dx > 0 ? 3 : 2); }
@@ -78,7 +80,7 @@ float compute_corner(const CELLS& cells, const TERRAIN_GRID& g, int32_t x, int32
 }
 
 template <class CELLS>
-float corner_of(const CELLS& cells, const TERRAIN_GRID& g, int32_t x, int32_t y, int dx, int dy) {
+[[gnu::always_inline]] inline float corner_of(const CELLS& cells, const TERRAIN_GRID& g, int32_t x, int32_t y, int dx, int dy) {
   if (cells.has_corner(x, y)) return cells.corner(x, y, corner_index(dx, dy));
   return compute_corner(cells, g, x, y, dx, dy);
 }
@@ -132,7 +134,7 @@ float surface_of(const CELLS& cells, const TERRAIN_GRID& g, float px, float pz) 
   return surface_at(cells, g, px, pz);
 }
 struct WINDOW_CELLS;
-float surface_of(const WINDOW_CELLS& w, const TERRAIN_GRID& g, float px, float pz);
+inline float surface_of(const WINDOW_CELLS& w, const TERRAIN_GRID& g, float px, float pz);
 
 template <class CELLS>
 void facing_at(const CELLS& cells, const TERRAIN_GRID& g, float px, float pz, float out[3]) {
@@ -149,9 +151,9 @@ void facing_at(const CELLS& cells, const TERRAIN_GRID& g, float px, float pz, fl
 }
 
 template <class CELLS>
-float openness_at(const CELLS& cells, const TERRAIN_GRID& g, int32_t x, int32_t y, int dx, int dy, float h) {
+[[gnu::always_inline]] inline float openness_at(const CELLS& cells, const TERRAIN_GRID& g, int32_t x, int32_t y, int dx, int dy, float h) {
   int count = 0;
-  int32_t bz = (int32_t)std::floor(h + 0.3f);
+  int32_t bz = (int32_t)quick_floorf(h + 0.3f);  // heights stay far inside 32 bits
   const int32_t xs[4] = {x, x + dx, x, x + dx}, ys[4] = {y, y, y + dy, y + dy};
   for (int i = 0; i < 4; i++) {
     int16_t ch = cells.height(xs[i], ys[i]);
@@ -199,7 +201,7 @@ struct WINDOW_CELLS {
 
 // surface_at on the window's arrays: the plane of the quarter the point lies
 // in, through the centre and the quarter's two corners.
-float surface_of(const WINDOW_CELLS& w, const TERRAIN_GRID& g, float px, float pz) {
+[[gnu::always_inline]] inline float surface_of(const WINDOW_CELLS& w, const TERRAIN_GRID& g, float px, float pz) {
   float fx = quick_floorf(px), fy = quick_floorf(-pz);
   if (!(fx >= -2147483648.0f && fx < 2147483647.0f && fy >= -2147483648.0f && fy < 2147483647.0f)) return 0;
   int32_t x = (int32_t)fx, y = (int32_t)fy;
@@ -219,7 +221,7 @@ float surface_of(const WINDOW_CELLS& w, const TERRAIN_GRID& g, float px, float p
 
 // compute_corner on the window's own arrays; (i, j) at least 1 and at most
 // SIDE - 2, so every neighbour is inside.
-float window_corner(const WINDOW_CELLS& w, const uint8_t* part, int i, int j, int dx, int dy) {
+[[gnu::always_inline]] inline float window_corner(const WINDOW_CELLS& w, const uint8_t* part, int i, int j, int dx, int dy) {
   constexpr int S = WINDOW_CELLS::SIDE;
   int a = i + S * j;
   int ha = w.h[a];
@@ -277,10 +279,36 @@ void fill_window(WINDOW_CELLS& w, const TERRAIN_GRID& g, const TERRAIN_CHUNK& ch
   for (int j = 0; j < 18; j++)
     for (int i = 0; i < 18; i++) {
       if (w.h[(i + 1) + WINDOW_CELLS::SIDE * (j + 1)] == HEIGHT_UNKNOWN) continue;
+      #pragma GCC unroll 4
       for (int c = 0; c < 4; c++) w.corners[i + 18 * j][c] = window_corner(w, part, i + 1, j + 1, CORNER_DX[c], CORNER_DY[c]);
     }
   w.corners_ready = true;
 }
+
+inline WORLD_VERTEX world_vertex(const MESH_CORNER& m, float layer, float flags) {
+  return WORLD_VERTEX{{m.place[0], m.place[1], m.place[2]}, {m.texture[0], m.texture[1]}, layer, m.openness, flags,
+                      {m.facing[0], m.facing[1], m.facing[2]}};
+}
+
+// A cell's triangles gather here and join their list in one copy.
+struct CELL_OUT {
+  WORLD_VERTEX v[48];
+  size_t n = 0;
+  void triangle(const MESH_CORNER& a, const MESH_CORNER& b, const MESH_CORNER& c, float layer, float flags) {
+    v[n] = world_vertex(a, layer, flags);
+    v[n + 1] = world_vertex(b, layer, flags);
+    v[n + 2] = world_vertex(c, layer, flags);
+    n += 3;
+  }
+  void quad(const MESH_CORNER q[4], float layer, float flags) {
+    triangle(q[0], q[1], q[2], layer, flags);
+    triangle(q[0], q[2], q[3], layer, flags);
+  }
+  void flush(std::vector<WORLD_VERTEX>& list) {
+    list.insert(list.end(), v, v + n);
+    n = 0;
+  }
+};
 
 void widen(MESH_SLOT& slot, float h) {
   slot.low = std::min(slot.low, h);
@@ -303,14 +331,17 @@ void mesh_liquid_cell(const TERRAIN_GRID& g, int32_t x, int32_t y, int16_t h, ui
   float bed = (float)h - BED_DROP;
   MESH_CORNER q[4] = {ground_corner(fx, bed, -fy), ground_corner(fx + 1, bed, -fy),
                       ground_corner(fx + 1, bed, -(fy + 1)), ground_corner(fx, bed, -(fy + 1))};
-  emit_quad(slot.solid, q, layer, 0);
+  CELL_OUT out;
+  out.quad(q, layer, 0);
+  out.flush(slot.solid);
   float top = (float)h - LIQUID_DROP;
   float flags = 1 + ((kind.flags & KIND_GLOWS) ? 2 : 0);
   MESH_CORNER centre = ground_corner(fx + 0.5f, top, -(fy + 0.5f));
   MESH_CORNER c[4];
   for (int i = 0; i < 4; i++)
     c[i] = ground_corner(fx + (CORNER_DX[i] > 0 ? 1 : 0), top, -(fy + (CORNER_DY[i] > 0 ? 1 : 0)));
-  for (int i = 0; i < 4; i++) emit_triangle(slot.clear, centre, c[i], c[(i + 1) & 3], layer, flags);
+  for (int i = 0; i < 4; i++) out.triangle(centre, c[i], c[(i + 1) & 3], layer, flags);
+  out.flush(slot.clear);
   widen(slot, top);
   widen(slot, top - BED_DROP);
 }
@@ -347,6 +378,7 @@ void mesh_dry_cell(const WINDOW_CELLS& w, const FACINGS& facings, const TERRAIN_
   float fx = (float)x, fy = (float)y, fh = (float)h;
   MESH_CORNER c[4];
   float open_sum = 0;
+  #pragma GCC unroll 4
   for (int i = 0; i < 4; i++) {
     int dx = CORNER_DX[i], dy = CORNER_DY[i];
     float ch = corner_of(w, g, x, y, dx, dy);
@@ -361,13 +393,16 @@ void mesh_dry_cell(const WINDOW_CELLS& w, const FACINGS& facings, const TERRAIN_
   std::memcpy(centre.facing, facings.centre[local_of(x) + 16 * local_of(y)], sizeof centre.facing);
   centre.openness = std::min(1.0f, open_sum / 4 + CENTRE_BONUS);
   widen(slot, fh);
-  for (int i = 0; i < 4; i++) emit_triangle(slot.solid, centre, c[i], c[(i + 1) & 3], layer, flags);
+  CELL_OUT out;
+  for (int i = 0; i < 4; i++) out.triangle(centre, c[i], c[(i + 1) & 3], layer, flags);
 
+  #pragma GCC unroll 4
   for (const SIDE& side : SIDES) {
     int32_t nx = x + side.dx, ny = y + side.dy;
     int16_t nh = w.height(nx, ny);
     int ends[2] = {side.a, side.b};
     float top[2], low[2];
+    #pragma GCC unroll 4
     for (int e = 0; e < 2; e++) {
       int ci = ends[e];
       top[e] = c[ci].place[1];
@@ -396,8 +431,9 @@ void mesh_dry_cell(const WINDOW_CELLS& w, const FACINGS& facings, const TERRAIN_
       m.facing[0] = (float)side.dx, m.facing[1] = 0, m.facing[2] = (float)-side.dy;
       widen(slot, heights[i]);
     }
-    emit_quad(slot.solid, q, layer, 0);
+    out.quad(q, layer, 0);
   }
+  out.flush(slot.solid);
 }
 
 }  // namespace
@@ -406,16 +442,8 @@ void mesh_dry_cell(const WINDOW_CELLS& w, const FACINGS& facings, const TERRAIN_
 
 void emit_triangle(std::vector<WORLD_VERTEX>& list, const MESH_CORNER& a, const MESH_CORNER& b, const MESH_CORNER& c,
                    float layer, float flags) {
-  for (const MESH_CORNER* m : {&a, &b, &c}) {
-    WORLD_VERTEX v;
-    std::memcpy(v.place, m->place, sizeof v.place);
-    std::memcpy(v.texture, m->texture, sizeof v.texture);
-    v.layer = layer;
-    v.openness = m->openness;
-    v.flags = flags;
-    std::memcpy(v.facing, m->facing, sizeof v.facing);
-    list.push_back(v);
-  }
+  const WORLD_VERTEX t[3] = {world_vertex(a, layer, flags), world_vertex(b, layer, flags), world_vertex(c, layer, flags)};
+  list.insert(list.end(), t, t + 3);
 }
 
 void emit_quad(std::vector<WORLD_VERTEX>& list, const MESH_CORNER corners[4], float layer, float flags) {
@@ -430,8 +458,48 @@ bool full_opaque_kind(const TERRAIN_GRID& g, int index) {
   return row->shape == 0 && !(row->flags & (BLOCK_LIQUID | BLOCK_SEE_THROUGH | BLOCK_THIN));
 }
 
+// ---- Block lookups of one job ----
+
+namespace {
+
+// Neighbouring blocks and ground corners ask for the same cells again and
+// again; a job keeps what the grid's map answered. The grid does not
+// change while jobs run.
+struct BLOCK_MEMO {
+  static constexpr uint32_t SIZE = 1024;
+  struct ENTRY {
+    int32_t x, y, z, kind;
+    uint32_t stamp;
+  };
+  ENTRY entries[SIZE];
+  uint32_t stamp = 0;
+  const TERRAIN_GRID* grid = nullptr;  // of the job in progress
+};
+thread_local BLOCK_MEMO block_memo;
+
+int job_block_kind(const TERRAIN_GRID& g, int32_t x, int32_t y, int32_t z) {
+  BLOCK_MEMO& m = block_memo;
+  if (m.grid != &g || g.block_cells.empty()) return block_kind_at(g, x, y, z);
+  uint32_t h = (uint32_t)x * 0x9E3779B1u ^ (uint32_t)y * 0x85EBCA77u ^ (uint32_t)z * 0xC2B2AE3Du;
+  h ^= h >> 15;
+  BLOCK_MEMO::ENTRY& e = m.entries[h & (BLOCK_MEMO::SIZE - 1)];
+  if (e.stamp != m.stamp || e.x != x || e.y != y || e.z != z) e = {x, y, z, block_kind_at(g, x, y, z), m.stamp};
+  return e.kind;
+}
+
+void begin_block_memo(const TERRAIN_GRID& g) {
+  BLOCK_MEMO& m = block_memo;
+  if (++m.stamp == 0) {  // never mistake an old entry for a new one
+    for (auto& e : m.entries) e.stamp = 0;
+    m.stamp = 1;
+  }
+  m.grid = &g;
+}
+
+}  // namespace
+
 bool full_opaque_at(const TERRAIN_GRID& g, int32_t x, int32_t y, int32_t z) {
-  return full_opaque_kind(g, block_kind_at(g, x, y, z));
+  return full_opaque_kind(g, job_block_kind(g, x, y, z));
 }
 
 // ---- Ground queries ----
@@ -464,6 +532,7 @@ void mesh_chunk(const TERRAIN_GRID& g, const TERRAIN_CHUNK& chunk, MESH_SLOT& sl
   // A window per thread: jobs on the pool mesh different chunks at once.
   thread_local WINDOW_CELLS window;
   thread_local FACINGS facings;
+  begin_block_memo(g);
   fill_window(window, g, chunk);
   fill_facings(facings, window, g, chunk);
   for (int ly = 0; ly < 16; ly++)
@@ -479,6 +548,7 @@ void mesh_chunk(const TERRAIN_GRID& g, const TERRAIN_CHUNK& chunk, MESH_SLOT& sl
         mesh_dry_cell(window, facings, g, x, y, h, k, slot);
     }
   mesh_chunk_blocks(g, chunk, slot);
+  block_memo.grid = nullptr;
 }
 
 }  // namespace y3d
