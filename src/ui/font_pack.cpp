@@ -29,6 +29,7 @@ struct FONT_TABLES {
   int letter_width = 0, letter_height = 0;
   std::vector<uint8_t> image_pixels;
   int image_width = 0, image_height = 0;
+  uint64_t generation = 0;
 };
 
 // Never freed, so nothing depends on the order of static destruction.
@@ -246,9 +247,12 @@ bool load_ui_fonts(const uint8_t* bytes, size_t length) {
       link_quick_glyphs(s);
       find_reach(s);
     }
+  t.generation++;
   draw_atlases_changed();
   return true;
 }
+
+uint64_t font_pack_generation() { return tables().generation; }
 
 int font_index(const char* name) {
   if (!name) return -1;

@@ -48,6 +48,8 @@ struct IMAGE {
 
 // Replaces every table when the whole pack reads; false keeps them.
 bool load_ui_fonts(const uint8_t* bytes, size_t length);
+// Counts the packs read, so that kept measurements can tell they are old.
+uint64_t font_pack_generation();
 
 // "body" resolves to "mono" when the setting text_style asks for it.
 int font_index(const char* name);

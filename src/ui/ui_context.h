@@ -18,14 +18,25 @@ struct EDIT_OP {
 };
 
 // A word of a text element and its width, or (length 0) a line break at
-// start; the layout measures each word once a frame.
+// start.
 struct TEXT_WORD {
   uint64_t start, length;
   float width;
 };
-struct WORD_SPAN {
-  size_t first, count;  // in UI_CONTEXT::words
-  float space;          // the width of a space
+// The words of the text an element slot holds, measured once: while the
+// slot holds the same plain text in the same style, later frames take them
+// as they are, and the lines too while the width holds. Texts beyond ASCII
+// are measured every frame (their emoji can turn up later).
+struct TEXT_MEASURE {
+  bool reusable = false;  // cleared when the slot's text changes
+  int32_t font = -1;
+  float size = 0, spacing = 0;
+  uint64_t fonts = 0;  // font_pack_generation() when measured
+  std::vector<TEXT_WORD> words;
+  float space = 0, widest_line = 0, widest_word = 0;
+  bool measured = false;  // this frame
+  float wrapped_limit = 0;
+  int32_t wrapped_wrap = -1;  // the wrap flag the slot's lines were made with; -1 none
 };
 
 struct UI_CONTEXT {
@@ -44,9 +55,8 @@ struct UI_CONTEXT {
   int count = 0;
   std::vector<int> open;
   std::unordered_map<UI_ID, ELEMENT_STATE> states;
-  // The words of every text element, by element index.
-  std::vector<TEXT_WORD> words;
-  std::vector<WORD_SPAN> element_words;
+  // By element slot, kept from frame to frame.
+  std::vector<TEXT_MEASURE> text_measures;
 
   // ---- Drawing pass ----
   std::vector<int> deferred;

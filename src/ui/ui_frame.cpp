@@ -30,6 +30,7 @@ ELEMENT& append_element(UI_CONTEXT& c, int kind, UI_ID id, const STYLE* style = 
   if (c.count == (int)c.elements.size()) c.elements.emplace_back();
   int index = c.count++;
   ELEMENT& e = c.elements[(size_t)index];
+  const bool was_text = e.kind == 1;
   e.id = id;
   e.kind = kind;
   e.parent = e.first_child = e.last_child = e.next_sibling = -1;
@@ -39,9 +40,16 @@ ELEMENT& append_element(UI_CONTEXT& c, int kind, UI_ID id, const STYLE* style = 
     e.style = STYLE{};
   e.name.clear();
   e.description.clear();
-  e.text.clear();
   e.text_style = TEXT_STYLE{};
-  e.lines.clear();
+  // A text slot keeps last frame's text and lines: the same text keeps its
+  // measurement (ui_text tells). A slot that changes between text and not
+  // keeps none.
+  if (kind != 1 || !was_text) {
+    e.text.clear();
+    e.lines.clear();
+    if (was_text != (kind == 1) && (size_t)index < c.text_measures.size())
+      c.text_measures[(size_t)index].reusable = false;
+  }
   e.picture = -1;
   e.uv[0] = e.uv[1] = 0;
   e.uv[2] = e.uv[3] = 1;
@@ -270,7 +278,12 @@ void ui_text(const char* text, const TEXT_STYLE* style) {
   UI_CONTEXT& c = ui_context();
   if (!c.in_frame || !text) return;
   ELEMENT& e = append_element(c, 1, 0);
-  e.text.assign(text);
+  const size_t n = std::strlen(text);
+  if (e.text.size() != n || std::memcmp(e.text.data(), text, n) != 0) {
+    e.text.assign(text, n);
+    const size_t index = (size_t)c.count - 1;
+    if (index < c.text_measures.size()) c.text_measures[index].reusable = false;
+  }
   if (style) e.text_style = *style;
   e.text_style.size *= c.scale;
   e.text_style.line_gap *= c.scale;

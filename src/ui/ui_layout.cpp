@@ -73,57 +73,70 @@ struct MEASURE {
   }
 };
 
-// Measures every word once, keeping them for wrap_text, and gives the
-// widest line unwrapped and the widest word.
+// The widest line unwrapped and the widest word, from the words of the
+// text, measured unless the slot's last ones still hold.
 void fit_text_x(UI_CONTEXT& c, int index, MEASURE& m) {
   ELEMENT& e = c.elements[(size_t)index];
   const TEXT_STYLE& ts = e.text_style;
-  m.use(ts);
-  const float space = m.span(" ", 1);
-  const char* t = e.text.data();
-  const size_t n = e.text.size();
-  WORD_SPAN& span = c.element_words[(size_t)index];
-  span.first = c.words.size();
-  span.space = space;
-  float widest_line = 0, widest_word = 0, line = 0;
-  size_t i = 0;
-  while (i < n) {
-    if (t[i] == '\n') {
-      widest_line = std::max(widest_line, line);
-      line = 0;
-      c.words.push_back(TEXT_WORD{i, 0, 0});
-      i++;
-    } else if (t[i] == ' ') {
-      line += space;
-      i++;
-    } else {
-      size_t k = i;
-      while (k < n && !is_break(t[k])) k++;
-      float word = m.span(t + i, k - i);
-      widest_word = std::max(widest_word, word);
-      line += word;
-      c.words.push_back(TEXT_WORD{i, k - i, word});
-      i = k;
+  TEXT_MEASURE& tm = c.text_measures[(size_t)index];
+  const uint64_t fonts = font_pack_generation();
+  const bool kept = tm.reusable && tm.font == ts.font && std::memcmp(&tm.size, &ts.size, sizeof tm.size) == 0 &&
+                    std::memcmp(&tm.spacing, &ts.letter_spacing, sizeof tm.spacing) == 0 && tm.fonts == fonts;
+  tm.measured = !kept;
+  if (!kept) {
+    m.use(ts);
+    const float space = m.span(" ", 1);
+    const char* t = e.text.data();
+    const size_t n = e.text.size();
+    tm.words.clear();
+    bool plain = true;
+    float widest_line = 0, widest_word = 0, line = 0;
+    size_t i = 0;
+    while (i < n) {
+      if (t[i] == '\n') {
+        widest_line = std::max(widest_line, line);
+        line = 0;
+        tm.words.push_back(TEXT_WORD{i, 0, 0});
+        i++;
+      } else if (t[i] == ' ') {
+        line += space;
+        i++;
+      } else {
+        size_t k = i;
+        for (; k < n && !is_break(t[k]); k++) plain = plain && (unsigned char)t[k] < 0x80;
+        float word = m.span(t + i, k - i);
+        widest_word = std::max(widest_word, word);
+        line += word;
+        tm.words.push_back(TEXT_WORD{i, k - i, word});
+        i = k;
+      }
     }
+    tm.widest_line = std::max(widest_line, line);
+    tm.widest_word = widest_word;
+    tm.space = space;
+    tm.font = ts.font, tm.size = ts.size, tm.spacing = ts.letter_spacing, tm.fonts = fonts;
+    tm.reusable = plain;
   }
-  span.count = c.words.size() - span.first;
-  widest_line = std::max(widest_line, line);
-  e.pref_w = std::ceil(widest_line);
-  e.min_w = ts.wrap ? std::ceil(widest_word) : e.pref_w;
+  e.pref_w = std::ceil(tm.widest_line);
+  e.min_w = ts.wrap ? std::ceil(tm.widest_word) : e.pref_w;
 }
 
-// Lines from the words fit_text_x measured.
+// Lines from the words fit_text_x measured; the slot's lines of last frame
+// when the words and the width are the same.
 void wrap_text(UI_CONTEXT& c, int index) {
   ELEMENT& e = c.elements[(size_t)index];
   const TEXT_STYLE& ts = e.text_style;
-  const WORD_SPAN& span = c.element_words[(size_t)index];
-  const float space = span.space;
+  TEXT_MEASURE& tm = c.text_measures[(size_t)index];
+  const float space = tm.space;
   const float limit = e.w + 0.5f;
+  if (!tm.measured && tm.wrapped_wrap == ts.wrap && std::memcmp(&tm.wrapped_limit, &limit, sizeof limit) == 0)
+    return;
+  tm.wrapped_limit = limit;
+  tm.wrapped_wrap = ts.wrap;
   e.lines.clear();
   TEXT_LINE cur{0, 0, 0};
   bool line_empty = true;
-  for (size_t w = span.first; w < span.first + span.count; w++) {
-    const TEXT_WORD& word = c.words[w];
+  for (const TEXT_WORD& word : tm.words) {
     const size_t j = word.start;
     if (word.length == 0) {
       e.lines.push_back(cur);
@@ -538,8 +551,7 @@ void draw_glove(UI_CONTEXT& c) {
 
 void ui_layout_and_draw(UI_CONTEXT& c) {
   ELEMENT& root = c.elements[0];
-  c.words.clear();
-  c.element_words.resize((size_t)c.count);
+  if (c.text_measures.size() < (size_t)c.count) c.text_measures.resize((size_t)c.count);
   MEASURE m;
   fit_pass(c, 0, m);
   root.w = c.width;
