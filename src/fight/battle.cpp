@@ -18,22 +18,23 @@ BATTLE& model() {
   return *b;
 }
 
-const std::vector<VALUE>& items_of(const VALUE& v, const char* name) {
-  static const std::vector<VALUE>* none = new std::vector<VALUE>();
+const json::ITEMS& items_of(const VALUE& v, const char* name) {
   const VALUE& m = v.get(name);
-  return m.kind == 4 ? m.items : *none;
+  return m.kind == 4 ? m.items : json::null_value().items;
 }
 
 // Whole strings, NUL bytes and all, into a string that keeps its buffer.
 void read_text(std::string& out, const VALUE& v, const char* name, const std::string& fallback) {
   const VALUE& m = v.get(name);
-  out.assign(m.kind == 3 ? m.text_value : fallback);
+  if (m.kind == 3)
+    out.assign(m.text_value.data(), m.text_value.size());
+  else
+    out.assign(fallback);
 }
 
-const std::string& text_or_empty(const VALUE& v, const char* name) {
-  static const std::string* empty = new std::string();
+const json::TEXT& text_or_empty(const VALUE& v, const char* name) {
   const VALUE& m = v.get(name);
-  return m.kind == 3 ? m.text_value : *empty;
+  return m.kind == 3 ? m.text_value : json::null_value().text_value;
 }
 
 int32_t int_member(const VALUE& v, const char* name, int32_t fallback) {
@@ -279,9 +280,9 @@ void read_spoils(BATTLE& b, const VALUE& page) {
       std::snprintf(buffer, sizeof buffer, "+%d gold", gold);
       add_spoil(b, buffer, 0xffe9a0);
     }
-    const std::vector<VALUE>& loot = items_of(row, "loot");
+    const json::ITEMS& loot = items_of(row, "loot");
     for (size_t i = 0; i < loot.size() && i < 4; i++)
-      if (loot[i].kind == 3) add_spoil(b, spoils_line("Found: " + loot[i].text_value), 0xa6dcc4);
+      if (loot[i].kind == 3) add_spoil(b, spoils_line("Found: " + std::string(loot[i].text_value)), 0xa6dcc4);
     if (truth(row, "idle")) add_spoil(b, "You did too little to share in the spoils.", 0xe8e6dc);
   }
   int notes = 0;
@@ -311,7 +312,7 @@ void read_preview(BATTLE& b, const VALUE& reply) {
   p.crit = int_member(reply, "crit", 0);
   p.hp = int_member(reply, "hp", 0);
   p.max_hp = int_member(reply, "max_hp", 0);
-  const std::vector<VALUE>& left = items_of(reply, "left");
+  const json::ITEMS& left = items_of(reply, "left");
   if (left.size() >= 2) {
     p.left[0] = int_value(left[0]);
     p.left[1] = int_value(left[1]);

@@ -61,10 +61,9 @@ uint32_t colour_by_name(const NAMED_COLOUR (&table)[N], const std::string& name,
   return fallback;
 }
 
-const std::string& text_member(const VALUE& v, const char* name) {
-  static const std::string* empty = new std::string();
+const json::TEXT& text_member(const VALUE& v, const char* name) {
   const VALUE& m = v.get(name);
-  return m.kind == 3 ? m.text_value : *empty;
+  return m.kind == 3 ? m.text_value : json::null_value().text_value;
 }
 
 const FIGHTER* fighter_named(const std::string& name) {

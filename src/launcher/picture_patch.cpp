@@ -47,7 +47,7 @@ struct SHEET {
 
 SHEET read_sheet(const json::VALUE& value) {
   SHEET sheet;
-  const std::vector<json::VALUE>& items = value.items;
+  const json::ITEMS& items = value.items;
   if (value.kind != 4 || items.size() < 3) return sheet;
   sheet.whole = true;
   if (items[0].kind == 2) sheet.offset = byte_count(items[0].number_value);
@@ -96,7 +96,7 @@ bool patch(const std::string& url, const json::VALUE& pictures, const PACK_INDEX
            PATCH_OUTPUT& out) {
   uint64_t head = byte_count(pictures.number("head", 0));
   if (head == 0 || !fetch_range(url, 0, head - 1, out)) return false;
-  const std::vector<json::VALUE>& sheets = pictures.get("sheets").items;
+  const json::ITEMS& sheets = pictures.get("sheets").items;
   size_t j = 0;
   while (j < sheets.size()) {
     SHEET sheet = read_sheet(sheets[j]);
