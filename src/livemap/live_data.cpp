@@ -54,8 +54,8 @@ bool take_reply(int32_t job, json::VALUE& reply) {
 
 // The piece becomes a small zone of its own, with a height per cell.
 bool read_area(AREA_TILE& tile, const json::VALUE& reply) {
-  const std::vector<json::VALUE>& rows = list_items(reply.get("rows"));
-  const std::vector<json::VALUE>& hx = list_items(reply.get("hx"));
+  const json::ITEMS& rows = list_items(reply.get("rows"));
+  const json::ITEMS& hx = list_items(reply.get("hx"));
   const std::vector<MAP_ZONE>& zones = world_map().zones;
   if (rows.empty() || hx.empty() || tile.zone < 0 || (size_t)tile.zone >= zones.size()) return false;
   const MAP_ZONE& z = zones[(size_t)tile.zone];
@@ -141,7 +141,7 @@ void take_map_reply() {
 // "#rrggbb" only; anything else is the default grey.
 uint32_t moon_colour(const json::VALUE& moon) {
   const json::VALUE& v = moon.get("colour");
-  std::string text = v.kind == 3 ? v.text_value : "#dddddd";
+  std::string_view text = v.kind == 3 ? v.text_value.view() : std::string_view("#dddddd");
   if (text.size() != 7 || text[0] != '#') return 0xDDDDDD;
   uint32_t colour = 0;
   for (size_t i = 1; i < text.size(); i++) {
@@ -202,7 +202,7 @@ void take_bestiary_reply() {
       b.xp = value_text(e.get("xp"));
       b.gold = value_text(e.get("gold"));
       b.skills = member_texts(e, "skills");
-      const std::vector<json::VALUE>& places = list_items(e.get("places"));
+      const json::ITEMS& places = list_items(e.get("places"));
       if (!places.empty()) b.place = text_or(places[0], "");
       for (const json::VALUE& loot : list_items(e.get("loot"))) {
         b.loot_names.push_back(member_text(loot, "name", ""));

@@ -20,9 +20,8 @@ inline float to_f32(double v) {
 }
 
 // The items of an array, or the member values of an object; else none.
-inline const std::vector<json::VALUE>& list_items(const json::VALUE& v) {
-  static const std::vector<json::VALUE> none;
-  return v.kind == 4 || v.kind == 5 ? v.items : none;
+inline const json::ITEMS& list_items(const json::VALUE& v) {
+  return v.kind == 4 || v.kind == 5 ? v.items : json::null_value().items;
 }
 
 // Texts keep every byte, zero bytes included.
@@ -43,7 +42,7 @@ inline int32_t member_i32(const json::VALUE& object, const char* name, int32_t f
 // The texts of a list member; an element that is no text reads as empty.
 inline std::vector<std::string> member_texts(const json::VALUE& object, const char* name) {
   std::vector<std::string> texts;
-  const std::vector<json::VALUE>& items = list_items(object.get(name));
+  const json::ITEMS& items = list_items(object.get(name));
   texts.reserve(items.size());
   for (const json::VALUE& item : items) texts.push_back(text_or(item, ""));
   return texts;

@@ -49,7 +49,7 @@ int32_t item_i32(const json::VALUE& v) { return v.kind == 2 ? trunc32(v.number_v
 void read_rows(MAP_ZONE& z, const json::VALUE& rows) {
   for (const json::VALUE& level : list_items(rows)) {
     PLAN_LEVEL decoded;
-    const std::vector<json::VALUE>& texts = list_items(level);
+    const json::ITEMS& texts = list_items(level);
     decoded.reserve(texts.size());
     size_t widest = 0;
     for (const json::VALUE& row : texts) {
@@ -65,7 +65,7 @@ void read_rows(MAP_ZONE& z, const json::VALUE& rows) {
 }
 
 void read_heights(MAP_ZONE& z, const json::VALUE& zone) {
-  const std::vector<json::VALUE>& rows = list_items(zone.get("hts"));
+  const json::ITEMS& rows = list_items(zone.get("hts"));
   float hz = member_f32(zone, "hz", 0);
   float hs = member_f32(zone, "hs", 1);
   size_t widest = 0;
@@ -133,12 +133,12 @@ void read_tile(MAP_ZONE& z, const json::VALUE& e) {
   int64_t count = (int64_t)std::max(t.w, 0) * (int64_t)std::max(t.h, 0);
   if (count > MAP_CELL_CAP) return;
   for (const json::VALUE& entry : list_items(e.get("u"))) {
-    const std::vector<json::VALUE>& kind = list_items(entry);
+    const json::ITEMS& kind = list_items(entry);
     for (size_t i = 0; i < 3; i++) t.kinds.push_back(i < kind.size() ? item_i32(kind[i]) : 0);
   }
   // Runs of (count, value) from the first cell; cells no run reaches are 0.
   t.cells.reserve((size_t)count);
-  const std::vector<json::VALUE>& runs = list_items(e.get("c"));
+  const json::ITEMS& runs = list_items(e.get("c"));
   for (size_t i = 0; i + 1 < runs.size() && t.cells.size() < (size_t)count; i += 2) {
     int32_t n = item_i32(runs[i]);
     if (n <= 0) continue;
@@ -259,7 +259,7 @@ void read_world_map(const json::VALUE& reply) {
   WORLD_MAP& m = the_map;
   m.zones.clear();
   m.blocks_pending = reply.get("blocks_pending").truthy();
-  const std::vector<json::VALUE>& zones = list_items(reply.get("zones"));
+  const json::ITEMS& zones = list_items(reply.get("zones"));
   m.zones.reserve(zones.size());
   for (const json::VALUE& e : zones) m.zones.push_back(read_zone(e));
   m.loaded = !m.zones.empty();
