@@ -13,9 +13,12 @@ struct RATIO_REPORTER : benchmark::ConsoleReporter {
   std::map<std::string, double> ns;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.error_occurred) continue;
+      // A "min" aggregate stands for its runs, so that reporting aggregates
+      // only still gives the ratios.
+      const bool least = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+      if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !least)) continue;
       const double t = run.GetAdjustedRealTime();
-      auto [at, added] = ns.try_emplace(run.benchmark_name(), t);
+      auto [at, added] = ns.try_emplace(least ? run.run_name.str() : run.benchmark_name(), t);
       if (!added && t < at->second) at->second = t;
     }
     ConsoleReporter::ReportRuns(runs);
