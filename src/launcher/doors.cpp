@@ -31,9 +31,9 @@ bool is_text(const json::VALUE& v) { return v.kind == 3; }
 bool is_number(const json::VALUE& v) { return v.kind == 2; }
 
 // The member's whole string (NUL bytes included), or the fallback.
-const std::string& text_or(const json::VALUE& object, const char* name, const std::string& fallback) {
+std::string text_or(const json::VALUE& object, const char* name, const std::string& fallback) {
   const json::VALUE& v = object.get(name);
-  return is_text(v) ? v.text_value : fallback;
+  return is_text(v) ? std::string(v.text_value) : fallback;
 }
 
 std::string text_of(const json::VALUE& object, const char* name) {
@@ -123,7 +123,7 @@ void read_creator_info(DOORS& d, const json::VALUE& message) {
   const json::VALUE& lines = terms.get("text");
   if (lines.kind == 4) {
     d.terms.lines.reserve(lines.items.size());
-    for (const json::VALUE& line : lines.items) d.terms.lines.push_back(is_text(line) ? line.text_value : "");
+    for (const json::VALUE& line : lines.items) d.terms.lines.push_back(is_text(line) ? std::string(line.text_value) : std::string());
   }
   d.creator_info_received = true;
 }
@@ -291,7 +291,8 @@ std::vector<LOOK_COLOUR> read_colour_list(const json::VALUE& array, const char* 
       if (pair.kind != 4 || pair.items.size() < 2) continue;
       const json::VALUE& colour = pair.items[0];
       const json::VALUE& name = pair.items[1];
-      list.push_back({is_text(colour) ? colour.text_value : "", is_text(name) ? name.text_value : ""});
+      list.push_back({is_text(colour) ? std::string(colour.text_value) : std::string(),
+                      is_text(name) ? std::string(name.text_value) : std::string()});
     }
   }
   if (list.empty())

@@ -74,7 +74,7 @@ TEST(LookJson, ReadsBackMemberForMember) {
   std::vector<std::string> order = {"outfit", "gender", "height", "muscle", "arms", "hands", "feet",
                                     "skin", "hair_style", "hair", "highlights", "highlight_style", "eyes",
                                     "face", "facial_hair", "marks", "features", "people"};
-  EXPECT_EQ(v.names, order);
+  EXPECT_EQ(std::vector<std::string>(v.names.begin(), v.names.end()), order);
   const char* sizes[5] = {"height", "muscle", "arms", "hands", "feet"};
   for (int i = 0; i < 5; i++) EXPECT_NEAR(v.number(sizes[i], -1), l.sizes[i], 0.005) << sizes[i];
   EXPECT_STREQ(v.text("highlights", ""), "#d0a040");
