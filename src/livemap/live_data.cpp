@@ -35,6 +35,9 @@ struct CYCLE {
   double last_live = -1000;
   int32_t live_failures = 0;  // in a row
   int32_t bestiary_job = 0;
+  // Area requests still running when their pieces were dropped: their
+  // bodies are taken and thrown away once they finish, not left behind.
+  std::vector<int32_t> abandoned;
 };
 
 CYCLE cycle;
@@ -239,6 +242,8 @@ void read_live_reply(const json::VALUE& reply) {
 
 void refresh_live_map(const char* address, double now) {
   cycle.fetch_address = address ? address : "";
+  std::vector<uint8_t> unused;
+  std::erase_if(cycle.abandoned, [&](int32_t job) { return finished(job) && (net::take_fetch_job(job, unused), true); });
   take_area_replies();
   evict_area_pieces();
   const WORLD_MAP& m = world_map();
@@ -269,6 +274,8 @@ void drop_live_map_data() {
     if (entry.second >= 0) api_free_picture(entry.second);
   level_pictures().clear();
   forget_all_zone_pictures();
+  for (const auto& [key, tile] : cycle.areas)
+    if (tile.state == AREA_ASKED && tile.job != 0) cycle.abandoned.push_back(tile.job);
   cycle.areas.clear();
 }
 

@@ -4,7 +4,15 @@
 #include <cmath>
 #include <utility>
 
+#include "livemap/live_data.h"
+#include "livemap/map_canvas.h"
+#include "livemap/map_controls.h"
 #include "livemap/map_view.h"
+#include "ui/chrome.h"
+#include "ui/ui_input.h"
+#include "ui/font_pack.h"
+#include "ui/value_widgets.h"
+#include "ui/widgets.h"
 
 namespace y3d {
 namespace {
@@ -145,7 +153,233 @@ bool creature_icon(const std::string& key, PICTURE_REF& out) {
   return found->second.first;
 }
 
-// The window's toolbar, views and canvas are not drawn yet.
-void draw_live_map(const char*, double) {}
+void shift_world_view(float dx, float dy) {
+  MAP_VIEW& v = map_view();
+  const float a = dx / (0.7f * v.zoom), b = dy / (0.35f * v.zoom);
+  const float u = (a + b) * 0.5f, w = (b - a) * 0.5f;
+  const float c = std::cos(v.angle), s = std::sin(v.angle);
+  v.centre_x -= u * c + w * s;
+  v.centre_y += w * c - u * s;
+}
+
+bool map_chip(UI_ID id, const char* label, bool chosen) {
+  STYLE s;
+  s.direction = 0;
+  s.width = size_fit();
+  s.height = size_fit(ui_narrow() ? 32 : 26);
+  s.padding[0] = s.padding[2] = 10;
+  s.align_cross = 1;
+  s.background = chosen ? colour_hex(0x2D6B5C, 1) : colour_hex(0x0A2124, 0.8f);
+  s.border_width = 1;
+  s.radius = 6;
+  const bool lit = chosen || (ui_state(id) & (UI_HOVERED | UI_FOCUSED));
+  s.border_colour = colour_hex(lit ? 0xCDBF94 : 0x2C4A46, 1);
+  s.role = 4;
+  s.name = label;
+  s.chosen = chosen;
+  ui_open(id, &s);
+  TEXT_STYLE t;
+  t.font = font_index("body");
+  t.size = 13;
+  t.colour = colour_hex(0xE8DCAE, 1);
+  t.wrap = 0;
+  ui_text(label, &t);
+  ui_close();
+  return ui_clicked(id);
+}
+
+namespace {
+
+bool valid_zone(int32_t i) { return i >= 0 && (size_t)i < world_map().zones.size(); }
+
+// A switch to a zone starts at its first level, fitted on its next draw.
+void show_zone(int32_t zone) {
+  window.world_view = false;
+  window.view.selected_zone = zone;
+  window.view.level = 0;
+  window.view.zoom = 0;
+  window.lands_menu_open = false;
+}
+
+void close_card_and_travel() { set_creature_card_open(false); }
+
+void toolbar(bool has_placements) {
+  const WORLD_MAP& m = world_map();
+  ZONE_VIEW& view = window.view;
+  row_open(6);
+  if (has_placements && map_chip(ui_id("lmap_world"), m.world_name.c_str(), window.world_view)) {
+    window.world_view = true;
+    view.follow = false;
+    window.lands_menu_open = window.layers_menu_open = false;
+    close_card_and_travel();
+  }
+  if (map_chip(ui_id("lmap_lands"), "Continents \xE2\x96\xBE", !window.world_view || window.lands_menu_open)) {
+    window.lands_menu_open = !window.lands_menu_open;
+    window.layers_menu_open = false;
+  }
+  if (!window.world_view && valid_zone(view.selected_zone)) {
+    const MAP_ZONE& z = m.zones[(size_t)view.selected_zone];
+    if (z.levels.size() >= 2)
+      for (size_t i = 0; i < z.levels.size(); i++)
+        if (map_chip(ui_id_indexed("lmap_level", (uint32_t)i), z.levels[i].c_str(), (int32_t)i == view.level))
+          view.level = (int32_t)i;
+  }
+  if (map_chip(ui_id("lmap_layers"), "Show \xE2\x96\xBE", window.layers_menu_open)) {
+    window.layers_menu_open = !window.layers_menu_open;
+    window.lands_menu_open = false;
+  }
+  STYLE grow;
+  grow.width = size_grow(1);
+  ui_open(0, &grow);
+  ui_close();
+  const char* title = window.world_view                  ? m.world_name.c_str()
+                      : valid_zone(view.selected_zone) ? m.zones[(size_t)view.selected_zone].name.c_str()
+                                                       : nullptr;
+  if (title) {
+    TEXT_STYLE t;
+    t.font = font_index("title");
+    t.size = 15;
+    t.colour = colour_hex(0xF6F1E2, 1);
+    t.wrap = 0;
+    ui_text(title, &t);
+  }
+  row_close();
+}
+
+void lands_menu() {
+  const WORLD_MAP& m = world_map();
+  static const char* const groups[] = {"firstlight", "continent", "pantheon"};
+  for (int g = 0; g < 4; g++)
+    for (size_t i = 0; i < m.zones.size(); i++) {
+      const std::string& group = m.zones[i].group;
+      const bool named = group == groups[0] || group == groups[1] || group == groups[2];
+      if (g < 3 ? group != groups[g] : named) continue;
+      const bool chosen = !window.world_view && (int32_t)i == window.view.selected_zone;
+      if (!button(ui_id_indexed("lmap_land", (uint32_t)i), m.zones[i].name.c_str(), chosen)) continue;
+      show_zone((int32_t)i);
+      window.view.follow = window.player_known && m.zones[i].id == window.player_zone;
+      close_card_and_travel();
+    }
+}
+
+void layers_menu() {
+  MAP_LAYERS& l = layers;
+  row_open(12);
+  if (on_off_choice(ui_id("lmap_show_places"), "Places", l.places)) l.places = !l.places;
+  if (on_off_choice(ui_id("lmap_show_players"), "Characters", l.characters)) l.characters = !l.characters;
+  row_close();
+  row_open(12);
+  if (on_off_choice(ui_id("lmap_show_monsters"), "Monsters", l.monsters)) l.monsters = !l.monsters;
+  if (on_off_choice(ui_id("lmap_show_bosses"), "World monsters", l.world_monsters))
+    l.world_monsters = !l.world_monsters;
+  if (on_off_choice(ui_id("lmap_show_events"), "Events", l.events)) l.events = !l.events;
+  row_close();
+}
+
+void world_view_pointer() {
+  const UI_ID globe = ui_id("lmap_globe");
+  float s = ui_scale();
+  if (!(s > 0)) s = 1;
+  float r[4], x, y;
+  DRAG_STATE& d = window.world_drag;
+  ZONE_VIEW& view = window.view;
+  if (ui_rect_of(globe, r) && ui_drag_point(globe, &x, &y)) {
+    const float px = (x - r[0]) / s, py = (y - r[1]) / s;
+    if (!d.active) {
+      d.active = true;
+      d.moved = false;
+      d.start_x = px, d.start_y = py;
+    }
+    if (std::fabs(px - d.start_x) + std::fabs(py - d.start_y) > 5) d.moved = true;
+    if (d.moved && view.last_drag_valid) shift_world_view((x - view.last_drag_x) / s, (y - view.last_drag_y) / s);
+    view.last_drag_x = x, view.last_drag_y = y;
+    view.last_drag_valid = true;
+    return;
+  }
+  if (d.active && !d.moved) {
+    const int32_t i = placement_at(d.start_x, d.start_y);
+    if (i >= 0) {
+      show_zone(world_map().placements[(size_t)i].zone);
+      view.follow = false;
+    }
+  }
+  d.active = false;
+  view.last_drag_valid = false;
+}
+
+// "One character is walking the world · 3 monsters · 1 world monster."
+std::string status_text() {
+  const LIVE_STATE& live = live_state();
+  int64_t monsters = 0, bosses = 0;
+  for (const LIVE_ENTITY& c : live.creatures) (c.world ? bosses : monsters)++;
+  std::string t = live.online == 1 ? "One character is" : std::to_string(live.online) + " characters are";
+  t += " walking the world \xC2\xB7 " + std::to_string(monsters) + (monsters == 1 ? " monster" : " monsters");
+  t += " \xC2\xB7 " + std::to_string(bosses) + (bosses == 1 ? " world monster" : " world monsters");
+  if (!live.events.empty()) t += " \xC2\xB7 " + std::to_string(live.events.size()) + " events";
+  return t + ".";
+}
+
+}  // namespace
+
+void draw_live_map(const char* address, double now) {
+  if (!window.open) return;
+  refresh_live_map(address, now);
+  const UI_ID frame = ui_id("lmap_window");
+  // The frame's close button closes the window as Escape does.
+  if (ui_escape_pressed() || ui_clicked(window_close_id(frame))) {
+    set_live_map_open(false);
+    return;
+  }
+  window_open(frame, "Live map", 980, 720);
+  float w0 = ui_view_width() - 28;
+  if (!ui_narrow()) w0 = std::min(w0, 980.0f);
+  const float W = w0 - 28 - 8;
+  const float H = std::max(std::min(ui_view_height() - 28, 720.0f) - 170, 180.0f);
+  MAP_VIEW& v = map_view();
+  v.width = W, v.height = H;
+  const WORLD_MAP& m = world_map();
+  const bool has_placements = !m.placements.empty();
+  if (window.view.follow && window.player_known && window.player_zone == "sea" && has_placements)
+    window.world_view = true;
+  if (std::fabs(window.spin) > 0.0005f) {
+    v.angle += window.spin;
+    window.spin *= 0.92f;
+  } else {
+    window.spin = 0;
+  }
+  toolbar(has_placements);
+  if (window.lands_menu_open) lands_menu();
+  if (window.layers_menu_open) layers_menu();
+  bool zone_view = false;
+  if (window.world_view) {
+    if (has_placements) {
+      if (v.zoom <= 0) fit_world_view();
+      set_map_canvas_time(now);
+      STYLE g;
+      g.width = size_fixed(W);
+      g.height = size_fixed(H);
+      g.clip = 1;
+      g.background = colour_hex(0x03070A, 1);
+      g.radius = 6;
+      g.role = 4;
+      g.name = "The world";
+      ui_open(ui_id("lmap_globe"), &g);
+      ui_custom(draw_map_canvas, nullptr, W, H);
+      draw_map_controls(nullptr, W, H);
+      ui_close();
+      world_view_pointer();
+    }
+  } else if (valid_zone(window.view.selected_zone)) {
+    draw_zone_view(world_map().zones[(size_t)window.view.selected_zone], W, H, now);
+    zone_view = true;
+  }
+  TEXT_STYLE t;
+  t.font = font_index("body");
+  t.size = 12;
+  t.colour = colour_hex(0xB9B49C, 1);
+  const std::string status = zone_view && live_state().online >= 0 ? status_text() : std::string(live_status());
+  ui_text(status.c_str(), &t);
+  window_close();
+}
 
 }  // namespace y3d

@@ -9,6 +9,7 @@
 
 #include "livemap/world_map.h"
 #include "render/render_records.h"
+#include "ui/ui_frame.h"
 #include "world/picture_pack.h"
 
 namespace y3d {
@@ -68,8 +69,15 @@ bool live_map_is_open();
 // The player's zone (null as empty) and position, each frame of play; a
 // zone change is followed when follow is on.
 void set_map_position(const char* zone_id, int32_t x, int32_t y, int32_t z);
-// The live map window over the whole view, each frame while it is open.
+// The live map window over the whole view, each frame while it is open:
+// the fetch cycle, the toolbar and its menus, the world or zone view and
+// the status line. Escape or the frame's close button closes it.
 void draw_live_map(const char* address, double now);
+// One toolbar chip; true when it was clicked in the last frame.
+bool map_chip(UI_ID id, const char* label, bool chosen);
+// Moves the world view's centre so that what it shows moves by (dx, dy)
+// canvas units.
+void shift_world_view(float dx, float dy);
 
 // Fits the map view to every placement (zoom 0.01 without any).
 void fit_world_view();

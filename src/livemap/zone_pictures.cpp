@@ -563,6 +563,8 @@ ZONE_PICTURES& zone_pictures(MAP_ZONE& zone) {
   return e;
 }
 
+bool zone_pictures_cached(const std::string& zone_id) { return cache.count(zone_id) != 0; }
+
 void release_zone_pictures(ZONE_PICTURES& p) {
   free_id(p.top);
   free_id(p.alternative_top);

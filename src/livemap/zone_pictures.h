@@ -60,6 +60,8 @@ struct ZONE_PICTURES {
 // The zone's pictures from the cache (by zone id), built on the first call.
 // The reference stays valid until the entry is forgotten.
 ZONE_PICTURES& zone_pictures(MAP_ZONE& zone);
+// Whether the cache holds that zone id already (nothing is built).
+bool zone_pictures_cached(const std::string& zone_id);
 // Frees every picture of the record and resets it to a fresh one.
 void release_zone_pictures(ZONE_PICTURES& pictures);
 // Releases and removes the cache's entry for that zone id, if any.

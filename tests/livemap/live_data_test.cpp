@@ -366,11 +366,11 @@ TEST_F(LiveData, DroppedWhileARequestIsInFlight) {
   ASSERT_TRUE(wait_asked("/play/api/map/area?", 1));
   drop_live_map_data();
   EXPECT_TRUE(area_tiles().empty());
-  // The job ends, and nothing takes it.
-  ASSERT_TRUE(refresh_until(0, [&] { return net::fetch_job_state(job) == net::FETCH_DONE; }));
+  // The job ends: its body is thrown away, and no piece comes back.
+  ASSERT_EQ(net::fetch_job_state(job), net::FETCH_PENDING);
+  ASSERT_TRUE(refresh_until(0, [&] { return net::fetch_job_state(job) == 0; }));
   refresh_for(4, 50);
   EXPECT_TRUE(area_tiles().empty());
-  EXPECT_EQ(net::fetch_job_state(job), net::FETCH_DONE);
 }
 
 // Beyond 320 loaded pieces the least recently used go, with their pictures;

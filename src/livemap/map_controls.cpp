@@ -1,0 +1,121 @@
+#include "livemap/map_controls.h"
+
+#include <algorithm>
+
+#include "livemap/live_map.h"
+#include "livemap/map_view.h"
+#include "ui/font_pack.h"
+
+namespace y3d {
+namespace {
+
+struct SLOT {
+  const char* label;
+  const char* name;
+};
+const SLOT slots[5] = {{"\xE2\x97\x82", "Turn left (Q)"},
+                       {"\xE2\x96\xB8", "Turn right (E)"},
+                       {"+", "Zoom in"},
+                       {"\xE2\x88\x92", "Zoom out"},
+                       {"\xE2\x96\xA3", "Fit"}};
+
+bool round_button(int i, float W, float H) {
+  const bool embedded = embedded_drawing();
+  const UI_ID id = ui_id_indexed(embedded ? "lmap_card_zoom" : "lmap_zoom", (uint32_t)i);
+  STYLE s;
+  s.width = size_fixed(30);
+  s.height = size_fixed(30);
+  s.floating = 1;
+  s.offset_x = W - 40;
+  s.offset_y = H - 30 - 34 * (float)(5 - i);
+  s.layer = embedded ? 0 : 4;
+  s.align_main = s.align_cross = 1;
+  s.background = colour_hex(0x050F0A, 0.9f);
+  s.border_width = 1;
+  s.radius = 15;
+  s.border_colour = colour_hex(ui_state(id) & (UI_HOVERED | UI_FOCUSED) ? 0xE6C675 : 0x2C5A43, 1);
+  s.role = 4;
+  s.name = slots[i].name;
+  ui_open(id, &s);
+  TEXT_STYLE t;
+  t.font = font_index("body");
+  t.size = 16;
+  t.colour = colour_hex(0xE6C675, 1);
+  t.wrap = 0;
+  ui_text(slots[i].label, &t);
+  ui_close();
+  return ui_clicked(id);
+}
+
+// Zooms the world view about the canvas centre, keeping the world point
+// there at the level of the zone under it.
+void zoom_world(float factor) {
+  MAP_VIEW& v = map_view();
+  const int32_t i = placement_at(v.width / 2, v.height / 2);
+  const float e = i >= 0 ? world_map().placements[(size_t)i].z : 0;
+  const MAP_POINT q = unproject(v.width / 2, v.height / 2, e);
+  v.zoom = std::min(std::max(v.zoom * factor, 0.002f), 16.0f);
+  const MAP_POINT p = project(q.x, q.y, e);
+  shift_world_view(v.width / 2 - p.x, v.height / 2 - p.y);
+}
+
+void zoom_zone(const MAP_ZONE& zone, float factor, float W, float H) {
+  LIVE_MAP_WINDOW& w = live_map_window();
+  ZONE_VIEW& view = w.view;
+  int32_t cols, rows;
+  level_grid_size(zone, view.level, cols, rows);
+  const float fit = std::min(W / (float)cols, H / (float)rows) * 0.96f;
+  if (factor < 1 && !embedded_drawing() && fit * 1.01f >= view.zoom) {
+    const WORLD_MAP& m = world_map();
+    const int32_t zi = zone_by_id(zone.id);
+    for (const ZONE_PLACEMENT& p : m.placements) {
+      if (p.zone != zi) continue;
+      w.world_view = true;
+      view.follow = false;
+      w.lands_menu_open = false;
+      MAP_VIEW& v = map_view();
+      v.zoom = 0.9f * W / std::max((float)zone.w * 1.4f, 1.0f);
+      v.centre_x = p.x + (float)zone.w / 2, v.centre_y = p.y + (float)zone.h / 2;
+      const MAP_POINT at = project(v.centre_x, v.centre_y, p.z);
+      shift_world_view(v.width / 2 - at.x, v.height / 2 - at.y);
+      return;
+    }
+  }
+  const float step = (float)zone.step;
+  const float high = zone.id.rfind("dg_", 0) == 0 ? std::max(step * 160, 40.0f) : step * 16;
+  const float low = fit * 0.8f;
+  const float old = view.zoom;
+  const float now = std::max(std::min(old * factor, high), low);
+  if (old > 0) {
+    view.offset_x = W / 2 - (W / 2 - view.offset_x) * (now / old);
+    view.offset_y = H / 2 - (H / 2 - view.offset_y) * (now / old);
+  }
+  view.zoom = now;
+  view.follow_scale = now / step;
+}
+
+}  // namespace
+
+void draw_map_controls(const MAP_ZONE* zone, float W, float H) {
+  for (int i = zone ? 2 : 0; i < 5; i++) {
+    if (!round_button(i, W, H)) continue;
+    LIVE_MAP_WINDOW& w = live_map_window();
+    if (!zone) {
+      if (i == 0) w.spin = -0.035f;
+      if (i == 1) w.spin = 0.035f;
+      if (i == 2) zoom_world(1.4f);
+      if (i == 3) zoom_world(0.71428573f);
+      if (i == 4) fit_world_view();
+      continue;
+    }
+    if (i == 2) zoom_zone(*zone, 1.5f, W, H);
+    if (i == 3) zoom_zone(*zone, 0.6666667f, W, H);
+    if (i != 4) continue;
+    ZONE_VIEW& view = w.view;
+    view.follow_scale = 0;
+    view.follow = w.player_known && zone->id == w.player_zone;
+    if (!view.follow) fit_zone_view(view, *zone, W, H);
+  }
+}
+
+}  // namespace y3d

@@ -1,0 +1,16 @@
+// The round map buttons both views share (turn, zoom, fit), and the zone
+// view of one level of one zone.
+#pragma once
+#include "livemap/world_map.h"
+
+namespace y3d {
+
+// With no zone the buttons act on the world view (turning, zooming about the
+// canvas centre, fitting); with one, on the zone view being drawn, whose
+// "Zoom out" at its fitted size goes back to the world view in the window.
+void draw_map_controls(const MAP_ZONE* zone, float width, float height);
+
+// The zone view of the selected level in width × height UI units.
+void draw_zone_view(const MAP_ZONE& zone, float width, float height, double now);
+
+}  // namespace y3d
