@@ -312,15 +312,16 @@ LAND_SOURCE demo_land(uint32_t size) {
                  paint(size, 7, bricks),  paint(size, 8, planks),   paint(size, 9, sandstone)};
   for (std::vector<uint8_t>& tile : wide_floor(size, 10)) land.layers.push_back(std::move(tile));
 
-  land.kind_rows = {{'g', 0, GRASS}, {'s', 0, SAND}, {'w', 2, WATER},
-                    {'f', 0, WOODS}, {'l', 0, LANE}, {'r', 0, ROAD}};
+  // 'o' is a pool and 'j' bushes on grass: the letters decor grows by.
+  land.kind_rows = {{'g', 0, GRASS}, {'s', 0, SAND},  {'w', 2, WATER}, {'f', 0, WOODS},
+                    {'l', 0, LANE},  {'r', 0, ROAD}, {'o', 2, WATER}, {'j', 0, GRASS}};
   land.names = {{STONE, "stone"}, {WOOD, "wood"}};
 
   // Materials by number: natural grounds first, then the pavings.
   land.materials = {{0.3f, 0.0f, GRASS, 5}, {0.3f, -0.02f, SAND, 4}, {0.25f, 0.1f, WATER, 5},
                     {0.4f, 0.0f, WOODS, 5},  {0.0f, 0.0f, LANE, 4},    {0.0f, 0.0f, ROAD, 4}};
-  const uint8_t rows[][4] = {{'g', 1, 0, 0}, {'s', 2, 0, 0}, {'w', 3, 0, 0},
-                             {'f', 4, 0, 0}, {'l', 0, 5, 1}, {'r', 0, 6, 2}};
+  const uint8_t rows[][4] = {{'g', 1, 0, 0}, {'s', 2, 0, 0}, {'w', 3, 0, 0}, {'f', 4, 0, 0},
+                             {'l', 0, 5, 1}, {'r', 0, 6, 2}, {'o', 3, 0, 0}, {'j', 1, 0, 0}};
   for (const auto& r : rows)
     for (int i = 0; i < 3; i++) land.kind_materials[r[0]][i] = r[1 + i];
   const int32_t named[6] = {2, 3, -1, 1, 4, 5};

@@ -1,5 +1,8 @@
 #include "picture_pack_maker.h"
 
+#include "demo_art.h"
+#include "demo_canvas.h"
+
 #include <png.h>
 #include <zlib.h>
 
@@ -225,56 +228,6 @@ void bc7_solid_block(uint8_t r, uint8_t g, uint8_t b, uint8_t a, uint8_t out[16]
 // ---- The demo pack's art ----
 namespace {
 
-struct CANVAS {
-  uint32_t width, height;
-  std::vector<uint8_t> rgba;
-  CANVAS(uint32_t w, uint32_t h) : width(w), height(h), rgba((size_t)w * h * 4, 0) {}
-  void put(int x, int y, uint32_t rgb, uint8_t a = 255) {
-    if (x < 0 || y < 0 || x >= (int)width || y >= (int)height) return;
-    uint8_t* p = rgba.data() + ((size_t)y * width + x) * 4;
-    p[0] = (uint8_t)(rgb >> 16), p[1] = (uint8_t)(rgb >> 8), p[2] = (uint8_t)rgb, p[3] = a;
-  }
-  void box(int x, int y, int w, int h, uint32_t rgb, uint8_t a = 255) {
-    for (int j = y; j < y + h; j++)
-      for (int i = x; i < x + w; i++) put(i, j, rgb, a);
-  }
-  void ellipse(float cx, float cy, float rx, float ry, uint32_t rgb) {
-    for (int j = (int)(cy - ry); j <= (int)(cy + ry); j++)
-      for (int i = (int)(cx - rx); i <= (int)(cx + rx); i++) {
-        float dx = (i + 0.5f - cx) / rx, dy = (j + 0.5f - cy) / ry;
-        if (dx * dx + dy * dy <= 1) put(i, j, rgb);
-      }
-  }
-  NAMED_PICTURE named(const std::string& name) {
-    premultiply(rgba);
-    return {name, width, height, rgba};
-  }
-};
-
-uint32_t shade(uint32_t rgb, float f) {
-  auto c = [&](int s) { return (uint32_t)std::clamp((int)((rgb >> s & 255) * f), 0, 255) << s; };
-  return c(16) | c(8) | c(0);
-}
-
-// A person on a 6-cell-wide sheet: row = facing row, column = frame; walking
-// cells (from 32 on) move the legs.
-NAMED_PICTURE figure_sheet(const std::string& name, uint32_t colour, int rows, int cell) {
-  CANVAS c(6 * cell, rows * cell);
-  for (int n = 0; n < 6 * rows; n++) {
-    int x0 = n % 6 * cell, y0 = n / 6 * cell, facing = n < 32 ? n / 4 : (n / 8 - 4) & 7;
-    float u = cell / 32.0f;
-    int step = n >= 32 ? (n % 8 < 4 ? 1 : -1) * (int)(2 * u) : 0;
-    c.box(x0 + (int)(12 * u) + step, y0 + (int)(24 * u), (int)(3 * u), (int)(7 * u), shade(colour, 0.5f));
-    c.box(x0 + (int)(17 * u) - step, y0 + (int)(24 * u), (int)(3 * u), (int)(7 * u), shade(colour, 0.5f));
-    c.ellipse(x0 + 16 * u, y0 + 18 * u, 6 * u, 8 * u, colour);
-    c.ellipse(x0 + 16 * u, y0 + 8 * u, 4 * u, 4.5f * u, 0xE8C39E);
-    // The face's side shows the facing: a dark mark left, centre or right.
-    static const int SIDE[8] = {2, 2, 0, -2, -2, -2, 0, 2};
-    if (facing != 2) c.box(x0 + (int)((15 + SIDE[facing]) * u), y0 + (int)(7 * u), (int)(2 * u), (int)(2 * u), 0x302018);
-  }
-  return c.named(name);
-}
-
 // Ten frames side by side: nine of the lit lamp flickering, then unlit.
 NAMED_PICTURE street_lamp() {
   const int w = 16, h = 64;
@@ -334,17 +287,8 @@ NAMED_PICTURE emoji_sheet() {
 
 std::vector<NAMED_PICTURE> demo_pictures() {
   std::vector<NAMED_PICTURE> out;
-  struct SHEET {
-    const char* name;
-    uint32_t colour;
-    int rows;
-  };
-  static const SHEET SHEETS[] = {
-      {"players/humans_neutral/sheet", 0x4A6FA5, 16}, {"players/human_neutral/sheet", 0x4A6FA5, 16},
-      {"players/human_female/sheet", 0xA54A6F, 16},   {"players/human_male/sheet", 0x6FA54A, 16},
-      {"players/dark_elves_feminine/sheet", 0x6A3FA0, 26},
-  };
-  for (const SHEET& s : SHEETS) out.push_back(figure_sheet(s.name, s.colour, s.rows, 32));
+  add_demo_people(out);
+  add_demo_props(out);
   out.push_back(street_lamp());
   static const char* WAYS[8] = {"east", "northeast", "north", "northwest", "west", "southwest", "south", "southeast"};
   out.push_back(beast("creatures2/wolf", 0x8A8A90, 48, 32, 0));

@@ -62,6 +62,8 @@ and loaded at start in name order. A module may define any of:
     async on_command(ctx, said)         a "cmd" text; True when it took it
     on_http(path, query)                a plain HTTP GET on this port:
                                         (status, headers, body) or None
+    dress_view(ctx, view)               changes a view (a full view or a
+                                        delta, as a dict) before it is sent
 ctx carries ws, conn, query (the path's query as a dict), walk, fixtures,
 accounts, state (a dict for the modules' own per-connection state),
 send(obj), which sends a dict as JSON text and anything else as it is, and
@@ -371,17 +373,26 @@ def view_frame(view):
     return bytes(out)
 
 
-async def send_views(ws, query, full, state):
+def dressed(ctx, view):
+    for feature in FEATURES:
+        fn = getattr(feature, "dress_view", None)
+        if fn:
+            fn(ctx, view)
+    return view
+
+
+async def send_views(ctx, full, state):
+    ws, query = ctx.ws, ctx.query
     if query.get("view") == "stale" and not state.get("staled") and not full:
         state["staled"] = True
-        await ws.send(json.dumps(meadow_delta(77, 76)))
+        await ws.send(json.dumps(dressed(ctx, meadow_delta(77, 76))))
         return
-    full_view = meadow_view(1)
+    full_view = dressed(ctx, meadow_view(1))
     if query.get("view") == "binary":
         await ws.send(view_frame(full_view))
     else:
         await ws.send(json.dumps(full_view))
-    await ws.send(json.dumps(meadow_delta(2, 1)))
+    await ws.send(json.dumps(dressed(ctx, meadow_delta(2, 1))))
 
 
 def make_handler(accounts, fixtures):
@@ -464,7 +475,7 @@ def make_handler(accounts, fixtures):
                         apply_moves(walk, value.get("l"))
                         await ws.send(json.dumps({"t": "me", "n": walk["n"]}))
                 elif kind == "view":
-                    await send_views(ws, query, bool(value.get("full")), view_state)
+                    await send_views(ctx, bool(value.get("full")), view_state)
                 elif kind == "cmd":
                     said = str(value.get("text", ""))[:400]
                     words = said.split()

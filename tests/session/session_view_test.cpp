@@ -69,7 +69,11 @@ void expect_meadow_after_delta() {
   EXPECT_EQ(zone_title(), "The Meadow");
   EXPECT_EQ(block_count(), 41u);              // the hut, and the block the delta set
   EXPECT_TRUE(is_sharp_cell(43, -17));
-  ASSERT_EQ(other_persons().size(), 0u);      // the delta carried nobody
+  // The delta's own list of persons in view, in their looks: Tobin moved on.
+  ASSERT_EQ(other_persons().size(), 3u);
+  EXPECT_EQ(other_persons()[0].name, "Tobin");
+  EXPECT_EQ(other_persons()[0].x, 43);
+  EXPECT_EQ(other_persons()[0].look.outfit, "Knight");
   EXPECT_EQ(own_people(), "human");
 }
 

@@ -57,7 +57,9 @@ class LandMeadow : public ::testing::Test {
   // lavapipe slowly); answers the last picture.
   SHOT run(const char* renderer_option, const char* renderer_name) {
     std::string script = dir + "/run.sh";
-    std::ofstream(script) << "export XDG_CONFIG_HOME='" << dir << "/config' MESA_GLES_VERSION_OVERRIDE=3.0\n"
+    // No far land: its hills, once they arrive, stand where the sky is checked.
+    std::ofstream(script) << "export XDG_CONFIG_HOME='" << dir
+                          << "/config' MESA_GLES_VERSION_OVERRIDE=3.0 Y3D_WORLD_QUERY=far=none\n"
                           << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --record '" << dir
                           << "/record' --login --run '" << dir
                           << "/yorvane3d' --size=480x360 " << renderer_option << " >'" << dir << "/out' 2>'" << dir
