@@ -433,6 +433,7 @@ void parse_battle(const VALUE& message, double now) {
     b.ground_z_cache.clear();
     b.float_texts.clear();
     b.spoils = SPOILS();
+    b.plate_memory.clear();
   }
   b.command_sent_at = -100;
   // An open fight menu lives through the snapshots of one turn of mine.
@@ -580,6 +581,7 @@ void reset_battle() {
   b.camera_placed = false;
   reset_fight_stage();
   b.ground_z_cache.clear();
+  b.plate_memory.clear();
 }
 
 }  // namespace y3d

@@ -103,6 +103,11 @@ struct SPOILS {
   std::vector<uint32_t> colours;
 };
 
+// The bar values a plate last showed; -1: no such bar.
+struct PLATE_MEMORY {
+  float shown_hp = 0, shown_mp = -1, shown_sp = -1;
+};
+
 // Times are frame times in seconds; -100 means never.
 struct BATTLE {
   std::vector<FIGHTER> fighters;  // the world's order
@@ -146,6 +151,7 @@ struct BATTLE {
   int32_t menu_mode = 0;  // 0 closed
   int32_t selected_skill = -1;
   bool fighter_clicked = false;
+  std::unordered_map<std::string, PLATE_MEMORY> plate_memory;  // by fighter id, for one fight
   // The fight camera.
   bool camera_placed = false;
   float target_yaw = 0, camera_yaw = 0;

@@ -1,12 +1,27 @@
-// The fight menu's rules: which fighter may be chosen in which mode.
+// The fight menu that answers my turn, mode by mode, and the facing
+// compass. Main thread only, inside the UI frame.
 #pragma once
 #include "fight/battle.h"
+#include "fight/fight_rules.h"
+#include "ui/ui_frame.h"
 
 namespace y3d {
 
-// Whether the fighter may be chosen now in the fight menu's mode.
-bool valid_target(const FIGHTER& fighter);
-// Whether the text-first fight bar is shown this frame.
-void set_fight_bar_shown(bool shown);
+// Opens the panel a menu page is drawn in, beside my fighter when it is
+// on screen, else docked at the right edge; sets menu_style.
+void open_fight_menu(const char* title);
+// A control of the open menu: a choice cell on a card, a button and its
+// note in the panel. True when pressed and not disabled.
+bool menu_control(UI_ID id, const char* label, const char* note, bool emphasis, bool disabled);
+void close_fight_menu();
+
+void fight_menu(double now);
+void skills_menu(double now);
+void items_menu(double now);
+void move_menu(double now);
+void target_menu(double now);
+void object_strike_menu(double now);
+// The compass ring around a fighter on the stage; nothing without one.
+void choose_facing(const FIGHTER& fighter, bool display_only, float alpha, double now);
 
 }  // namespace y3d

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "fight/battle.h"
-#include "fight/fight_menu.h"
+#include "fight/fight_rules.h"
 #include "fight/fight_stage.h"
 #include "session/world_store.h"
 #include "world/camera.h"

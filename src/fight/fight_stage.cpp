@@ -51,4 +51,12 @@ void forget_stage_textures() {}
 
 const std::vector<STAGE_CALL>& stage_calls() { return calls(); }
 
+void draw_fight_stage(double, float, float) {}
+bool stage_fighter_anchor(const FIGHTER&, STAGE_ANCHOR&) { return false; }
+bool stage_fighter_anchor_by_name(const std::string&, STAGE_ANCHOR&) { return false; }
+bool stage_prop_rect(size_t, float[4]) { return false; }
+bool stage_compass_vector(int32_t, float&, float&) { return false; }
+int32_t stage_square_count() { return 0; }
+int32_t stage_compass_side(int32_t) { return 0; }
+
 }  // namespace y3d

@@ -39,4 +39,23 @@ void forget_stage_textures();
 
 const std::vector<STAGE_CALL>& stage_calls();
 
+// Where the stage drew a fighter's figure, in window pixels; scale is
+// pixels per stage unit.
+struct STAGE_ANCHOR {
+  float x = 0, foot = 0, top = 0, width = 0, icon_line = 0, scale = 1;
+};
+// Draws the stage between a left and a right inset (pixels). Without a
+// stage nothing is drawn and every query below answers "no stage": the
+// fight screen then places everything over the 3D world.
+void draw_fight_stage(double now, float left_inset, float right_inset);
+bool stage_fighter_anchor(const FIGHTER& fighter, STAGE_ANCHOR& out);
+bool stage_fighter_anchor_by_name(const std::string& name, STAGE_ANCHOR& out);
+// The window rectangle (x, y, w, h) of object k's figure.
+bool stage_prop_rect(size_t object, float out[4]);
+// The screen direction of a facing index on the stage.
+bool stage_compass_vector(int32_t facing, float& x, float& y);
+int32_t stage_square_count();
+// +1 when the facing looks right on screen, -1 left, 0 neither.
+int32_t stage_compass_side(int32_t facing);
+
 }  // namespace y3d

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "fight/fight_menu.h"
+#include "fight/fight_rules.h"
 #include "fight_fixture.h"
 #include "render/render_records.h"
 #include "session/world_store.h"

@@ -9,7 +9,7 @@
 #include "base/json.h"
 #include "fight/battle.h"
 #include "fight/fight_camera.h"
-#include "fight/fight_menu.h"
+#include "fight/fight_rules.h"
 #include "fight/fight_squares.h"
 #include "world/camera.h"
 #include "world/frame_sprites.h"
