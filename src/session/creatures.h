@@ -37,10 +37,23 @@ struct PLATE_LABEL {
   float height = 0;
   // Where the plate stands on screen, pixels; written by the play screen.
   float screen_x = 0, screen_y = 0;
+  // The world sends no spirit or stamina of others: both bars stay hidden.
+  float spirit = 0, spirit_max = 0, stamina = 0, stamina_max = 0;
 };
 
 // Replaces the creature list from a "mobs" message.
 void on_mobs(const json::VALUE& message);
 void add_plate_label(const PLATE_LABEL& label);
+
+// A person's facing text ("ne", "southwest", "up") as a facing index: 0
+// east, counter-clockwise; 6 when it names no direction.
+int person_facing_index(const std::string& facing);
+
+// The tick's figures before the plates are emptied: the player's own
+// figure (unless it stands on a fight square) and the fighters.
+void place_own_and_fighters(double now);
+// After the zone props: the other persons and the creatures, each with its
+// plate, every creature offered to the target panel.
+void place_persons_and_creatures(double now);
 
 }  // namespace y3d

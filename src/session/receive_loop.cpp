@@ -297,7 +297,7 @@ void session_tick(float t) {
   walk(s, now);
   follow(s, dt);
   place_camera(s, now, dt);
-  // The figures and plates are placed here once they can be drawn.
+  place_own_and_fighters(now);
   s.plates.clear();
   if (s.fight_camera) {
     clear_shape_instances();
@@ -305,6 +305,7 @@ void session_tick(float t) {
     int32_t cx = 0, cy = 0, cz = 0;
     view_centre(cx, cy, cz);
     place_zone_props(cz, view_inside(), s.focus_x, s.focus_y, s.yaw, now);
+    place_persons_and_creatures(now);
   }
   mark_fight_squares(now);
 }

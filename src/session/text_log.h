@@ -1,5 +1,6 @@
 // The text log: what the world says, at most 400 lines, oldest first.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,9 +19,18 @@ struct FACE {
   std::string name;
 };
 
+// who is the one the line is from, target the other; the play screen shows
+// a line whose arrival flag is set as a speaker card.
 struct SPEAKER {
   FACE who, target;
   uint8_t arrival = 0;
+};
+
+// The best name of a speaker search so far: found, where and which.
+struct SPEAKER_MATCH {
+  bool found = false;
+  size_t position = 0;
+  std::string name;
 };
 
 struct LOG_LINE {
@@ -37,5 +47,14 @@ void clear_log();
 uint32_t colour_of_kind(const std::string& kind);
 // A "text" message from the world becomes one line.
 void add_text_message(const json::VALUE& message);
+
+// Fills speaker when the line names a being whose face can be shown; fx is
+// the message's "fx" member (null when missing).
+bool find_speaker(const std::string& text, const std::string& kind, const json::VALUE& fx, SPEAKER& speaker);
+// The face of a person (a capital letter) or of a creature (its picture).
+FACE face_of(const std::string& name, bool creature);
+// One step of the name search: name becomes best when found in the
+// lower-cased head earlier than best, or as early and longer.
+void match_speaker_name(const std::string& head, const std::string& name, SPEAKER_MATCH& best);
 
 }  // namespace y3d
