@@ -39,10 +39,24 @@ int api_access_item(int index, API_ACCESS_RECORD* record) {
   return 1;
 }
 
-// The list's own texts: they stay as they are until the next frame ends.
-const char* api_access_name(int index) { return y3d::ui_access_item(index).name.c_str(); }
-const char* api_access_description(int index) { return y3d::ui_access_item(index).description.c_str(); }
-const char* api_access_text(int index) { return y3d::ui_access_item(index).text.c_str(); }
+// Copies of their own: the list is rebuilt at the end of every UI frame.
+const char* api_access_name(int index) {
+  static std::string kept;
+  kept = y3d::ui_access_item(index).name;
+  return kept.c_str();
+}
+
+const char* api_access_description(int index) {
+  static std::string kept;
+  kept = y3d::ui_access_item(index).description;
+  return kept.c_str();
+}
+
+const char* api_access_text(int index) {
+  static std::string kept;
+  kept = y3d::ui_access_item(index).text;
+  return kept.c_str();
+}
 
 uint32_t api_focused_id() { return y3d::ui_focused_id(); }
 void api_focus_id(uint32_t id) { y3d::ui_focus_id(id); }

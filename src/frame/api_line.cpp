@@ -3,6 +3,7 @@
 #include "voice/speech_client.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,7 +30,12 @@ void api_open_line(const char* address) {
 
 int api_line_state() { return y3d::net::line_state(); }
 
-const char* api_line_error() { return y3d::net::line_error(); }
+// The line's own copy is shared with the session, which reads it too.
+const char* api_line_error() {
+  static std::string kept;
+  kept = y3d::net::line_error();
+  return kept.c_str();
+}
 
 int api_send_line_text(const char* text) {
   if (!text) return 0;

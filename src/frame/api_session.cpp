@@ -19,7 +19,17 @@ const char* api_take_password_to_save() {
 }
 
 int api_session_state() { return y3d::session_state(); }
-const char* api_world_address() { return y3d::world_address().c_str(); }
-const char* api_character_name() { return y3d::character_name().c_str(); }
+// Copies of their own: the session's strings change under a caller's feet.
+const char* api_world_address() {
+  static std::string kept;
+  kept = y3d::world_address();
+  return kept.c_str();
+}
+
+const char* api_character_name() {
+  static std::string kept;
+  kept = y3d::character_name();
+  return kept.c_str();
+}
 
 }  // extern "C"
