@@ -174,6 +174,8 @@ void end_session(const char* sentence) {
   reset_voice();
   set_open_view_window(0);
   s.plates.clear();
+  s.mobs.clear();
+  s.mobs_z = 0;
   clear_plate_bars();
   s.base_offset_known = false;
   s.stick_x = s.stick_y = 0;

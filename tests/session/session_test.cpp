@@ -68,7 +68,12 @@ TEST_F(Session, EndingKeepsTheLogAndClearsTheInput) {
   set_move_flags(true, true);
   set_menu_open(1);
   on_sheet_message(fixture("stats"));
+  on_mobs(parsed_text(R"({"t":"mobs","z":2,"list":[{"x":1,"y":1,"name":"Wolf"}]})"));
+  add_plate_label(PLATE_LABEL{});
   end_session("Gone.");
+  EXPECT_TRUE(session().mobs.empty());
+  EXPECT_EQ(session().mobs_z, 0);
+  EXPECT_TRUE(session().plates.empty());
   EXPECT_EQ(session_state(), 1);
   EXPECT_EQ(status_sentence(), "Gone.");
   EXPECT_EQ(session().log.size(), 1u);
