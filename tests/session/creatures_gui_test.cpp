@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../render/gl_fixture.h"
+#include "../world/pack_memory.h"
 #include "base/outbox.h"
 #include "net/outbox_flush.h"
 #include "picture_pack_maker.h"
@@ -45,16 +46,6 @@ NAMED_PICTURE post_sheet(const char* name) {
   return p;
 }
 
-struct MEMORY {
-  std::vector<uint8_t> bytes;
-};
-bool read_memory(void* a, uint64_t offset, uint8_t* to, uint32_t length) {
-  auto* m = static_cast<MEMORY*>(a);
-  if (offset > m->bytes.size() || length > m->bytes.size() - offset) return false;
-  std::memcpy(to, m->bytes.data() + offset, length);
-  return true;
-}
-
 const PLATE_LABEL* plate(const char* click_id) {
   for (const PLATE_LABEL& p : session().plates)
     if (p.click_id == click_id) return &p;
@@ -64,7 +55,7 @@ const PLATE_LABEL* plate(const char* click_id) {
 class CreaturesOnScreen : public GlWindow {
  protected:
   WORLD_PEER world;
-  MEMORY pack;
+  PACK_MEMORY pack;
   float now = 1;
   double camera_ms = 1000;
 
@@ -77,7 +68,7 @@ class CreaturesOnScreen : public GlWindow {
                                                       solid("creatures2/titan", 24, 16, 230, 220, 40)},
                                                      256, 1, 256))
                      .bytes;
-    ASSERT_TRUE(open_picture_pack(read_memory, &pack));
+    ASSERT_TRUE(open_picture_pack(read_pack_memory, &pack));
     forget_placeholder_figure();
     world = start_world();
     ASSERT_GT(world.port, 0);

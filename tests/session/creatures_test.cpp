@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../world/pack_memory.h"
+#include "fixture.h"
 #include "base/json.h"
 #include "fight/battle.h"
 #include "play/target_panel.h"
@@ -22,12 +23,6 @@
 
 namespace y3d {
 namespace {
-
-json::VALUE parsed(const std::string& text) {
-  json::VALUE v;
-  EXPECT_TRUE(json::parse(text.data(), text.size(), v)) << text;
-  return v;
-}
 
 // Flat ground at height 0 everywhere.
 int16_t flat_cell(int32_t, int32_t) { return 0; }
@@ -76,7 +71,7 @@ class Creatures : public ::testing::Test {
     close_memory_pack();
   }
   static void view(bool inside, const std::string& others = "") {
-    ASSERT_EQ(on_view_message(parsed(view_text(inside, others))), 1);
+    ASSERT_EQ(on_view_message(parsed_text(view_text(inside, others))), 1);
   }
   // One figure step as the tick runs it outside a fight.
   static void place() {
@@ -131,7 +126,7 @@ TEST_F(Creatures, MobsMessagesBecomeTheListWithItsDefaults) {
   };
   std::string list;
   for (const CASE& c : cases) list += std::string(list.empty() ? "" : ",") + c.element;
-  on_mobs(parsed(R"({"t":"mobs","z":4,"list":[)" + list + "]}"));
+  on_mobs(parsed_text(R"({"t":"mobs","z":4,"list":[)" + list + "]}"));
   EXPECT_EQ(session().mobs_z, 4);
   size_t at = 0;
   for (const CASE& c : cases) {
@@ -155,7 +150,7 @@ TEST_F(Creatures, MobsMessagesBecomeTheListWithItsDefaults) {
   EXPECT_EQ(at, session().mobs.size());
 
   // A new message replaces the list; one without a list empties it.
-  on_mobs(parsed(R"({"t":"mobs"})"));
+  on_mobs(parsed_text(R"({"t":"mobs"})"));
   EXPECT_TRUE(session().mobs.empty());
   EXPECT_EQ(session().mobs_z, 0);
 }
@@ -163,7 +158,7 @@ TEST_F(Creatures, MobsMessagesBecomeTheListWithItsDefaults) {
 TEST_F(Creatures, PlatesGoToNpcsBossesNearAndHurtCreaturesAndEveryOneIsATarget) {
   view(false);
   session().focus_x = 0.5f;
-  on_mobs(parsed(R"({"t":"mobs","list":[
+  on_mobs(parsed_text(R"({"t":"mobs","list":[
     {"id":"wolf","x":3,"y":4,"u":1,"name":"Near","level":2,"hp":8,"hostile":true},
     {"id":"wolf","x":12,"y":0,"u":2,"name":"Far","hp":10,"mhp":10},
     {"id":"wolf","x":-30,"y":0,"u":3,"name":"Hurt","hp":3,"mhp":10},
@@ -208,7 +203,7 @@ TEST_F(Creatures, PlatesGoToNpcsBossesNearAndHurtCreaturesAndEveryOneIsATarget) 
 
 TEST_F(Creatures, InsideOnlyTheLevelsNearTheViewAreDrawn) {
   const std::string persons = R"({"name":"Up","dx":1,"dy":0,"dh":3},{"name":"Down","dx":-1,"dy":0,"dh":-2})";
-  on_mobs(parsed(R"({"t":"mobs","z":10,"list":[{"id":"wolf","x":1,"y":1,"u":1,"z":3,"name":"High"},
+  on_mobs(parsed_text(R"({"t":"mobs","z":10,"list":[{"id":"wolf","x":1,"y":1,"u":1,"z":3,"name":"High"},
     {"id":"wolf","x":2,"y":1,"u":2,"z":-2,"name":"Low"},{"id":"wolf","x":3,"y":1,"u":3,"z":-3,"name":"Deep"}]})"));
   struct CASE {
     bool inside;
@@ -231,14 +226,14 @@ TEST_F(Creatures, InsideOnlyTheLevelsNearTheViewAreDrawn) {
 
 TEST_F(Creatures, APlacedLivingFighterTakesTheSquareOfAListedCreature) {
   view(false, R"({"name":"Tobin","dx":0,"dy":2},{"name":"Mara","dx":1,"dy":2})");
-  on_battle_message(parsed(R"({"t":"battle","you":{"id":"me"},"fighters":[
+  on_battle_message(parsed_text(R"({"t":"battle","you":{"id":"me"},"fighters":[
     {"id":"wolf#1","name":"Grey","mob":true,"side":2,"alive":true,"at":[5,5]},
     {"id":"wolf#2","name":"Dead","mob":true,"side":2,"alive":false,"at":[6,5]},
     {"id":"wolf#3","name":"Away","mob":true,"side":2,"alive":true},
     {"id":"tobin","name":"Tobin","side":1,"alive":true,"at":[0,2]}]})"),
                     10);
   ASSERT_EQ(fight_fighters().size(), 4u);
-  on_mobs(parsed(R"({"t":"mobs","list":[{"id":"wolf","x":5,"y":5,"u":1,"name":"Grey"},
+  on_mobs(parsed_text(R"({"t":"mobs","list":[{"id":"wolf","x":5,"y":5,"u":1,"name":"Grey"},
     {"id":"wolf","x":6,"y":5,"u":2,"name":"Dead"},{"id":"wolf","x":7,"y":5,"u":3,"name":"Away"}]})"));
   place();
   EXPECT_EQ(target_ids(), (std::vector<std::string>{"mob:2:Dead", "mob:3:Away"}));

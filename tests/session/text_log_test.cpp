@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../world/pack_memory.h"
+#include "fixture.h"
 #include "base/json.h"
 #include "fight/battle.h"
 #include "session/creatures.h"
@@ -16,12 +17,6 @@
 
 namespace y3d {
 namespace {
-
-json::VALUE parsed(const std::string& text) {
-  json::VALUE v;
-  EXPECT_TRUE(json::parse(text.data(), text.size(), v)) << text;
-  return v;
-}
 
 NAMED_PICTURE solid(const char* name, uint32_t w, uint32_t h) {
   return {name, w, h, std::vector<uint8_t>((size_t)w * h * 4, 255)};
@@ -36,10 +31,10 @@ class TextLog : public ::testing::Test {
                                         solid("creatures2/cave_bat_queen", 10, 10)}));
     clear_log();
     battle() = BATTLE();
-    on_mobs(parsed(R"({"t":"mobs","list":[{"id":"boar","x":0,"y":0,"name":"Boar"},
+    on_mobs(parsed_text(R"({"t":"mobs","list":[{"id":"boar","x":0,"y":0,"name":"Boar"},
       {"id":"hound","x":0,"y":0,"name":"Grey"},{"id":"wolf","x":0,"y":0,"name":"Grey Wolf"},
       {"id":"","x":0,"y":0,"name":"Pip"},{"id":"ox","x":0,"y":0,"name":"Ox"}]})"));
-    on_sheet_message(parsed(R"({"t":"stats","name":"Wren"})"));
+    on_sheet_message(parsed_text(R"({"t":"stats","name":"Wren"})"));
   }
   void TearDown() override {
     session().mobs.clear();
@@ -91,7 +86,7 @@ TEST_F(TextLog, TextMessagesKeepKindColourAndSpeaker) {
       {R"({"t":"text","text":"Plain"})", "", 0xE9E5D8, 0},
   };
   for (const auto& c : cases) {
-    add_text_message(parsed(c.message));
+    add_text_message(parsed_text(c.message));
     ASSERT_FALSE(session().log.empty());
     const LOG_LINE& line = session().log.back();
     EXPECT_EQ(line.kind, c.kind) << c.message;
@@ -102,8 +97,8 @@ TEST_F(TextLog, TextMessagesKeepKindColourAndSpeaker) {
   EXPECT_GE(hit.speaker.target.picture, 0);
   EXPECT_FLOAT_EQ(hit.speaker.target.rect[0], left_of("creatures2/boar"));
   size_t before = session().log.size();
-  add_text_message(parsed(R"({"t":"text","kind":"say","text":""})"));
-  add_text_message(parsed(R"({"t":"text","kind":"say"})"));
+  add_text_message(parsed_text(R"({"t":"text","kind":"say","text":""})"));
+  add_text_message(parsed_text(R"({"t":"text","kind":"say"})"));
   EXPECT_EQ(session().log.size(), before);
 }
 
@@ -168,7 +163,7 @@ TEST_F(TextLog, SpeakersAreFoundByTheRulesOfTheirKind) {
   };
   for (const CASE& c : cases) {
     SPEAKER speaker;
-    json::VALUE fx = *c.fx ? parsed(c.fx) : json::VALUE();
+    json::VALUE fx = *c.fx ? parsed_text(c.fx) : json::VALUE();
     EXPECT_EQ(find_speaker(c.text, c.kind, fx, speaker), c.found) << c.kind << ": " << c.text;
     if (!c.found) continue;
     if (c.picture) {
@@ -193,7 +188,7 @@ TEST_F(TextLog, SpeakersAreFoundByTheRulesOfTheirKind) {
 }
 
 TEST_F(TextLog, AFightersCreatureKindNamesItsFace) {
-  on_battle_message(parsed(R"({"t":"battle","you":{"id":"me"},"fighters":[
+  on_battle_message(parsed_text(R"({"t":"battle","you":{"id":"me"},"fighters":[
     {"id":"boar#1","name":"Grey Wolf","mob":true,"side":2,"alive":true,"at":[1,1]}]})"),
                     1);
   FACE face = face_of("grey wolf", true);
