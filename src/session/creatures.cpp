@@ -26,10 +26,9 @@ float to_float(double x) {
   return (float)x;
 }
 
-const std::string& text_member(const json::VALUE& object, const char* name) {
-  static const std::string empty;
+std::string text_member(const json::VALUE& object, const char* name) {
   const json::VALUE& v = object.get(name);
-  return v.kind == 3 ? v.text_value : empty;
+  return v.kind == 3 ? std::string(v.text_value.view()) : std::string();
 }
 
 float ground_at(float x, float y, float probe) { return ground_height(x + 0.5f, -0.5f - y, probe); }

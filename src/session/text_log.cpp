@@ -22,10 +22,9 @@ std::string lowered(const std::string& text, size_t limit = std::string::npos) {
   return out;
 }
 
-const std::string& member_text(const json::VALUE& object, const char* name) {
-  static const std::string empty;
+std::string_view member_text(const json::VALUE& object, const char* name) {
   const json::VALUE& v = object.get(name);
-  return v.kind == 3 ? v.text_value : empty;
+  return v.kind == 3 ? v.text_value.view() : std::string_view();
 }
 
 bool contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
@@ -60,13 +59,13 @@ bool first_word(const std::string& text, std::string& word) {
 
 bool fight_speaker(const json::VALUE& fx, SPEAKER& speaker) {
   if (fx.kind != 5) return false;
-  const std::string& k = member_text(fx, "k");
-  const std::string& who = member_text(fx, "who");
+  std::string_view k = member_text(fx, "k");
+  std::string_view who = member_text(fx, "who");
   if (who.empty() || k == "down" || k == "status") return false;
-  speaker.who = face_of(who, fx.get("mob").truthy());
-  const std::string& target = member_text(fx, "tgt");
+  speaker.who = face_of(std::string(who), fx.get("mob").truthy());
+  std::string_view target = member_text(fx, "tgt");
   if ((k == "hit" || k == "crit") && !target.empty()) {
-    speaker.target = face_of(target, fx.get("tmob").truthy());
+    speaker.target = face_of(std::string(target), fx.get("tmob").truthy());
     // The play screen shows the one hit as a person, whatever "tmob" says.
     speaker.target.person = 1;
   }
