@@ -237,15 +237,10 @@ def meadow_view(vseq):
         "zone": "The Meadow", "level": "1", "radius": r, "rows": rows, "heights": heights,
         "kinds": ["stone:full", "wood:slab"], "blocks": blocks, "sharp": [[3, 3]], "solid": [[-8, 4]],
         "props": [{"k": "tree_oak", "dx": 6, "dy": 6, "dh": 0}, {"k": "tree_oak", "dx": -6, "dy": -7, "dh": 0}],
-        "others": passer_by(),
+        "others": [{"name": "Tobin", "people": "human", "dx": 2, "dy": 1, "dh": 0, "f": "west",
+                    "app": {"gender": "male", "hair": "#804020"}}],
         "me": {"name": "Wren", "people": "human", "app": {"gender": "female"}},
     }
-
-
-def passer_by():
-    """Every view names the people in it: one without them empties the list."""
-    return [{"name": "Tobin", "people": "human", "dx": 2, "dy": 1, "dh": 0, "f": "west",
-             "app": {"gender": "male", "hair": "#804020"}}]
 
 
 def meadow_delta(vseq, base):
@@ -254,7 +249,6 @@ def meadow_delta(vseq, base):
         "t": "mini", "vseq": vseq, "blockview": True, "at": VIEW_AT, "zone_id": "meadow",
         "zone": "The Meadow", "level": "1", "radius": VIEW_RADIUS, "kinds": ["stone:full"],
         "vd": {"base": base, "ground": [[0, 0, ord("r"), 44]], "set": [[1, -1, 0, 0]]},
-        "others": passer_by(),
     }
 
 

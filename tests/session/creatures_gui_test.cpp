@@ -1,7 +1,7 @@
 // The session logged in to the scripted world with its creatures, each
 // figure drawn by the real OpenGL ES back end and read back where the
 // camera puts its cell: the passer-by, the wolf and the warden show their
-// pictures' colours, and the wolf the world moves glides to its new cell.
+// pictures' colours, and the warden the world moves glides to its new cell.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -126,6 +126,8 @@ TEST_F(CreaturesOnScreen, FiguresStandOnTheirCellsAndAMovedCreatureGlides) {
   EXPECT_TRUE(plate("mob:14:Stone Titan")) << "a boss";
   EXPECT_FLOAT_EQ(wolf->x, 42.5f);
   EXPECT_FLOAT_EQ(wolf->z, 20.5f);
+  EXPECT_FLOAT_EQ(warden->x, 37.5f);
+  EXPECT_FLOAT_EQ(warden->z, 20.5f);
 
   RGB t = seen(*tobin);
   EXPECT_GT(t.r, t.g + 80) << "Tobin " << t.r << " " << t.g << " " << t.b;
@@ -135,32 +137,35 @@ TEST_F(CreaturesOnScreen, FiguresStandOnTheirCellsAndAMovedCreatureGlides) {
   EXPECT_GT(e.r, e.g + 80) << "the warden " << e.r << " " << e.g << " " << e.b;
   EXPECT_GT(e.b, e.g + 80) << "the warden " << e.r << " " << e.g << " " << e.b;
 
-  // The world moves the wolf a cell east and two north: it glides there
+  // The world moves the warden a cell east and one north: it glides there
   // over frames of the session's clock, never jumping.
   send_command("others");
   flush_outbox();
   std::vector<float> xs;
   for (int i = 0; i < 2500; i++) {
     frame();
-    wolf = plate("mob:11:Grey Wolf");
-    ASSERT_TRUE(wolf);
-    if (xs.empty() || wolf->x != xs.back()) xs.push_back(wolf->x);
-    if (std::fabs(wolf->x - 43.5f) < 1e-3f && std::fabs(wolf->z - 18.5f) < 1e-3f) break;
+    warden = plate("mob:12:Warden Elm");
+    ASSERT_TRUE(warden);
+    if (xs.empty() || warden->x != xs.back()) xs.push_back(warden->x);
+    if (std::fabs(warden->x - 38.5f) < 1e-3f && std::fabs(warden->z - 19.5f) < 1e-3f) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_NEAR(wolf->x, 43.5f, 1e-3f);
-  EXPECT_NEAR(wolf->z, 18.5f, 1e-3f);
+  ASSERT_NEAR(warden->x, 38.5f, 1e-3f);
+  EXPECT_NEAR(warden->z, 19.5f, 1e-3f);
   int between = 0;
-  for (float x : xs) between += x > 42.55f && x < 43.45f;
   std::string seen_xs;
-  for (float x : xs) seen_xs += std::to_string(x) + " ";
-  EXPECT_GE(between, 2) << "the wolf jumped instead of gliding: " << seen_xs;
+  for (float x : xs) {
+    between += x > 37.55f && x < 38.45f;
+    seen_xs += std::to_string(x) + " ";
+  }
+  EXPECT_GE(between, 2) << "the warden jumped instead of gliding: " << seen_xs;
   for (int i = 0; i < 60; i++) frame();
-  wolf = plate("mob:11:Grey Wolf");
-  ASSERT_TRUE(wolf);
-  EXPECT_NEAR(wolf->x, 43.5f, 1e-3f) << "the wolf stays on its new cell";
-  w = seen(*wolf);
-  EXPECT_GT(w.b, w.r + 80) << "the wolf at its new cell " << w.r << " " << w.g << " " << w.b;
+  warden = plate("mob:12:Warden Elm");
+  ASSERT_TRUE(warden);
+  EXPECT_NEAR(warden->x, 38.5f, 1e-3f) << "the warden stays on its new cell";
+  e = seen(*warden);
+  EXPECT_GT(e.r, e.g + 80) << "the warden at its new cell " << e.r << " " << e.g << " " << e.b;
+  EXPECT_GT(e.b, e.g + 80) << "the warden at its new cell " << e.r << " " << e.g << " " << e.b;
 }
 
 }  // namespace
