@@ -5,5 +5,6 @@ namespace y3d {
 
 void fight_bar(double) {}
 bool fight_bar_busy() { return false; }
+void show_fight_squares() {}
 
 }  // namespace y3d

@@ -28,7 +28,7 @@ struct VOICE {
   bool ask_open = false;
   std::string ask_yes_command;
   std::vector<std::string> abilities;
-  std::string last_said = "Full-screen Voice is on. Everything the world says is read to you.";
+  std::string last_said;
 };
 
 constexpr double gather_seconds = 0.4;
@@ -217,7 +217,7 @@ void voice_tick(double now) {
   }
 }
 
-bool full_voice_on() { return false; }
+bool full_voice_on() { return voice_mode_on() && voice_full_on(); }
 
 void reset_voice() {
   VOICE& v = voice();

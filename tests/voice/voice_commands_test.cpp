@@ -20,24 +20,10 @@
 namespace y3d {
 namespace {
 
+using test::answered;
+using test::outbox;
 using test::parse;
 
-// The texts of the sentence requests sent since the last call, joined.
-std::string answered() {
-  std::string all, m;
-  while (take_tts_message(m)) {
-    json::VALUE v = parse(m);
-    if (std::string(v.text("t", "")) == "tts") all += (all.empty() ? "" : " ") + std::string(v.text("text", ""));
-  }
-  return all;
-}
-
-std::vector<std::string> outbox() {
-  std::vector<std::string> out;
-  std::string m;
-  while (pop_outbox(m)) out.push_back(m);
-  return out;
-}
 
 class VoiceCommands : public ::testing::Test {
  protected:

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/outbox.h"
+#include "voice/speech_client.h"
 
 namespace y3d::test {
 
@@ -38,6 +40,23 @@ inline std::vector<uint8_t> make_wav(uint16_t format, uint16_t channels, uint32_
   put32(40, bytes);
   if (bytes) std::memcpy(&w[44], samples, bytes);
   return w;
+}
+
+// The texts of the sentence requests sent since the last call, joined.
+inline std::string answered() {
+  std::string all, m;
+  while (take_tts_message(m)) {
+    json::VALUE v = parse(m);
+    if (std::string(v.text("t", "")) == "tts") all += (all.empty() ? "" : " ") + std::string(v.text("text", ""));
+  }
+  return all;
+}
+
+// Everything the outbox holds, taken.
+inline std::vector<std::string> outbox() {
+  std::vector<std::string> out;
+  for (std::string m; pop_outbox(m);) out.push_back(m);
+  return out;
 }
 
 }  // namespace y3d::test
