@@ -17,7 +17,8 @@ Commands:
     skirmish [lost|fled]
                    a short fight against a rat: my turn and a hit at once,
                    the end (won unless lost or fled) SKIRMISH_SECONDS later
-The path query skirmish=S starts the skirmish S seconds after entry.
+The path query skirmish=S starts the skirmish S seconds after the first
+music was served (the program is at its music then, whatever its start cost).
 """
 import asyncio
 import os
@@ -31,6 +32,7 @@ import websockets
 
 SKIRMISH_SECONDS = 4.0
 TONES = {}
+MUSIC_SERVED = None  # an asyncio.Event, made on the world's loop
 NAME = re.compile(r"^/sounds/((?:world/[^/]+)|[a-z_]+)\.wav$")
 
 
@@ -64,6 +66,8 @@ def on_http(path, query):
         TONES[name] = make_tone(name)
     if TONES[name] is None:
         return None
+    if is_music(name):
+        music_served().set()
     return 200, [("Content-Type", "audio/wav")], TONES[name]
 
 
@@ -79,7 +83,16 @@ async def skirmish(ctx, outcome):
     await ctx.send(end)
 
 
-async def skirmish_later(ctx, seconds, outcome):
+def music_served():
+    global MUSIC_SERVED
+    if MUSIC_SERVED is None:
+        MUSIC_SERVED = asyncio.Event()
+    return MUSIC_SERVED
+
+
+async def skirmish_later(ctx, seconds, outcome, after_music=False):
+    if after_music:
+        await music_served().wait()
     await asyncio.sleep(seconds)
     try:
         await skirmish(ctx, outcome)
@@ -93,7 +106,7 @@ async def on_entry(ctx):
             seconds = max(0.0, float(ctx.query["skirmish"]))
         except ValueError:
             return
-        ctx.state["skirmish"] = asyncio.get_running_loop().create_task(skirmish_later(ctx, seconds, "won"))
+        ctx.state["skirmish"] = asyncio.get_running_loop().create_task(skirmish_later(ctx, seconds, "won", True))
 
 
 async def on_command(ctx, said):
