@@ -296,16 +296,25 @@ void draw_status_card(const STATUS_EFFECT& row, float x, float y, float w, float
     ui_image(own.picture, pw, ph, own.rect[0], own.rect[1], own.rect[2], own.rect[3], UI_WHITE);
     ui_close();
   } else if (row.has_icon) {
+    // One element per run of set bits in a row: the same squares, a third
+    // of the elements of a square each.
     const float p = s / 8, ox = x + (w - s) / 2, oy = y + (h - s) / 2;
     for (int i = 0; i < 8; i++)
-      for (int j = 0; j < 8; j++) {
-        if (!(row.icon[i] >> (7 - j) & 1)) continue;
-        STYLE dot;
-        card_layer(dot, ox + (float)j * p, oy + (float)i * p);
-        dot.width = dot.height = size_fixed(p);
-        fill(dot, row.colour, 1);
-        ui_open(0, &dot);
+      for (int j = 0; j < 8;) {
+        if (!(row.icon[i] >> (7 - j) & 1)) {
+          j++;
+          continue;
+        }
+        int end = j;
+        while (end < 8 && (row.icon[i] >> (7 - end) & 1)) end++;
+        STYLE dots;
+        card_layer(dots, ox + (float)j * p, oy + (float)i * p);
+        dots.width = size_fixed((float)(end - j) * p);
+        dots.height = size_fixed(p);
+        fill(dots, row.colour, 1);
+        ui_open(0, &dots);
         ui_close();
+        j = end;
       }
   } else {
     STYLE e;

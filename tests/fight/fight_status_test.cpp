@@ -104,12 +104,19 @@ TEST_F(FightStatus, CardsWithoutPictures) {
   // poison: its icon as squares; guard: its letter.
   strip(with_status("m1", {"guard", "poison"}), 200, 100);
   EXPECT_TRUE(ui.drew_colour(0x9be85a)) << "the poison icon's squares";
-  int squares = 0;
+  // A run of set bits in a row is one element of squares: 3c on top is one
+  // run of four, db two runs of two.
+  std::vector<const ELEMENT*> runs;
   for (int i = 0; i < ui_element_count(); i++)
-    if (h::same_colour(ui_element_at(i)->style.background, 0x9be85a, 1)) squares++;
-  int bits = 0;
-  for (uint8_t row : find_status_effect("poison")->icon) bits += __builtin_popcount(row);
-  EXPECT_EQ(squares, bits);
+    if (h::same_colour(ui_element_at(i)->style.background, 0x9be85a, 1)) runs.push_back(ui_element_at(i));
+  int expected = 0;
+  for (uint8_t row : find_status_effect("poison")->icon)
+    for (int j = 0; j < 8; j++) expected += (row >> (7 - j) & 1) && (j == 0 || !(row >> (8 - j) & 1));
+  EXPECT_EQ((int)runs.size(), expected);
+  ASSERT_FALSE(runs.empty());
+  const float p = 0.9f * 2;  // 0.9 of a tenth of the 20-unit card
+  EXPECT_NEAR(runs[0]->w, 4 * p, 1.01f) << "the top row: four squares in the middle";
+  EXPECT_NEAR(runs[0]->x - h::rect(ui_id_mix(ui_id("status_strip_m1"), 500)).x, (20 - 8 * p) / 2 + 2 * p, 1.01f);
   bool letter = false;
   for (const ELEMENT* e : h::texts_below(ui_id_mix(ui_id("status_strip_m1"), 0)))
     letter = letter || (e->text == "G" && h::same_colour(e->text_style.colour, 0xf2e2a0, 1));

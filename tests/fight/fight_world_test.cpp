@@ -100,7 +100,7 @@ TEST_F(FightWorld, AWholeFight) {
   EXPECT_EQ(b.current_name, "Wren");
   EXPECT_EQ(b.fighters[4].tier, "boss");
   EXPECT_EQ(b.fighters[4].look_key, "warden");
-  EXPECT_EQ(b.fighters[1].status, std::vector<std::string>{"shielded"});
+  EXPECT_EQ(b.fighters[1].status, std::vector<std::string>{"ward"});
   EXPECT_EQ(b.fighters[0].x, 40);
   EXPECT_EQ(b.fighters[0].y, -20);
   EXPECT_TRUE(me_on_square());
@@ -128,12 +128,20 @@ TEST_F(FightWorld, AWholeFight) {
   EXPECT_EQ(floated, (std::vector<std::string>{"Grey Wolf -7 CRITICAL!", "Tobin Miss ", "Grave Warden +90 MIGHTY HEAL!",
                                                "Wren +Poison ", "Wren -4 "}));
   EXPECT_EQ(b.turned_foe_id, "wolf#1");
-  EXPECT_EQ(b.fighters[0].status, std::vector<std::string>{"poisoned"});
+  EXPECT_EQ(b.fighters[0].status, std::vector<std::string>{"poison"});
   // The lines were only looked at: the log has them all.
   EXPECT_TRUE(logged("Wren's firebolt scorches the Grey Wolf for 7.", "battle|crit|fire"));
   EXPECT_TRUE(logged("The Grey Wolf snaps at Tobin and misses.", "battle|miss|"));
 
-  send_command("attack wolf#1");
+  // The wolves fall in three more blows, and the Warden flees.
+  for (const char* blow : {"attack wolf#1", "attack wolf#2"}) {
+    const int32_t round = b.round;
+    send_command(blow);
+    ASSERT_TRUE(tick_until([&] { return battle().my_turn && battle().round == round + 1; })) << blow;
+  }
+  EXPECT_FALSE(b.fighters[2].alive);
+  EXPECT_EQ(b.fighters[3].hp, 2);
+  send_command("attack wolf#2");
   ASSERT_TRUE(tick_until([] { return !in_battle() && !battle().spoils.lines.empty(); }));
   EXPECT_EQ(end_lines(), (std::vector<std::string>{"Victory!", "+140 experience", "+35 gold", "Found: Wolf pelt",
                                                    "Found: Grave lantern shard", "Found: Bone whistle",
@@ -144,6 +152,40 @@ TEST_F(FightWorld, AWholeFight) {
   EXPECT_TRUE(fight_view_active());
   EXPECT_TRUE(session().fight_camera);
   EXPECT_TRUE(mark_kinds().empty());
+}
+
+TEST_F(FightWorld, TurnByTurnAnswers) {
+  login("?fight=0");
+  ASSERT_TRUE(tick_until([] { return my_turn(); })) << status_sentence();
+  const BATTLE& b = battle();
+  // A step, then the facing question, answered.
+  send_command("north 1");
+  ASSERT_TRUE(tick_until([] { return my_turn() && battle().choosing_facing; }));
+  EXPECT_EQ(b.fighters[0].y, -19);
+  EXPECT_TRUE(b.reach_squares.empty()) << "moved this turn";
+  send_command("face east");
+  ASSERT_TRUE(tick_until([] { return my_turn() && battle().round == 2; }));
+  EXPECT_FALSE(b.choosing_facing);
+  EXPECT_EQ(b.fighters[0].facing, 0);
+  EXPECT_EQ(b.reach_squares.size(), 5u);
+
+  const struct {
+    const char* said;
+    std::function<bool()> done;
+  } answers[] = {
+      {"guard", [] { return battle().fighters[0].status.back() == "guard"; }},
+      {"use Healing Draught on p2", [] { return battle().fighters[1].hp == 65 && battle().items[0].count == 1; }},
+      {"skill Firebolt warden", [] { return battle().fighters[4].hp == 185; }},
+      {"attack o2", [] { return battle().objects.size() == 1; }},
+      {"endturn", [] { return true; }},
+  };
+  for (const auto& a : answers) {
+    const int32_t round = b.round;
+    send_command(a.said);
+    ASSERT_TRUE(tick_until([&] { return my_turn() && battle().round == round + 1; })) << a.said;
+    EXPECT_TRUE(a.done()) << a.said;
+  }
+  EXPECT_TRUE(in_battle());
 }
 
 TEST_F(FightWorld, StartedByCommandEndedByFlight) {

@@ -2,22 +2,29 @@
 
 Started by the command "fight", or by the path query fight=S: S seconds after
 entry (0 at once). Wren and Tobin (side 1) face two wolves and a boss, the
-Grave Warden (side 2), on squares of the meadow.
+Grave Warden (side 2), on squares of the meadow, with a boulder and a
+burning brazier on squares of their own.
 
-The fight is a list of beats (BEATS). The first beat opens the fight on my
-turn; every answer of mine (a fight command, see ANSWERS) or a turn that runs
-out (TURN_SECONDS) plays the next beat: "text" lines with an "fx" object,
-"battle" snapshots, and last "battle_end" and the "fight_end" page. "flee"
-ends the fight at once. A snapshot is the full picture of the fight, built
-from FIGHTERS with the beat's changes laid over it.
+The fight answers me turn by turn. Each answer of mine ("attack ID",
+"skill NAME [ID]", "use ITEM [on ID]", "guard", "endturn" or "wait",
+"stride DX DY", "north 1" and the other three ways, "face WORD", "flee") is
+told in "text" lines with an "fx" object; then the foes' turn comes with
+"thinking", their acts in lines of their own, and my turn again, each as a
+"battle" snapshot: the full picture of the fight. A step or a stride is
+followed by a facing question (my turn with "facing"), which "face WORD"
+answers; when its time runs out the world settles it itself. A turn of mine
+that runs out (TURN_SECONDS) passes to the foes. When both wolves fall the
+Warden flees: "battle_end" and the "fight_end" page with the spoils. "flee"
+ends the fight at once.
 
-A "preview" request is answered from PREVIEWS; the first one of a connection
-first gets a late reply meant for another target, as a world answers an
-older request.
+Damage is fixed, so tests know the lines: the first blow of a fight is a
+critical 7, every later attack 24, a Firebolt 15; the wolves fall in four
+blows. A "preview" request is answered from PREVIEWS; the first one of a
+connection first gets a late reply meant for another target, as a world
+answers an older request.
 """
 import asyncio
 import copy
-import json
 
 import websockets
 
@@ -25,19 +32,20 @@ import websockets
 CENTRE = (40, -20)
 HEIGHT_STEP = 3
 TURN_SECONDS = 30
-BEAT_GAP = 0.2  # seconds between the messages of a beat
+FACING_SECONDS = 8
+BEAT_GAP = 0.2  # seconds between the messages of a turn
 
 # Squares as offsets from the centre.
 FIGHTERS = [
     {"id": "p1", "name": "Wren", "side": 1, "alive": True, "hp": 64, "max_hp": 80, "mp": 30, "max_mp": 40,
      "sp": 20, "max_sp": 25, "known": True, "level": 5, "at": [0, 0], "face": "ne",
-     "status": ["blessed"], "reach": {"hit": True, "near": True, "shot": True}},
+     "status": ["haste"], "reach": {"hit": True, "near": True, "shot": True}},
     {"id": "p2", "name": "Tobin", "side": 1, "alive": True, "hp": 40, "max_hp": 70, "known": True, "level": 4,
-     "at": [-1, 1], "face": "e", "status": ["shielded", 7]},
+     "at": [-1, 1], "face": "e", "status": ["ward", 7]},
     {"id": "wolf#1", "name": "Grey Wolf", "side": 2, "alive": True, "mob": True, "hp": 30, "max_hp": 30,
      "known": True, "level": 3, "at": [3, 2], "face": "sw", "cm": 90, "reach": {"hit": True, "near": True}},
     {"id": "wolf#2", "name": "Lean Wolf", "side": 2, "alive": True, "mob": True, "hp": 26, "max_hp": 30,
-     "level": 3, "at": [4, 0], "face": "w", "cm": 85, "pct": 87, "status": ["slowed"]},
+     "level": 3, "at": [4, 0], "face": "w", "cm": 85, "pct": 87, "status": ["slow"]},
     {"id": "warden", "name": "Grave Warden", "side": 2, "alive": True, "mob": True, "hp": 180, "max_hp": 200,
      "level": 9, "at": [4, 3], "face": "sw", "tier": "boss", "cast": {"skill": "Grave Chill", "target": "p1"},
      "parts": [{"name": "lantern", "pct": 60, "near": True}, {"name": "shield", "pct": 0, "broken": True}],
@@ -60,8 +68,8 @@ SKILLS = [
 
 ITEMS = [{"name": "Healing Draught", "count": 2}, {"name": "Smoke Pellet"}]
 
-# My squares to step to: my own square comes too, as worlds send it.
-REACH = [(0, 0), (1, 0), (0, -1), (1, -1), (-1, 0)]
+# My squares to step to, around my own, which comes too, as worlds send it.
+REACH = [(0, 0), (1, 0), (0, 1), (0, -1), (-1, 0)]
 
 ORDER = ["p1", "wolf#1", "p2", "warden", "wolf#2"]
 
@@ -75,125 +83,251 @@ PREVIEWS = {
                "hp": 180, "max_hp": 200, "left": [173, 177], "reasons": [{"what": "Shield", "pct": -25}]},
 }
 
-ANSWERS = {"attack", "skill", "cast", "use", "guard", "endturn", "wait", "stride", "north", "south", "east",
-           "west", "face"}
+STEPS = {"north": (0, 1), "south": (0, -1), "east": (1, 0), "west": (-1, 0)}
+FACINGS = {"east": "e", "northeast": "ne", "north": "n", "northwest": "nw", "west": "w", "southwest": "sw",
+           "south": "s", "southeast": "se"}
+ANSWERS = {"attack", "skill", "cast", "use", "guard", "endturn", "wait", "stride", "face", "flee"} | set(STEPS)
+
+SPOILS = {"t": "page", "name": "fight_end", "you": "Wren",
+          "rows": [{"name": "Wren", "xp": 140, "gold": 35,
+                    "loot": ["Wolf pelt", "Grave lantern shard", "Bone whistle", "Copper ring", "Warden's key"]},
+                   {"name": "Tobin", "xp": 140, "gold": 35, "loot": ["Wolf fang"]}],
+          "notes": ["The Grave Warden flees into the mist.", 3, "Tobin is level 5 now."]}
 
 
 def line(text, **fx):
-    return ("text", {"t": "text", "kind": "battle", "text": text, "fx": fx})
+    message = {"t": "text", "kind": "battle", "text": text}
+    if fx:
+        message["fx"] = fx
+    return message
 
 
-def snapshot(current, mine, round_number, changes=None, **extra):
-    return ("battle", {"current": current, "mine": mine, "round": round_number, "changes": changes or {},
-                       "extra": extra})
+def fight_of(ctx):
+    return ctx.state.setdefault("fight", {"on": False, "previews": 0, "task": None, "timer": None})
 
 
-BEATS = [
-    # The opening: my turn.
-    [snapshot("p1", True, 1)],
-    # My first answer, the foes' turn, and my turn again.
-    [
-        line("Wren calls on the fire: Ignis!", k="act", who="Wren", tgt="Grey Wolf", words="Ignis!", d="fire",
-             spell=True, sh="bolt", skill="Firebolt"),
-        line("Wren's firebolt scorches the Grey Wolf for 7.", k="crit", n=7, who="Wren", tgt="Grey Wolf",
-             d="fire", spell=True),
-        snapshot("wolf#1", False, 1, {"wolf#1": {"hp": 23, "face": "w"}}, thinking={"cmd": "Attack"}),
-        line("The Grey Wolf snaps at Tobin and misses.", k="miss", n=0, who="Grey Wolf", tgt="Tobin"),
-        line("The Grave Warden mends itself for 90.", k="heal", n=90, who="Grave Warden", tgt="Grave Warden"),
-        line("Wren is poisoned by the Warden's chill.", k="status", who="Grave Warden", tgt="Wren",
-             d="poison"),
-        line("Wren takes 4 from the poison.", k="dot", n=4, tgt="Wren", d="poison"),
-        snapshot("p1", True, 2, {"wolf#1": {"hp": 23, "face": "w"}, "p1": {"hp": 60, "status": ["poisoned"]}},
-                 facing=False),
-    ],
-    # My second answer ends it.
-    [
-        line("Wren swings: For the meadow!", k="act", who="Wren", tgt="Grey Wolf", words="For the meadow!",
-             d="phys"),
-        line("Wren smashes the Grey Wolf for 18.", k="hit", n=18, who="Wren", tgt="Grey Wolf", d="phys"),
-        line("The Grey Wolf falls.", k="down", who="Grey Wolf"),
-        ("battle_end", {"t": "battle_end", "winner": 1}),
-        ("page", {"t": "page", "name": "fight_end", "you": "Wren",
-                  "rows": [{"name": "Wren", "xp": 140, "gold": 35,
-                            "loot": ["Wolf pelt", "Grave lantern shard", "Bone whistle", "Copper ring",
-                                     "Warden's key"]},
-                           {"name": "Tobin", "xp": 140, "gold": 35, "loot": ["Wolf fang"]}],
-                  "notes": ["The Grave Warden flees into the mist.", 3, "Tobin is level 5 now."]}),
-    ],
-]
+def new_fight(fight):
+    fight.update(on=True, round=1, mine=False, facing=False, blows=0, moved=False,
+                 fighters={f["id"]: copy.deepcopy(f) for f in FIGHTERS},
+                 objects=[copy.deepcopy(o) for o in OBJECTS], items=copy.deepcopy(ITEMS))
 
 
 def square(at):
     return [CENTRE[0] + at[0], CENTRE[1] + at[1]]
 
 
-def fight_snapshot(current, mine, round_number, changes, extra):
+def snapshot(fight, current, thinking=None):
     fighters = []
-    for f in FIGHTERS:
+    for f in fight["fighters"].values():
         f = copy.deepcopy(f)
-        f.update(changes.get(f["id"], {}))
         f["at"] = square(f["at"])
         f["h"] = HEIGHT_STEP
         fighters.append(f)
-    objects = [dict(o, x=CENTRE[0] + o["x"], y=CENTRE[1] + o["y"]) for o in OBJECTS]
-    names = {f["id"]: f["name"] for f in FIGHTERS}
-    sides = {f["id"]: f["side"] for f in FIGHTERS}
-    first = ORDER.index(current)
-    queue = [{"id": i, "name": names[i], "side": sides[i], "now": i == current, "next_round": n < first}
-             for n, i in enumerate(ORDER)]
+    objects = [dict(o, x=CENTRE[0] + o["x"], y=CENTRE[1] + o["y"]) for o in fight["objects"]]
+    living = [i for i in ORDER if fight["fighters"][i]["alive"]]
+    first = living.index(current) if current in living else 0
+    queue = [{"id": i, "name": fight["fighters"][i]["name"], "side": fight["fighters"][i]["side"],
+              "now": i == current, "next_round": n < first} for n, i in enumerate(living)]
     queue = queue[first:] + queue[:first]
-    you = {"id": "p1", "my_turn": mine, "facing": extra.get("facing", False), "moved": False, "move": 3,
-           "row": "front", "reach": ["%d,%d" % tuple(square(r)) for r in REACH] + ["beside the well"],
-           "skills": SKILLS, "items": ITEMS}
-    message = {"t": "battle", "fighters": fighters, "objects": objects, "you": you, "round": round_number,
-               "left": TURN_SECONDS, "turn_seconds": TURN_SECONDS, "paused": False, "current": current,
-               "queue": queue}
-    if "thinking" in extra:
-        message["thinking"] = extra["thinking"]
+    me = fight["fighters"]["p1"]["at"]
+    reach = ["%d,%d" % tuple(square((me[0] + dx, me[1] + dy))) for dx, dy in REACH] if not fight["moved"] else []
+    you = {"id": "p1", "my_turn": fight["mine"], "facing": fight["facing"], "moved": fight["moved"], "move": 3,
+           "row": "front", "reach": reach + ["beside the well"], "skills": SKILLS,
+           "items": [i for i in fight["items"] if i.get("count", 1) > 0]}
+    left = FACING_SECONDS if fight["facing"] else TURN_SECONDS
+    message = {"t": "battle", "fighters": fighters, "objects": objects, "you": you, "round": fight["round"],
+               "left": left, "turn_seconds": left, "paused": False, "current": current, "queue": queue}
+    if thinking:
+        message["thinking"] = thinking
     return message
 
 
-def fight_of(ctx):
-    return ctx.state.setdefault("fight", {"on": False, "beat": 0, "mine": False, "task": None, "timer": None,
-                                          "previews": 0})
-
-
-async def send_beat(ctx, fight, beat):
-    for kind, body in beat:
-        if kind == "battle":
-            fight["mine"] = body["mine"]
-            body = fight_snapshot(body["current"], body["mine"], body["round"], body["changes"], body["extra"])
-        await ctx.send(body)
-        if kind == "battle_end":
-            fight["on"] = False
+async def send_all(ctx, messages):
+    for m in messages:
+        await ctx.send(m)
         await asyncio.sleep(BEAT_GAP)
 
 
-async def play(ctx, fight):
-    """The next beat, then the clock of my turn while it is mine."""
+def named(fight, target):
+    f = fight["fighters"].get(target)
+    return f if f and f["alive"] else None
+
+
+def hurt(f, amount, out):
+    f["hp"] = max(0, f["hp"] - amount)
+    f.pop("pct", None)
+    if f["hp"] == 0:
+        f["alive"] = False
+        out.append(line("The %s falls." % f["name"], k="down", who=f["name"]))
+
+
+def strike_object(fight, target, out):
+    for o in fight["objects"]:
+        if o["id"] == target:
+            o["pct"] = o.get("pct", 100) - 50
+            out.append(line("Wren strikes the %s." % o["name"], k="hit", n=0, who="Wren", tgt=o["name"], d="phys"))
+            if o["pct"] <= 0:
+                fight["objects"].remove(o)
+                out.append(line("The %s breaks apart." % o["name"]))
+            return True
+    return False
+
+
+def attack(fight, target, out):
+    f = named(fight, target)
+    if not f:
+        return strike_object(fight, target, out)
+    fight["blows"] += 1
+    if fight["blows"] == 1:
+        out.append(line("Wren calls on the fire: Ignis!", k="act", who="Wren", tgt=f["name"], words="Ignis!",
+                        d="fire", spell=True, sh="bolt", skill="Firebolt"))
+        out.append(line("Wren's firebolt scorches the %s for 7." % f["name"], k="crit", n=7, who="Wren", tgt=f["name"],
+                        d="fire", spell=True))
+        hurt(f, 7, out)
+    else:
+        out.append(line("Wren swings: For the meadow!", k="act", who="Wren", tgt=f["name"],
+                        words="For the meadow!", d="phys"))
+        out.append(line("Wren smashes the %s for 24." % f["name"], k="hit", n=24, who="Wren", tgt=f["name"],
+                        d="phys"))
+        hurt(f, 24, out)
+    return True
+
+
+def heal(f, amount, out, who):
+    f["hp"] = min(f["max_hp"], f["hp"] + amount)
+    out.append(line("%s mends %s for %d." % (who, f["name"], amount), k="heal", n=amount, who=who, tgt=f["name"]))
+
+
+def act(fight, words, out):
+    """My answer as lines; False when it is no answer the fight takes."""
+    me = fight["fighters"]["p1"]
+    verb = words[0]
+    if verb == "attack" and len(words) == 2:
+        return attack(fight, words[1], out)
+    if verb in ("skill", "cast") and len(words) >= 2:
+        skill = next((s for s in SKILLS if s["name"] == words[1]), None)
+        if not skill or not skill["ok"]:
+            return False
+        target = named(fight, words[2]) if len(words) > 2 else None
+        if skill["target"] == "ally":
+            heal(target or me, 20, out, "Wren")
+            return True
+        if not target:
+            return strike_object(fight, words[2], out) if len(words) > 2 else False
+        out.append(line("Wren casts %s at the %s for 15." % (skill["name"], target["name"]), k="hit", n=15,
+                        who="Wren", tgt=target["name"], d=skill.get("dtype", "phys"), spell=True))
+        hurt(target, 15, out)
+        return True
+    if verb == "use" and len(words) >= 2:
+        said = " ".join(words[1:])
+        name, _, on = said.partition(" on ")
+        item = next((i for i in fight["items"] if i["name"] == name and i.get("count", 1) > 0), None)
+        target = named(fight, on) if on else me
+        if not item or not target or target["side"] != 1:
+            return False
+        item["count"] = item.get("count", 1) - 1
+        heal(target, 25, out, "The draught")
+        return True
+    if verb == "guard":
+        me["status"] = me.get("status", []) + ["guard"]
+        out.append(line("Wren raises a guard.", k="status", who="Wren", tgt="Wren", d="guard"))
+        return True
+    if verb in ("endturn", "wait"):
+        out.append(line("Wren waits."))
+        return True
+    step = None
+    if verb == "stride" and len(words) == 3:
+        try:
+            step = (int(words[1]), int(words[2]))
+        except ValueError:
+            return False
+    elif verb in STEPS:
+        step = STEPS[verb]
+    if step is not None:
+        if step not in REACH or fight["moved"]:
+            return False
+        me["at"] = [me["at"][0] + step[0], me["at"][1] + step[1]]
+        fight["moved"] = True
+        fight["facing"] = True
+        out.append(line("Wren moves.", k="move", who="Wren"))
+        return True
+    return False
+
+
+def foes_turn(fight):
+    """The foes' acts: the wolves bite, the Warden mends or curses."""
+    out = []
+    mine = fight["fighters"]
+    wolves = [w for w in ("wolf#1", "wolf#2") if mine[w]["alive"]]
+    if wolves:
+        first = wolves[0]
+        out.append(snapshot(fight, first, {"cmd": "Attack"}))
+        mine[first]["face"] = "w"
+        out.append(line("The %s snaps at Tobin and misses." % mine[first]["name"], k="miss", n=0,
+                        who=mine[first]["name"], tgt="Tobin"))
+    warden = mine["warden"]
+    if fight["round"] == 1:
+        warden["hp"] = min(warden["max_hp"], warden["hp"] + 90)
+        out.append(line("The Grave Warden mends itself for 90.", k="heal", n=90, who="Grave Warden",
+                        tgt="Grave Warden"))
+        mine["p1"]["status"] = ["poison"]
+        out.append(line("Wren is poisoned by the Warden's chill.", k="status", who="Grave Warden", tgt="Wren",
+                        d="poison"))
+    if "poison" in mine["p1"]["status"]:
+        mine["p1"]["hp"] = max(1, mine["p1"]["hp"] - 4)
+        out.append(line("Wren takes 4 from the poison.", k="dot", n=4, tgt="Wren", d="poison"))
+    return out
+
+
+async def after_my_turn(ctx, fight, out):
+    """My act's lines, then the end, a facing question, or the foes and my next turn."""
+    wolves_down = not any(fight["fighters"][w]["alive"] for w in ("wolf#1", "wolf#2"))
+    if wolves_down:
+        fight["on"] = False
+        await send_all(ctx, out + [{"t": "battle_end", "winner": 1}, SPOILS])
+        return
+    if fight["facing"]:
+        fight["mine"] = True
+        await send_all(ctx, out + [snapshot(fight, "p1")])
+        start_timer(ctx, fight, FACING_SECONDS)
+        return
+    fight["mine"] = False
+    out = out + foes_turn(fight)
+    fight["round"] += 1
+    fight["moved"] = False
+    fight["mine"] = True
+    out.append(snapshot(fight, "p1"))
+    await send_all(ctx, out)
+    start_timer(ctx, fight, TURN_SECONDS)
+
+
+async def play(ctx, fight, out):
     try:
-        beat = BEATS[fight["beat"]]
-        fight["beat"] += 1
-        fight["mine"] = False
-        await send_beat(ctx, fight, beat)
-        if fight["on"] and fight["mine"]:
-            fight["timer"] = asyncio.get_running_loop().create_task(turn_runs_out(ctx, fight))
+        await after_my_turn(ctx, fight, out)
     except websockets.exceptions.ConnectionClosed:
         pass
 
 
-async def turn_runs_out(ctx, fight):
-    await asyncio.sleep(TURN_SECONDS)
-    if fight["on"] and fight["mine"]:
-        try:
-            await ctx.send(line("Wren hesitates, and the moment passes.")[1])
-        except websockets.exceptions.ConnectionClosed:
-            return
-        fight["task"] = asyncio.get_running_loop().create_task(play(ctx, fight))
+async def time_runs_out(ctx, fight, seconds):
+    await asyncio.sleep(seconds)
+    if not (fight["on"] and fight["mine"]):
+        return
+    fight["mine"] = False
+    if fight["facing"]:
+        out = [line("Wren keeps facing %s." % fight["fighters"]["p1"]["face"])]
+        fight["facing"] = False
+    else:
+        out = [line("Wren hesitates, and the moment passes.")]
+    fight["task"] = asyncio.get_running_loop().create_task(play(ctx, fight, out))
+
+
+def start_timer(ctx, fight, seconds):
+    stop_timer(fight)
+    fight["timer"] = asyncio.get_running_loop().create_task(time_runs_out(ctx, fight, seconds))
 
 
 def stop_timer(fight):
-    if fight["timer"]:
+    if fight.get("timer"):
         fight["timer"].cancel()
         fight["timer"] = None
 
@@ -203,8 +337,13 @@ async def start(ctx):
     if fight["on"]:
         await ctx.send({"t": "text", "kind": "system", "text": "You are already fighting."})
         return
-    fight.update(on=True, beat=0, mine=False)
-    fight["task"] = asyncio.get_running_loop().create_task(play(ctx, fight))
+    new_fight(fight)
+    fight["mine"] = True
+    try:
+        await ctx.send(snapshot(fight, "p1"))
+    except websockets.exceptions.ConnectionClosed:
+        return
+    start_timer(ctx, fight, TURN_SECONDS)
 
 
 async def start_later(ctx, seconds):
@@ -230,19 +369,35 @@ async def on_command(ctx, said):
         await start(ctx)
         return True
     fight = fight_of(ctx)
-    if not fight["on"] or not words or (words[0] not in ANSWERS and said != "flee"):
+    if not fight["on"] or not words or words[0] not in ANSWERS:
         return False
     if not fight["mine"]:
         await ctx.send({"t": "text", "kind": "system", "text": "It is not your turn."})
         return True
-    stop_timer(fight)
-    fight["mine"] = False
+    if fight["facing"]:
+        if words[0] != "face" or len(words) != 2 or words[1] not in FACINGS:
+            await ctx.send({"t": "text", "kind": "system", "text": "Face which way?"})
+            return True
+        stop_timer(fight)
+        fight["fighters"]["p1"]["face"] = FACINGS[words[1]]
+        fight["facing"] = False
+        fight["mine"] = False
+        out = [line("Wren turns to face %s." % words[1])]
+        fight["task"] = asyncio.get_running_loop().create_task(play(ctx, fight, out))
+        return True
     if said == "flee":
+        stop_timer(fight)
         fight["on"] = False
-        await ctx.send(line("Wren runs for the trees.", k="flee", who="Wren")[1])
+        await ctx.send(line("Wren runs for the trees.", k="flee", who="Wren"))
         await ctx.send({"t": "battle_end", "winner": 2, "reason": "fled"})
         return True
-    fight["task"] = asyncio.get_running_loop().create_task(play(ctx, fight))
+    out = []
+    if not act(fight, words, out):
+        await ctx.send({"t": "text", "kind": "system", "text": "You cannot do that now."})
+        return True
+    stop_timer(fight)
+    fight["mine"] = False
+    fight["task"] = asyncio.get_running_loop().create_task(play(ctx, fight, out))
     return True
 
 
@@ -250,13 +405,13 @@ async def on_message(ctx, kind, value):
     if kind != "preview":
         return False
     fight = fight_of(ctx)
-    act, target = str(value.get("act", "")), str(value.get("target", ""))
+    act_name, target = str(value.get("act", "")), str(value.get("target", ""))
     fight["previews"] += 1
     if fight["previews"] == 1:
         late = next(t for t in PREVIEWS if t != target)
-        await ctx.send(dict(PREVIEWS[late], t="preview", act=act, target=late))
+        await ctx.send(dict(PREVIEWS[late], t="preview", act=act_name, target=late))
     if target in PREVIEWS:
-        await ctx.send(dict(PREVIEWS[target], t="preview", act=act, target=target))
+        await ctx.send(dict(PREVIEWS[target], t="preview", act=act_name, target=target))
     else:
-        await ctx.send({"t": "preview", "act": act, "target": target, "none": True})
+        await ctx.send({"t": "preview", "act": act_name, "target": target, "none": True})
     return True

@@ -1,0 +1,210 @@
+// The graphic fight screen at 1920x1080: declaration, ui_end_frame
+// (layout, input, drawing, the accessibility list) and the draw list.
+// Blocks alone (12 turn entries, two columns of 5 unit frames, 10 tags with
+// status icons, a choice grid of 12 rows): goal at most 0.3 ms a frame and
+// no allocation once steady. One fight frame (20 fighters, 24 floating
+// texts, both plate columns with status strips, the menu open): goal at
+// most 0.6 ms; the in-world frame without the fight is measured beside it
+// and the ratio printed.
+#include <benchmark/benchmark.h>
+
+// The counting new and delete below pair malloc with free; GCC cannot see
+// that once it inlines them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "base/json.h"
+#include "base/settings.h"
+#include "fight/battle.h"
+#include "fight/fight_blocks.h"
+#include "fight/fight_rules.h"
+#include "fight/fight_screen.h"
+#include "fight/fight_status.h"
+#include "play/picture_modes.h"
+#include "play/play_screen.h"
+#include "ratio_reporter.h"
+#include "render/recording_ops.h"
+#include "render/renderer.h"
+#include "session/session.h"
+#include "ui/draw_list.h"
+#include "ui/font_pack.h"
+#include "ui/ui_access.h"
+#include "ui/ui_frame.h"
+#include "world/camera.h"
+#include "world/scene_state.h"
+
+namespace {
+
+using namespace y3d;
+
+std::atomic<long> allocations{0};
+constexpr int W = 1920, H = 1080;
+
+bool load_pack() {
+  std::vector<uint8_t> bytes;
+  for (const char* name : {"ui_font.bin", "../ui_font.bin"})
+    if (read_binary_file(name, bytes) && load_ui_fonts(bytes.data(), bytes.size())) return true;
+  return false;
+}
+
+// Frames of declare() until steady, then timed frames with their allocations.
+void measure(benchmark::State& state, const std::function<void()>& declare) {
+  if (!load_pack()) {
+    state.SkipWithError("ui_font.bin was not found beside the benchmark or one folder up");
+    return;
+  }
+  use_renderer_tables(&recording_renderer_ops, nullptr);
+  start_renderer();
+  recording().keep_vertices = false;
+  draw_reset_textures();
+  ui_reset_context();
+  ui_set_metrics(1, 1, 0, 0, 0, 0);
+  auto frame = [&] {
+    draw_begin(W, H);
+    ui_begin_frame(W, H);
+    declare();
+    ui_end_frame();
+    benchmark::DoNotOptimize(draw_vertices().size());
+    draw_flush();
+  };
+  for (int i = 0; i < 300; i++) frame();
+  const long before = allocations.load();
+  long frames = 0;
+  for (auto _ : state) {
+    frame();
+    frames++;
+  }
+  state.counters["elements"] = (double)ui_element_count();
+  state.counters["access_items"] = (double)ui_access_count();
+  state.counters["allocs_per_frame"] = frames ? (double)(allocations.load() - before) / (double)frames : 0;
+  stop_renderer();
+  use_renderer_tables(nullptr, nullptr);
+  draw_reset_textures();
+}
+
+FIGHTER bench_fighter(int i, int side) {
+  FIGHTER f;
+  f.id = "f" + std::to_string(i);
+  f.name = (side == 1 ? "Ally " : "Foe ") + std::to_string(i);
+  f.side = side;
+  f.alive = f.placed = true;
+  f.x = 30 + i % 5 * 2;
+  f.y = -20 - i / 5 * 2;
+  f.hp = 40 + i;
+  f.max_hp = 80;
+  f.hp_ratio = (float)f.hp / (float)f.max_hp;
+  f.mp = f.sp = 10;
+  f.max_mp = f.max_sp = 20;
+  f.known = true;
+  f.status = {"poison", "stun", "haste", "guard"};
+  return f;
+}
+
+void BM_fight_blocks(benchmark::State& state) {
+  std::vector<FIGHTER> tagged;
+  for (int i = 0; i < 10; i++) tagged.push_back(bench_fighter(i, 2));
+  const float text_box[4] = {34, 9, 170, 21}, health_box[4] = {35, 27, 168, 33};
+  static const char* const names[12] = {"Wren",  "Tobin", "Grey Wolf", "Lean Wolf", "Grave Warden", "Mira",
+                                        "Oskar", "Bat",   "Rat King",  "Shade",     "Moth",         "Ghoul"};
+  measure(state, [&] {
+    open_turn_order(ui_id("fight_strip"));
+    for (int i = 0; i < 12; i++) {
+      if (i == 6) turn_order_marker();
+      turn_order_entry(names[i], -1, i % 2 == 1, i == 0, i == 0, 0, 0, 1, 1);
+    }
+    bold_label("Round 3  \xC2\xB7  Your turn  \xC2\xB7  12s", 0xFFE9A8);
+    for (int column = 0; column < 2; column++) {
+      open_unit_frames(ui_id(column ? "fight_foes" : "fight_party"), column ? "Enemies" : "Party", "5", column == 1);
+      for (int i = 0; i < 5; i++)
+        draw_unit_frame(names[i], "64/80", PLATE_PICTURE{}, text_box, health_box, false, 48, 0.8f, 0.5f, 0.4f,
+                        i == 0, false, i == 4 ? "BOSS" : nullptr);
+      close_unit_frames();
+    }
+    for (int i = 0; i < 10; i++) {
+      const float x = 300 + (float)i * 120;
+      draw_fight_tag(ui_id_indexed("fight_tag", (uint32_t)i), tagged[(size_t)i].name.c_str(), true, x, 500, 560,
+                     0.6f);
+      draw_fighter_status_icons(tagged[(size_t)i], x, 500, 30, 2);
+    }
+    open_choice_grid(ui_id("fight_grid"), "Skills", nullptr, 960, 900, 420);
+    for (uint32_t i = 0; i < 12; i++) choice_button(ui_id_indexed("fight_skill", i), names[i], "5 spirit", false);
+    close_choice_grid();
+  });
+}
+BENCHMARK(BM_fight_blocks)->Unit(benchmark::kMicrosecond);
+
+void fight_in_force(double now) {
+  BATTLE& b = battle();
+  b = BATTLE();
+  for (int i = 0; i < 20; i++) b.fighters.push_back(bench_fighter(i, i < 6 ? 1 : 2));
+  b.my_id = "f0";
+  b.my_side = 1;
+  b.my_turn = true;
+  b.in_battle = true;
+  b.on_squares = true;
+  b.round = 3;
+  b.left = 30;
+  b.received_at = now;
+  b.fight_started_at = now - 10;
+  b.current_id = "f0";
+  b.current_name = "Ally 0";
+  b.skills.resize(3);
+  b.skills[0].name = "Firebolt";
+  b.items.push_back(ITEM{"Healing Draught", 2});
+  for (int i = 0; i < 12; i++) b.queue.push_back(TURN_ENTRY{b.fighters[(size_t)i].id, b.fighters[(size_t)i].name, 1});
+  for (int i = 0; i < 24; i++) {
+    FLOAT_TEXT t;
+    t.anchor = b.fighters[(size_t)(i % 20)].name;
+    t.text = "-12";
+    t.kind = i % 6;
+    t.born = now - 0.3;
+    b.float_texts.push_back(t);
+  }
+}
+
+void BM_fight_frame(benchmark::State& state) {
+  const double now = 1000;
+  set_view_size(W, H);
+  set_camera(34, 4, 22, -0.6f, 0.8f, 26, 40);
+  fight_in_force(now);
+  measure(state, [&] { fight_screen(now); });
+  battle() = BATTLE();
+}
+BENCHMARK(BM_fight_frame)->Unit(benchmark::kMicrosecond);
+
+void BM_in_world_frame_without_fight(benchmark::State& state) {
+  reset_settings();
+  set_picture_mode(0);
+  session().state = 3;
+  measure(state, [] { play_screen(); });
+  session().state = 1;
+}
+BENCHMARK(BM_in_world_frame_without_fight)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RATIO_REPORTER reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double fight = reporter.ns["BM_fight_frame"], world = reporter.ns["BM_in_world_frame_without_fight"];
+  if (fight > 0 && world > 0) std::printf("fight frame / in-world frame without the fight: %.2f\n", fight / world);
+  benchmark::Shutdown();
+}
+
+// Counting every allocation to show that steady frames make none.
+void* operator new(size_t n) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
