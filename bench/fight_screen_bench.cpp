@@ -34,6 +34,7 @@
 #include "render/recording_ops.h"
 #include "render/renderer.h"
 #include "session/session.h"
+#include "session/sheet.h"
 #include "ui/draw_list.h"
 #include "ui/font_pack.h"
 #include "ui/ui_access.h"
@@ -180,12 +181,23 @@ void BM_fight_frame(benchmark::State& state) {
 }
 BENCHMARK(BM_fight_frame)->Unit(benchmark::kMicrosecond);
 
+void tell(const char* text) {
+  json::VALUE v;
+  if (json::parse(text, std::char_traits<char>::length(text), v)) on_sheet_message(v);
+}
+
+// The play screen in the world as play_frame_bench has it: both bars over
+// the backdrop.
 void BM_in_world_frame_without_fight(benchmark::State& state) {
   reset_settings();
   set_picture_mode(0);
+  tell("{\"t\":\"stats\",\"name\":\"Aldric\",\"level\":12,\"gold\":1234567,\"xp\":98765,\"full\":64,\"mind\":18,"
+       "\"mail\":3}");
+  tell("{\"t\":\"room\",\"name\":\"Mossy Clearing\",\"phase\":\"day\",\"outdoors\":true}");
   session().state = 3;
   measure(state, [] { play_screen(); });
   session().state = 1;
+  reset_sheet();
 }
 BENCHMARK(BM_in_world_frame_without_fight)->Unit(benchmark::kMicrosecond);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "ui/draw_list.h"
 #include "ui/font_pack.h"
 #include "ui/ui_input.h"
 #include "ui/widget_look.h"
@@ -97,6 +98,25 @@ void card_layer(STYLE& s, float x, float y) {
   s.offset_x = x;
   s.offset_y = y;
   s.layer = 0;
+}
+
+// An icon's set bits as squares filling the rectangle, a run of them in a
+// row as one.
+void draw_icon_squares(const float* rect, void* user) {
+  const STATUS_EFFECT& row = *(const STATUS_EFFECT*)user;
+  const float p = rect[2] / 8;
+  const COLOUR colour = colour_hex(row.colour, 1);
+  for (int i = 0; i < 8; i++)
+    for (int j = 0; j < 8;) {
+      if (!(row.icon[i] >> (7 - j) & 1)) {
+        j++;
+        continue;
+      }
+      int end = j;
+      while (end < 8 && (row.icon[i] >> (7 - end) & 1)) end++;
+      draw_rect(rect[0] + (float)j * p, rect[1] + (float)i * p, (float)(end - j) * p, p, colour);
+      j = end;
+    }
 }
 
 bool picture(const char* name, PICTURE_REF& ref) { return picture_by_name(name, &ref) == 1; }
@@ -296,26 +316,13 @@ void draw_status_card(const STATUS_EFFECT& row, float x, float y, float w, float
     ui_image(own.picture, pw, ph, own.rect[0], own.rect[1], own.rect[2], own.rect[3], UI_WHITE);
     ui_close();
   } else if (row.has_icon) {
-    // One element per run of set bits in a row: the same squares, a third
-    // of the elements of a square each.
-    const float p = s / 8, ox = x + (w - s) / 2, oy = y + (h - s) / 2;
-    for (int i = 0; i < 8; i++)
-      for (int j = 0; j < 8;) {
-        if (!(row.icon[i] >> (7 - j) & 1)) {
-          j++;
-          continue;
-        }
-        int end = j;
-        while (end < 8 && (row.icon[i] >> (7 - end) & 1)) end++;
-        STYLE dots;
-        card_layer(dots, ox + (float)j * p, oy + (float)i * p);
-        dots.width = size_fixed((float)(end - j) * p);
-        dots.height = size_fixed(p);
-        fill(dots, row.colour, 1);
-        ui_open(0, &dots);
-        ui_close();
-        j = end;
-      }
+    // The squares are drawn by one leaf: an icon is not worth 64 elements.
+    STYLE box;
+    card_layer(box, x + (w - s) / 2, y + (h - s) / 2);
+    box.width = box.height = size_fixed(s);
+    ui_open(0, &box);
+    ui_custom(draw_icon_squares, const_cast<STATUS_EFFECT*>(&row), s, s);
+    ui_close();
   } else {
     STYLE e;
     card_layer(e, x, y);

@@ -4,6 +4,8 @@
 // side and pin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -104,19 +106,36 @@ TEST_F(FightStatus, CardsWithoutPictures) {
   // poison: its icon as squares; guard: its letter.
   strip(with_status("m1", {"guard", "poison"}), 200, 100);
   EXPECT_TRUE(ui.drew_colour(0x9be85a)) << "the poison icon's squares";
-  // A run of set bits in a row is one element of squares: 3c on top is one
-  // run of four, db two runs of two.
-  std::vector<const ELEMENT*> runs;
-  for (int i = 0; i < ui_element_count(); i++)
-    if (h::same_colour(ui_element_at(i)->style.background, 0x9be85a, 1)) runs.push_back(ui_element_at(i));
-  int expected = 0;
+  // The icon's squares as drawn: a run of set bits in a row is one quad of
+  // six vertices; the top row (3c) is four squares in the middle.
+  float top = 1e9f, left = 1e9f, right = -1e9f;
+  int vertices = 0;
+  const COLOUR green = colour_hex(0x9be85a, 1);
+  auto is_green = [&](const FLAT_VERTEX& v) {
+    return std::fabs(v.tint[0] - green.r) < 0.004f && std::fabs(v.tint[1] - green.g) < 0.004f &&
+           std::fabs(v.tint[2] - green.b) < 0.004f;
+  };
+  // Vertices are in clip space: back to pixels of the 1280x720 window.
+  auto px = [](const FLAT_VERTEX& v) { return (v.place[0] + 1) / 2 * 1280; };
+  auto py = [](const FLAT_VERTEX& v) { return (1 - v.place[1]) / 2 * 720; };
+  for (const FLAT_VERTEX& v : ui.vertices)
+    if (is_green(v)) {
+      vertices++;
+      top = std::min(top, py(v));
+    }
+  for (const FLAT_VERTEX& v : ui.vertices)
+    if (is_green(v) && py(v) < top + 0.01f) {
+      left = std::min(left, px(v));
+      right = std::max(right, px(v));
+    }
+  int runs = 0;
   for (uint8_t row : find_status_effect("poison")->icon)
-    for (int j = 0; j < 8; j++) expected += (row >> (7 - j) & 1) && (j == 0 || !(row >> (8 - j) & 1));
-  EXPECT_EQ((int)runs.size(), expected);
-  ASSERT_FALSE(runs.empty());
-  const float p = 0.9f * 2;  // 0.9 of a tenth of the 20-unit card
-  EXPECT_NEAR(runs[0]->w, 4 * p, 1.01f) << "the top row: four squares in the middle";
-  EXPECT_NEAR(runs[0]->x - h::rect(ui_id_mix(ui_id("status_strip_m1"), 500)).x, (20 - 8 * p) / 2 + 2 * p, 1.01f);
+    for (int j = 0; j < 8; j++) runs += (row >> (7 - j) & 1) && (j == 0 || !(row >> (8 - j) & 1));
+  EXPECT_EQ(vertices, runs * 6);
+  const float p = 0.72f * 20 / 8;  // the icon fills 0.72 of the 20-unit card
+  const h::RECT chip = h::rect(ui_id_mix(ui_id("status_strip_m1"), 500));
+  EXPECT_NEAR(right - left, 4 * p, 0.5f) << "the box is whole pixels";
+  EXPECT_NEAR(left - chip.x, (20 - 8 * p) / 2 + 2 * p, 1.01f);
   bool letter = false;
   for (const ELEMENT* e : h::texts_below(ui_id_mix(ui_id("status_strip_m1"), 0)))
     letter = letter || (e->text == "G" && h::same_colour(e->text_style.colour, 0xf2e2a0, 1));
