@@ -17,6 +17,7 @@
 #include "session/world_store.h"
 #include "world/frame_sprites.h"
 #include "world/picture_pack.h"
+#include "world/scene_state.h"
 #include "world/terrain_sync.h"
 
 namespace {
@@ -79,6 +80,8 @@ void BM_FigureStep(benchmark::State& state) {
   }
   double now = 1;
   for (auto _ : state) {
+    // A new tick: the target panel's list of the frame starts afresh.
+    session().last_tick = now;
     begin_world_sprites();
     place_own_and_fighters(now);
     session().plates.clear();
