@@ -424,6 +424,55 @@ TEST_F(ZoneProps, DecorGrowsByRulesTheSameEachBuildOnShoreAndPondAndNotAtSea) {
   EXPECT_LT(quarter, first.size() / 2);
 }
 
+// Pass one's letters, read back from what grows: every decor letter grows
+// its own picture on every sub-cell, so each item names its sub-cell's letter.
+TEST_F(ZoneProps, SubCellsTakeTheirLettersFromTheCellAndItsNeighbours) {
+  const char* rules = R"({"rules":{"f":[[1,[["f",1,0,1]]]],"m":[[1,[["m",1,0,1]]]],"z":[[1,[["z",1,0,1]]]]}})";
+  close_picture_pack();
+  open_pack({plain("decor/f", 8, 8), plain("decor/m", 8, 8), plain("decor/z", 8, 8),
+             payload_picture("data/decor_rules", std::vector<uint8_t>(rules, rules + std::strlen(rules)))});
+  // The letters of the 25 sub-cells of cell (0, 0), north row first; '.'
+  // where nothing grows.
+  auto centre_cell = [] {
+    std::vector<std::string> grid(5, std::string(5, '.'));
+    for (const DECOR_SPRITE& d : decor_sprites()) {
+      long x = std::lround(d.cell_x * 5), y = (long)std::floor(d.cell_y * 5);
+      if (x >= -2 && x <= 2 && y >= -2 && y <= 2) {
+        char& c = grid[(size_t)(2 - y)][(size_t)(x + 2)];
+        EXPECT_EQ(c, '.') << "two items on sub-cell " << x << "," << y;
+        c = d.name.back();
+      }
+    }
+    return grid;
+  };
+  struct CASE {
+    const char* what;
+    const char* around;  // the 3 x 3 cells around (0, 0), north row first
+    std::vector<std::string> want;
+  };
+  const CASE cases[] = {
+      // An isolated t: off its centre, the east neighbour's letter east of
+      // the middle column and on it, the west neighbour's west of it.
+      {"isolated t", "czc" "mtf" "czc", {"mmfff", "mmfff", "mm.ff", "mmfff", "mmfff"}},
+      // A t among t cells stays t: nothing grows.
+      {"t among t", "ctc" "mtt" "czc", {".....", ".....", ".....", ".....", "....."}},
+      // Rounded corners: the north-east one takes the m that both its side
+      // neighbours share; the south-west keeps f, its neighbours' shared z
+      // not being a rounded letter; the others have neighbours that differ.
+      {"rounded corner", "cmc" "zfm" "czc", {"fffmm", "ffffm", "fffff", "fffff", "fffff"}},
+  };
+  int seq = 1;
+  for (const CASE& c : cases) {
+    std::string letters;
+    for (int row = 0; row < 7; row++)
+      for (int col = 0; col < 7; col++)
+        letters += row >= 2 && row <= 4 && col >= 2 && col <= 4 ? c.around[(row - 2) * 3 + col - 2] : 'c';
+    view_with("", "vale", seq++, letters.c_str());
+    place_zone_props(0, false, 0, 0, 0, 1);
+    EXPECT_EQ(centre_cell(), c.want) << c.what;
+  }
+}
+
 TEST_F(ZoneProps, SwayingDecorKeepsItsFootStillAndStopsWithReducedMotion) {
   close_picture_pack();
   open_pack({plain("decor/willow", 16, 32)});
