@@ -4,9 +4,11 @@ and highlights, skin and eye colours, a sword and a shield), and the view's
 delta keeps them in view (Tobin a step further east).
 
 How it dresses the meadow is chosen by the request path's query:
-    looks=skins   two bare persons beside the player instead: Scarlet, whose
-                  skin is "#ff0000", two cells west, and Ash, with no skin
-                  colour at all (so grey), two cells east
+    looks=skins   two bare persons either side of the player instead, one
+                  cell north-west and south-east of it, mirrored across
+                  the default camera's line of sight (it looks north-east):
+                  Scarlet, whose skin is "#ff0000", and Ash, with no skin
+                  colour at all (so grey)
 """
 
 # Everyone's class outfit, worn pieces and held things in one place: the
@@ -29,9 +31,9 @@ ME = {"gender": "female", "outfit": "Mage", "hair_style": "long", "hair": "#d8b0
       "highlight_style": "streaks", "skin": "#f0c8a0", "eyes": "#40a040"}
 
 SKINS = [
-    {"name": "Scarlet", "people": "human", "dx": -2, "dy": 1, "dh": 0, "f": "south",
+    {"name": "Scarlet", "people": "human", "dx": -1, "dy": 1, "dh": 0, "f": "south",
      "app": {"gender": "male", "hair_style": "bald", "skin": "#ff0000"}},
-    {"name": "Ash", "people": "human", "dx": 2, "dy": 1, "dh": 0, "f": "south",
+    {"name": "Ash", "people": "human", "dx": 1, "dy": -1, "dh": 0, "f": "south",
      "app": {"gender": "male", "hair_style": "bald"}},
 ]
 
