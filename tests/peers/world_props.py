@@ -9,6 +9,7 @@ pool, a patch of bushes), and the game clock on command:
                     ("day", "dusk", "night", ...), as a world's clock turns
 
 How the clock goes is chosen by the request path's query:
+    clock=noon    after the entry fixtures the clock stands at 12:00, day
     clock=night   after the entry fixtures the clock stands at 23:00, night
     clock=blink   night, its hour switching between 23:00 and 10:00 every
                   four seconds: the staggered lamp burns only in the first
@@ -71,7 +72,9 @@ async def blink(ctx):
 
 async def on_entry(ctx):
     mode = ctx.query.get("clock")
-    if mode == "night":
+    if mode == "noon":
+        await send_clock(ctx, 12, "day")
+    elif mode == "night":
         await send_clock(ctx, 23, "night")
     elif mode == "blink":
         ctx.state["blink"] = asyncio.ensure_future(blink(ctx))
