@@ -296,7 +296,12 @@ void world_view_pointer() {
     view.last_drag_valid = true;
     return;
   }
-  if (d.active && !d.moved) {
+  // A press and release between two frames is never seen held: it is a
+  // click all the same, at the point the toolkit reports.
+  bool clicked = d.active && !d.moved;
+  if (!d.active && ui_rect_of(globe, r) && ui_click_point(globe, &x, &y))
+    clicked = true, d.start_x = (x - r[0]) / s, d.start_y = (y - r[1]) / s;
+  if (clicked) {
     const int32_t i = placement_at(d.start_x, d.start_y);
     if (i >= 0) {
       show_zone(world_map().placements[(size_t)i].zone);

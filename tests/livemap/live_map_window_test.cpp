@@ -164,6 +164,15 @@ TEST_F(MapWindow, TheWorldViewItsSizeAClickOnAZoneAndZoomingOutAgain) {
   frames(2);
   EXPECT_TRUE(w.world_view);
   EXPECT_NE(map_view().centre_x, cx);
+
+  // Pressed and released between two frames: still a click on the zone.
+  h::click_named("Fit");
+  frames(2);
+  const MAP_POINT high = project(200 + 20, 320 + 20, 0);
+  h::click_at(globe.x + high.x * 1.5f, globe.y + high.y * 1.5f);
+  frames(2);
+  EXPECT_FALSE(w.world_view);
+  EXPECT_EQ(w.view.selected_zone, 2);
 }
 
 TEST_F(MapWindow, EscapeAndTheCloseButtonCloseItInTheSameFrame) {

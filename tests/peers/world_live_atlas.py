@@ -56,8 +56,8 @@ def block_tile(x, y, n):
 
 def description():
     meadow = {
-        "id": "meadow", "name": "Amber Meadow", "group": "continent", "w": 400, "h": 320, "step": 8,
-        "levels": ["Ground"], "zs": [0], "rows": [plan(50, 40, "g")], "hts": heights(50, 40, 2),
+        "id": "meadow", "name": "Amber Meadow", "group": "continent", "w": 600, "h": 480, "step": 8,
+        "levels": ["Ground"], "zs": [0], "rows": [plan(75, 60, "g")], "hts": heights(75, 60, 2),
         "places": [{"name": "Amber Plunge Pool", "x": 200, "y": 240}, {"name": "Meadow Town", "x": 120, "y": 100}],
         "blocks": {"mats": ["stone", "wood"], "tiles": [block_tile(128, 64, 64)]},
         "city": {"name": "Ambergate", "x": 160, "y": 96, "r": 8},
@@ -91,11 +91,11 @@ def description():
             "name": "Yorvane", "w": 6000, "h": 4800,
             "places": [
                 {"id": "meadow", "x": 2600, "y": 2200, "z": 0},
-                {"id": "mire", "x": 3060, "y": 2240, "z": 0},
-                {"id": "highcrag", "x": 2760, "y": 2500, "z": 0.01},
+                {"id": "mire", "x": 3260, "y": 2240, "z": 0},
+                {"id": "highcrag", "x": 2700, "y": 2700, "z": 0.01},
                 {"id": "pantheon_aurel", "x": 2700, "y": 1700, "z": 0},
             ],
-            "bridges": [{"z": 0, "pts": [3000, 2400, 3060, 2400]}],
+            "bridges": [{"z": 0, "pts": [3200, 2400, 3260, 2400]}],
             "clouds": [{"zone": "mire", "x": 100, "y": 100, "size": 40, "kind": "rain"}],
         },
     }
