@@ -183,6 +183,34 @@ bool SDL_GetWindowPosition(SDL_Window* window, int* x, int* y) {
   return true;
 }
 
+bool SDL_MinimizeWindow(SDL_Window* window) {
+  if (!window) return false;
+  ::SDL_MinimizeWindow(raw(window));
+  return true;
+}
+
+namespace {
+// SDL2 calls back with its own types; the caller's SDL3-style callback and
+// data are kept for the translation. Only the launcher's window has one.
+struct HIT_TEST {
+  SDL_HitTest callback;
+  void* data;
+} hit_test;
+
+::SDL_HitTestResult SDLCALL translate_hit_test(::SDL_Window* window, const ::SDL_Point* area, void*) {
+  if (!hit_test.callback || !area) return ::SDL_HITTEST_NORMAL;
+  SDL_Point point{area->x, area->y};
+  SDL_HitTestResult r = hit_test.callback(reinterpret_cast<SDL_Window*>(window), &point, hit_test.data);
+  return r == SDL_HITTEST_DRAGGABLE ? ::SDL_HITTEST_DRAGGABLE : ::SDL_HITTEST_NORMAL;
+}
+}  // namespace
+
+bool SDL_SetWindowHitTest(SDL_Window* window, SDL_HitTest callback, void* data) {
+  if (!window) return false;
+  hit_test = HIT_TEST{callback, data};
+  return ::SDL_SetWindowHitTest(raw(window), callback ? translate_hit_test : nullptr, nullptr) == 0;
+}
+
 float SDL_GetWindowPixelDensity(SDL_Window* window) {
   if (!window) return 0;
   int w = 0, h = 0, pw = 0, ph = 0;

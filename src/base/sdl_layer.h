@@ -69,6 +69,19 @@ bool SDL_SetWindowSize(SDL_Window* window, int w, int h);
 bool SDL_SetWindowPosition(SDL_Window* window, int x, int y);
 // The window's top-left corner on the desktop, in screen points.
 bool SDL_GetWindowPosition(SDL_Window* window, int* x, int* y);
+bool SDL_MinimizeWindow(SDL_Window* window);
+
+// What a point of a borderless window does; same values as SDL2 and SDL3.
+enum SDL_HitTestResult {
+  SDL_HITTEST_NORMAL,
+  SDL_HITTEST_DRAGGABLE,
+};
+struct SDL_Point {
+  int x, y;
+};
+using SDL_HitTest = SDL_HitTestResult (*)(SDL_Window* window, const SDL_Point* area, void* data);
+// One callback in the process (the launcher's window); null removes it.
+bool SDL_SetWindowHitTest(SDL_Window* window, SDL_HitTest callback, void* data);
 // Drawable pixels per window unit.
 float SDL_GetWindowPixelDensity(SDL_Window* window);
 // SDL3's display scale has no SDL2 twin; it is derived here from the

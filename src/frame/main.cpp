@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
 
   // ---- Start-up ----
 
-  sdl3::SDL_SetAppMetadata("Yorvane", "1.0.0-alpha.1+1692", "com.yorvane.Yorvane");
+  sdl3::SDL_SetAppMetadata("Yorvane", PROGRAM_VERSION, "com.yorvane.Yorvane");
   if (!sdl3::SDL_Init(sdl3::SDL_INIT_VIDEO | sdl3::SDL_INIT_GAMEPAD)) {
     std::fprintf(stderr, "yorvane3d: SDL could not start: %s\n", sdl3::SDL_GetError());
     return 1;

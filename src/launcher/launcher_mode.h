@@ -1,18 +1,24 @@
-// Launcher mode: installing, the launcher window and the hand-over to the
+// Launcher mode: installing, the driver between the main loop, the
+// launcher's worker threads and its window, and the hand-over to the
 // installed program.
 #pragma once
-
-namespace sdl3 {
-struct SDL_Window;
-}
+#include "base/sdl_layer.h"
 
 namespace y3d {
 
 // The exit code (0 or more) to end with at once, or -1 to go on in
 // launcher mode.
 int install_or_uninstall(const char* joined, char** argv);
+// Main thread, once: opens the window's page and starts the status request
+// and an update run.
 void start_launcher_page(sdl3::SDL_Window* window);
-// False when the launcher window asked the program to quit.
+// The title strip drags the borderless window, except over its buttons.
+sdl3::SDL_HitTestResult launcher_hit_test(sdl3::SDL_Window* window, const sdl3::SDL_Point* point, void* data);
+// Asks the site for the world's status, unless an answer is on its way.
+void fetch_status();
+// Starts an update run, unless one is under way.
+void start_updating();
+// Every pass of the main loop: false when the loop is to end.
 bool launcher_frame();
 bool launcher_is_open();
 void draw_launcher_window(float t);

@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "base/outbox.h"
+#include "base/settings.h"
 #include "menus/menu_pages.h"
 #include "menus/notices.h"
 #include "menus/sheet_blocks.h"
@@ -304,5 +305,16 @@ void draw_settings_window() {}
 void open_settings(int) {}
 void close_settings() { settings_open = false; }
 bool settings_is_open() { return settings_open; }
+
+// The display and default-view sections come with the settings window.
+void draw_login_settings(bool show_password) {
+  if (!show_password) return;
+  group_heading("Save password");
+  bool on = setting_on("save_password");
+  if (on_off_choice(ui_id("save_password"), "Save password", on)) set_setting_number("save_password", on ? 0 : 1);
+  note_text(
+      "The password is kept on this computer only, in your desktop's own keyring. Turning this off forgets it.");
+  divider();
+}
 
 }  // namespace y3d

@@ -51,5 +51,8 @@ void draw_settings_window();
 void open_settings(int tab);
 void close_settings();
 bool settings_is_open();
+// The launcher's options; the Save password section only when the desktop's
+// password store can be used.
+void draw_login_settings(bool show_password);
 
 }  // namespace y3d
