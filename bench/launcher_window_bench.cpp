@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,7 @@ std::string forty_notes() {
   return "{\"t\":\"notes\",\"notes\":" + notes + "]}";
 }
 
-void launcher_frames(benchmark::State& state, bool options) {
+void launcher_frames(benchmark::State& state, const char* name, bool options) {
   using namespace y3d;
   if (!start()) {
     state.SkipWithError("ui_font.bin was not found beside the benchmark or one folder up");
@@ -97,7 +98,7 @@ void launcher_frames(benchmark::State& state, bool options) {
     if (!launcher_view().options_shown) state.SkipWithError("the Options view did not open");
   }
   for (auto _ : state) one();
-  elements[state.name()] = ui_element_count();
+  elements[name] = ui_element_count();
   state.counters["elements"] = ui_element_count();
   std::string word;
   while (pop_launcher_action(word)) {
@@ -105,10 +106,10 @@ void launcher_frames(benchmark::State& state, bool options) {
   stop();
 }
 
-void BM_launcher_frame_notes(benchmark::State& state) { launcher_frames(state, false); }
+void BM_launcher_frame_notes(benchmark::State& state) { launcher_frames(state, "BM_launcher_frame_notes", false); }
 BENCHMARK(BM_launcher_frame_notes)->Unit(benchmark::kMicrosecond);
 
-void BM_launcher_frame_options(benchmark::State& state) { launcher_frames(state, true); }
+void BM_launcher_frame_options(benchmark::State& state) { launcher_frames(state, "BM_launcher_frame_options", true); }
 BENCHMARK(BM_launcher_frame_options)->Unit(benchmark::kMicrosecond);
 
 // The plain UI frame to compare with: 300 boxes in rows of 20.
@@ -139,7 +140,7 @@ void BM_ui_frame_300_boxes(benchmark::State& state) {
   };
   for (int i = 0; i < 3; i++) frame(declare);
   for (auto _ : state) frame(declare);
-  elements[state.name()] = ui_element_count();
+  elements["BM_ui_frame_300_boxes"] = ui_element_count();
   state.counters["elements"] = ui_element_count();
   stop();
 }
@@ -154,12 +155,13 @@ int main(int argc, char** argv) {
   double base = reporter.ns.count("BM_ui_frame_300_boxes") && elements["BM_ui_frame_300_boxes"] > 0
                     ? reporter.ns["BM_ui_frame_300_boxes"] / elements["BM_ui_frame_300_boxes"]
                     : 0;
+  // The runs report in their own unit, microseconds.
   for (const char* name : {"BM_launcher_frame_notes", "BM_launcher_frame_options"}) {
     if (!reporter.ns.count(name) || elements[name] <= 0) continue;
     double per = reporter.ns[name] / elements[name];
     std::printf("%s: %.1f us a frame (goal 300 us), %.0f elements, %.3f us per element; plain UI frame %.3f us "
                 "per element; ratio %.2f\n",
-                name, reporter.ns[name] / 1e3, elements[name], per / 1e3, base / 1e3, base > 0 ? per / base : 0);
+                name, reporter.ns[name], elements[name], per, base, base > 0 ? per / base : 0);
   }
   benchmark::Shutdown();
   return 0;
