@@ -182,7 +182,10 @@ TEST_F(LauncherProgram, UpdatesShowsReadyAndReturnStartsTheGameInItsPlace) {
 
   std::string game = data + "/game/yorvane3d";
   EXPECT_EQ(read_whole(record), "0=" + game + "\nargc=0\npwd=" + data + "/game\n");
+  // A slow machine may see the once-a-minute status refresh as well.
   std::vector<std::string> lines = gets();
+  for (size_t i = 2; i < lines.size(); i++)
+    if (lines[i] == "/api/status") lines.erase(lines.begin() + (long)i--);
   ASSERT_EQ(lines.size(), 4u);
   std::sort(lines.begin(), lines.begin() + 2);
   EXPECT_EQ(lines, (std::vector<std::string>{"/api/patch_notes", "/api/status", "/releases/manifest.json",
