@@ -103,7 +103,10 @@ void update_run() {
   bool complete = update_game_files(base, manifest, game, report_update_progress, nullptr);
   const json::VALUE& version = manifest.get("version");
   const json::VALUE& build = manifest.get("build");
-  post_to_page(build_message(version.kind == 3 ? version.text_value : build.kind == 3 ? build.text_value : ""));
+  std::string shown = version.kind == 3 ? std::string(version.text_value)
+                      : build.kind == 3 ? std::string(build.text_value)
+                                        : std::string();
+  post_to_page(build_message(shown));
   play_ready.exchange(complete ? 1 : 0);
   if (complete)
     post_state("ready", "Ready to play", 1, 1);

@@ -49,7 +49,7 @@ void read_notes(const json::VALUE& m) {
     PATCH_NOTE note;
     note.title = element.text("title", "");
     for (const json::VALUE& item : element.get("items").items)
-      note.items.push_back(item.kind == 3 ? item.text_value : std::string());
+      note.items.push_back(item.kind == 3 ? std::string(item.text_value) : std::string());
     view.notes.push_back(std::move(note));
   }
 }
