@@ -13,9 +13,8 @@
 
 namespace {
 
-// The entries the frame and the accessibility bridge call; those nothing
-// calls are left out on purpose, and the launcher window's four come with
-// the window itself.
+// The entries the frame, the launcher window and the accessibility bridge
+// call; those nothing calls are left out on purpose.
 const char* const ENTRIES[] = {
     "api_load_ui_fonts", "api_set_ui_metrics", "api_set_ui_page", "api_load_notices", "api_set_audio_ready",
     "api_load_land_file",
@@ -35,7 +34,9 @@ const char* const ENTRIES[] = {
     //
     "api_access_count", "api_access_signature", "api_access_item", "api_access_name", "api_access_description",
     "api_access_text", "api_focused_id", "api_focus_id", "api_activate_id", "api_step_id",
-    "api_take_announcement"};
+    "api_take_announcement",
+    //
+    "api_set_launcher_open", "api_set_launcher_logo", "api_launcher_event", "api_pop_launcher_action"};
 
 // The program's defined global functions, as its symbol table names them.
 std::set<std::string> program_functions() {
