@@ -720,6 +720,15 @@ bool SDL_SetAudioStreamGetCallback(SDL_AudioStream* stream, SDL_AudioStreamCallb
   return true;
 }
 
+bool mix_audio_device_period(float* out, int bytes) {
+  AUDIO_DEVICE& device = audio_device();
+  if (device.id == 0 || !out || bytes <= 0 || bytes % device_frame_bytes != 0) return false;
+  ::SDL_LockAudioDevice(device.id);
+  device_callback(nullptr, reinterpret_cast<Uint8*>(out), bytes);
+  ::SDL_UnlockAudioDevice(device.id);
+  return true;
+}
+
 bool SDL_BindAudioStream(SDL_AudioDeviceID devid, SDL_AudioStream* stream) {
   AUDIO_DEVICE& device = audio_device();
   if (!stream || devid == 0 || devid != device.id || device.streams.size() >= max_bound_streams) return false;

@@ -387,5 +387,9 @@ SDL_IOStream* SDL_IOFromConstMem(const void* mem, size_t size);
 // with SDL_free.
 bool SDL_LoadWAV_IO(SDL_IOStream* src, bool closeio, SDL_AudioLayout* layout, uint8_t** audio_buf,
                     uint32_t* audio_len);
+// Ours, not SDL's: one period of the device's mixing into out (bytes of
+// stereo float), on the caller's thread under the device's lock, as SDL's
+// audio thread runs it; so the mixer can be measured.
+bool mix_audio_device_period(float* out, int bytes);
 
 }  // namespace sdl3

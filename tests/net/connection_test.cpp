@@ -3,6 +3,7 @@
 #include "net/connection.h"
 #include "net/transport.h"
 #include "peer.h"
+#include "../support/without_library.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -488,16 +489,9 @@ TEST(NoOpenSsl, WssFailsWhilePlainLinesWork) {
   PEER p = start_peer({"standard"});
   ASSERT_GT(p.port, 0);
   setenv("Y3D_TEST_PORT", std::to_string(p.port).c_str(), 1);
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  std::string command =
-      "unshare -m sh -c 'for f in $(ldconfig -p | awk \"/libssl[.]so/ {print \\$NF}\"); do "
-      "mount --bind /dev/null \"$(readlink -f \"$f\")\" || exit 90; done; "
-      "exec " + std::string(self) + " --gtest_also_run_disabled_tests --gtest_filter=NoOpenSsl.DISABLED_Child'";
-  int status = std::system(command.c_str());
+  int status = test::run_child_without("libssl[.]so", "NoOpenSsl.DISABLED_Child");
   stop_peer(p);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(status, 0);
 }
 
 TEST(NoOpenSsl, DISABLED_Child) {

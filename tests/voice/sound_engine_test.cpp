@@ -2,6 +2,7 @@
 // the device played (48 kHz stereo float here), so the tests read back what
 // a player would have heard.
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 
 #include "net/url_cache.h"
 #include "../peers/http_peer_process.h"
+#include "../support/without_library.h"
 #include "voice/sound_engine.h"
 #include "voice_fixtures.h"
 
@@ -209,6 +211,39 @@ TEST_F(SoundEngine, DecodesMp3WithItsPitchAndLevel) {
   }
   EXPECT_NEAR(crossings / 2.0 / 0.3, 440.0, 10.0);
   EXPECT_NEAR(peak, 0.5, 0.05);
+}
+
+
+// Without libmpg123 an MP3 fails while a WAV still plays. SDL's sound
+// server libraries need the file to start, so the child gets zlib in its
+// place: it loads, and holds no decoder.
+TEST(NoMpg123, Mp3FailsWhileWavPlays) {
+  if (getuid() != 0) GTEST_SKIP() << "hiding libmpg123 takes a mount namespace, so root";
+  Dl_info zlib{};
+  void* z = dlopen("libz.so.1", RTLD_NOW);
+  ASSERT_TRUE(z && dladdr(dlsym(z, "zlibVersion"), &zlib) && zlib.dli_fname);
+  char cover[4096];
+  ASSERT_NE(realpath(zlib.dli_fname, cover), nullptr);
+  EXPECT_EQ(test::run_child_without("libmpg123[.]so", "NoMpg123.DISABLED_Child", cover), 0);
+}
+
+TEST(NoMpg123, DISABLED_Child) {
+  void* decoder = dlopen("libmpg123.so.0", RTLD_NOW);
+  ASSERT_TRUE(!decoder || !dlsym(decoder, "mpg123_new")) << "libmpg123 is not hidden";
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // Any MPEG body: it must fail for want of the decoder, not for its bytes.
+  const std::string mp3 = "http://127.0.0.1:9/hidden.mp3";
+  std::vector<uint8_t> frame(417, 0);
+  frame[0] = 0xFF, frame[1] = 0xFB, frame[2] = 0x90, frame[3] = 0x64;
+  std::vector<uint8_t> body;
+  for (int i = 0; i < 20; i++) body.insert(body.end(), frame.begin(), frame.end());
+  net::cache_put(mp3, body, "audio/mpeg");
+  sound::play_sound(6, mp3.c_str(), false, 1);
+  EXPECT_EQ(states_until_settled(6, 3.0).back(), 4);
+  const std::string wav = "http://127.0.0.1:9/still.wav";
+  net::cache_put(wav, ramp_wav(480, 0.1f), "audio/wav");
+  sound::play_sound(2, wav.c_str(), false, 1);
+  EXPECT_EQ(states_until_settled(2, 3.0).back(), 3);
 }
 
 }  // namespace
