@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/url_cache.h"
@@ -213,6 +214,42 @@ TEST_F(SoundEngine, DecodesMp3WithItsPitchAndLevel) {
   EXPECT_NEAR(peak, 0.5, 0.05);
 }
 
+
+// Plays, stops, volume changes and polls from several threads at once, with
+// loaders finishing in between: nothing may crash or race (this test is the
+// one a ThreadSanitizer build runs), and every channel ends where its last
+// call left it.
+TEST_F(SoundEngine, RacingPlaysStopsAndHandOffsSettle) {
+  const std::string urls[] = {"http://127.0.0.1:9/race-a.wav", "http://127.0.0.1:9/race-b.wav"};
+  net::cache_put(urls[0], ramp_wav(300, 0.1f), "audio/wav");
+  net::cache_put(urls[1], ramp_wav(900, 0.2f), "audio/wav");
+  // Audio starts on the main thread, as in the game (SDL keeps per-thread
+  // state for the thread that starts it).
+  sound::play_sound(1, urls[0].c_str(), false, 0.5f);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; t++) {
+    threads.emplace_back([t, &urls] {
+      for (int i = 0; i < 400; i++) {
+        int channel = 1 + (i * 7 + t) % 7;
+        switch ((i + t) % 4) {
+          case 0: sound::play_sound(channel, urls[i % 2].c_str(), i % 3 == 0, 0.5f); break;
+          case 1: sound::stop_sound(channel); break;
+          case 2: sound::set_sound_volume(channel, (float)(i % 5) / 2); break;
+          default: (void)sound_state(channel); break;
+        }
+        if (i % 50 == 0) usleep(1000);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int channel = 1; channel < 8; channel++) {
+    int s = sound_state(channel);
+    EXPECT_TRUE(s >= 0 && s <= 4) << channel;
+    sound::stop_sound(channel);
+  }
+  usleep(300000);  // loaders still running find their generation gone
+  for (int channel = 1; channel < 8; channel++) EXPECT_EQ(sound_state(channel), 0) << channel;
+}
 
 // Without libmpg123 an MP3 fails while a WAV still plays. SDL's sound
 // server libraries need the file to start, so the child gets zlib in its
