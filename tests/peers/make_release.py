@@ -50,8 +50,8 @@ def main():
     folder = os.path.join(a.out, "releases", a.version)
     os.makedirs(folder, exist_ok=True)
     files = []
-    for spec in a.file:
-        name, path = spec.split("=", 1)
+    for pair in a.file:
+        name, path = pair.split("=", 1)
         shutil.copyfile(path, os.path.join(folder, name))
         files.append({"name": name, "path": a.version + "/" + name, "sha256": digest(path),
                       "size": os.path.getsize(path)})
