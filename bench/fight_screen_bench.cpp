@@ -41,6 +41,7 @@
 #include "ui/ui_frame.h"
 #include "world/camera.h"
 #include "world/scene_state.h"
+#include "font_pack.h"
 
 namespace {
 
@@ -48,13 +49,6 @@ using namespace y3d;
 
 std::atomic<long> allocations{0};
 constexpr int W = 1920, H = 1080;
-
-bool load_pack() {
-  std::vector<uint8_t> bytes;
-  for (const char* name : {"ui_font.bin", "../ui_font.bin"})
-    if (read_binary_file(name, bytes) && load_ui_fonts(bytes.data(), bytes.size())) return true;
-  return false;
-}
 
 // Frames of declare() until steady, then timed frames with their allocations.
 void measure(benchmark::State& state, const std::function<void()>& declare) {

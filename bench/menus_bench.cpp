@@ -21,15 +21,9 @@
 #include "ui/font_pack.h"
 #include "ui/ui_frame.h"
 #include "ui/ui_input.h"
+#include "font_pack.h"
 
 namespace {
-
-bool load_pack() {
-  std::vector<uint8_t> bytes;
-  for (const char* name : {"ui_font.bin", "../ui_font.bin"})
-    if (y3d::read_binary_file(name, bytes) && y3d::load_ui_fonts(bytes.data(), bytes.size())) return true;
-  return false;
-}
 
 void tell(const std::string& text) {
   y3d::json::VALUE v;

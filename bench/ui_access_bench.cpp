@@ -24,17 +24,11 @@
 #include "ui/ui_access.h"
 #include "ui/ui_frame.h"
 #include "ui/ui_input.h"
+#include "font_pack.h"
 
 namespace {
 
 std::atomic<long> allocations{0};
-
-bool load_pack() {
-  std::vector<uint8_t> bytes;
-  for (const char* name : {"ui_font.bin", "../ui_font.bin"})
-    if (y3d::read_binary_file(name, bytes) && y3d::load_ui_fonts(bytes.data(), bytes.size())) return true;
-  return false;
-}
 
 constexpr int W = 1920, H = 1080;
 constexpr int BUTTONS = 5000, PER_ROW = 100;

@@ -16,6 +16,7 @@
 #include "ui/emoji.h"
 #include "ui/font_pack.h"
 #include "world/picture_pack.h"
+#include "font_pack.h"
 
 namespace {
 
@@ -70,13 +71,6 @@ TEXT_SET make_lines() {
       set.characters++;
     }
   return set;
-}
-
-bool load_pack() {
-  std::vector<uint8_t> bytes;
-  for (const char* name : {"ui_font.bin", "../ui_font.bin"})
-    if (y3d::read_binary_file(name, bytes) && y3d::load_ui_fonts(bytes.data(), bytes.size())) return true;
-  return false;
 }
 
 void BM_text_lines(benchmark::State& state) {
