@@ -1,13 +1,14 @@
 #include "menus/key_capture.h"
 
 #include "base/bindings.h"
+#include "play/target_panel.h"
 
 namespace y3d {
 
-// Neither the settings window's capture nor the play screen's keys exist
-// yet, so nothing takes a key or a button.
-bool handle_bound_key(const char*) { return false; }
-bool handle_pad_button(int) { return false; }
+// The settings window's capture does not exist yet: keys and buttons go
+// straight to the target panel.
+bool handle_bound_key(const char* name) { return target_keys(name); }
+bool handle_pad_button(int slot) { return target_gamepad_button(slot); }
 
 std::string key_for_action(const char* action) { return key_of_action(action); }
 int logical_pad_button(int slot) { return pad_button_reverse(slot); }

@@ -19,6 +19,8 @@ CANDIDATES& candidates() {
 }  // namespace
 
 void draw_target_panel(bool) {}
+bool target_keys(const char*) { return false; }
+bool target_gamepad_button(int) { return false; }
 
 // The list is the frame's own: a new tick starts it afresh, whether or not
 // the panel was drawn in between.

@@ -24,5 +24,9 @@ void draw_target_panel(bool allowed);
 void add_target_candidate(const TARGET_CANDIDATE& candidate);
 // The candidates of the current session tick.
 const std::vector<TARGET_CANDIDATE>& target_candidates();
+// A pressed key by its key name; true when the panel used it.
+bool target_keys(const char* key);
+// A pressed physical gamepad button; true when the panel used it.
+bool target_gamepad_button(int button);
 
 }  // namespace y3d

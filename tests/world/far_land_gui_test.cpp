@@ -56,7 +56,10 @@ RUN run_against_world(const std::string& dir, const std::string& query) {
   std::system(("mkdir -p '" + dir + "/config'").c_str());
   const std::string record = "'" + dir + "/record'";
   auto shot = [&](int i) {
-    return "W=$(xdotool search --name 'frames a second' | head -1)\n"
+    // The title names the frame rate only after the first second of frames,
+    // which a loaded machine may take a while to draw.
+    return "for t in $(seq 1200); do W=$(xdotool search --name 'frames a second' 2>/dev/null | head -1)\n"
+           "  [ -n \"$W\" ] && break; kill -0 $P 2>/dev/null || break; sleep 0.05; done\n"
            "eval $(xdotool getwindowgeometry --shell $W)\n"
            "xwd -root -silent | xwdtopnm 2>/dev/null | pnmdepth 255 | pnmcut -left $X -top $Y -width $WIDTH -height $HEIGHT >'" +
            dir + "/shot" + std::to_string(i) + ".ppm'\n";
