@@ -41,13 +41,13 @@
 #include "ui/ui_frame.h"
 #include "world/camera.h"
 #include "world/scene_state.h"
+#include "count_allocations.h"
 #include "font_pack.h"
 
 namespace {
 
 using namespace y3d;
 
-std::atomic<long> allocations{0};
 constexpr int W = 1920, H = 1080;
 
 // Frames of declare() until steady, then timed frames with their allocations.
@@ -206,11 +206,3 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 }
 
-// Counting every allocation to show that steady frames make none.
-void* operator new(size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }

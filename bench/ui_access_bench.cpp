@@ -24,11 +24,10 @@
 #include "ui/ui_access.h"
 #include "ui/ui_frame.h"
 #include "ui/ui_input.h"
+#include "count_allocations.h"
 #include "font_pack.h"
 
 namespace {
-
-std::atomic<long> allocations{0};
 
 constexpr int W = 1920, H = 1080;
 constexpr int BUTTONS = 5000, PER_ROW = 100;
@@ -137,11 +136,3 @@ BENCHMARK(BM_ui_frame_with_access_list)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-// Counting every allocation to show that steady frames make none.
-void* operator new(size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }

@@ -16,11 +16,10 @@
 #include "ui/emoji.h"
 #include "ui/font_pack.h"
 #include "world/picture_pack.h"
+#include "count_allocations.h"
 #include "font_pack.h"
 
 namespace {
-
-std::atomic<long> allocations{0};
 
 bool every_cell(const char*, int x, int y, int w, int h, y3d::PICTURE_REF* out) {
   out->picture = 3;
@@ -113,11 +112,3 @@ BENCHMARK(BM_text_lines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// Counting every allocation to show that steady frames make none.
-void* operator new(size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }

@@ -26,12 +26,12 @@
 #include "world/looks.h"
 #include "world/picture_pack.h"
 #include "world/scene_state.h"
+#include "count_allocations.h"
 
 namespace {
 
 using namespace y3d;
 
-std::atomic<long> allocations{0};
 std::vector<uint8_t> pack_bytes;
 long pictures_made = 0, pictures_freed = 0;
 
@@ -190,11 +190,3 @@ BENCHMARK(BM_SixPersonsWalkSixtySeconds)->Unit(benchmark::kMillisecond)->Iterati
 
 }  // namespace
 
-// Counting every allocation to show that a cache hit makes none.
-void* operator new(size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
