@@ -316,6 +316,28 @@ const IMAGE_PLAN image_plans[] = {
     {"slot_trinket", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
     {"slot_mainhand", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
     {"slot_offhand", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    // The bag's things by kind, and the doll's weapon slot.
+    {"slot_weapon", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"it_apple", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"it_berry", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"it_mushroom", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"it_fish", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"it_meat", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"it_bread", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"it_potion", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"it_axe", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"it_pick", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"it_wood", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"it_ore", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"it_herb", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"it_pelt", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"it_gem", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"it_key", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"it_bone", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"it_shell", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"it_scroll", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"it_book", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
+    {"it_pouch", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
 };
 
 // The letter that labels a badge: the first letter after the prefix.

@@ -3,6 +3,7 @@
 // window's and the settings window's open flags.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace y3d {
 
@@ -36,6 +37,7 @@ struct MENU_STATE {
   std::string bag_selection;
   bool discard_armed = false;
   std::string doll_slot = "weapon";
+  std::vector<std::string> hire_new_names;  // one rename field per companion, by position
   std::string dismiss_pending;
 };
 MENU_STATE& menu_state();

@@ -231,8 +231,8 @@ void grid_list_close() {
 
 // ---- Parts, hints and settings rows ----
 
-bool part_clicked_a(UI_ID id) { return ui_clicked(ui_part_id(id, 0xC2B2AE35u)); }
-bool part_clicked_b(UI_ID id) { return ui_clicked(ui_part_id(id, 0x27D4EB2Fu)); }
+bool part_clicked_a(UI_ID id) { return ui_clicked(ui_part_id(id, PART_SALT_A)); }
+bool part_clicked_b(UI_ID id) { return ui_clicked(ui_part_id(id, PART_SALT_B)); }
 
 void hover_hint(UI_ID id, const char* hint) {
   if (!hint || !*hint) return;

@@ -38,7 +38,9 @@ void side_list_close();
 bool grid_list_open(UI_ID id, UI_ID anchor);
 void grid_list_close();
 
-// Clicks on the two parts a card derives from its id.
+// Clicks on the two parts a card derives from its id with ui_part_id and
+// these salts.
+constexpr uint32_t PART_SALT_A = 0xC2B2AE35u, PART_SALT_B = 0x27D4EB2Fu;
 bool part_clicked_a(UI_ID id);
 bool part_clicked_b(UI_ID id);
 

@@ -161,6 +161,8 @@ TEST_F(GameMenu, WhatEachKindOfLineDoes) {
 }
 
 TEST_F(GameMenu, EscapeLeavesTheBagThenThePageThenTheMenu) {
+  // The chosen thing must be in the bag: a choice of nothing closes itself.
+  tell("{\"t\":\"sheet\",\"inventory\":[{\"name\":\"Rope\",\"cat\":\"tools\"}]}");
   set_menu_open(1);
   frames();
   choose("Items");
