@@ -9,7 +9,7 @@ How it answers is chosen by the request path's query:
                 chunk at one height); a request naming any chunk asked
                 before is answered with the real land
     far=wait    the first request is answered {"t":"far_land","wait":5}, the
-                rest normally
+                rest normally (waits=N: the first N requests)
     far=some    only chunks with an even x are answered
     far=none    no request is ever answered
 
@@ -67,7 +67,9 @@ async def on_message(ctx, kind, value):
     state["requests"] += 1
     if mode == "none":
         return True
-    if mode == "wait" and state["requests"] == 1:
+    waits = ctx.query.get("waits", "1")
+    waits = int(waits) if waits.isdigit() else 1
+    if mode == "wait" and state["requests"] <= waits:
         await ctx.send({"t": "far_land", "wait": 5})
         return True
     step = value.get("step")

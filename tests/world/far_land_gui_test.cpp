@@ -49,9 +49,10 @@ struct RUN {
 };
 
 // Starts the world with the query and the program against it. Takes the
-// window's picture two seconds after the world's record holds the first
-// far_land request, and again once a second one came and three seconds
-// passed without any more.
+// window's picture a second after the world's record holds the second
+// far_land request (the world answers the first two with a wait: the camera
+// has had six seconds to settle, which a loaded machine needs), and again
+// once a third one came and three seconds passed without any more.
 RUN run_against_world(const std::string& dir, const std::string& query) {
   std::system(("mkdir -p '" + dir + "/config'").c_str());
   const std::string record = "'" + dir + "/record'";
@@ -78,11 +79,12 @@ RUN run_against_world(const std::string& dir, const std::string& query) {
       << "asked() { cat " << record << " 2>/dev/null | grep -c far_land; }\n"
       // A slow machine may take most of a minute to start the program.
       << "for i in $(seq 1800); do [ $(asked) -ge 1 ] && break; kill -0 $P 2>/dev/null || break; sleep 0.05; done\n"
-      << "sleep 2\n"
+      << "for i in $(seq 400); do [ $(asked) -ge 2 ] && break; kill -0 $P 2>/dev/null || break; sleep 0.05; done\n"
+      << "sleep 1\n"
       << shot(0)
       << "last=0; since=${EPOCHREALTIME/./}\n"
       << "for i in $(seq 1200); do n=$(asked); [ $n != $last ] && since=${EPOCHREALTIME/./} && last=$n\n"
-      << "  now=${EPOCHREALTIME/./}; [ $n -ge 2 ] && [ $((now - since)) -ge 3000000 ] && break\n"
+      << "  now=${EPOCHREALTIME/./}; [ $n -ge 3 ] && [ $((now - since)) -ge 3000000 ] && break\n"
       << "  kill -0 $P 2>/dev/null || break; sleep 0.05; done\n"
       << shot(1)
       << "kill $P; wait $P; kill $WP; wait $WP\n";
@@ -116,15 +118,16 @@ TEST(FarLandPicture, LandStandsWhereWithoutItThereIsSky) {
   char tmpl[] = "/tmp/y3d-far.XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   std::string dir = tmpl;
-  // The world first answers "wait": a picture then shows the meadow alone.
-  // After the pause the land comes (out to a distance that may shrink on a
-  // slow machine).
-  RUN run = run_against_world(dir, "?far=wait");
+  // The world first answers "wait", twice: a picture then shows the meadow
+  // alone. After the pauses the land comes (out to a distance that may
+  // shrink on a slow machine).
+  RUN run = run_against_world(dir, "?far=wait&waits=2");
   std::system(("rm -rf '" + dir + "'").c_str());
 
   std::vector<double> times = request_times(run.record);
-  ASSERT_GE(times.size(), 2u) << run.err;
+  ASSERT_GE(times.size(), 3u) << run.err;
   EXPECT_GT(times[1] - times[0], 4.5) << "requests went on during the wait";
+  EXPECT_GT(times[2] - times[1], 4.5) << "requests went on during the second wait";
   ASSERT_EQ(run.pictures.size(), 2u);
   const PICTURE& a = run.pictures[0];
   const PICTURE& b = run.pictures[1];
