@@ -8,7 +8,8 @@ RESET_CODE and a new password gets {"t":"reset","ok":true,"done":true}, any
 other a failure with an error.
 
 The command "rebirth" makes the world offer a rebirth ("reincarnate", from the
-fixture), with "inworld" true once the connection has entered. An account
+fixture), with "inworld" true once the connection has entered and the
+query's cost= in place of the fixture's cost when given. An account
 whose answer is "rebirth" is offered one in place of its auth reply. The
 player's choice before entering ("reincarnate") enters the world when the
 people is one of the fixture's and is refused with an auth error otherwise;
@@ -47,6 +48,8 @@ def refusal(error):
 def offer(ctx):
     message = json.loads(ctx.fixtures["reincarnate"])
     message["inworld"] = bool(ctx.state.get("entered"))
+    if ctx.query.get("cost", "").isdigit():
+        message["cost"] = int(ctx.query["cost"])
     return message
 
 
