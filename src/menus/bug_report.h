@@ -1,4 +1,6 @@
-// The bug and suggestion report.
+// The bug and suggestion report: a window where the player picks a kind,
+// says what happened and sends it to the world as one "bug" message; the
+// world's "bug_ack" turns into thanks and the window closes by itself.
 #pragma once
 #include <string>
 
@@ -9,9 +11,11 @@ namespace y3d {
 // True when it took a "bug_ack" message.
 bool on_bug_ack(const json::VALUE& message);
 bool bug_window_open();
-// Opens the report with empty fields, keeping log to attach.
+// Opens the report for typing, keeping the kind and the texts of the last
+// one; log (lines ending in newlines) goes with the report.
 void open_bug_window(const std::string& log);
-// now: the frame time in seconds.
+void close_bug_window();
+// now: the frame time in seconds; also the clock of the closing after thanks.
 void draw_bug_window(double now);
 
 }  // namespace y3d
