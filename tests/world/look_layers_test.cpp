@@ -167,14 +167,50 @@ TEST_F(Layers, FittingOntoTheSameBodyCopiesAndScalingFollowsTheHead) {
         ASSERT_EQ(o[3], 0) << x << "," << y;
       }
     }
-  // Body boxes upside down make the divisions infinite: no position may
-  // reach an integer conversion out of range (the sanitizer halts on it).
+  // Body boxes upside down make the divisions infinite: positions that are
+  // not numbers draw nothing rather than reach an integer conversion.
   FRAME_MEASURES bad = m;
   bad.y0 = 10, bad.y1 = 9, bad.height = 0, bad.head_width = NAN;
+  // The same such body on both sides: rows still map onto themselves, but
+  // the width ratio across the body is 0 / 0. The head rows above the spans
+  // are copied; in rows with spans nothing is drawn up to the body's right
+  // edge (x 11); whatever is drawn is the copy's own pixel.
   std::vector<uint8_t> none(16 * 16 * 4, 0);
   warp_layer(none.data(), 16, bad, fit, bad, f);
-  warp_layer(none.data(), 16, m, fit, bad, f);
-  scale_layer(none.data(), 16, bad, bad, 16, f);
+  for (int y = 0; y < 16; y++)
+    for (int x = 0; x < 16; x++) {
+      const uint8_t *o = &none[((size_t)y * 16 + x) * 4], *copy = &out[((size_t)y * 16 + x) * 4];
+      if (y < 2) {
+        ASSERT_EQ(std::memcmp(o, copy, 4), 0) << x << "," << y;
+      }
+      if (!o[3]) continue;
+      ASSERT_EQ(std::memcmp(o, copy, 4), 0) << x << "," << y;
+      ASSERT_FALSE(y >= 2 && x <= 11) << "drawn at " << x << "," << y;
+    }
+  // Only the reference upside down: what is drawn is an opaque pixel of the
+  // layer, nothing made up.
+  std::vector<uint8_t> flipped(16 * 16 * 4, 0);
+  warp_layer(flipped.data(), 16, m, fit, bad, f);
+  for (size_t i = 0; i < flipped.size(); i += 4) {
+    const uint8_t* o = &flipped[i];
+    if (!o[3]) continue;
+    ASSERT_TRUE(o[3] == 255 && o[0] % 16 == 0 && o[1] % 16 == 0 && o[2] == 7 && (o[0] / 16 + o[1] / 16) % 3) << i / 4;
+  }
+  // A head width that is not a number measures as the least head, 3; two
+  // infinite ones give no scale at all, so nothing is drawn.
+  FRAME_MEASURES nan_head = bad, three = bad, six = bad;
+  nan_head.has_head_span = three.has_head_span = six.has_head_span = false;
+  three.head_width = 3, six.head_width = 6;
+  std::vector<uint8_t> from_nan(16 * 16 * 4, 0), from_three(16 * 16 * 4, 0);
+  scale_layer(from_nan.data(), 16, nan_head, six, 16, f);
+  scale_layer(from_three.data(), 16, three, six, 16, f);
+  EXPECT_EQ(from_nan, from_three);
+  EXPECT_NE(from_three, std::vector<uint8_t>(16 * 16 * 4, 0)) << "half size, a quarter of the output";
+  FRAME_MEASURES endless = nan_head;
+  endless.head_width = INFINITY;
+  std::vector<uint8_t> untouched(16 * 16 * 4, 0);
+  scale_layer(untouched.data(), 16, endless, endless, 16, f);
+  EXPECT_EQ(untouched, std::vector<uint8_t>(16 * 16 * 4, 0));
   // Scaling: a head twice as wide draws the layer twice as large.
   FRAME_MEASURES big = m;
   big.has_head_span = false, big.head_width = m.head_width * 2;
