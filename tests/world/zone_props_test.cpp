@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,16 +58,18 @@ void clock_at(const char* phase, int hour, int minute) {
   ASSERT_EQ(on_sheet_message(v), 7);
 }
 
-// A view around (0, 0, 0) whose props stand at the given cells.
-void view_with(const std::string& props, const char* zone = "vale", int seq = 1, const char* letters = nullptr) {
+// A view around at (the cell 0, 0, 0 unless given) whose props stand at the given cells.
+void view_with(const std::string& props, const char* zone = "vale", int seq = 1, const char* letters = nullptr,
+               const std::string& at = "0,0,0") {
   int r = 3;
   std::string rows, heights;
   for (int i = 0; i < 2 * r + 1; i++) {
     rows += std::string(i ? "," : "") + "\"" + (letters ? std::string(letters + i * 7, 7) : std::string(7, 'g')) + "\"";
     heights += std::string(i ? "," : "") + "\"" + std::string(7, '0') + "\"";
   }
-  std::string text = R"({"t":"mini","blockview":true,"vseq":)" + std::to_string(seq) + R"(,"at":[0,0,0],"zone_id":")" + zone +
-                     R"(","radius":3,"rows":[)" + rows + "],\"heights\":[" + heights + "],\"props\":[" + props + "]}";
+  std::string text = R"({"t":"mini","blockview":true,"vseq":)" + std::to_string(seq) + R"(,"at":[)" + at +
+                     R"(],"zone_id":")" + zone + R"(","radius":3,"rows":[)" + rows + "],\"heights\":[" + heights +
+                     "],\"props\":[" + props + "]}";
   ASSERT_NE(on_view_message(text.data(), text.size()), 4) << text;
 }
 
@@ -422,6 +427,59 @@ TEST_F(ZoneProps, DecorGrowsByRulesTheSameEachBuildOnShoreAndPondAndNotAtSea) {
   size_t quarter = decor_sprites().size();
   EXPECT_GT(quarter, first.size() / 8);
   EXPECT_LT(quarter, first.size() / 2);
+}
+
+// Sub-cells are five times the cell coordinates the world chooses: views
+// centred where that leaves 32 bits (or the cells themselves do, at the
+// edges) still grow on every sub-cell of the view, the same each build.
+TEST_F(ZoneProps, DecorGrowsInsideViewsAtTheEdgesOfTheCoordinates) {
+  const char* rules = R"({"rules":{"f":[[1,[["f",1,0,1]]]]}})";
+  close_picture_pack();
+  open_pack({plain("decor/f", 8, 8),
+             payload_picture("data/decor_rules", std::vector<uint8_t>(rules, rules + std::strlen(rules)))});
+  const std::string letters(49, 'f');
+  struct CASE {
+    int64_t x, y, z;
+  };
+  const CASE cases[] = {
+      {0, 0, 0},
+      {INT32_MAX / 5, -(INT32_MAX / 5), 7},  // the view's east half beyond 32 bits once times five
+      {INT32_MAX / 5 + 1000, INT32_MIN / 5 - 1000, 0},
+      {INT32_MAX, INT32_MAX, INT32_MAX},  // the view's cells past the centre are beyond 32 bits
+      {INT32_MIN, INT32_MIN, INT32_MIN},
+      {INT32_MIN + 1, INT32_MAX - 1, -5},
+  };
+  int seq = 1;
+  for (const CASE& c : cases) {
+    const std::string at = std::to_string(c.x) + "," + std::to_string(c.y) + "," + std::to_string(c.z);
+    view_with("", "vale", seq++, letters.c_str(), at);
+    place_zone_props(0, false, 0, 0, 0, 1);
+    const std::vector<DECOR_SPRITE> first = decor_sprites();
+    // Chance 1 on every sub-cell of the 7 x 7 cells, none outside them.
+    ASSERT_EQ(first.size(), 35u * 35u) << at;
+    // Sub-cell (X, Y) covers X - 0.5 to X + 0.5 across and Y to Y + 1 up,
+    // so the view's 35 x 35 of them cover these cells; floats keep 24 bits,
+    // so the edges are given or taken that step.
+    auto step = [](int64_t v) { return std::ldexp(1.0, std::ilogb((double)std::llabs(v) + 1) - 23); };
+    const double x0 = (double)c.x - 3.5 - step(c.x), x1 = (double)c.x + 3.5 + step(c.x);
+    const double y0 = (double)c.y - 3.4 - step(c.y), y1 = (double)c.y + 3.6 + step(c.y);
+    const int32_t ground = (int32_t)std::clamp<int64_t>(c.z - 43, INT32_MIN, INT32_MAX);  // height '0'
+    for (const DECOR_SPRITE& d : first) {
+      ASSERT_TRUE(d.cell_x >= x0 && d.cell_x <= x1) << at << " x " << d.cell_x;
+      ASSERT_TRUE(d.cell_y >= y0 && d.cell_y <= y1) << at << " y " << d.cell_y;
+      ASSERT_TRUE(std::isfinite(d.x3d) && std::isfinite(d.z3d) && d.phase >= 0 && d.phase < 6.3f) << at;
+      ASSERT_EQ(d.ground, ground) << at;
+    }
+    view_with("", "vale", seq++, letters.c_str(), at);
+    place_zone_props(0, false, 0, 0, 0, 1);
+    ASSERT_EQ(decor_sprites().size(), first.size()) << at;
+    for (size_t i = 0; i < first.size(); i++) {
+      const DECOR_SPRITE &a = first[i], &b = decor_sprites()[i];
+      ASSERT_TRUE(a.name == b.name && a.x3d == b.x3d && a.z3d == b.z3d && a.cell_x == b.cell_x &&
+                  a.cell_y == b.cell_y && a.phase == b.phase && a.ground == b.ground)
+          << at << " item " << i;
+    }
+  }
 }
 
 // Pass one's letters, read back from what grows: every decor letter grows
