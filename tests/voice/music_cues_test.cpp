@@ -98,6 +98,12 @@ const char* const room_day = R"({"t":"room","zone":"greenwood","phase":"day"})";
 const char* const fight = R"({"t":"battle","you":{"id":"me","my_turn":true},)"
                           R"("fighters":[{"id":"me","side":1},{"id":"rat","side":2}]})";
 
+// The fight above with my side as given.
+std::string fight_on(const char* side) {
+  return std::string(R"({"t":"battle","you":{"id":"me"},"fighters":[{"id":"me","side":)") + side +
+         R"(},{"id":"rat","side":2}]})";
+}
+
 TEST_F(Music, MessagesGiveTheRequestsTheWorldSees) {
   const struct {
     const char* what;
@@ -138,6 +144,16 @@ TEST_F(Music, MessagesGiveTheRequestsTheWorldSees) {
        {fight, R"({"t":"battle_end","winner":2,"reason":"fled"})", fight, R"({"t":"battle_end","winner":"1"})"},
        {"battle_start.m4a", "battle_start.m4a", "battle_start.wav", "music_overland_day.m4a",
         "music_overland_day.m4a", "music_overland_day.wav", "your_turn.m4a", "your_turn.m4a", "your_turn.wav"}},
+      {"sides and winners beyond 32 bits saturate: 1e300 and 2147483647 are one side",
+       {fight_on("1e300"), R"({"t":"battle_end","winner":1e300})", fight_on("1e300"),
+        R"({"t":"battle_end","winner":2147483647})"},
+       {"battle_start.m4a", "battle_start.m4a", "battle_start.wav", "music_overland_day.m4a",
+        "music_overland_day.m4a", "music_overland_day.wav", "victory.m4a", "victory.m4a", "victory.wav"}},
+      {"-1e300 is the least side, not the greatest: defeat for a side of 1e300, victory for one of -1e300",
+       {fight_on("1e300"), R"({"t":"battle_end","winner":-1e300})", fight_on("-1e300"),
+        R"({"t":"battle_end","winner":-3e9})"},
+       {"battle_start.m4a", "battle_start.m4a", "battle_start.wav", "defeat.m4a", "defeat.wav",
+        "music_overland_day.m4a", "music_overland_day.m4a", "music_overland_day.wav", "victory.m4a", "victory.wav"}},
       {"the world's fight music and cue sounds",
        {R"({"t":"music_list","battle":{"dg_x":"drums"},"boss":{"dg_x":"gong"},"sfx":{"hit":"thud"}})",
         R"({"t":"room","zone":"dg_x","tune":"quiet"})",
