@@ -55,7 +55,7 @@ void command_bookkeeping(double now) {
   b.selected_skill = -1;
 }
 
-void pick_fighter(const FIGHTER& fighter, double now) {
+void choose_fighter(const FIGHTER& fighter, double now) {
   BATTLE& b = battle();
   b.fighter_clicked = true;
   std::string answer;
@@ -71,7 +71,7 @@ void pick_fighter(const FIGHTER& fighter, double now) {
   command_bookkeeping(now);
 }
 
-void mark_target_squares() {
+void show_target_squares() {
   const BATTLE& b = battle();
   std::vector<SQUARE> squares;
   for (const FIGHTER& f : b.fighters)

@@ -14,9 +14,9 @@ std::string fight_command(const FIGHTER& fighter);
 void request_preview(const FIGHTER& fighter);
 // A fighter chosen from a zone, a tag or a target list: an act on another
 // side is previewed first, anything else is sent at once.
-void pick_fighter(const FIGHTER& fighter, double now);
+void choose_fighter(const FIGHTER& fighter, double now);
 // Brings the squares of the foes that may be chosen into view.
-void mark_target_squares();
+void show_target_squares();
 // After every command of the fight screen and its menus.
 void command_bookkeeping(double now);
 

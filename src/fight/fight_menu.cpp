@@ -112,7 +112,7 @@ void fight_menu(double now) {
       request_preview(*only);
     } else {
       b.menu_mode = 1;
-      mark_target_squares();
+      show_target_squares();
     }
   }
   char note[24];
@@ -145,7 +145,7 @@ void skills_menu(double now) {
     } else {
       b.selected_skill = (int32_t)i;
       b.menu_mode = 3;
-      mark_target_squares();
+      show_target_squares();
     }
     close_fight_menu();
     return;
@@ -203,7 +203,7 @@ void target_menu(double now) {
     std::snprintf(note, sizeof note, "%d/%d", f.hp, f.max_hp);
     const char* label = f.id == b.my_id ? "Yourself" : f.name.c_str();
     if (menu_control(ui_id_indexed("fight_aim", (uint32_t)k), label, note, false, false)) {
-      pick_fighter(f, now);
+      choose_fighter(f, now);
       close_fight_menu();
       return;
     }
@@ -216,12 +216,8 @@ void target_menu(double now) {
 void object_strike_menu(double now) {
   BATTLE& b = battle();
   const FIGHT_OBJECT* object = nullptr;
-  size_t index = 0;
   for (size_t i = 0; i < b.objects.size() && !object; i++)
-    if (b.objects[i].id == aimed_object_id()) {
-      object = &b.objects[i];
-      index = i;
-    }
+    if (b.objects[i].id == aimed_object_id()) object = &b.objects[i];
   if (!object) {
     b.menu_mode = 0;
     aim_at_object("");
@@ -233,7 +229,7 @@ void object_strike_menu(double now) {
   else
     std::snprintf(title, sizeof title, "%s %d%%", object->name.c_str(), object->pct);
   float r[4];
-  if (b.on_squares && stage_prop_rect(index, r)) {
+  if (b.on_squares && stage_prop_rect(object->id, r)) {
     set_menu_style(1);
     float ox = 0, oy = 0;
     ui_view_origin(&ox, &oy);

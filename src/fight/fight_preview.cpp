@@ -200,7 +200,7 @@ void draw_preview(double now) {
   }
   if (choice_button(ui_id("fight_back"), "Back", nullptr, true) || ui_escape_pressed()) {
     b.menu_mode = preview_return_mode();
-    mark_target_squares();
+    show_target_squares();
   }
   close_vine_panel();
 }

@@ -53,7 +53,7 @@ void on_fighter_click(BATTLE& b, const FIGHTER& f, bool mine, double now) {
     b.menu_mode = 0;
     b.selected_skill = -1;
   } else {
-    pick_fighter(f, now);
+    choose_fighter(f, now);
   }
 }
 
@@ -196,6 +196,21 @@ void focus_menu(const BATTLE& b, bool gate, bool bar_hides_menu) {
   }
 }
 
+// "3 east, 1 south" from my square to q.
+void stride_label(const FIGHTER& own, const SQUARE& q, char* label, size_t size) {
+  const int64_t dx = (int64_t)q.x - own.x, dy = (int64_t)q.y - own.y;
+  std::snprintf(label, size, "%lld %s, %lld %s", (long long)std::llabs(dx), dx >= 0 ? "east" : "west",
+                (long long)std::llabs(dy), dy >= 0 ? "north" : "south");
+}
+
+void send_stride(const FIGHTER& own, const SQUARE& q, double now) {
+  char command[64];
+  std::snprintf(command, sizeof command, "stride %lld %lld", (long long)((int64_t)q.x - own.x),
+                (long long)((int64_t)q.y - own.y));
+  send_command(command);
+  command_bookkeeping(now);
+}
+
 void move_marks(BATTLE& b, const FIGHTER& own, double now) {
   // Without the stage the squares to step to are marked on the ground.
   char label[64];
@@ -205,14 +220,25 @@ void move_marks(BATTLE& b, const FIGHTER& own, double now) {
     const float g = ground_height((float)q.x + 0.5f, -0.5f - (float)q.y, fighter_ground_z(own) + 1.6f);
     float p[2];
     if (!project_on_screen((float)q.x + 0.5f, g + 0.05f, -0.5f - (float)q.y, p)) continue;
-    const int64_t dx = (int64_t)q.x - own.x, dy = (int64_t)q.y - own.y;
-    std::snprintf(label, sizeof label, "%lld %s, %lld %s", (long long)std::llabs(dx), dx >= 0 ? "east" : "west",
-                  (long long)std::llabs(dy), dy >= 0 ? "north" : "south");
+    stride_label(own, q, label, sizeof label);
     if (stage_marker(ui_id_indexed("fight_mark", (uint32_t)k), label, p[0], p[1])) {
-      char command[64];
-      std::snprintf(command, sizeof command, "stride %lld %lld", (long long)dx, (long long)dy);
-      send_command(command);
-      command_bookkeeping(now);
+      send_stride(own, q, now);
+      return;
+    }
+  }
+}
+
+// On the stage the glowing squares themselves are the targets.
+void stage_squares(const FIGHTER& own, double now) {
+  char label[64];
+  for (int32_t k = 0; k < stage_square_count(); k++) {
+    SQUARE q;
+    float box[4];
+    if (!stage_square(k, q.x, q.y, box)) continue;
+    stride_label(own, q, label, sizeof label);
+    if (stage_target_zone(ui_id_indexed("fight_square", (uint32_t)k), label, box[0] + box[2] / 2,
+                          box[1] + box[3] / 2, box[2], box[3])) {
+      send_stride(own, q, now);
       return;
     }
   }
@@ -338,7 +364,7 @@ void fight_screen(double now) {
   if (b.in_battle && b.my_turn && !b.choosing_facing && gate) {
     for (size_t k = 0; k < b.objects.size(); k++) {
       float r[4];
-      if (!stage_prop_rect(k, r)) continue;
+      if (!stage_prop_rect(b.objects[k].id, r)) continue;
       const FIGHT_OBJECT& o = b.objects[k];
       if (!stage_target_zone(ui_id_indexed("fight_object", (uint32_t)k), o.name.c_str(), r[0] + r[2] / 2,
                              r[1] + r[3] / 2, r[2], r[3]))
@@ -381,7 +407,10 @@ void fight_screen(double now) {
 
   if (b.in_battle && b.my_turn && gate) {
     const FIGHTER* own = fighter_with_id(b, b.my_id);
-    if (b.menu_mode == 6 && own && own->placed && !stage_built()) move_marks(b, *own, now);
+    if (b.menu_mode == 6 && own && own->placed) {
+      if (stage_built()) stage_squares(*own, now);
+      else move_marks(b, *own, now);
+    }
     if (b.choosing_facing) {
       if (own) choose_facing(*own, false, 1.0f, now);
     } else if (!bar_hides_menu) {

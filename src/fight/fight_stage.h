@@ -1,61 +1,73 @@
-// The fight stage: the isometric picture of the fight's squares. Not drawn
-// yet: it keeps what the fight asks of it, in order, until its next reset,
-// and the fight is always shown on the world's own ground.
+// The fight stage: a fight on squares drawn in the 2D pass as a small
+// isometric diorama. This file owns the view: the quarter turn that puts
+// the foes on the right, the window of cells around the fighters, the tile
+// size that fits it into the free screen, the eased camera and the one
+// transform from stage pixels to device pixels that every stage drawing
+// uses. Main thread only.
 #pragma once
 #include <cstdint>
-#include <string>
-#include <vector>
 
-#include "base/json.h"
-#include "fight/battle.h"
+#include "fight/stage_effects.h"
+#include "fight/stage_events.h"
+#include "fight/stage_figures.h"
+#include "fight/stage_props.h"
+#include "fight/stage_terrain.h"
 
 namespace y3d {
 
-// One request the stage took.
-struct STAGE_CALL {
-  std::string what;  // the operation's name
-  std::string actor, target, words;
-  uint32_t colour = 0;
-  double now = 0;
-  std::vector<SQUARE> squares;
+struct STAGE_VIEW {
+  uint8_t built = 0;  // this frame's view is set up and the stage drawn
+  int32_t centre_x = 0, centre_y = 0;
+  int32_t radius = 0;
+  // Column (dx) and row (v) offsets of the cells framed around the fighters.
+  int32_t window_x0 = 0, window_x1 = 0, window_row0 = 0, window_row1 = 0;
+  int32_t min_height = 0;  // lowest cell of the whole view area
+  float tile_w = 0, row_h = 0, height_step = 0;
+  float origin_x = 0, origin_y = 0;  // the centre cell at height 0
+  float cos_a = 1, sin_a = 0;
+  float pixel_scale = 1;  // device pixels per stage pixel
+  float base_zoom = 1.8f;
+  float path_zoom = 1, path_pan_x = 0, path_pan_y = 0;
+  double path_until = 0;
+  uint8_t focus_valid = 0;
+  float focus_x = 0, focus_y = 0, focus_centre_x = 0;
+  float zoom = 1.8f, pan_x = 0, pan_y = 0;
+  float extent_w = 432, extent_h = 144;  // the usable area in stage pixels
+  double last_frame = 0;                 // 0: no frame yet
+  float device_x = 0, device_y = 0;      // the usable area's top-left corner
+  float zoom_centre_x = 0, zoom_centre_y = 0;
+  uint8_t path_pending = 0;
+  float draw_pan_x = 0, draw_pan_y = 0;  // the pan in whole stage pixels
 };
 
-// Clears the stage's lists at the start of every fight and at a session's end.
-void reset_fight_stage();
-// Stage effects for an act.
-void vfx_for_battle_event(const json::VALUE& fx, double now);
-// The actor announces an act at the target with words in a colour.
-void record_stage_act(const std::string& actor, const std::string& target, const std::string& words,
-                      uint32_t colour, double now);
-// The actor lunges at the target.
-void start_stage_action(const std::string& actor, const std::string& target, double now);
-void record_stage_hit(const std::string& name, double now);
-// The squares to bring into view.
-void set_stage_path(const std::vector<SQUARE>& squares);
-// Whether the last frame drew the fight as the stage.
+// The one view record; the stage's files read it and the reset writes it.
+STAGE_VIEW& stage_view();
+
+// Sets up the view and draws one stage frame in the usable area, the
+// insets (device pixels) kept free for the fight screen's columns; false
+// when nothing was drawn.
+bool draw_fight_stage(double now, float left_inset, float right_inset);
 bool stage_built();
-// Before a new land file: the stage's painted pictures are made again.
-void forget_stage_textures();
 
-const std::vector<STAGE_CALL>& stage_calls();
-
-// Where the stage drew a fighter's figure, in window pixels; scale is
-// pixels per stage unit.
-struct STAGE_ANCHOR {
-  float x = 0, foot = 0, top = 0, width = 0, icon_line = 0, scale = 1;
+// A cell's centre on top of its height, in stage pixels, with the height's
+// lift (stage pixels) and its depth (larger is nearer the viewer).
+struct STAGE_POINT {
+  float x = 0, y = 0, lift = 0, depth = 0;
 };
-// Draws the stage between a left and a right inset (pixels). Without a
-// stage nothing is drawn and every query below answers "no stage": the
-// fight screen then places everything over the 3D world.
-void draw_fight_stage(double now, float left_inset, float right_inset);
-bool stage_fighter_anchor(const FIGHTER& fighter, STAGE_ANCHOR& out);
-bool stage_fighter_anchor_by_name(const std::string& name, STAGE_ANCHOR& out);
-// The window rectangle (x, y, w, h) of object k's figure.
-bool stage_prop_rect(size_t object, float out[4]);
-// The screen direction of a facing index on the stage.
-bool stage_compass_vector(int32_t facing, float& x, float& y);
-int32_t stage_square_count();
-// +1 when the facing looks right on screen, -1 left, 0 neither.
-int32_t stage_compass_side(int32_t facing);
+STAGE_POINT stage_cell_point(int32_t x, int32_t y);
+// The screen direction of compass direction 0 east .. 7 south-east.
+bool stage_compass_vector(uint32_t direction, float& dx, float& dy);
+// +1 when the direction points right on the screen, -1 left, else 0.
+int32_t stage_compass_side(uint32_t direction);
+
+// ---- For the stage's own drawing ----
+// (a, b) in column and row units at height h to stage pixels.
+void stage_point(float a, float b, float h, float out[2]);
+// A stage point to device pixels under this frame's pan and zoom.
+void stage_to_device(float x, float y, float out[2]);
+// The view area's cell at column dx, row v; cells beyond the area read the
+// nearest border cell, and a short grid reads height 0 and a space.
+int32_t stage_cell_height(int32_t dx, int32_t v);
+uint8_t stage_cell_letter(int32_t dx, int32_t v);
 
 }  // namespace y3d

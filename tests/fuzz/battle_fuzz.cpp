@@ -11,6 +11,7 @@
 #include "fight/fight_camera.h"
 #include "fight/fight_rules.h"
 #include "fight/fight_squares.h"
+#include "fight/fight_stage.h"
 #include "world/camera.h"
 #include "world/frame_sprites.h"
 
@@ -21,6 +22,14 @@ namespace y3d {
 static size_t marks_added = 0;
 float ground_height(float, float, float y) { return std::isfinite(y) ? y - 0.6f : 0.0f; }
 void add_mark(int, float, float, float) { marks_added++; }
+// The stage's drawing, which these files do not build either: never drawn.
+STAGE_VIEW& stage_view() {
+  static STAGE_VIEW view;
+  return view;
+}
+bool stage_built() { return false; }
+void clear_stage_squares() {}
+void clear_stage_prop_rects() {}
 
 }  // namespace y3d
 
