@@ -1,9 +1,12 @@
 // The program itself against the scripted world with a fight some seconds
-// after entry: before it the middle of the picture shows no mark colours,
-// during it the foes' squares glow red and ours blue.
+// after entry: before it the middle of the picture is the 3D world, during
+// it the fight's stage takes its place, its ground blocks in the flat
+// colours of the meadow's cell kinds.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -40,25 +43,33 @@ PICTURE read_ppm(const std::string& path) {
   return p;
 }
 
-struct COUNTS {
-  int red = 0, blue = 0;
-};
+// The flat top colours of the meadow's cells on the stage: "g" 0x6e6a64
+// and an unknown letter's 0x6fae4a, each channel times one of the eight
+// brightness jitters 0.94 + 0.012 n, rounded.
+bool stage_ground(int r, int g, int b) {
+  for (uint32_t colour : {0x6e6a64u, 0x6fae4au})
+    for (int n = 0; n < 8; n++) {
+      const double j = 0.94 + 0.012 * n;
+      if (r == (int)std::lround(((colour >> 16) & 255) * j) && g == (int)std::lround(((colour >> 8) & 255) * j) &&
+          b == (int)std::lround((colour & 255) * j))
+        return true;
+    }
+  return false;
+}
 
-// Mark-coloured pixels within the middle three fifths of the picture.
-COUNTS mark_pixels(const PICTURE& p) {
-  COUNTS c;
+// Stage ground pixels within the middle three fifths of the picture.
+int ground_pixels(const PICTURE& p) {
+  int n = 0;
   for (int y = p.height / 5; y < p.height * 4 / 5; y++) {
     for (int x = p.width / 5; x < p.width * 4 / 5; x++) {
       const unsigned char* px = &p.rgb[((size_t)y * (size_t)p.width + (size_t)x) * 3];
-      int r = px[0], g = px[1], b = px[2];
-      if (r > 140 && g < 90 && b < 90) c.red++;
-      if (b > 140 && r < 90 && b > g + 40) c.blue++;
+      n += stage_ground(px[0], px[1], px[2]);
     }
   }
-  return c;
+  return n;
 }
 
-TEST(FightMarks, TheFightsSquaresAreMarkedInThePicture) {
+TEST(FightMarks, AFightOnSquaresIsShownOnTheStage) {
   char tmpl[] = "/tmp/y3d-fight.XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   std::string dir = tmpl;
@@ -66,7 +77,7 @@ TEST(FightMarks, TheFightsSquaresAreMarkedInThePicture) {
   // The world starts first and tells its port; the program logs in with a
   // fight eight seconds after entry. One picture a second after the program
   // asked for its view, then a picture every half second from shortly before
-  // the fight until the test has seen the marks (a "stop" file) or a minute
+  // the fight until the test has seen the stage (a "stop" file) or a minute
   // has passed: a loaded machine may draw late.
   std::ofstream(script)
       << "export XDG_CONFIG_HOME='" << dir << "/config' MESA_GLES_VERSION_OVERRIDE=3.0\n"
@@ -100,7 +111,7 @@ TEST(FightMarks, TheFightsSquaresAreMarkedInThePicture) {
       << "touch ended\n";
   std::thread run([&] { std::system(("bash '" + script + "'").c_str()); });
 
-  COUNTS during;
+  int during = 0;
   bool seen = false;
   for (int i = 1; !seen; i++) {
     std::string shot = dir + "/during_" + std::to_string(i) + ".ppm";
@@ -108,18 +119,16 @@ TEST(FightMarks, TheFightsSquaresAreMarkedInThePicture) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     PICTURE p = read_ppm(shot);
     if (p.width != 480) break;
-    during = mark_pixels(p);
-    seen = during.red > 150 && during.blue > 150;
+    during = ground_pixels(p);
+    seen = during > 5000;
   }
   std::ofstream(dir + "/stop") << "seen\n";
   run.join();
 
   PICTURE before = read_ppm(dir + "/before.ppm");
   ASSERT_EQ(before.width, 480) << slurp(dir + "/err");
-  COUNTS b = mark_pixels(before);
-  EXPECT_LT(b.red, 20) << "before the fight";
-  EXPECT_LT(b.blue, 20) << "before the fight";
-  EXPECT_TRUE(seen) << "the foes' squares " << during.red << " and ours " << during.blue << " pixels";
+  EXPECT_LT(ground_pixels(before), 500) << "before the fight";
+  EXPECT_TRUE(seen) << "the stage's ground " << during << " pixels";
   std::string record = slurp(dir + "/record");
   EXPECT_NE(record.find("\"event\": \"entered\""), std::string::npos) << record.substr(0, 2000);
   EXPECT_EQ(slurp(dir + "/code"), "0\n") << slurp(dir + "/err");
