@@ -182,7 +182,7 @@ float sample_packed(const LIGHT_VOLUME& v, bool coloured, const WORLD_VERTEX& w)
 // repeats each corner in up to eight triangles. Entries of earlier jobs are
 // told apart by a stamp.
 struct SAMPLE_MEMO {
-  static constexpr size_t SIZE = 1 << 10;  // fits the nearest cache
+  static constexpr size_t SIZE = 1 << 12;
   struct ENTRY {
     float key[6];
     float light;
@@ -192,42 +192,46 @@ struct SAMPLE_MEMO {
   uint32_t stamp = 0;
 };
 
+// Same place and facing, bit for bit: the same light.
+inline bool same_key(const WORLD_VERTEX& a, const WORLD_VERTEX& b) {
+  return std::memcmp(a.place, b.place, sizeof a.place) == 0 && std::memcmp(a.facing, b.facing, sizeof a.facing) == 0;
+}
+
 void light_vertices(const LIGHT_VOLUME& v, bool coloured, std::vector<WORLD_VERTEX>& list, SAMPLE_MEMO& memo) {
-  // The last few vertices' keys and lights: a triangle's corners come back
-  // within the next few vertices, as the next triangle's.
-  constexpr int RECENT = 4;
-  float recent_key[RECENT][6];
-  float recent_light[RECENT];
-  int recent_count = 0, recent_next = 0;
-  for (WORLD_VERTEX& w : list) {
-    float key[6] = {w.place[0], w.place[1], w.place[2], w.facing[0], w.facing[1], w.facing[2]};
-    int found = -1;
-    for (int r = 0; r < recent_count && found < 0; r++)
-      if (std::memcmp(recent_key[r], key, sizeof key) == 0) found = r;
-    if (found >= 0) {
-      w.flags += recent_light[found];
-      continue;
+  // A triangle's corners come back three or two vertices later, as the
+  // next triangle's of a fan or a quad: those are told by their place in
+  // the list, the rest through the memo.
+  float recent[4] = {0, 0, 0, 0};  // light of vertex n at n % 4
+  const size_t count = list.size();
+  WORLD_VERTEX* vs = list.data();
+  for (size_t n = 0; n < count; n++) {
+    WORLD_VERTEX& w = vs[n];
+    float light;
+    if (n >= 3 && same_key(w, vs[n - 3])) {
+      light = recent[(n - 3) & 3];
+    } else if (n >= 2 && same_key(w, vs[n - 2])) {
+      light = recent[(n - 2) & 3];
+    } else {
+      uint32_t bits[6];
+      std::memcpy(bits, w.place, 12);
+      std::memcpy(bits + 3, w.facing, 12);
+      uint32_t h = bits[0] * 0x9E3779B1u ^ bits[1] * 0x85EBCA77u ^ bits[2] * 0xC2B2AE3Du ^
+                   (bits[3] + 3 * bits[4] + 5 * bits[5]) * 0x27D4EB2Fu;
+      // Places are mostly whole or half numbers, whose low bits are all
+      // zero: mix the high bits down before taking a slot.
+      h ^= h >> 16;
+      h *= 0x85EBCA6Bu;
+      h ^= h >> 13;
+      SAMPLE_MEMO::ENTRY& e = memo.entries[h & (SAMPLE_MEMO::SIZE - 1)];
+      if (e.stamp != memo.stamp || std::memcmp(e.key, bits, sizeof bits) != 0) {
+        std::memcpy(e.key, bits, sizeof bits);
+        e.light = sample_packed(v, coloured, w);
+        e.stamp = memo.stamp;
+      }
+      light = e.light;
     }
-    uint32_t bits[6];
-    std::memcpy(bits, key, sizeof bits);
-    uint32_t h = bits[0] * 0x9E3779B1u ^ bits[1] * 0x85EBCA77u ^ bits[2] * 0xC2B2AE3Du ^
-                 (bits[3] + 3 * bits[4] + 5 * bits[5]) * 0x27D4EB2Fu;
-    // Places are mostly whole or half numbers, whose low bits are all zero:
-    // mix the high bits down before taking a slot.
-    h ^= h >> 16;
-    h *= 0x85EBCA6Bu;
-    h ^= h >> 13;
-    SAMPLE_MEMO::ENTRY& e = memo.entries[h & (SAMPLE_MEMO::SIZE - 1)];
-    if (e.stamp != memo.stamp || std::memcmp(e.key, key, sizeof key) != 0) {
-      std::memcpy(e.key, key, sizeof key);
-      e.light = sample_packed(v, coloured, w);
-      e.stamp = memo.stamp;
-    }
-    w.flags += e.light;
-    std::memcpy(recent_key[recent_next], key, sizeof key);
-    recent_light[recent_next] = e.light;
-    recent_next = (recent_next + 1) % RECENT;
-    if (recent_count < RECENT) recent_count++;
+    recent[n & 3] = light;
+    w.flags += light;
   }
 }
 
@@ -264,12 +268,24 @@ void seed_light(LIGHT_VOLUME& v, int64_t index, float r, float g, float b, std::
 
 void light_chunk(const TERRAIN_GRID& g, int32_t cx, int32_t cy, MESH_SLOT& slot) {
   if (slot.solid.empty() && slot.clear.empty()) return;
-  float lowest = 1e30f, highest = -1e30f;
-  for (const auto* list : {&slot.solid, &slot.clear})
-    for (const WORLD_VERTEX& w : *list) {
-      lowest = std::min(lowest, w.place[1]);
-      highest = std::max(highest, w.place[1]);
+  // Four running bounds apart, so that each step need not wait for the
+  // last; a NaN height is passed over as before.
+  float low4[4] = {1e30f, 1e30f, 1e30f, 1e30f}, high4[4] = {-1e30f, -1e30f, -1e30f, -1e30f};
+  for (const auto* list : {&slot.solid, &slot.clear}) {
+    const WORLD_VERTEX* w = list->data();
+    size_t n = list->size(), i = 0;
+    for (; i + 4 <= n; i += 4)
+      for (int l = 0; l < 4; l++) {
+        low4[l] = std::min(low4[l], w[i + l].place[1]);
+        high4[l] = std::max(high4[l], w[i + l].place[1]);
+      }
+    for (; i < n; i++) {
+      low4[0] = std::min(low4[0], w[i].place[1]);
+      high4[0] = std::max(high4[0], w[i].place[1]);
     }
+  }
+  float lowest = std::min(std::min(low4[0], low4[1]), std::min(low4[2], low4[3]));
+  float highest = std::max(std::max(high4[0], high4[1]), std::max(high4[2], high4[3]));
   int64_t lo = (int64_t)std::floor(lowest), hi = (int64_t)std::ceil(highest);
   int64_t top = hi + 3;
   int64_t z0 = top - (lo - 3) < LIGHT_MAX_HEIGHT + 1 ? lo - 3 : top - LIGHT_MAX_HEIGHT;
