@@ -103,22 +103,49 @@ float sample_packed(const LIGHT_VOLUME& v, bool coloured, const WORLD_VERTEX& w)
     // All eight corners inside: no bounds to test.
     static constexpr int32_t offsets[8] = {0, 1, SIDE, SIDE + 1, LAYER, LAYER + 1, LAYER + SIDE, LAYER + SIDE + 1};
     int32_t at0 = voxel(base[0], base[1], base[2]);
-    // Eight open voxels of one light, most of the open land, give that
-    // light whatever the weights: a weighted mean of equal values rounds
-    // back to the value.
-    const uint8_t sky = v.sky[at0], red = coloured ? v.red[at0] : 0, green = coloured ? v.green[at0] : 0,
-                  blue = coloured ? v.blue[at0] : 0;
-    bool even = true;
-    for (int c = 0; c < 8 && even; c++) {
-      int32_t at = at0 + offsets[c];
-      even = !v.solid[at] && v.sky[at] == sky &&
-             (!coloured || (v.red[at] == red && v.green[at] == green && v.blue[at] == blue));
-    }
-    if (even) return 8.0f * (float)(65536 + sky + 16 * red + 256 * green + 4096 * blue);
-    // Without a branch per corner: a solid corner, or one of no weight,
-    // adds +0, which leaves these sums of non-negative terms as they are.
     const double wxy[4] = {wx[0] * wy[0], wx[1] * wy[0], wx[0] * wy[1], wx[1] * wy[1]};
-    if (coloured) {
+    if (!coloured) {
+      // Open corners of one sky level S give S: their weighted mean differs
+      // from S by rounding alone, far less than the half step that would
+      // change the rounded level. Whether the open weight passes the
+      // threshold below is then all that is left, and that is plain unless
+      // it lies within rounding of it.
+      // Eight open corners of one level, most of the open land, first.
+      const uint8_t top = v.sky[at0];
+      bool even = true;
+      for (int c = 0; c < 8 && even; c++) even = !v.solid[at0 + offsets[c]] && v.sky[at0 + offsets[c]] == top;
+      if (even) return 8.0f * (float)(65536 + top);
+      int lo = 255, hi = -1, sky[8];
+      double open_weight[8];  // a solid corner weighs +0 and adds nothing
+      for (int c = 0; c < 8; c++) {
+        int32_t at = at0 + offsets[c];
+        bool open = !v.solid[at];
+        sky[c] = v.sky[at];
+        lo = std::min(lo, open ? sky[c] : 255);
+        hi = std::max(hi, open ? sky[c] : -1);
+        open_weight[c] = open ? wxy[c & 3] * wz[c >> 2] : 0.0;
+      }
+      if (lo == hi) {
+        double rough = ((open_weight[0] + open_weight[1]) + (open_weight[2] + open_weight[3])) +
+                       ((open_weight[4] + open_weight[5]) + (open_weight[6] + open_weight[7]));
+        if (rough > 1.0001e-4) return 8.0f * (float)(65536 + lo);
+      }
+      for (int c = 0; c < 8; c++) {
+        sums[0] += open_weight[c] * sky[c];
+        weights += open_weight[c];
+      }
+    } else {
+      // Eight open voxels of one light give that light whatever the
+      // weights: a weighted mean of equal values rounds back to the value.
+      const uint8_t sky = v.sky[at0], red = v.red[at0], green = v.green[at0], blue = v.blue[at0];
+      bool even = true;
+      for (int c = 0; c < 8 && even; c++) {
+        int32_t at = at0 + offsets[c];
+        even = !v.solid[at] && v.sky[at] == sky && v.red[at] == red && v.green[at] == green && v.blue[at] == blue;
+      }
+      if (even) return 8.0f * (float)(65536 + sky + 16 * red + 256 * green + 4096 * blue);
+      // Without a branch per corner: a solid corner, or one of no weight,
+      // adds +0, which leaves these sums of non-negative terms as they are.
       for (int c = 0; c < 8; c++) {
         double wgt = wxy[c & 3] * wz[c >> 2];
         int32_t at = at0 + offsets[c];
@@ -127,14 +154,6 @@ float sample_packed(const LIGHT_VOLUME& v, bool coloured, const WORLD_VERTEX& w)
         sums[1] += wgt * v.red[at] * open;
         sums[2] += wgt * v.green[at] * open;
         sums[3] += wgt * v.blue[at] * open;
-        weights += wgt * open;
-      }
-    } else {
-      for (int c = 0; c < 8; c++) {
-        double wgt = wxy[c & 3] * wz[c >> 2];
-        int32_t at = at0 + offsets[c];
-        double open = v.solid[at] ? 0.0 : 1.0;
-        sums[0] += wgt * v.sky[at] * open;
         weights += wgt * open;
       }
     }
