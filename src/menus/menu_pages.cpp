@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/outbox.h"
 #include "menus/bag_blocks.h"
@@ -65,8 +66,34 @@ const ITEM_ICON_RULE icon_rules[19] = {
     {"book|tome|page|codex|", "it_book"},
 };
 
-// What the bag action menu offers, in order.
-enum { BAG_EAT, BAG_USE, BAG_EQUIP, BAG_LOOK, BAG_DROP, BAG_DROP_ALL, BAG_JUNK, BAG_DISCARD };
+// Each thing's category and icon, worked out again only when the world
+// sends another sheet or another font pack is read: a bag of hundreds is
+// drawn every frame.
+struct BAG_LOOK {
+  uint32_t sheet = 0;
+  uint64_t fonts = 0;
+  bool made = false;
+  std::vector<int8_t> category;
+  std::vector<int32_t> icon;
+};
+
+const BAG_LOOK& bag_look() {
+  static BAG_LOOK* look = new BAG_LOOK;
+  const std::vector<INVENTORY_ITEM>& inventory = player_sheet().inventory;
+  if (!look->made || look->sheet != sheet_generation() || look->fonts != font_pack_generation() ||
+      look->category.size() != inventory.size()) {
+    look->made = true;
+    look->sheet = sheet_generation();
+    look->fonts = font_pack_generation();
+    look->category.resize(inventory.size());
+    look->icon.resize(inventory.size());
+    for (size_t i = 0; i < inventory.size(); i++) {
+      look->category[i] = (int8_t)bag_category(inventory[i].cat);
+      look->icon[i] = item_icon(inventory[i]);
+    }
+  }
+  return *look;
+}
 
 const INVENTORY_ITEM* bag_selection_item(size_t* out_index) {
   const MENU_STATE& m = menu_state();
@@ -161,19 +188,20 @@ void draw_items_page() {
   std::snprintf(heading, sizeof heading, "Bag (%lld)", (long long)in_bag);
   sheet_heading(heading);
   if (in_bag == 0) empty_note_box(sheet.valid ? "Your bag is empty." : "Looking in your bag\xE2\x80\xA6");
+  const BAG_LOOK& look = bag_look();
   for (int category = 0; category < 9; category++) {
     const BAG_CATEGORY& c = bag_categories[category];
     bool opened = false;
     for (size_t i = 0; i < sheet.inventory.size(); i++) {
       const INVENTORY_ITEM& item = sheet.inventory[i];
-      if (item.worn || bag_category(item.cat) != category) continue;
+      if (item.worn || look.category[i] != category) continue;
       if (!opened) {
         bag_group_heading(c.heading);
         bag_grid_open();
         opened = true;
       }
       const UI_ID id = ui_id_indexed("bag_thing", (uint32_t)i);
-      bag_tile(id, item.name.c_str(), item_icon(item), c.accent, item.count, item.gain > 0, item.kept,
+      bag_tile(id, item.name.c_str(), look.icon[i], c.accent, item.count, item.gain > 0, item.kept,
                category == CATEGORY_JUNK);
       if (ui_clicked(id)) {
         if (m.bag_selection == item.name)
