@@ -290,7 +290,8 @@ void doll_figure(int image) {
   ui_open(0, &glow);
   ui_close();
   if (image >= 0) {
-    const float k = std::min(1.0f, (doll_width() - 120) / 170);
+    // A doll narrower than 120 would give a negative size: none instead.
+    const float k = std::max(0.0f, std::min(1.0f, (doll_width() - 120) / 170));
     atlas_image(image, 170 * k, 290 * k, 0xFFFFFF, 1);
   }
   ui_close();

@@ -456,6 +456,29 @@ TEST(SheetBlocks, TheDollsBandsStackWhenTheyDoNotFit) {
   }
 }
 
+TEST(SheetBlocks, TheFigureScalesWithTheDollAndNeverBelowNothing) {
+  BLOCKS ui;
+  const int figure = image_index("figure_1");
+  ASSERT_GE(figure, 0);
+  // body width, the figure's width and height
+  const struct {
+    float body, w, h;
+  } cases[] = {{600, 170, 290}, {460, 170, 290}, {205, 85, 145}, {100, 0, 0}};
+  for (const auto& c : cases) {
+    ui.restart();
+    ui.frames(2, [&] { in_page(c.body, [&] { doll_open(); doll_figure(figure); doll_close(); }); });
+    const ELEMENT* image = nullptr;
+    for (int i = 0; i < ui_element_count(); i++)
+      if (ui_element_at(i)->style.image == figure) image = ui_element_at(i);
+    ASSERT_NE(image, nullptr) << c.body;
+    EXPECT_NEAR(image->w, c.w, 1.0f) << c.body;
+    EXPECT_NEAR(image->h, c.h, 1.0f) << c.body;
+    const ELEMENT* holder = ui_element_at(image->parent);
+    EXPECT_EQ(holder->style.role, ROLE_PICTURE);
+    EXPECT_NEAR(holder->h, 294, 0.5f);
+  }
+}
+
 TEST(SheetBlocks, TheRenameBoxCountsCharactersAndShowsItsPlaceholder) {
   BLOCKS ui;
   const UI_ID id = ui_id_indexed("hire_new_name", 0), part = ui_id_mix(id, 1);
