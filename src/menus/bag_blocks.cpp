@@ -216,7 +216,7 @@ void advice_row(UI_ID id, const char* slot_name, const char* text, const char* g
   box.align_cross = 1;
   box.clip = 1;
   ui_open(0, &box);
-  if (slot_name) {
+  if (slot_name && *slot_name) {
     const TEXT_STYLE st = text_look("body_bold", 14, HUE_TEXT);
     ui_text((std::string(slot_name) + ": ").c_str(), &st);
   }

@@ -426,6 +426,31 @@ TEST(SheetBlocks, TheSlotCardAndWhatFits) {
   EXPECT_GT(rect(ui_id("fit_a")).y, rect(off).y + rect(off).h - 1);
 }
 
+TEST(SheetBlocks, RecommendationRows) {
+  BLOCKS ui;
+  ui.frames(2, [&] {
+    in_page(600, [&] {
+      advice_card_open("Recommended gear");
+      advice_row(ui_id_indexed("advice", 0), "Head", "Iron helm instead of Leather cap", "+3");
+      advice_row(ui_id_indexed("advice", 1), "", "Wool cloak (empty slot)", "-1");
+      advice_row(ui_id_indexed("advice", 2), nullptr, "Straw hat (empty slot)", nullptr);
+      advice_card_close();
+    });
+  });
+  EXPECT_TRUE(has_text("RECOMMENDED GEAR"));
+  EXPECT_TRUE(has_text("Head: "));
+  EXPECT_FALSE(has_text(": ")) << "no slot name, no colon";
+  EXPECT_TRUE(has_text("\xE2\x96\xB4 +3"));
+  EXPECT_TRUE(has_text("\xE2\x96\xBE -1"));
+  // Each row's Equip pill carries the row's id.
+  for (uint32_t i = 0; i < 3; i++) {
+    const ACCESS_ITEM& pill = access_with_id(ui_id_indexed("advice", i));
+    EXPECT_EQ(pill.name, "Equip") << i;
+    EXPECT_EQ(pill.role, ROLE_BUTTON) << i;
+  }
+  EXPECT_EQ(texts_of(below(element(ui_id_indexed("advice", 0)))), (std::vector<std::string>{"EQUIP"}));
+}
+
 TEST(SheetBlocks, TheDollsBandsStackWhenTheyDoNotFit) {
   BLOCKS ui;
   // body width; whether the two hands stand side by side
