@@ -12,5 +12,6 @@ std::string& profile_world() {
 void set_profile_world(const char* address) { profile_world() = address ? address : ""; }
 void open_profile(const std::string&) {}
 bool profile_is_open() { return false; }
+void read_profile(const json::VALUE&) {}
 
 }  // namespace y3d

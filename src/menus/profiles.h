@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "base/json.h"
+
 namespace y3d {
 
 // The world address the profile pictures are fetched from.
@@ -9,5 +11,7 @@ void set_profile_world(const char* address);
 // Asks the world for the profile of name; an empty name is one's own.
 void open_profile(const std::string& name);
 bool profile_is_open();
+// A "profile" message from the world; no profile window is shown yet.
+void read_profile(const json::VALUE& message);
 
 }  // namespace y3d
