@@ -1,5 +1,6 @@
-// The chat line: the strip over the picture, the panel without one, and
-// what a submitted line becomes.
+// The chat line and where it shows: the HUD chat strip over the picture,
+// the floating chat panel without one; submitting it on the chosen channel,
+// and the typing-in of the texts the fight bar hands over.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -8,20 +9,29 @@
 
 namespace y3d {
 
-// Types the fight bar's texts into the chat line, a few letters a frame.
+// Takes the fight bar's events and types their texts into the chat line,
+// a few letters a frame; now is the frame time in seconds.
 void update_chat_line(double now);
-// Sends the chat line; with_channel puts it on the chosen channel.
+// Sends the chat line and empties it; with_channel (the strip) puts it on
+// the chosen channel.
 void submit_chat_line(bool with_channel);
 
+// The floating panel: opened, a line at a time, its entry (true on Enter),
+// closed.
 void open_chat_panel(UI_ID id);
 void chat_panel_line(const std::string& text, uint32_t colour);
-// True when Enter was pressed in the entry.
 bool chat_panel_entry(UI_ID id, std::string& text, const char* placeholder);
 void close_chat_panel();
 
+// The HUD strip: the tab chip and its menu, a line at a time, the channel
+// row with its entry (true on Enter; the channel's own placeholder is
+// shown), closed.
+void draw_chat_tabs(UI_ID id);
 void draw_chat_strip_line(const std::string& text, uint32_t colour);
-// True when a line is to be sent.
 bool draw_chat_channel(UI_ID id, std::string& text, const char* placeholder);
 void close_chat_strip();
+
+// The on-screen keyboard's two rows of chat keys while entry is edited.
+void chat_keyboard_keys(UI_ID entry);
 
 }  // namespace y3d

@@ -1,13 +1,530 @@
 #include "play/text_view.h"
 
-// The story pane is not built yet: it declares nothing and takes no room.
-namespace y3d {
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
 
-void draw_text_split(UI_ID, bool) {}
-void draw_story_line(const std::string&, uint32_t, const std::string&, uint32_t, const SPEAKER&) {}
-void close_text_pane_once() {}
-void close_text_pane() {}
-float text_share_height() { return 0; }
-float text_pane_spare_height() { return 0; }
+#include "base/settings.h"
+#include "play/bars.h"
+#include "play/story_words.h"
+#include "ui/chrome.h"
+#include "ui/font_pack.h"
+#include "ui/ui_access.h"
+#include "ui/widget_look.h"
+
+namespace y3d {
+namespace {
+
+struct KIND_COLOUR {
+  const char* kind;
+  uint32_t rgb;
+  float alpha;
+};
+
+const KIND_COLOUR TEXT_COLOURS[] = {
+    {"room_title", 0xF1EEE6, 1}, {"room", 0xDAD7D0, 1},   {"room_things", 0xC5D6CB, 1}, {"room_people", 0x4FBF8A, 1},
+    {"room_exits", 0xDAD7D0, 1}, {"say", 0xF1E4B4, 1},    {"emote", 0xAAA6B8, 1},       {"move", 0xAAA6B8, 1},
+    {"story", 0xF1EEE6, 1},      {"sky", 0x8FB7C9, 1},    {"error", 0xE07A6A, 1},       {"echo", 0x7E8A84, 1},
+    {"system", 0x4FBF8A, 1},     {"look", 0xCFD8D2, 1},   {"gather", 0xCFE8A6, 1},
+};
+
+const KIND_COLOUR ACCENTS[] = {
+    {"room", 0xFFFFFF, 0.08f},   {"room_things", 0x3B5A4A, 1}, {"room_people", 0x4FBF8A, 1}, {"room_exits", 0xD08A3C, 1},
+    {"say", 0xE8D9A8, 1},        {"emote", 0x4A4658, 1},       {"move", 0x4A4658, 1},        {"story", 0xA58C5A, 1},
+    {"look", 0x5B8F8F, 1},       {"system", 0x4FBF8A, 1},      {"error", 0xC4574A, 1},       {"gather", 0x8BBF4F, 1},
+};
+
+const KIND_COLOUR FIGHT_EVENTS[] = {
+    {"heal", 0x5EE0A0, 1}, {"block", 0x8AB0D9, 1}, {"miss", 0x8B9490, 1},
+    {"down", 0xFF6A5A, 1}, {"status", 0xFFB454, 1}, {"act", 0xF0D9A8, 1},
+};
+
+const KIND_COLOUR FIGHT_ELEMENTS[] = {
+    {"phys", 0xF4F1E8, 1},  {"poison", 0x9BE22D, 1}, {"fire", 0xFF8A3D, 1},  {"frost", 0x8FD8FF, 1},
+    {"storm", 0xFFE45C, 1}, {"holy", 0xFFF0A8, 1},   {"shadow", 0xB48CFF, 1}, {"psychic", 0xFF8AD8, 1},
+    {"earth", 0xC9A674, 1}, {"wind", 0xB4F0DC, 1},   {"nature", 0x6FD06A, 1}, {"arcane", 0xC9A8FF, 1},
+};
+
+template <size_t N>
+const KIND_COLOUR* find_kind(const KIND_COLOUR (&table)[N], const std::string& kind) {
+  for (const KIND_COLOUR& row : table)
+    if (kind == row.kind) return &row;
+  return nullptr;
+}
+
+UI_ID text_pane_id = 0;
+UI_ID story_list_id = 0;
+float line_right_pad = 0;
+bool list_closed = false;
+
+struct OVERLAYS {
+  std::vector<UI_ID> ids;
+  std::vector<std::array<float, 4>> rects;
+};
+OVERLAYS& overlays() {
+  static OVERLAYS* o = new OVERLAYS();
+  return *o;
+}
+
+// The word chunks of the line being laid out, reused from line to line.
+struct CHUNKS {
+  std::vector<WORD_LINK> links;
+  size_t count = 0;
+  std::vector<std::string> items;
+  std::string scratch, head;
+  WORD_LINK& add(const char* text, size_t length, uint32_t colour) {
+    if (count == links.size()) links.emplace_back();
+    WORD_LINK& link = links[count++];
+    link.text.assign(text, length);
+    link.command.clear();
+    link.is_person = 0;
+    link.colour = colour;
+    return link;
+  }
+  WORD_LINK& add(const std::string& text, uint32_t colour) { return add(text.data(), text.size(), colour); }
+};
+CHUNKS& chunks() {
+  static CHUNKS* c = new CHUNKS();
+  return *c;
+}
+
+bool has_picture(const FACE& face) { return face.picture >= 0 || face.letter != 0; }
+bool begins(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool ends(const std::string& text, char ch) { return !text.empty() && text.back() == ch; }
+
+float scale_or_one() { return ui_scale() > 0 ? ui_scale() : 1; }
+
+void spacer(float height) {
+  STYLE s;
+  s.height = size_fixed(height);
+  ui_open(0, &s);
+  ui_close();
+}
+
+void bar(float width, uint32_t rgb, float alpha) {
+  STYLE s;
+  s.width = size_fixed(width);
+  s.height = size_grow();
+  fill(s, rgb, alpha);
+  ui_open(0, &s);
+  ui_close();
+}
+
+// Opens a row with its accent bar and a content row holding A's face and
+// a text column; the caller closes the column, adds B's face and closes
+// the row.
+void open_story_row(const COLOUR& bar_colour, const COLOUR& ground, const SPEAKER& speaker, float face) {
+  STYLE row;
+  row.width = size_grow();
+  row.direction = 0;
+  row.background = row.background_bottom = ground;
+  ui_open(0, &row);
+  STYLE b;
+  b.width = size_fixed(3);
+  b.height = size_grow();
+  b.background = b.background_bottom = bar_colour;
+  ui_open(0, &b);
+  ui_close();
+  STYLE content;
+  content.width = size_grow();
+  content.direction = 0;
+  pad(content, 10, 2, 10, 2);
+  content.gap = 8;
+  ui_open(0, &content);
+  const bool a = has_picture(speaker.who);
+  if (a) place_inline_icon(speaker.who, face);
+  STYLE column;
+  column.width = size_grow();
+  column.direction = 1;
+  column.padding[1] = a ? 4 : 0;
+  ui_open(0, &column);
+}
+
+void close_story_row(const SPEAKER& speaker) {
+  ui_close();
+  if (has_picture(speaker.target)) place_inline_icon(speaker.target, 26);
+  ui_close();
+  ui_close();
+}
+
+float list_width_units(float fallback) {
+  float r[4];
+  if (story_list_id && ui_rect_of(story_list_id, r)) return r[2] / scale_or_one();
+  return fallback;
+}
+
+void room_title(const std::string& text, const TEXT_STYLE& base) {
+  spacer(14);
+  STYLE row;
+  row.width = size_grow();
+  row.direction = 0;
+  row.background = colour_hex(0xD08A3C, 0.14f);
+  row.background_bottom = colour_hex(0xD08A3C, 0.07f);
+  ui_open(0, &row);
+  STYLE b;
+  b.width = size_fixed(3);
+  b.height = size_grow();
+  b.background = colour_hex(0x6FCF9C, 0.85f);
+  b.background_bottom = colour_hex(0x6FCF9C, 0.35f);
+  ui_open(0, &b);
+  ui_close();
+  STYLE column;
+  column.width = size_grow();
+  column.direction = 1;
+  pad(column, 12, 6, 10, 8);
+  ui_open(0, &column);
+  TEXT_STYLE t = base;
+  t.font = font_index("title");
+  t.size = 22;
+  t.line_gap = 0;
+  ui_text(text.c_str(), &t);
+  ui_close();
+  ui_close();
+  STYLE rule;
+  rule.width = size_percent(0.85f);
+  rule.height = size_fixed(2);
+  fill(rule, 0xE6C675, 0.9f);
+  ui_open(0, &rule);
+  ui_close();
+}
+
+void gold_rule() {
+  STYLE rule;
+  rule.width = size_grow();
+  rule.height = size_fixed(1);
+  fill(rule, 0xE6C675, 0.45f);
+  ui_open(0, &rule);
+  ui_close();
+}
+
+void round_header(const std::string& text) {
+  std::string& shown = chunks().scratch;
+  shown.assign(text, 0, ends(text, '.') ? text.size() - 1 : text.size());
+  for (char& ch : shown)
+    if (ch >= 'a' && ch <= 'z') ch = (char)(ch - 32);
+  STYLE row;
+  row.width = size_grow();
+  row.direction = 0;
+  row.padding[1] = 10;
+  row.padding[3] = 4;
+  row.gap = 12;
+  row.align_cross = 1;
+  ui_open(0, &row);
+  gold_rule();
+  TEXT_STYLE t = text_look("title", 15, 0xE6C675);
+  t.letter_spacing = 2;
+  ui_text(shown.c_str(), &t);
+  gold_rule();
+  ui_close();
+}
+
+void fight_line(const std::string& text, const std::string& kind, const SPEAKER& speaker) {
+  const std::string event = text_field_of(kind, 1), element = text_field_of(kind, 2);
+  uint32_t rgb = 0xE9E6DC;
+  if (const KIND_COLOUR* row = find_kind(FIGHT_EVENTS, event))
+    rgb = row->rgb;
+  else if (const KIND_COLOUR* e = find_kind(FIGHT_ELEMENTS, element))
+    rgb = e->rgb;
+  const bool crit = event == "crit";
+  open_story_row(colour_hex(rgb, 1), colour_hex(0xFFFFFF, crit ? 0.07f : 0.03f), speaker, 48);
+  const char* font = "body";
+  if (crit || event == "down")
+    font = "body_bold";
+  else if (event == "miss" || (event == "hit" && (element == "poison" || element == "fire")))
+    font = "body_italic";
+  TEXT_STYLE t = text_look(font, 16, rgb);
+  t.line_gap = 4.8f;
+  t.wrap = 1;
+  ui_text(text.c_str(), &t);
+  close_story_row(speaker);
+}
+
+void turn_banner(const std::string& text, uint32_t sequence) {
+  CHUNKS& c = chunks();
+  c.count = 0;
+  const size_t cut = text.find("): ");
+  const char* head = "Your turn";
+  std::string& list = c.scratch;
+  if (cut != std::string::npos) {
+    list.assign(text, cut + 3, std::string::npos);
+  } else {
+    list = text;
+  }
+  if (ends(list, '.')) list.pop_back();
+  const size_t n = split_list_into(list, ',', c.items);
+  for (size_t i = 0; i < n; i++) {
+    const std::string& item = c.items[i];
+    if (i > 0) c.add("\xC2\xB7", 0x5F6A63);
+    size_t name_start = begins(item, "skill ") ? 6 : 0;
+    size_t name_end = item.size();
+    size_t note_at = std::string::npos;
+    if (ends(item, ')')) {
+      note_at = item.rfind(" (");
+      if (note_at != std::string::npos && note_at >= name_start) name_end = note_at;
+    }
+    const bool noted = note_at != std::string::npos && note_at >= name_start;
+    if (noted && item.find("not enough", note_at) != std::string::npos) {
+      // name, a blank and the note as one plain chunk
+      c.add(item.data() + name_start, item.size() - name_start, 0x6F736C);
+      continue;
+    }
+    WORD_LINK& word = c.add(item.data() + name_start, name_end - name_start, 0);
+    word.command.assign("skill ").append(word.text);
+    if (noted) c.add(item.data() + note_at, item.size() - note_at, 0x8B9490);
+  }
+
+  STYLE row;
+  row.width = size_grow();
+  row.direction = 0;
+  fill(row, 0xE6C675, 0.05f);
+  ui_open(0, &row);
+  bar(3, 0xE6C675, 0.9f);
+  STYLE column;
+  column.width = size_grow();
+  column.direction = 1;
+  pad(column, 10, 6, 10, 7);
+  column.gap = 4;
+  ui_open(0, &column);
+  TEXT_STYLE h = text_look("title", 17, 0xE6C675);
+  if (cut != std::string::npos) {
+    c.head.assign(text, 0, cut + 1);
+    ui_text(c.head.c_str(), &h);
+  } else {
+    ui_text(head, &h);
+  }
+  TEXT_STYLE t = text_look("body", 16, 0xDAD7D0);
+  t.line_gap = 4.8f;
+  const float fallback = ui_view_width() * 0.6f - 26;
+  float r[4];
+  const float width = story_list_id && ui_rect_of(story_list_id, r)
+                          ? r[2] / scale_or_one() - 40 - line_right_pad - 26
+                          : fallback;
+  wrap_word_links(c.links.data(), c.count, t, width, sequence);
+  ui_close();
+  ui_close();
+}
+
+// The list lines of a room: exits, people and things as clickable words.
+// False when the text is no such list and shows as it came.
+bool room_list(const std::string& text, const std::string& kind, const TEXT_STYLE& base, const SPEAKER& speaker,
+               uint32_t sequence) {
+  const char* label;
+  const char* verb;
+  char separator = ',';
+  if (kind == "room_exits") {
+    label = "Exits:";
+    verb = "go ";
+  } else if (kind == "room_people") {
+    label = "Here:";
+    verb = "look ";
+  } else if (kind == "room_things") {
+    label = "In sight:";
+    verb = "walkto ";
+    separator = ';';
+  } else {
+    return false;
+  }
+  if (!begins(text, label)) return false;
+  CHUNKS& c = chunks();
+  std::string& rest = c.scratch;
+  const size_t skip = std::strlen(label);
+  rest.assign(text, skip, std::string::npos);
+  if (ends(rest, '.')) rest.pop_back();
+  const size_t n = split_list_into(rest, separator, c.items);
+  if (n == 0 || (n == 1 && c.items[0] == "none")) return false;
+  c.count = 0;
+  c.add(label, skip, 0);
+  const bool notes = separator == ',';
+  for (size_t i = 0; i < n; i++) {
+    const std::string& item = c.items[i];
+    const size_t note = notes ? item.find(" (") : std::string::npos;
+    const size_t name_end = note == std::string::npos ? item.size() : note;
+    WORD_LINK& word = c.add(item.data(), name_end, 0);
+    word.command.assign(verb).append(word.text);
+    word.is_person = kind == "room_people";
+    WORD_LINK& after = c.add(item.data() + name_end, item.size() - name_end, 0);
+    after.text += i + 1 < n ? separator : '.';
+  }
+  float width = list_width_units(-1);
+  width = width < 0 ? ui_view_width() * 0.6f : width - 40 - 26 - line_right_pad;
+  if (has_picture(speaker.who)) width -= 38;
+  wrap_word_links(c.links.data(), c.count, base, width, sequence);
+  return true;
+}
+
+void draw_line_by_kind(const std::string& text, uint32_t colour, const std::string& kind, uint32_t sequence,
+                       const SPEAKER& speaker) {
+  const KIND_COLOUR* own = find_kind(TEXT_COLOURS, kind);
+  TEXT_STYLE base = text_look("body", 16, own ? own->rgb : colour, 1);
+  base.wrap = 1;
+  base.line_gap = 4.8f;
+  if (kind == "room_title") {
+    room_title(text, base);
+    return;
+  }
+  if (begins(kind, "battle") && !begins(kind, "battle_turn")) {
+    if (begins(text, "Round ") && text.size() <= 13)
+      round_header(text);
+    else
+      fight_line(text, kind, speaker);
+    return;
+  }
+  if (kind == "battle_turn" && begins(text, "Your turn")) {
+    turn_banner(text, sequence);
+    return;
+  }
+  if (kind == "story") {
+    base.font = font_index("title");
+    base.size = 18;
+  } else if (kind == "sky" || kind == "emote" || kind == "move") {
+    base.font = font_index("body_italic");
+  }
+  if (speaker.arrival && has_picture(speaker.who)) {
+    STYLE card;
+    card.width = size_grow();
+    card.direction = 0;
+    pad(card, 8, 6, 8, 6);
+    card.gap = 12;
+    card.align_main = card.align_cross = 1;
+    fill(card, 0x0A120F, 1);
+    outline(card, 0x1E2E26, 1, 1);
+    card.radius = 10;
+    ui_open(0, &card);
+    place_inline_icon(speaker.who, speaker.who.person ? 76 : 100);
+    ui_text(text.c_str(), &base);
+    ui_close();
+    return;
+  }
+  if (kind != "echo") spacer(4);
+  const KIND_COLOUR* accent = find_kind(ACCENTS, kind);
+  open_story_row(accent ? colour_hex(accent->rgb, accent->alpha) : UI_CLEAR, UI_CLEAR, speaker, 30);
+  if (!room_list(text, kind, base, speaker, sequence)) ui_text(text.c_str(), &base);
+  close_story_row(speaker);
+}
+
+}  // namespace
+
+float text_share_height() {
+  return std::max(ui_view_height() * (float)setting_number("view_text_share") / 100, 140.0f);
+}
+
+void add_text_overlay(UI_ID id) { overlays().ids.push_back(id); }
+
+void draw_text_split(UI_ID id, bool no_picture) {
+  clear_inline_icons();
+  text_pane_id = id;
+  OVERLAYS& o = overlays();
+  o.rects.clear();
+  for (UI_ID overlay : o.ids) {
+    std::array<float, 4> r;
+    if (ui_rect_of(overlay, r.data()) && r[2] > 0 && r[3] > 0) o.rects.push_back(r);
+  }
+  o.ids.clear();
+
+  const float view_h = ui_view_height();
+  STYLE pane;
+  pane.width = size_fixed(ui_view_width() - side_column_width());
+  pane.height = size_fixed(no_picture ? view_h : text_share_height());
+  pane.direction = 1;
+  fill(pane, 0x060B09, no_picture ? 1 : 0.97f);
+  float_in_view(pane, 0, 2, 0);
+  pane.anchor_x = pane.pivot_x = 0;
+  pane.role = ROLE_WINDOW;
+  pane.name = "What the world says";
+  ui_open(id, &pane);
+
+  if (!no_picture) {
+    const UI_ID handle = ui_part_id(id, 0x2F6A9D13);
+    STYLE h;
+    h.width = size_grow();
+    h.height = size_fixed(9);
+    h.padding[1] = 3;
+    h.direction = 1;
+    h.align_cross = 1;
+    fill(h, 0x0A120F, 1);
+    h.layer = 1;
+    h.role = ROLE_SLIDER;
+    h.name = "The split between the picture and the text: drag it up or down";
+    ui_open(handle, &h);
+    STYLE grip;
+    grip.width = size_fixed(44);
+    grip.height = size_fixed(3);
+    grip.radius = 2;
+    fill(grip, (ui_state(handle) & (UI_HOVERED | UI_FOCUSED)) ? 0x6FCF9C : 0x27503F, 1);
+    ui_open(0, &grip);
+    ui_close();
+    ui_close();
+    STYLE rule;
+    rule.width = size_grow();
+    rule.height = size_fixed(1);
+    fill(rule, 0x1E2E26, 1);
+    ui_open(0, &rule);
+    ui_close();
+
+    float px = 0, py = 0, r[4];
+    if (ui_drag_point(handle, &px, &py) && ui_rect_of(id, r) && view_h > 0) {
+      float wanted = (r[1] + r[3] - py) / scale_or_one();
+      wanted = std::max(std::min(wanted, view_h - 220), 90.0f);
+      set_setting_number("view_text_share", wanted / view_h * 100);
+    }
+    if (const int step = ui_arrow_step(handle))
+      set_setting_number("view_text_share", setting_number("view_text_share") + 2 * step);
+  }
+
+  story_list_id = ui_part_id(id, 0x5BD1E995);
+  const float scroll_max = ui_scroll_max_of(story_list_id);
+  if (ui_scroll_of(story_list_id) >= scroll_max - 4) ui_set_scroll(story_list_id, 1000000);
+  STYLE list;
+  list.width = size_grow();
+  list.height = size_grow();
+  pad(list, 20, 18, scroll_max > 0.5f ? 28 : 20, 18);
+  list.gap = 6;
+  list.direction = 1;
+  list.scroll = 1;
+  list.role = ROLE_LIST;
+  ui_open(story_list_id, &list);
+}
+
+void draw_story_line(const std::string& text, uint32_t colour, const std::string& kind, uint32_t sequence,
+                     const SPEAKER& speaker) {
+  const UI_ID id = sequence >= 1 ? ui_id_mix(ui_part_id(story_list_id, 0x1F3A), sequence) : 0;
+  float right = 0, r[4];
+  const OVERLAYS& o = overlays();
+  if (id && !o.rects.empty() && ui_rect_of(id, r)) {
+    const float scale = scale_or_one(), margin = 4 * scale;
+    for (const std::array<float, 4>& v : o.rects)
+      if (r[1] + r[3] > v[1] - margin && r[1] < v[1] + v[3] + margin)
+        right = std::max(right, (r[0] + r[2] - v[0]) / scale + 12);
+  }
+  STYLE line;
+  line.width = size_grow();
+  line.direction = 1;
+  line.padding[2] = right;
+  ui_open(id, &line);
+  line_right_pad = right;
+  draw_line_by_kind(text, colour, kind, sequence, speaker);
+  line_right_pad = 0;
+  ui_close();
+}
+
+float text_pane_spare_height() {
+  float pane[4], list[4];
+  if (!ui_rect_of(text_pane_id, pane) || !ui_rect_of(story_list_id, list)) return 0;
+  return std::max(0.0f, (pane[1] + pane[3] - (list[1] + list[3])) / scale_or_one());
+}
+
+void close_text_pane_once() {
+  if (list_closed) return;
+  ui_close();
+  list_closed = true;
+}
+
+void finish_story_list() {
+  if (!list_closed) ui_close();
+  list_closed = false;
+}
+
+void close_text_pane() { ui_close(); }
 
 }  // namespace y3d
