@@ -143,5 +143,43 @@ TEST_F(PlayProgram, CreateReachesTheBrowserAndNoPictureShowsTheBackdrop) {
   EXPECT_TRUE(near_colour(shot.at(5, 33), 0x24402F)) << "in the world, with its bars";
 }
 
+TEST_F(PlayProgram, TheTextViewFillsTheWindowAndLookReachesTheWorld) {
+  setenv("Y3D_WORLD_QUERY", "rooms=on", 1);
+  const bool started = start("view_picture=none\nview_text=1\n");
+  unsetenv("Y3D_WORLD_QUERY");
+  ASSERT_TRUE(started) << slurp(dir + "/err");
+  keys("Tab Tab");
+  type("wren");
+  keys("Return");
+  ASSERT_TRUE(file_holds("record", R"({\"t\":\"login\")")) << slurp(dir + "/err");
+  // The pane takes the whole height between the bars and the width left of
+  // the side column's place, on its opaque ground: the left and right
+  // margins of the story list, from under the top bar to above the foot.
+  const int ground[][2] = {{2, 40}, {2, 300}, {2, 560}, {940, 300}, {940, 450}, {940, 560}};
+  SHOT shot = shot_until([&](const SHOT& s) {
+    for (const auto& p : ground)
+      if (!near_colour(s.at(p[0], p[1]), 0x060B09)) return false;
+    return true;
+  });
+  ASSERT_EQ(shot.width, 1280) << slurp(dir + "/err");
+  for (const auto& p : ground)
+    EXPECT_TRUE(near_colour(shot.at(p[0], p[1]), 0x060B09)) << p[0] << "," << p[1] << " " << hex(shot.at(p[0], p[1]));
+  EXPECT_TRUE(near_colour(shot.at(1277, 300), 0x06120C)) << "beside the pane, the backdrop";
+  // The entry lies at the foot of the pane, under the ways out: a click
+  // puts it in edit, which its gold border shows on its left edge.
+  bool editing = false;
+  for (int i = 0; i < 40 && !editing; i++) {
+    if (i % 8 == 0)
+      std::system("W=$(xdotool search --name 'Yorvane' | head -1); xdotool mousemove --window $W 200 669 click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const SHOT s = shoot_window("Yorvane", dir + "/shot.xwd");
+    editing = s.width == 1280 && s.height == 720 && near_colour(s.at(10, 669), 0xD4AA55);
+  }
+  ASSERT_TRUE(editing) << "the entry's border: " << hex(shoot_window("Yorvane", dir + "/shot.xwd").at(10, 669));
+  type("look");
+  keys("Return");
+  EXPECT_TRUE(file_holds("record", R"({\"t\":\"cmd\",\"text\":\"look\"})")) << slurp(dir + "/err");
+}
+
 }  // namespace
 }  // namespace y3d::test

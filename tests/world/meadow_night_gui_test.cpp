@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,13 @@ TEST(MeadowAtNight, TheLitLampBrightensTheGroundAroundItsPost) {
   char tmpl[] = "/tmp/y3d-night.XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   std::string dir = tmpl, err;
+  // The staggered lamp stands left of the player, where the chat strip
+  // lies over the picture at the interface's usual size; at a small one
+  // the strip keeps to the corner below it and the lamp's post and the
+  // ground it lights are in sight. Without the side column, which so wide
+  // a view in interface units would bring, the picture is not moved aside.
+  ASSERT_EQ(std::system(("mkdir -p '" + dir + "/yorvane'").c_str()), 0);
+  std::ofstream(dir + "/yorvane/settings.txt") << "side_shown=0\n";
   std::deque<SHOT> earlier;
   VERDICT best;
   watch_meadow(dir, "clock=blink", [&](const SHOT& shot) {
@@ -85,7 +93,7 @@ TEST(MeadowAtNight, TheLitLampBrightensTheGroundAroundItsPost) {
     earlier.push_back(shot);
     if (earlier.size() > 10) earlier.pop_front();
     return false;
-  }, err);
+  }, err, 180, "--size=480x360 --scale=0.3");
   std::system(("rm -rf '" + dir + "'").c_str());
   ASSERT_TRUE(best.found) << "no lamp was seen burning in one picture and dark in another; " << err;
   EXPECT_GE(best.glass, 4);

@@ -15,14 +15,14 @@ namespace y3d::test {
 
 // Takes pictures of the window every half second until done() holds for
 // one (or the time is up); answers the last picture, and the program's
-// standard error in err.
+// standard error in err. options: the program's window options.
 inline SHOT watch_meadow(const std::string& dir, const std::string& query, const std::function<bool(const SHOT&)>& done,
-                         std::string& err, int seconds = 180) {
+                         std::string& err, int seconds = 180, const std::string& options = "--size=480x360") {
   std::string script = dir + "/run.sh";
   std::ofstream(script) << "export XDG_CONFIG_HOME='" << dir << "' MESA_GLES_VERSION_OVERRIDE=3.0 Y3D_WORLD_QUERY='"
                         << query << "'\n"
                         << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --record '" << dir
-                        << "/record' --login --run '" Y3D_BINARY_DIR "/yorvane3d' --gles --size=480x360 >'" << dir
+                        << "/record' --login --run '" Y3D_BINARY_DIR "/yorvane3d' --gles " << options << " >'" << dir
                         << "/out' 2>'" << dir << "/err' &\n"
                         << "echo $! >'" << dir << "/pid'\n";
   std::system(("bash '" + script + "'").c_str());
