@@ -455,4 +455,39 @@ TEST_F(SheetPages, HiredHelp) {
   EXPECT_EQ(menu_state().dismiss_pending, "Sela") << "kept until confirmed, replaced, Back or a page";
 }
 
+TEST_F(SheetPages, WithoutRecommendationsTheDollComesFirst) {
+  tell("{\"t\":\"sheet\",\"equipment\":[{\"slot\":\"weapon\",\"label\":\"Main hand\"}]}");
+  open_page("Equipment");
+  EXPECT_FALSE(h::shown(ui_id("advice_all"))) << "Equip all comes only with the recommendations";
+  EXPECT_LT(h::access_index("Recommended gear"), 0);
+  EXPECT_TRUE(h::shown(ui_id_indexed("place_left", 0)));
+  EXPECT_TRUE(has_text("MAIN HAND"));
+  EXPECT_TRUE(has_text("Empty"));
+}
+
+// On a narrow view the page fills the screen without the lines, and the
+// third stance button starts a row of its own.
+TEST(SheetPagesNarrow, TheThirdStanceWrapsAndTheLinesAreLeftOut) {
+  h::UI_HARNESS ui{500, 900};
+  ASSERT_TRUE(ui.use_built_fonts());
+  reset_sheet();
+  menu_state() = MENU_STATE();
+  tell(HIRES_TEXT);
+  set_menu_open(1);
+  menu_state().page = 4;
+  ui.frames(3, [] { draw_game_menu(); });
+  const h::RECT first = h::rect(ui_id_indexed("hire_stance", 0)), second = h::rect(ui_id_indexed("hire_stance", 1)),
+                third = h::rect(ui_id_indexed("hire_stance", 2));
+  EXPECT_NEAR(first.y, second.y, 0.5f);
+  EXPECT_GT(third.y, first.y + first.h - 0.5f);
+  EXPECT_NEAR(third.x, first.x, 0.5f);
+  EXPECT_LT(h::access_index("Quests"), 0) << "no menu lines beside a page on a narrow view";
+  EXPECT_NEAR(h::rect(ui_id_indexed("hire_new_name", 0)).w, 100, 0.5f);
+  set_menu_open(0);
+  menu_state() = MENU_STATE();
+  reset_sheet();
+  for (std::string sent; pop_outbox(sent);) {
+  }
+}
+
 }  // namespace

@@ -49,7 +49,7 @@ class SheetProgram : public ::testing::Test {
                        "0.2; done'") == 0;
   }
   static void keys(const std::string& names) {
-    std::system(("W=$(xdotool search --name 'Yorvane' | head -1); xdotool windowfocus --sync $W key --delay 60 " + names)
+    std::system(("W=$(xdotool search --name 'Yorvane' | head -1); xdotool windowfocus --sync $W key --delay 150 " + names)
                     .c_str());
   }
   static void type(const std::string& text) {
