@@ -5,6 +5,7 @@
 #include "base/outbox.h"
 #include "launcher/door_widgets.h"
 #include "launcher/doors.h"
+#include "launcher/figure_preview.h"
 #include "launcher/look.h"
 #include "launcher/look_editor.h"
 #include "net/connection.h"
@@ -217,6 +218,7 @@ void send_from_door(const std::string& message, std::string& message_line) {
 }
 
 void draw_doors() {
+  clear_preview_draws();
   DOORS& d = doors();
   switch (d.door_state) {
     case DOOR_TERMS:

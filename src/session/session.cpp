@@ -5,6 +5,7 @@
 #include "fight/fight_stage.h"
 #include "base/settings.h"
 #include "launcher/doors.h"
+#include "launcher/figure_preview.h"
 #include "livemap/live_data.h"
 #include "livemap/live_map.h"
 #include "menus/bug_report.h"
@@ -192,6 +193,7 @@ void reset_for_new_land() {
   forget_stage_textures();
   drop_live_map_data();
   clear_door_requests();
+  clear_preview_draws();
   shrink_picture_minimap();
 }
 
