@@ -127,6 +127,8 @@ void rebirth_door(DOORS& d) {
     if (d.peoples[i].id == d.rebirth.people) index = (int32_t)i;
   const int32_t picked = people_picker("door_reborn_people", index);
   if (picked >= 0) d.rebirth.people = d.peoples[(size_t)picked].id;
+  const float view = ui_view_width() - 28;
+  draw_look_step(d.rebirth.people, (ui_narrow() ? view : std::min(view, 820.0f)) - 36);
 
   const std::string label = in_world ? "Be reborn for " + grouped_number(d.rebirth.cost) + " gold" : "Be reborn";
   row_open(10);

@@ -66,11 +66,11 @@ int32_t people_picker(const char* name, int32_t chosen) {
   for (size_t first = 0; first < peoples.size(); first += per_row) {
     row_open(10);
     for (size_t i = first; i < first + per_row; i++) {
-      // Equal shares, whatever the cards hold; empty cells keep the last
-      // row's cards as wide as the others.
+      // Equal shares, whatever the cards hold (a card gives way to its
+      // share, never its height); empty cells keep the last row's cards as
+      // wide as the others.
       STYLE cell;
       cell.width = size_percent(1.0f / (float)per_row);
-      cell.clip = 1;
       ui_open(0, &cell);
       if (i < peoples.size()) {
         const UI_ID id = ui_id_indexed(name, (uint32_t)i);
@@ -88,6 +88,7 @@ int32_t people_picker(const char* name, int32_t chosen) {
           fill(card, 0xD4AA55, 0.12f);
         outline(card, is_chosen ? 0x6FCF9C : 0x24402F, 1, 1);
         card.radius = 6;
+        card.clip = 1;
         card.role = ROLE_BUTTON;
         card.name = peoples[i].name.c_str();
         card.chosen = is_chosen;

@@ -12,6 +12,7 @@
 #include "launcher/doors.h"
 #include "launcher/figure_preview.h"
 #include "launcher/look.h"
+#include "launcher/look_editor.h"
 
 namespace {
 
@@ -66,6 +67,41 @@ TEST_F(DoorPreviewPixels, TheFiguresMiddleShowsTheFacingsFrame) {
     EXPECT_TRUE(shows(p, 110, 370, test::frame_colour(n))) << "near the feet: " << rgb_at(p, 110, 370);
     EXPECT_FALSE(shows(p, 50, 50, test::frame_colour(n))) << "outside the element";
   }
+  clear_preview_draws();
+  close_picture_pack();
+}
+
+TEST_F(DoorPreviewPixels, OneTurnLeftShowsTheFrameOfTheNextDirection) {
+  h::UI_HARNESS ui(W, H, false);
+  ASSERT_TRUE(h::UI_HARNESS::use_built_fonts());
+  ui_set_metrics(1, 1, 0, 0, 0, 0);
+  test::DOOR_PACK pack;
+  ASSERT_TRUE(test::open_door_pack(pack));
+  doors() = DOORS();
+  look() = LOOK();
+  look_facing() = 0;
+  auto declare = [] {
+    clear_preview_draws();
+    STYLE s;
+    s.width = size_fixed(760);
+    ui_open(0, &s);
+    draw_look_step("humans", 760);
+    ui_close();
+  };
+  frame(declare);
+  frame(declare);
+  // The preview area lies 10 in from the panel's corner, 180 by 288.
+  const h::RECT panel = h::access_rect("Preview of your character");
+  ASSERT_NEAR(panel.w, 200, 0.5f);
+  const int x = (int)(panel.x + 10 + 90), y = (int)(panel.y + 10 + 0.96f * 288 - 90);
+  PIXELS p = frame(declare);
+  EXPECT_TRUE(shows(p, x, y, test::frame_colour(0))) << "facing 0 shows frame 0: " << rgb_at(p, x, y);
+  h::click_named("<");
+  frame(declare);
+  frame(declare);
+  p = frame(declare);
+  EXPECT_EQ(look_facing(), 1);
+  EXPECT_TRUE(shows(p, x, y, test::frame_colour(28))) << "one turn left shows frame 28: " << rgb_at(p, x, y);
   clear_preview_draws();
   close_picture_pack();
 }

@@ -31,7 +31,8 @@ class DoorScreens : public ::testing::Test {
     doors() = DOORS();
     look() = LOOK();
     look_facing() = 0;
-    ui = new h::UI_HARNESS(1280, 720);
+    // Tall enough that the rebirth door with its look step needs no scrolling.
+    ui = new h::UI_HARNESS(1280, 2400);
     ASSERT_TRUE(h::UI_HARNESS::use_built_fonts());
   }
   void TearDown() override {

@@ -47,7 +47,8 @@ class DoorScreensWorld : public ::testing::Test {
     clear_door_requests();
     doors() = DOORS();
     look() = LOOK();
-    ui = new h::GAME_HARNESS(1280, 720);
+    // Tall enough that the rebirth door with its look step needs no scrolling.
+    ui = new h::GAME_HARNESS(1280, 2400);
     received_texts(world, 50);
   }
   void TearDown() override {
