@@ -386,9 +386,7 @@ void light_chunk(const TERRAIN_GRID& g, int32_t cx, int32_t cy, MESH_SLOT& slot)
     if (inside(v, i, j, k)) seed_light(v, voxel(i, j, k), l.r, l.g, l.b, light_queue);
   }
 
-  // Sky: every column from the top down to its first solid voxel. A voxel
-  // of 15 can only raise a neighbour lying below that neighbour column's own
-  // sky, so only those are queued; the flood comes out the same.
+  // Sky: every column from the top down to its first solid voxel.
   for (int32_t k = 0; k < v.nz; k++) {
     uint8_t* layer = &v.sky[(size_t)k * LAYER];
     for (int n = 0; n < LAYER; n += 16) {
@@ -398,14 +396,25 @@ void light_chunk(const TERRAIN_GRID& g, int32_t cx, int32_t cy, MESH_SLOT& slot)
       std::memcpy(layer + n, &sky, 16);
     }
   }
+  // A voxel of 15 can only raise a neighbour below that neighbour column's
+  // own sky and above its ground, where a block overhangs open voxels; the
+  // ground below is solid and the sky above already 15. Only voxels beside
+  // such a gap are queued, so bare ground floods nothing, and the flood
+  // comes out the same.
   for (int j = 0; j < SIDE; j++)
     for (int i = 0; i < SIDE; i++) {
-      int32_t own = bottom[i + SIDE * j], reach = own;
-      if (i > 0) reach = std::max<int32_t>(reach, bottom[i - 1 + SIDE * j]);
-      if (i + 1 < SIDE) reach = std::max<int32_t>(reach, bottom[i + 1 + SIDE * j]);
-      if (j > 0) reach = std::max<int32_t>(reach, bottom[i + SIDE * (j - 1)]);
-      if (j + 1 < SIDE) reach = std::max<int32_t>(reach, bottom[i + SIDE * (j + 1)]);
-      for (int32_t k = own; k < reach; k++) sky_queue.push_back(voxel(i, j, k));
+      int32_t own = bottom[i + SIDE * j], from = INT32_MAX, reach = own;
+      auto beside = [&](int n) {
+        if (ground_top[n] < bottom[n]) {
+          from = std::min<int32_t>(from, ground_top[n]);
+          reach = std::max<int32_t>(reach, bottom[n]);
+        }
+      };
+      if (i > 0) beside(i - 1 + SIDE * j);
+      if (i + 1 < SIDE) beside(i + 1 + SIDE * j);
+      if (j > 0) beside(i + SIDE * (j - 1));
+      if (j + 1 < SIDE) beside(i + SIDE * (j + 1));
+      for (int32_t k = std::max(own, from); k < reach; k++) sky_queue.push_back(voxel(i, j, k));
     }
   flood_sky(v, sky_queue);
   flood_colour(v, light_queue);

@@ -463,37 +463,69 @@ bool full_opaque_kind(const TERRAIN_GRID& g, int index) {
 namespace {
 
 // Neighbouring blocks and ground corners ask for the same cells again and
-// again; a job keeps what the grid's map answered. The grid does not
-// change while jobs run.
-struct BLOCK_MEMO {
-  static constexpr uint32_t SIZE = 1024;
-  struct ENTRY {
-    int32_t x, y, z, kind;
-    uint32_t stamp;
-  };
-  ENTRY entries[SIZE];
-  uint32_t stamp = 0;
+// again. A job gathers the blocks of the chunk and two cells around it by
+// column, from the chunks' lists, which the grid's map is built from (the
+// last entry of a cell is the one the map holds); cells further out are
+// asked of the map. The grid does not change while jobs run.
+struct BLOCK_WINDOW {
+  static constexpr int SIDE = 20;
+  int64_t x0 = 0, y0 = 0;
+  uint32_t start[SIDE * SIDE + 1];  // column n's blocks: [start[n], start[n + 1])
+  std::vector<int16_t> z;
+  std::vector<uint16_t> kind;
   const TERRAIN_GRID* grid = nullptr;  // of the job in progress
 };
-thread_local BLOCK_MEMO block_memo;
+thread_local BLOCK_WINDOW block_window;
 
 int job_block_kind(const TERRAIN_GRID& g, int32_t x, int32_t y, int32_t z) {
-  BLOCK_MEMO& m = block_memo;
-  if (m.grid != &g || g.block_cells.empty()) return block_kind_at(g, x, y, z);
-  uint32_t h = (uint32_t)x * 0x9E3779B1u ^ (uint32_t)y * 0x85EBCA77u ^ (uint32_t)z * 0xC2B2AE3Du;
-  h ^= h >> 15;
-  BLOCK_MEMO::ENTRY& e = m.entries[h & (BLOCK_MEMO::SIZE - 1)];
-  if (e.stamp != m.stamp || e.x != x || e.y != y || e.z != z) e = {x, y, z, block_kind_at(g, x, y, z), m.stamp};
-  return e.kind;
+  const BLOCK_WINDOW& b = block_window;
+  uint64_t i = (uint64_t)((int64_t)x - b.x0), j = (uint64_t)((int64_t)y - b.y0);
+  if (b.grid != &g || i >= (uint64_t)BLOCK_WINDOW::SIDE || j >= (uint64_t)BLOCK_WINDOW::SIDE)
+    return block_kind_at(g, x, y, z);
+  size_t n = (size_t)i + BLOCK_WINDOW::SIDE * (size_t)j;
+  // The map keeps the low 16 bits of a height, as the lists do.
+  int16_t level = (int16_t)z;
+  int kind = -1;
+  for (uint32_t k = b.start[n]; k < b.start[n + 1]; k++)
+    if (b.z[k] == level) kind = b.kind[k];
+  return kind;
 }
 
-void begin_block_memo(const TERRAIN_GRID& g) {
-  BLOCK_MEMO& m = block_memo;
-  if (++m.stamp == 0) {  // never mistake an old entry for a new one
-    for (auto& e : m.entries) e.stamp = 0;
-    m.stamp = 1;
+void begin_block_window(const TERRAIN_GRID& g, const TERRAIN_CHUNK& chunk) {
+  BLOCK_WINDOW& b = block_window;
+  constexpr int S = BLOCK_WINDOW::SIDE;
+  b.x0 = (int64_t)chunk.cx * 16 - 2;
+  b.y0 = (int64_t)chunk.cy * 16 - 2;
+  const TERRAIN_CHUNK* near[9];
+  for (int ny = -1; ny <= 1; ny++)
+    for (int nx = -1; nx <= 1; nx++) near[(ny + 1) * 3 + nx + 1] = find_chunk(g, chunk.cx + nx, chunk.cy + ny);
+  // Counted per column, then laid out in list order.
+  uint32_t count[S * S] = {};
+  auto column = [&](int c, uint64_t e) {
+    int i = entry_local_x(e) + 2 + 16 * (c % 3 - 1), j = entry_local_y(e) + 2 + 16 * (c / 3 - 1);
+    return (i >= 0 && i < S && j >= 0 && j < S) ? i + S * j : -1;
+  };
+  for (int c = 0; c < 9; c++)
+    if (near[c])
+      for (uint64_t e : near[c]->blocks)
+        if (int n = column(c, e); n >= 0) count[n]++;
+  uint32_t total = 0;
+  for (int n = 0; n < S * S; n++) {
+    b.start[n] = total;
+    total += count[n];
   }
-  m.grid = &g;
+  b.start[S * S] = total;
+  b.z.resize(total);
+  b.kind.resize(total);
+  for (int n = 0; n < S * S; n++) count[n] = b.start[n];
+  for (int c = 0; c < 9; c++)
+    if (near[c])
+      for (uint64_t e : near[c]->blocks)
+        if (int n = column(c, e); n >= 0) {
+          b.z[count[n]] = (int16_t)entry_z(e);
+          b.kind[count[n]++] = entry_kind(e);
+        }
+  b.grid = &g;
 }
 
 }  // namespace
@@ -532,7 +564,7 @@ void mesh_chunk(const TERRAIN_GRID& g, const TERRAIN_CHUNK& chunk, MESH_SLOT& sl
   // A window per thread: jobs on the pool mesh different chunks at once.
   thread_local WINDOW_CELLS window;
   thread_local FACINGS facings;
-  begin_block_memo(g);
+  begin_block_window(g, chunk);
   fill_window(window, g, chunk);
   fill_facings(facings, window, g, chunk);
   for (int ly = 0; ly < 16; ly++)
@@ -548,7 +580,7 @@ void mesh_chunk(const TERRAIN_GRID& g, const TERRAIN_CHUNK& chunk, MESH_SLOT& sl
         mesh_dry_cell(window, facings, g, x, y, h, k, slot);
     }
   mesh_chunk_blocks(g, chunk, slot);
-  block_memo.grid = nullptr;
+  block_window.grid = nullptr;
 }
 
 }  // namespace y3d
