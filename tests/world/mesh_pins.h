@@ -108,6 +108,30 @@ inline void blocks() {
   store_lights({{13, 14, base + 1, 1.0f, 0.4f, 0.1f}, {26, 4, 3, 0.1f, 0.2f, 1.0f}});
 }
 
+// Roofs over open ground: a bridge across a chunk border, a second deck
+// above part of it, a porch of two floors and a lone slab at the light
+// volume's edge, so that sky reaches under them from the side; and blocks
+// standing just beyond a chunk's border, where a neighbour's ground asks.
+inline void overhangs() {
+  store_block_kind_row(1, 1, 0, BLOCK_SOLID);
+  store_block_kind_row(2, 3, 1, BLOCK_SOLID);  // half height
+  std::vector<TERRAIN_BLOCK> list;
+  for (int32_t x = 3; x <= 12; x++)
+    for (int32_t y = -1; y <= 1; y++) {
+      list.push_back({x, y, ground(x, y) + 3, 1});
+      if (x >= 6 && x <= 9) list.push_back({x, y, ground(x, y) + 6, (uint16_t)(y == 0 ? 2 : 1)});
+    }
+  for (int32_t x = -6; x <= -2; x++)
+    for (int32_t y = 9; y <= 11; y++) {
+      list.push_back({x, y, ground(x, y) + 2, 1});
+      list.push_back({x, y, ground(x, y) + 4, 1});
+    }
+  list.push_back({-10, -10, ground(-10, -10) + 2, 1});
+  for (int32_t y = -3; y <= 3; y++) list.push_back({-9, y, ground(-9, y) + 1, 1});
+  for (int32_t x = -1; x <= 0; x++) list.push_back({x, 20, ground(x, 20) + 1, (uint16_t)(x == 0 ? 2 : 1)});
+  apply_terrain_blocks(list.size(), list.data());
+}
+
 // FNV-1a over the bits of everything a slot holds.
 inline uint64_t digest(uint64_t h, const MESH_SLOT& s) {
   auto mix = [&h](const void* p, size_t n) {
@@ -128,7 +152,8 @@ inline uint64_t digest(uint64_t h, const MESH_SLOT& s) {
 inline uint64_t land_digest(int land) {
   reset();
   hills(land);
-  if (land >= 1) blocks();
+  if (land == 1 || land == 2) blocks();
+  if (land == 3) overhangs();
   uint64_t h = 0xCBF29CE484222325ull;
   MESH_SLOT slot;
   for (int cy = -2; cy <= 3; cy++)
