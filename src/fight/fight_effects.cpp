@@ -186,7 +186,8 @@ void on_fight_effect(const VALUE& fx, const std::string& line, double now) {
   if (k == "act") {
     vfx_for_battle_event(fx, now);
     const std::string& words = text_member(fx, "words");
-    if (!words.empty()) record_stage_act(who, tgt, words, colour_by_name(element_colours, d, 0x7a3fc8), now);
+    // Also without words: the act still turns the fighter and holds back its lunge.
+    record_stage_act(who, tgt, words, colour_by_name(element_colours, d, 0x7a3fc8), now);
   }
   bool heal = k == "heal";
   bool hurts = n >= 1 && !heal;

@@ -5,6 +5,7 @@
 namespace y3d {
 
 // Not drawn yet: the stage shows no bolts or areas.
+void vfx_for_battle_event(const json::VALUE&, double) {}
 void clear_stage_effects() {}
 void draw_stage_bolts(double, float) {}
 

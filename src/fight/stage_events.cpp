@@ -1,30 +1,22 @@
 #include "fight/stage_events.h"
 
+#include <unordered_map>
+
 #include "fight/fight_stage.h"
 
 namespace y3d {
 namespace {
 
-std::vector<STAGE_CALL>& calls() {
-  static std::vector<STAGE_CALL>* list = new std::vector<STAGE_CALL>();
-  return *list;
-}
+struct EVENTS {
+  std::unordered_map<std::string, STAGE_ACTION> actions;
+  std::unordered_map<std::string, STAGE_ACT> acts;
+  std::unordered_map<std::string, double> hits;
+  std::vector<SQUARE> path;
+};
 
-std::vector<SQUARE>& path() {
-  static std::vector<SQUARE>* list = new std::vector<SQUARE>();
-  return *list;
-}
-
-// A fight the world never ends must not grow the list without end.
-constexpr size_t calls_kept = 256;
-
-STAGE_CALL& call(const char* what, double now) {
-  if (calls().size() >= calls_kept) calls().erase(calls().begin());
-  calls().push_back({});
-  STAGE_CALL& c = calls().back();
-  c.what = what;
-  c.now = now;
-  return c;
+EVENTS& events() {
+  static EVENTS* e = new EVENTS();
+  return *e;
 }
 
 }  // namespace
@@ -38,40 +30,58 @@ void reset_fight_stage() {
   v.last_frame = last;
   clear_stage_squares();
   clear_stage_prop_rects();
-  path().clear();
-  calls().clear();
+  EVENTS& e = events();
+  e.actions.clear();
+  e.acts.clear();
+  e.hits.clear();
+  e.path.clear();
   clear_stage_effects();
 }
 
-void vfx_for_battle_event(const json::VALUE&, double now) { call("vfx_for_battle_event", now); }
+void start_stage_action(const std::string& actor, const std::string& target, double now) {
+  EVENTS& e = events();
+  auto act = e.acts.find(actor);
+  if (act != e.acts.end() && now - act->second.start >= 0 && now - act->second.start < 6) return;
+  e.actions[actor] = STAGE_ACTION{now, target};
+}
 
 void record_stage_act(const std::string& actor, const std::string& target, const std::string& words,
                       uint32_t colour, double now) {
-  STAGE_CALL& c = call("record_stage_act", now);
-  c.actor = actor;
-  c.target = target;
-  c.words = words;
-  c.colour = colour;
+  EVENTS& e = events();
+  e.acts[actor] = STAGE_ACT{now, target, words, colour};
+  e.actions.erase(actor);
 }
 
-void start_stage_action(const std::string& actor, const std::string& target, double now) {
-  STAGE_CALL& c = call("start_stage_action", now);
-  c.actor = actor;
-  c.target = target;
+const STAGE_ACT* find_stage_act(const std::string& name) {
+  auto found = events().acts.find(name);
+  return found == events().acts.end() ? nullptr : &found->second;
 }
 
-void record_stage_hit(const std::string& name, double now) { call("record_stage_hit", now).target = name; }
+const STAGE_ACTION* find_stage_action(const std::string& name) {
+  auto found = events().actions.find(name);
+  return found == events().actions.end() ? nullptr : &found->second;
+}
+
+void erase_stage_action(const std::string& name) { events().actions.erase(name); }
+
+void record_stage_hit(const std::string& name, double now) { events().hits[name] = now; }
+
+bool stage_hit_time(const std::string& name, double& at) {
+  auto found = events().hits.find(name);
+  if (found == events().hits.end()) return false;
+  at = found->second;
+  return true;
+}
+
+void erase_stage_hit(const std::string& name) { events().hits.erase(name); }
 
 void set_stage_path(const std::vector<SQUARE>& squares) {
-  call("set_stage_path", 0).squares = squares;
-  path() = squares;
+  events().path = squares;
   stage_view().path_pending = squares.empty() ? 0 : 1;
 }
 
-const std::vector<SQUARE>& stage_path() { return path(); }
+const std::vector<SQUARE>& stage_path() { return events().path; }
 
-void forget_stage_textures() {}
-
-const std::vector<STAGE_CALL>& stage_calls() { return calls(); }
+void forget_stage_textures() { forget_prop_pictures(); }
 
 }  // namespace y3d

@@ -313,7 +313,7 @@ bool stage_square(int32_t index, int32_t& x, int32_t& y, float box[4]) {
 
 void clear_stage_squares() { terrain().squares.clear(); }
 
-void draw_stage_terrain(double now) {
+int32_t draw_stage_terrain(double now) {
   const STAGE_VIEW& s = stage_view();
   TERRAIN& t = terrain();
   const float T = s.tile_w, hs = s.height_step, z = s.zoom;
@@ -367,6 +367,7 @@ void draw_stage_terrain(double now) {
     }
     ground_block(c, key, glow);
   }
+  return (int32_t)t.cells.size();
 }
 
 }  // namespace y3d

@@ -28,8 +28,9 @@ int32_t stage_square_count();
 // Square x, y and its device bounding box (left, top, width, height).
 bool stage_square(int32_t index, int32_t& x, int32_t& y, float box[4]);
 
-// The terrain pass of a stage frame, after the view is set up.
-void draw_stage_terrain(double now);
+// The terrain pass of a stage frame, after the view is set up; the number
+// of cells it looked at.
+int32_t draw_stage_terrain(double now);
 // Forgets the reachable squares drawn (a new battle).
 void clear_stage_squares();
 

@@ -610,7 +610,8 @@ TEST_F(Battle, ResetForgetsTheFightButNotWhatTheNextOneReplaces) {
   EXPECT_EQ(b.ended_at, -100);
   EXPECT_FALSE(b.camera_placed);
   EXPECT_TRUE(b.ground_z_cache.empty());
-  EXPECT_TRUE(stage_calls().empty());
+  double hit_at = 0;
+  EXPECT_FALSE(stage_hit_time("me", hit_at)) << "the stage is reset too";
   EXPECT_EQ(b.objects.size(), 1u);
   EXPECT_EQ(b.spoils.lines.size(), 1u);
   EXPECT_TRUE(b.preview.present);

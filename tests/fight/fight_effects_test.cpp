@@ -120,52 +120,57 @@ std::string squares_text(const std::vector<SQUARE>& squares) {
   return s;
 }
 
-// Each call as one line: what, actor, target, words, colour, squares.
-std::vector<std::string> calls_made() {
+// What the stage keeps after an effect, one line each: the acts, lunges
+// and hits of the fighters named in these cases, then the path.
+std::vector<std::string> stage_records() {
   std::vector<std::string> out;
   char colour[16];
-  for (const STAGE_CALL& c : stage_calls()) {
-    std::snprintf(colour, sizeof colour, "%06x", c.colour);
-    std::string line = c.what;
-    if (c.what == "record_stage_act") line += " " + c.actor + ">" + c.target + " " + c.words + " " + colour;
-    if (c.what == "start_stage_action") line += " " + c.actor + ">" + c.target;
-    if (c.what == "record_stage_hit") line += " " + c.target;
-    if (c.what == "set_stage_path") line += " " + squares_text(c.squares);
-    out.push_back(line);
+  for (const char* name : {"Ann", "Bo", "Cy", "Xan", "Yul"}) {
+    if (const STAGE_ACT* a = find_stage_act(name)) {
+      std::snprintf(colour, sizeof colour, "%06x", a->colour);
+      out.push_back(std::string("act ") + name + ">" + a->target + " " + a->words + " " + colour);
+    }
+    if (const STAGE_ACTION* l = find_stage_action(name)) out.push_back(std::string("lunge ") + name + ">" + l->target);
+    double at;
+    if (stage_hit_time(name, at)) out.push_back(std::string("hit ") + name);
   }
+  if (!stage_path().empty()) out.push_back("path " + squares_text(stage_path()));
   return out;
 }
 
-TEST_F(FightEffects, StageCallsInOrder) {
+TEST_F(FightEffects, WhatTheStageKeeps) {
   using LIST = std::vector<std::string>;
   struct {
     const char* fx;
     const char* line;
-    LIST calls;
+    LIST records;
   } cases[] = {
       {R"({"k":"act","who":"Ann","tgt":"Bo","words":"Ignis!","d":"frost","spell":true})", "",
-       {"vfx_for_battle_event", "record_stage_act Ann>Bo Ignis! 1592b0", "set_stage_path (1,1)(4,2)"}},
-      {R"({"k":"act","who":"Ann","tgt":"Bo","words":"Hah!","d":"glitter"})", "",
-       {"vfx_for_battle_event", "record_stage_act Ann>Bo Hah! 7a3fc8", "set_stage_path (1,1)(4,2)"}},
-      {R"({"k":"act","who":"Ann","d":"fire"})", "", {"vfx_for_battle_event", "set_stage_path (1,1)"}},
-      {R"({"k":"hit","n":5,"who":"Ann","tgt":"Bo"})", "",
-       {"start_stage_action Ann>Bo", "record_stage_hit Bo", "set_stage_path (1,1)(4,2)"}},
-      {R"({"k":"miss","who":"Bo","tgt":"Ann"})", "", {"start_stage_action Bo>Ann", "set_stage_path (4,2)(1,1)"}},
-      {R"({"k":"block","n":0,"who":"Bo","tgt":"Ann"})", "", {"start_stage_action Bo>Ann", "set_stage_path (4,2)(1,1)"}},
-      {R"({"k":"hit","n":4,"who":"Ann","tgt":"Bo","d":"bleed"})", "", {"record_stage_hit Bo", "set_stage_path (1,1)(4,2)"}},
-      {R"({"k":"hit","n":9,"who":"Ann","tgt":"Bo","spell":true})", "", {"record_stage_hit Bo", "set_stage_path (1,1)(4,2)"}},
-      {R"({"k":"heal","n":9,"who":"Ann","tgt":"Bo"})", "", {"set_stage_path (1,1)(4,2)"}},
-      {R"({"k":"hit","n":9,"who":"Bo","tgt":"Bo"})", "", {"record_stage_hit Bo", "set_stage_path (4,2)(4,2)"}},
-      {R"({"k":"hit","n":3,"who":"Ann","tgt":"Cy"})", "", {"start_stage_action Ann>Cy", "record_stage_hit Cy", "set_stage_path (1,1)"}},
-      {R"({"k":"hit","n":3,"who":"Xan","tgt":"Yul"})", "", {"start_stage_action Xan>Yul", "record_stage_hit Yul"}},
-      {R"({"k":"hit","n":0.5,"who":"Ann","tgt":"Bo"})", "", {"set_stage_path (1,1)(4,2)"}},
+       {"act Ann>Bo Ignis! 1592b0", "path (1,1)(4,2)"}},
+      {R"({"k":"act","who":"Ann","tgt":"Bo","words":"Hah!","d":"glitter"})", "", {"act Ann>Bo Hah! 7a3fc8", "path (1,1)(4,2)"}},
+      {R"({"k":"act","who":"Ann","d":"fire"})", "", {"act Ann>  d2560f", "path (1,1)"}},
+      {R"({"k":"hit","n":5,"who":"Ann","tgt":"Bo"})", "", {"lunge Ann>Bo", "hit Bo", "path (1,1)(4,2)"}},
+      {R"({"k":"miss","who":"Bo","tgt":"Ann"})", "", {"lunge Bo>Ann", "path (4,2)(1,1)"}},
+      {R"({"k":"block","n":0,"who":"Bo","tgt":"Ann"})", "", {"lunge Bo>Ann", "path (4,2)(1,1)"}},
+      {R"({"k":"hit","n":4,"who":"Ann","tgt":"Bo","d":"bleed"})", "", {"hit Bo", "path (1,1)(4,2)"}},
+      {R"({"k":"hit","n":9,"who":"Ann","tgt":"Bo","spell":true})", "", {"hit Bo", "path (1,1)(4,2)"}},
+      {R"({"k":"heal","n":9,"who":"Ann","tgt":"Bo"})", "", {"path (1,1)(4,2)"}},
+      {R"({"k":"hit","n":9,"who":"Bo","tgt":"Bo"})", "", {"hit Bo", "path (4,2)(4,2)"}},
+      {R"({"k":"hit","n":3,"who":"Ann","tgt":"Cy"})", "", {"lunge Ann>Cy", "hit Cy", "path (1,1)"}},
+      {R"({"k":"hit","n":3,"who":"Xan","tgt":"Yul"})", "", {"lunge Xan>Yul", "hit Yul"}},
+      {R"({"k":"hit","n":0.5,"who":"Ann","tgt":"Bo"})", "", {"path (1,1)(4,2)"}},
       {R"({"k":"status","tgt":"Cy"})", "Cy is slowed.", {}},
   };
   for (const auto& c : cases) {
     reset_fight_stage();
     effect(c.fx, c.line, 50);
-    EXPECT_EQ(calls_made(), c.calls) << c.fx;
+    EXPECT_EQ(stage_records(), c.records) << c.fx;
   }
+  // An act, even a wordless one, holds back the actor's lunge that follows.
+  reset_fight_stage();
+  effect(R"({"k":"act","who":"Ann","tgt":"Bo","d":"fire"})", "", 60);
+  effect(R"({"k":"hit","n":5,"who":"Ann","tgt":"Bo"})", "", 61);
+  EXPECT_EQ(find_stage_action("Ann"), nullptr);
 }
 
 }  // namespace

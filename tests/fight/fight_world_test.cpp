@@ -176,7 +176,11 @@ TEST_F(FightWorld, TurnByTurnAnswers) {
       {"guard", [] { return battle().fighters[0].status.back() == "guard"; }},
       {"use Healing Draught on p2", [] { return battle().fighters[1].hp == 65 && battle().items[0].count == 1; }},
       {"skill Firebolt warden", [] { return battle().fighters[4].hp == 185; }},
-      {"attack o2", [] { return battle().objects.size() == 1; }},
+      {"attack o2",
+       [] {
+         const std::vector<FIGHT_OBJECT>& o = battle().objects;
+         return o.size() == 4 && std::none_of(o.begin(), o.end(), [](const FIGHT_OBJECT& x) { return x.id == "o2"; });
+       }},
       {"endturn", [] { return true; }},
   };
   for (const auto& a : answers) {

@@ -30,6 +30,7 @@ STAGE_VIEW& stage_view() {
 bool stage_built() { return false; }
 void clear_stage_squares() {}
 void clear_stage_prop_rects() {}
+void forget_prop_pictures() {}
 
 }  // namespace y3d
 

@@ -2,8 +2,9 @@
 
 Started by the command "fight", or by the path query fight=S: S seconds after
 entry (0 at once). Wren and Tobin (side 1) face two wolves and a boss, the
-Grave Warden (side 2), on squares of the meadow, with a boulder and a
-burning brazier on squares of their own.
+Grave Warden (side 2), on squares of the meadow, with a boulder, a
+burning brazier, an oak, a bramble and a standing stone on squares of
+their own.
 
 The fight answers me turn by turn. Each answer of mine ("attack ID",
 "skill NAME [ID]", "use ITEM [on ID]", "guard", "endturn" or "wait",
@@ -55,6 +56,9 @@ FIGHTERS = [
 OBJECTS = [
     {"id": "o1", "name": "Mossy boulder", "look": "rock", "x": -2, "y": 3},
     {"id": "o2", "name": "Brazier", "look": "brazier", "x": 2, "y": -2, "pct": 40, "burning": True},
+    {"id": "o3", "name": "Old oak", "look": "tree", "x": -3, "y": -1},
+    {"id": "o4", "name": "Bramble", "look": "bush", "x": 2, "y": 3},
+    {"id": "o5", "name": "Standing stone", "look": "stone", "x": 1, "y": -3, "pct": 70},
 ]
 
 SKILLS = [
