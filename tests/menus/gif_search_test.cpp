@@ -41,6 +41,9 @@ class GifSearch : public ::testing::Test {
     }
   }
   void TearDown() override {
+    // Stills still on their way when the process ends would hold their
+    // TLS records past it: let every test's stills arrive first.
+    frames_until([] { return stills_settled(); });
     // The first Escape may only leave the search field.
     for (int i = 0; i < 3 && picker_is_open(); i++) {
       h::key(UI_KEY_ESCAPE);
