@@ -213,5 +213,49 @@ TEST_F(StageProps, HealthBarAndFire) {
   }
 }
 
+
+TEST_F(StageProps, SpritesSplitAtTheWaterLineRingsAndGlow) {
+  // A sink of 0.24 on a figure 100 pixels tall: the water line 24 pixels
+  // above the feet; below it the rest shows under the feet, tinted and faint.
+  const PICTURE_ID rock = rock_sprite(false);
+  const float uv[4] = {0, 0, 1, 1};
+  ui.frame([&] {
+    draw_stage_sprite(rock, 100, 0, 50, 100, uv, colour_hex(0xffffff, 1), 0.24f, 100, 125, 100, 0, 0);
+  });
+  struct PART {
+    float top, bottom, v0, v1, red, alpha;
+  };
+  std::vector<PART> parts;
+  for (size_t i = 0; i + 6 <= ui.vertices.size(); i += 6) {
+    float top = 1e9f, bottom = -1e9f, v0 = 1e9f, v1 = -1e9f;
+    for (size_t k = i; k < i + 6; k++) {
+      const float y = (1 - ui.vertices[k].place[1]) / 2 * 720;
+      top = std::min(top, y), bottom = std::max(bottom, y);
+      v0 = std::min(v0, ui.vertices[k].texture[1]), v1 = std::max(v1, ui.vertices[k].texture[1]);
+    }
+    parts.push_back({top, bottom, v0, v1, ui.vertices[i].tint[0], ui.vertices[i].see_through});
+  }
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_NEAR(parts[0].top, 0, 1e-3);
+  EXPECT_NEAR(parts[0].bottom, 76, 1e-3);
+  EXPECT_NEAR(parts[0].v1, 0.76f, 1e-5);
+  EXPECT_FLOAT_EQ(parts[0].alpha, 1);
+  EXPECT_NEAR(parts[1].top, 100, 1e-3);
+  EXPECT_NEAR(parts[1].bottom, 124, 1e-3);
+  EXPECT_NEAR(parts[1].v0, 0.76f, 1e-5);
+  EXPECT_NEAR(parts[1].red, 0.55f, 1e-5);
+  EXPECT_FLOAT_EQ(parts[1].alpha, 0.3f);
+
+  // A ring is 24 quads; a glow dot two additive quads, none without size or alpha.
+  ui.frame([&] { draw_ellipse_ring(100, 100, 20, 10, 2, colour_hex(0x5aaaff, 0.9f)); });
+  EXPECT_EQ(ui.vertices.size(), 24u * 6);
+  for (float radius : {10.0f, 0.0f}) {
+    ui.frame([&] { draw_glow_dot(0xff0000, 50, 50, radius, 0.5f); });
+    int additive = 0;
+    for (const DRAW_BATCH& b : ui.batches) additive += b.blend == 1 ? b.count : 0;
+    EXPECT_EQ(additive, radius > 0 ? 12 : 0) << radius;
+  }
+}
+
 }  // namespace
 }  // namespace y3d::test
