@@ -1,8 +1,10 @@
 #include "launcher/door_screens.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/outbox.h"
+#include "launcher/creator_door.h"
 #include "launcher/door_widgets.h"
 #include "launcher/doors.h"
 #include "launcher/figure_preview.h"
@@ -110,7 +112,7 @@ void rebirth_door(DOORS& d) {
   const UI_ID window = ui_id("door_reborn");
   // Before entering the choice is the only way on, so nothing closes it.
   if (in_world && leaving(window)) {
-    send_from_door(CANCEL_REBIRTH, d.rebirth_error);
+    send_from_door({DOOR_SEND, CANCEL_REBIRTH, "", 0}, d.rebirth_error);
     return;
   }
   if (in_world)
@@ -147,9 +149,9 @@ void rebirth_door(DOORS& d) {
     message += ",\"appearance\":";
     message += write_look_json(d.rebirth.people);
     message += '}';
-    send_from_door(message, d.rebirth_error);
+    send_from_door({DOOR_SEND, message, "", 0}, d.rebirth_error);
   } else if (cancel) {
-    send_from_door(CANCEL_REBIRTH, d.rebirth_error);
+    send_from_door({DOOR_SEND, CANCEL_REBIRTH, "", 0}, d.rebirth_error);
   }
 }
 
@@ -198,7 +200,7 @@ void reset_door(DOORS& d) {
     quoted(message, "{\"t\":\"reset_ask\",\"name\":", name);
   }
   message += '}';
-  send_from_door(message, d.reset_error);
+  send_from_door({DOOR_SEND, message, "", 0}, d.reset_error);
 }
 
 }  // namespace
@@ -214,8 +216,8 @@ std::string grouped_number(int64_t value) {
   return negative ? "-" + out : out;
 }
 
-void send_from_door(const std::string& message, std::string& message_line) {
-  push_door_request(DOOR_SEND, message);
+void send_from_door(DOOR_REQUEST request, std::string& message_line) {
+  push_door_request(std::move(request));
   if (net::line_state() != 2) message_line = "The world could not be reached. Try again.";
 }
 
@@ -223,6 +225,9 @@ void draw_doors() {
   clear_preview_draws();
   DOORS& d = doors();
   switch (d.door_state) {
+    case DOOR_CREATOR:
+      draw_creator_door();
+      break;
     case DOOR_TERMS:
       terms_door(d);
       break;

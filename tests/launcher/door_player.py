@@ -1,0 +1,81 @@
+#!/usr/bin/python3
+"""A new user at the terms door, seen as a screen reader sees the program
+and driven by pointer and keys as a player drives it (xdotool). Prints one
+JSON object a line for the test to check.
+
+door_player.py agree    ticks the box and agrees
+door_player.py escape   leaves with Escape
+door_player.py back     leaves with Back
+"""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y"))
+import reader  # noqa: E402
+import pyatspi  # noqa: E402
+
+say = reader.say
+
+
+def wait_for(test, seconds=120):
+    end = time.time() + seconds
+    while time.time() < end:
+        try:
+            found = test()
+        except Exception:  # an object gone between two calls
+            found = None
+        if found:
+            return found
+        time.sleep(0.2)
+    return None
+
+
+def named(app, name, role_name=None):
+    return reader.find(app, name, role_name)
+
+
+def states(o):
+    return o.getState()
+
+
+def click(o):
+    x, y, w, h = o.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    reader.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+    reader.xdotool("click", "1")
+
+
+def main(way):
+    bus, app, name = reader.wait_for_app(300)
+    title = "The Oath of the Road"
+    window = wait_for(lambda: named(app, title, "dialog"))
+    say(what="window", title=window.name if window else None, role=window.getRoleName() if window else None)
+    if not window:
+        return
+    agree = wait_for(lambda: named(app, "Agree and continue"))
+    say(what="agree", enabled=states(agree).contains(pyatspi.STATE_ENABLED))
+    if way == "escape" or way == "back":
+        if way == "escape":
+            xid = reader.xdotool("search", "--name", "^Yorvane").split()[0]
+            reader.xdotool("windowfocus", "--sync", xid)
+            reader.xdotool("key", "--window", xid, "Escape")
+        else:
+            click(named(app, "Back"))
+        form = wait_for(lambda: named(app, "Enter"))
+        say(what="form", shown=form is not None, door=named(app, title) is not None)
+        return
+    box = wait_for(lambda: named(app, "I have read and agree to these terms."))
+    click(box)
+    ticked = wait_for(lambda: states(named(app, "I have read and agree to these terms.")).contains(pyatspi.STATE_CHECKED))
+    say(what="ticked", ticked=bool(ticked))
+    enabled = wait_for(lambda: states(named(app, "Agree and continue")).contains(pyatspi.STATE_ENABLED))
+    say(what="agree", enabled=bool(enabled))
+    click(named(app, "Agree and continue"))
+    gone = wait_for(lambda: named(app, title) is None)
+    say(what="gone", gone=bool(gone))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
+    say(what="end")
