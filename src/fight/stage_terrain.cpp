@@ -96,14 +96,27 @@ uint32_t scaled(uint32_t colour, float f) {
   return out;
 }
 
+// The stage transform is a uniform scale and a shift, so a block's corners
+// go to device pixels once and its quads are made there; lengths in stage
+// pixels scale by zoom x k.
+float device_scale() { return stage_view().zoom * stage_view().pixel_scale; }
+
+void device_quad(const float q[8], uint32_t colour, float alpha) {
+  const COLOUR c = rgb(colour, alpha);
+  const COLOUR colours[4] = {c, c, c, c};
+  draw_quad_points(-1, q, nullptr, colours);
+}
+
+// An outline of width w stage pixels along the device edge p0 to p1.
 void outline(const float p0[2], const float p1[2], float width, uint32_t colour, float alpha) {
   const float ex = p1[0] - p0[0], ey = p1[1] - p0[1];
   const float length = std::sqrt(ex * ex + ey * ey);
-  if (length < 0.0001f) return;
-  const float nx = -ey / length * width / 2, ny = ex / length * width / 2;
+  if (length < 0.0001f * device_scale()) return;
+  const float half = width * device_scale() / 2 / length;
+  const float nx = -ey * half, ny = ex * half;
   const float q[8] = {p0[0] + nx, p0[1] + ny, p1[0] + nx, p1[1] + ny,
                       p1[0] - nx, p1[1] - ny, p0[0] - nx, p0[1] - ny};
-  draw_stage_quad(q, colour, alpha);
+  device_quad(q, colour, alpha);
 }
 
 const float normals[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
@@ -123,11 +136,17 @@ void rotated_normal(int side, float& nx, float& ny) {
   ny = normals[side][0] * s.sin_a + normals[side][1] * s.cos_a;
 }
 
+// Device corners; depth in stage pixels.
 void side_quad(const float* corners, int side, float depth, uint32_t colour) {
   const float* p0 = corners + side * 2;
   const float* p1 = corners + ((side + 1) & 3) * 2;
-  const float q[8] = {p0[0], p0[1], p1[0], p1[1], p1[0], p1[1] + depth, p0[0], p0[1] + depth};
-  draw_stage_quad(q, colour, 1);
+  const float d = depth * device_scale();
+  const float q[8] = {p0[0], p0[1], p1[0], p1[1], p1[0], p1[1] + d, p0[0], p0[1] + d};
+  device_quad(q, colour, 1);
+}
+
+void to_device(const float corners[8], float out[8]) {
+  for (int i = 0; i < 4; i++) stage_to_device(corners[i * 2], corners[i * 2 + 1], out + i * 2);
 }
 
 void edge_outlines(const float* corners, float width, uint32_t colour, float alpha) {
@@ -142,8 +161,9 @@ void ground_block(const CELL_ENTRY& c, int64_t key, float glow) {
   const float hs = s.height_step;
   const float depth = (float)(h - s.min_height) * hs + std::max(0.6f * hs, 3.0f);
   const float j = 0.94f + 0.012f * (float)(((int32_t)((uint32_t)c.dx * 5u) ^ (int32_t)(0u - (uint32_t)c.v)) & 7);
-  float corners[8];
+  float corners[8], device[8];
   top_corners(c.dx, c.v, (float)h, corners);
+  to_device(corners, device);
 
   const uint32_t colour = tile_letter_colour(letter);
   for (int side = 0; side < 4; side++) {
@@ -151,29 +171,27 @@ void ground_block(const CELL_ENTRY& c, int64_t key, float glow) {
     rotated_normal(side, nx, ny);
     if (nx + ny <= 0.001f) continue;
     const float light = std::clamp((nx - ny) / 1.4142f, -1.0f, 1.0f);
-    side_quad(corners, side, depth, scaled(colour, (0.58f - 0.09f * light) * j));
+    side_quad(device, side, depth, scaled(colour, (0.58f - 0.09f * light) * j));
   }
 
   const int32_t wx = add32(s.centre_x, c.dx), wy = add32(s.centre_y, -c.v);
   PICTURE_ID picture = -1;
   float rect[4];
   if (tile_variant_rect(letter, wx, (int32_t)(0u - (uint32_t)wy), picture, rect)) {
-    float device[8];
-    for (int i = 0; i < 4; i++) stage_to_device(corners[i * 2], corners[i * 2 + 1], device + i * 2);
     const float uvs[8] = {rect[0], rect[1], rect[2], rect[1], rect[2], rect[3], rect[0], rect[3]};
     const float g = (float)std::min(std::lround(255 * j), 255L) / 255.0f;
     const COLOUR grey{g, g, g, 1};
     const COLOUR colours[4] = {grey, grey, grey, grey};
     draw_quad_points(picture, device, uvs, colours);
   } else {
-    draw_stage_quad(corners, scaled(colour, j), 1);
+    device_quad(device, scaled(colour, j), 1);
   }
-  edge_outlines(corners, 0.5f, 0x000000, 0.18f);
+  edge_outlines(device, 0.5f, 0x000000, 0.18f);
 
   auto found = t.reachable.find(key);
   if (found == t.reachable.end()) return;
-  draw_stage_quad(corners, 0xffd66e, glow);
-  edge_outlines(corners, 0.8f, 0xffe28c, 0.9f);
+  device_quad(device, 0xffd66e, glow);
+  edge_outlines(device, 0.8f, 0xffe28c, 0.9f);
   STAGE_SQUARE q;
   q.x = found->second.x;
   q.y = found->second.y;
@@ -194,8 +212,10 @@ void rock_block(const CELL_ENTRY& c) {
   const bool open = open_floor(cell_key((int64_t)c.dx + step_x, c.v)) || open_floor(cell_key(c.dx, (int64_t)c.v + step_v));
   const float e = open ? 2.4f : 0.35f;
   const float depth = (e + 0.6f) * s.height_step;
-  float corners[8];
-  top_corners(c.dx, c.v, (float)h + e, corners);
+  float stage_corners[8], corners[8];
+  top_corners(c.dx, c.v, (float)h + e, stage_corners);
+  to_device(stage_corners, corners);
+  const float scale = device_scale();
   for (int side = 0; side < 4; side++) {
     float nx, ny;
     rotated_normal(side, nx, ny);
@@ -205,11 +225,11 @@ void rock_block(const CELL_ENTRY& c) {
     const float* p0 = corners + side * 2;
     const float* p1 = corners + ((side + 1) & 3) * 2;
     for (float down = 4; down < depth; down += 4) {
-      const float a[2] = {p0[0], p0[1] + down}, b[2] = {p1[0], p1[1] + down};
+      const float a[2] = {p0[0], p0[1] + down * scale}, b[2] = {p1[0], p1[1] + down * scale};
       outline(a, b, 0.5f, 0x000000, 0.35f);
     }
   }
-  draw_stage_quad(corners, 0x4e372e, 1);
+  device_quad(corners, 0x4e372e, 1);
   edge_outlines(corners, 0.5f, 0x000000, 0.35f);
 }
 
