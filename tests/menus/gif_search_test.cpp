@@ -248,12 +248,21 @@ TEST_F(GifSearch, NoMoreThanSixStillsAreInFlightEvenAcrossANewSearch) {
   // wait for the forgotten ones.
   search_for("later_nokey");
   ASSERT_TRUE(frames_until([] { return gif_results().size() == 24 && stills_settled(); }));
+  // The new search's quick stills may pass through the first freed slots
+  // while forgotten slow ones are still on their way: draw on until the
+  // world has answered every one of them, so their replies have come back
+  // (and been dropped) before the results are checked.
+  int polls = 0;
+  ASSERT_TRUE(frames_until([&] { return ++polls % 20 == 0 && stats().number("in_flight", -1) == 0; }))
+      << "stills still on their way at the world";
+  frames(10);
   for (const GIF_RESULT& r : gif_results()) {
     EXPECT_NE(r.still.find("/later_nokey/"), std::string::npos) << "a forgotten reply reached the new search";
     EXPECT_GE(r.picture, 0);
   }
   json::VALUE s = stats();
   EXPECT_EQ(s.number("max_in_flight", 0), 6);
+  EXPECT_EQ(s.number("in_flight", -1), 0);
 
   // All 30 of a search, across its two pages, each asked once, six at a time.
   stats(true);

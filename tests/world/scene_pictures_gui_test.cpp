@@ -1,7 +1,8 @@
 // "yorvane3d --gles --scene" beside the demo picture pack on this test's own
 // Xvfb: the character of the dark elves' sheet stands in purple, and the
 // street lamp shows its unlit frame by day and burns yellow once night falls
-// in the scene, as the window's pictures (taken with xwd) show.
+// in the scene, as the window's pictures (taken with xwd) show right of the
+// letters card drawn over the scene.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,7 +25,7 @@ struct COUNTS {
 COUNTS count(const SHOT& shot) {
   COUNTS c;
   for (int y = 0; y < shot.height; y += 2)
-    for (int x = 0; x < shot.width; x += 2) {
+    for (int x = letters_card_right(shot.width, shot.height); x < shot.width; x += 2) {
       uint32_t p = shot.at(x, y);
       int r = red(p), g = green(p), b = blue(p);
       c.lamp += r > 100 && g * 10 >= r * 7 && b * 2 < g && r > g + 15;
@@ -38,7 +39,7 @@ TEST(ScenePictures, TheLampBurnsOnlyAtNightAndTheCharacterStands) {
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   std::string dir = tmpl;
   std::ofstream(dir + "/run.sh") << "export XDG_CONFIG_HOME='" << dir << "' MESA_GLES_VERSION_OVERRIDE=3.0\n"
-                                 << "'" Y3D_BINARY_DIR "/yorvane3d' --gles --scene --size=480x360 >'" << dir
+                                 << "'" Y3D_BINARY_DIR "/yorvane3d' --gles --scene --size=960x360 >'" << dir
                                  << "/out' 2>'" << dir << "/err' &\n"
                                  << "echo $! >'" << dir << "/pid'\n";
   std::system(("bash '" + dir + "/run.sh'").c_str());

@@ -1,6 +1,6 @@
 // "yorvane3d --gles --scene" started from outside on this test's own Xvfb:
 // the window's picture, taken with xwd, shows the scene's ground below and
-// its sky above.
+// its sky above, right of the letters card drawn over it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,7 +21,7 @@ TEST(SampleSceneWindow, ShowsGroundBelowAndSkyAbove) {
   std::string script = dir + "/run.sh";
   std::ofstream(script)
       << "export XDG_CONFIG_HOME='" << dir << "' MESA_GLES_VERSION_OVERRIDE=3.0\n"
-      << "'" Y3D_BINARY_DIR "/yorvane3d' --gles --scene >'" << dir << "/out' 2>'" << dir << "/err' &\n"
+      << "'" Y3D_BINARY_DIR "/yorvane3d' --gles --scene --size=960x480 >'" << dir << "/out' 2>'" << dir << "/err' &\n"
       << "P=$!\n"
       << "for i in $(seq 1200); do W=$(xdotool search --name 'frames a second' 2>/dev/null | head -1)\n"
       << "  [ -n \"$W\" ] && break; kill -0 $P 2>/dev/null || break; sleep 0.05; done\n"
@@ -34,11 +34,12 @@ TEST(SampleSceneWindow, ShowsGroundBelowAndSkyAbove) {
 
   SHOT shot;
   ASSERT_TRUE(read_xwd(dump, shot)) << "no window picture; stderr: " << err;
-  const int w = shot.width, h = shot.height;
+  const int w = shot.width, h = shot.height, left = letters_card_right(w, h);
+  ASSERT_LT(left, w * 2 / 3) << w << "x" << h;
   // The bottom third is ground: grass or the road's stone, never blue.
   int ground = 0, samples = 0;
   for (int y = h * 2 / 3; y < h; y += h / 30 + 1)
-    for (int x = 0; x < w; x += w / 24 + 1) {
+    for (int x = left; x < w; x += (w - left) / 24 + 1) {
       uint32_t c = shot.at(x, y);
       samples++;
       bool grass = green(c) > red(c) + 15 && green(c) > blue(c) + 15;

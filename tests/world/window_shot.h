@@ -1,6 +1,7 @@
 // A window's picture as the X server shows it, read from xwd's dump: what a
 // player sees, whichever back end drew it.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -45,6 +46,13 @@ inline bool read_xwd(const std::string& d, SHOT& out) {
       out.pixels[(size_t)y * width + x] = v & 0xFFFFFF;
     }
   return true;
+}
+
+// The first column right of the letters card that "--scene" shows over its
+// picture (UI page 1), for a window of w x h at UI scale 1.
+inline int letters_card_right(int w, int h) {
+  float s = std::fmin(std::fmax(std::fmin(w / 604.0f, h / 720.0f), 0.5f), 3.0f);
+  return (int)(std::floor(22 * s) + std::floor(560 * s));
 }
 
 inline std::string slurp(const std::string& path) {
