@@ -55,6 +55,7 @@ void api_push_button_down(int touch, float x, float y);
 void api_push_button_up(int touch, float x, float y);
 void api_push_leave();
 void api_push_wheel(float dy);
+void api_note_long_press(float x, float y);
 void api_push_key(int key);
 void api_push_char(uint32_t code_point);
 void api_push_gamepad(uint32_t bits, float x, float y, float scroll);

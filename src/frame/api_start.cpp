@@ -6,6 +6,7 @@
 #include "menus/notices.h"
 #include "menus/sound_settings.h"
 #include "play/play_screen.h"
+#include "play/target_panel.h"
 #include "session/receive_loop.h"
 #include "session/session.h"
 #include "ui/font_pack.h"
@@ -57,6 +58,7 @@ void api_push_button_down(int touch, float x, float y) { y3d::ui_push_button_dow
 void api_push_button_up(int touch, float x, float y) { y3d::ui_push_button_up(touch != 0, x, y); }
 void api_push_leave() { y3d::ui_push_leave(); }
 void api_push_wheel(float dy) { y3d::ui_push_wheel(dy); }
+void api_note_long_press(float x, float y) { y3d::note_long_press(x, y); }
 
 void api_push_key(int key) {
   if (key >= 0 && key < 12) y3d::ui_push_key(key);

@@ -27,7 +27,7 @@ const INPUT_SINK flat_interface = {
     api_near_is_open,     api_gamepad_focus_active, api_session_state, api_focus_chat_line,
     api_set_key_direction, api_set_stick_axes,  api_set_move_flags,  api_orbit_camera,
     handle_bound_key,     handle_pad_button,    api_key_for_action,  logical_pad_button,
-    sdl_clipboard_text,
+    sdl_clipboard_text,   api_note_long_press,
 };
 const INPUT_SINK* sink = &flat_interface;
 
@@ -158,6 +158,10 @@ void handle_event(const sdl3::SDL_Event& e) {
           input.right_drag = true;
           input.drag_x = x;
           input.drag_y = y;
+        } else if (sink->hit_at(x, y)) {
+          // The hints offer "right-click to empty": over the interface the
+          // right button is the long press that empties a slot.
+          sink->note_long_press(x, y);
         }
       } else if (e.button.button == sdl3::SDL_BUTTON_LEFT) {
         sdl3::SDL_CaptureMouse(true);

@@ -67,6 +67,8 @@ struct INPUT_SINK {
   int (*logical_pad_button)(int slot);
   // Clipboard text for Ctrl+V; empty when there is none.
   std::string (*clipboard_text)();
+  // A right-button press over the interface, reported as a long press.
+  void (*note_long_press)(float x, float y);
 };
 // Null puts the flat interface back.
 void set_input_sink(const INPUT_SINK* sink);

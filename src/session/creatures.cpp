@@ -125,15 +125,15 @@ void place_creature(const MOB& listed, double now) {
   }
 
   TARGET_CANDIDATE c;
-  c.click_id = std::move(click);
+  c.id = std::move(click);
   c.name = m.name;
   c.level = m.level;
-  c.hp = m.hp, c.mhp = m.mhp;
+  c.hp = m.hp, c.max_hp = m.mhp;
   c.hostile = m.hostile, c.npc = m.npc;
   c.x = x, c.y = y;
-  c.focus_x = s.focus_x, c.focus_y = s.focus_y;
+  c.player_x = s.focus_x, c.player_y = s.focus_y;
   c.distance = std::hypot(x - s.focus_x, y - s.focus_y);
-  c.world[0] = x + 0.5f, c.world[1] = g, c.world[2] = -0.5f - y;
+  c.feet[0] = x + 0.5f, c.feet[1] = g, c.feet[2] = -0.5f - y;
   c.height = m.size * (s.fight_camera ? 1.0f : view_height_scale());
   add_target_candidate(c);
 }

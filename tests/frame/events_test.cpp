@@ -85,6 +85,7 @@ const INPUT_SINK test_sink = {
     },
     [](int slot) { return slot; },
     [] { return seen.clipboard; },
+    [](float x, float y) { seen.calls.push_back("long press " + std::to_string((int)x) + "," + std::to_string((int)y)); },
 };
 
 class Events : public ::testing::Test {
@@ -300,10 +301,13 @@ TEST_F(Events, PointerWheelAndRightDrag) {
   down.button.y = 50;
   seen.on_ui = true;
   handle_event(down);
-  EXPECT_FALSE(input_state().right_drag);  // on the UI: nothing
+  EXPECT_FALSE(input_state().right_drag);  // on the UI: a long press there
+  EXPECT_EQ(seen.calls, (std::vector<std::string>{"long press 100,50"}));
+  seen.calls.clear();
   seen.on_ui = false;
   handle_event(down);
   EXPECT_TRUE(input_state().right_drag);
+  EXPECT_TRUE(seen.calls.empty()) << "over the world the right button is the camera's";
 
   sdl3::SDL_Event move = of_type(sdl3::SDL_EVENT_MOUSE_MOTION);
   move.motion.x = 110;

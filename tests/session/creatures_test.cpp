@@ -86,7 +86,7 @@ class Creatures : public ::testing::Test {
   }
   static std::vector<std::string> target_ids() {
     std::vector<std::string> ids;
-    for (const TARGET_CANDIDATE& c : target_candidates()) ids.push_back(c.click_id);
+    for (const TARGET_CANDIDATE& c : target_candidates()) ids.push_back(c.id);
     return ids;
   }
   // Sprites placed since the last frame, opaque and blended.
@@ -188,8 +188,8 @@ TEST_F(Creatures, PlatesGoToNpcsBossesNearAndHurtCreaturesAndEveryOneIsATarget) 
   const TARGET_CANDIDATE& far = target_candidates()[1];
   EXPECT_EQ(far.name, "Far");
   EXPECT_FLOAT_EQ(far.distance, 11.5f);
-  EXPECT_FLOAT_EQ(far.focus_x, 0.5f);
-  EXPECT_FLOAT_EQ(far.world[0], 12.5f);
+  EXPECT_FLOAT_EQ(far.player_x, 0.5f);
+  EXPECT_FLOAT_EQ(far.feet[0], 12.5f);
   EXPECT_FLOAT_EQ(far.height, 1.8f);
   EXPECT_TRUE(target_candidates()[3].npc);
   EXPECT_TRUE(target_candidates()[0].hostile);

@@ -40,10 +40,12 @@ class LandMeadow : public ::testing::Test {
               0);
   }
 
-  // The share of pixels in the window's lower half that are red ground.
+  // The share of pixels in the window's lower half that are red ground,
+  // above the HUD's band at the foot (the bottom bar, the skill bar and
+  // its leaf frame take the last 90 rows).
   static double red_share(const SHOT& shot) {
     int red_ones = 0, all = 0;
-    for (int y = shot.height / 2; y < shot.height; y += 6)
+    for (int y = shot.height / 2; y < shot.height - 90; y += 6)
       for (int x = 0; x < shot.width; x += 6) {
         uint32_t c = shot.at(x, y);
         red_ones += red(c) > green(c) + 60 && red(c) > blue(c) + 60;

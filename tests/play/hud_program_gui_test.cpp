@@ -1,0 +1,115 @@
+// The HUD of the program itself, from outside under Xvfb: logged in to the
+// scripted world, the unit card's bars stand at the top left and "1" sends
+// the first slot's command.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "../world/window_shot.h"
+
+namespace y3d::test {
+namespace {
+
+bool near_colour(uint32_t c, uint32_t want, int tolerance) {
+  for (int shift : {0, 8, 16})
+    if (std::abs((int)((c >> shift) & 255) - (int)((want >> shift) & 255)) > tolerance) return false;
+  return true;
+}
+
+// Pixels of that colour inside the rectangle.
+int count_colour(const SHOT& s, uint32_t want, int tolerance, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1 && y < s.height; y++)
+    for (int x = x0; x < x1 && x < s.width; x++) n += near_colour(s.at(x, y), want, tolerance);
+  return n;
+}
+
+class HudProgram : public ::testing::Test {
+ protected:
+  std::string dir;
+  void SetUp() override {
+    char tmpl[] = "/tmp/y3d-hud.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "/config/yorvane'").c_str()), 0);
+  }
+  void TearDown() override {
+    std::string pid = slurp(dir + "/pid");
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    if (!pid.empty())
+      std::system(("pkill -TERM -P " + pid + "; for i in $(seq 100); do kill -0 " + pid +
+                   " 2>/dev/null || break; sleep 0.1; done; pkill -KILL -P " + pid + " 2>/dev/null; kill " + pid +
+                   " 2>/dev/null")
+                      .c_str());
+    if (!HasFailure()) std::system(("rm -rf '" + dir + "'").c_str());
+  }
+  bool start(const std::string& settings) {
+    std::ofstream(dir + "/config/yorvane/settings.txt") << settings;
+    std::ofstream(dir + "/run.sh") << "export XDG_CONFIG_HOME='" << dir
+                                   << "/config' MESA_GLES_VERSION_OVERRIDE=3.0 Y3D_WORLD_QUERY='hud=on&far=none'\n"
+                                   << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --record '"
+                                   << dir << "/record' --login --run '" Y3D_BINARY_DIR
+                                   << "/yorvane3d' --gles --size=1280x720 >'" << dir << "/out' 2>'" << dir
+                                   << "/err' &\n"
+                                   << "echo $! >'" << dir << "/pid'\n";
+    std::system(("bash '" + dir + "/run.sh'").c_str());
+    return std::system("timeout 180 sh -c 'until xdotool search --name \"frames a second\" >/dev/null 2>&1; do sleep "
+                       "0.2; done'") == 0;
+  }
+  static void keys(const std::string& names) {
+    std::system(("W=$(xdotool search --name 'Yorvane' | head -1); xdotool windowfocus --sync $W key --delay 80 " + names)
+                    .c_str());
+  }
+  bool file_holds(const std::string& name, const std::string& text) {
+    for (int i = 0; i < 600; i++) {
+      if (slurp(dir + "/" + name).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  template <typename DONE>
+  SHOT shot_until(DONE done) {
+    SHOT shot;
+    for (int i = 0; i < 120; i++) {
+      shot = shoot_window("Yorvane", dir + "/shot.xwd");
+      if (shot.width == 1280 && shot.height == 720 && done(shot)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return shot;
+  }
+};
+
+TEST_F(HudProgram, CardRingAndSlotsFromOutside) {
+  // The stats name the player Aldric; the ring stays still to be measured.
+  ASSERT_TRUE(start("skill_bar=aldric|Fire Bolt|||||||||\nmotion=reduce\n")) << slurp(dir + "/err");
+  ASSERT_TRUE(file_holds("record", "\"event\": \"entered\"")) << slurp(dir + "/err");
+
+  // The unit card at the top left: its health bar is green (61 of 84), its
+  // mana bar blue; the rest of the health track is the dark track.
+  const int card[4] = {8, 34, 270, 200};
+  auto card_shows = [&](const SHOT& s) {
+    return count_colour(s, 0x3CCF74, 28, card[0], card[1], card[2], card[3]) > 60 &&
+           count_colour(s, 0x4A8EE0, 28, card[0], card[1], card[2], card[3]) > 30 &&
+           count_colour(s, 0x0C1210, 6, card[0], card[1], card[2], card[3]) > 30;
+  };
+  SHOT shot = shot_until(card_shows);
+  ASSERT_EQ(shot.width, 1280) << slurp(dir + "/err");
+  if (!card_shows(shot)) {
+    std::ofstream ppm(dir + "/card.ppm", std::ios::binary);
+    ppm << "P6\n1280 720\n255\n";
+    for (uint32_t c : shot.pixels) ppm << (char)(c >> 16) << (char)(c >> 8) << (char)c;
+  }
+  EXPECT_TRUE(card_shows(shot)) << "health " << count_colour(shot, 0x3CCF74, 28, card[0], card[1], card[2], card[3])
+                                << ", mana " << count_colour(shot, 0x4A8EE0, 28, card[0], card[1], card[2], card[3]);
+
+  keys("1");
+  EXPECT_TRUE(file_holds("record", R"({\"t\":\"cmd\",\"text\":\"cast Fire Bolt\"})")) << slurp(dir + "/record");
+}
+
+}  // namespace
+}  // namespace y3d::test
