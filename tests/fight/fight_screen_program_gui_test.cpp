@@ -26,14 +26,17 @@ int middle_brightness(const SHOT& s) {
   return (int)(sum / n);
 }
 
-// Pixels of a health bar's dark track in the column at x0..x1 under the top bar.
-int track_pixels(const SHOT& s, int x0, int x1) {
+bool track_colour(uint32_t c) {
+  return std::abs(red(c) - 0x0C) <= 3 && std::abs(green(c) - 0x12) <= 3 && std::abs(blue(c) - 0x10) <= 3;
+}
+
+// Pixels of a health bar's dark track in the column at x0..x1 under the top
+// bar that were not such a track before the fight: the HUD's unit card, which
+// stands in the party's column in the world, has bars with the same track.
+int new_track_pixels(const SHOT& s, const SHOT& before, int x0, int x1) {
   int n = 0;
   for (int y = 40; y < 200; y++)
-    for (int x = x0; x < x1; x++) {
-      uint32_t c = s.at(x, y);
-      if (std::abs(red(c) - 0x0C) <= 3 && std::abs(green(c) - 0x12) <= 3 && std::abs(blue(c) - 0x10) <= 3) n++;
-    }
+    for (int x = x0; x < x1; x++) n += track_colour(s.at(x, y)) && !track_colour(before.at(x, y));
   return n;
 }
 
@@ -74,19 +77,18 @@ TEST(FightScreenProgram, TheFightAsAPlayerMeetsIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
   }
   ASSERT_EQ(before.width, 1280) << slurp(dir + "/err");
-  const int party_before = track_pixels(before, 8, 250), foes_before = track_pixels(before, 1030, 1272);
 
   // Pictures as they come until the plates stand in both columns, then for
   // some seconds more: the opening's darkest middle against the settled one.
   int darkest = 1000, settled = 0, party = 0, foes = 0;
-  auto plates = [&] { return party >= party_before + 100 && foes >= foes_before + 100; };
+  auto plates = [&] { return party >= 100 && foes >= 100; };
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   std::chrono::steady_clock::time_point seen{};
   while (std::chrono::steady_clock::now() < give_up) {
     SHOT s = shoot_window("Yorvane", dir + "/shot.xwd");
     if (s.width != 1280) continue;
-    party = track_pixels(s, 8, 250);
-    foes = track_pixels(s, 1030, 1272);
+    party = new_track_pixels(s, before, 8, 250);
+    foes = new_track_pixels(s, before, 1030, 1272);
     if (!plates()) continue;
     if (seen == std::chrono::steady_clock::time_point{}) seen = std::chrono::steady_clock::now();
     const int b = middle_brightness(s);

@@ -35,18 +35,23 @@ class LandMeadow : public ::testing::Test {
     std::ofstream(dir + "/land.bin", std::ios::binary).write((const char*)file.bytes.data(), (long)file.bytes.size());
     // The program finds its data beside its own file, so it is copied, not linked.
     ASSERT_EQ(std::system(("cp '" Y3D_BINARY_DIR "/yorvane3d' '" + dir + "/' && ln -s '" Y3D_BINARY_DIR
-                           "/ui_font.bin' '" + dir + "/ui_font.bin' && mkdir '" + dir + "/config'")
+                           "/ui_font.bin' '" + dir + "/ui_font.bin' && mkdir -p '" + dir + "/config/yorvane'")
                               .c_str()),
               0);
+    // The interface runs small (and without the side column a view so wide
+    // in its units would bring), so the HUD keeps to the edges and corners.
+    std::ofstream(dir + "/config/yorvane/settings.txt") << "side_shown=0\n";
   }
 
   // The share of pixels in the window's lower half that are red ground,
-  // above the HUD's band at the foot (the bottom bar, the skill bar and
-  // its leaf frame take the last 90 rows).
+  // where the small interface leaves the picture bare: above its foot band
+  // (the bottom bar and the skill bar) and beside the chat panel at the
+  // lower left.
   static double red_share(const SHOT& shot) {
     int red_ones = 0, all = 0;
-    for (int y = shot.height / 2; y < shot.height - 90; y += 6)
+    for (int y = shot.height / 2; y < shot.height - 30; y += 6)
       for (int x = 0; x < shot.width; x += 6) {
+        if (x < shot.width / 4 && y >= shot.height * 2 / 3) continue;
         uint32_t c = shot.at(x, y);
         red_ones += red(c) > green(c) + 60 && red(c) > blue(c) + 60;
         all++;
@@ -54,9 +59,16 @@ class LandMeadow : public ::testing::Test {
     return all ? (double)red_ones / all : 0;
   }
 
+  // The sky above, under the top bar.
+  static bool sky_on_top(const SHOT& shot) {
+    uint32_t top = shot.at(shot.width / 2, 40);
+    return blue(top) > red(top);
+  }
+
   // Runs the program logged in to the scripted world until its window shows
-  // mostly red ground (or three minutes pass: a loaded machine starts
-  // lavapipe slowly); answers the last picture.
+  // mostly red ground under the sky (or three minutes pass: a loaded machine
+  // starts lavapipe slowly, and the camera settles behind the player);
+  // answers the last picture.
   SHOT run(const char* renderer_option, const char* renderer_name) {
     std::string script = dir + "/run.sh";
     // No far land: its hills, once they arrive, stand where the sky is checked.
@@ -64,7 +76,7 @@ class LandMeadow : public ::testing::Test {
                           << "/config' MESA_GLES_VERSION_OVERRIDE=3.0 Y3D_WORLD_QUERY=far=none\n"
                           << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --record '" << dir
                           << "/record' --login --run '" << dir
-                          << "/yorvane3d' --size=480x360 " << renderer_option << " >'" << dir << "/out' 2>'" << dir
+                          << "/yorvane3d' --size=480x360 --scale=0.3 " << renderer_option << " >'" << dir << "/out' 2>'" << dir
                           << "/err' &\n"
                           << "echo $! >'" << dir << "/pid'\n";
     std::system(("bash '" + script + "'").c_str());
@@ -73,7 +85,7 @@ class LandMeadow : public ::testing::Test {
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(180)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       shot = shoot_window(std::string("Yorvane - ") + renderer_name, dir + "/shot.xwd");
-      if (shot.width > 0 && red_share(shot) > 0.4) break;
+      if (shot.width > 0 && red_share(shot) > 0.4 && sky_on_top(shot)) break;
     }
     std::string pid = slurp(dir + "/pid");
     while (!pid.empty() && (pid.back() == '\n')) pid.pop_back();
@@ -95,8 +107,7 @@ class LandMeadow : public ::testing::Test {
     EXPECT_GT(red_share(shot), 0.4) << renderer << (viewed ? ": the view was asked for; " : ": no view was asked for; ")
                                     << slurp(dir + "/err");
     // The sky above, under the top bar, stays the sky.
-    uint32_t top = shot.at(shot.width / 2, 40);
-    EXPECT_GT(blue(top), red(top)) << renderer;
+    EXPECT_TRUE(sky_on_top(shot)) << renderer;
   }
 };
 
