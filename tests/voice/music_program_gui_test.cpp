@@ -34,7 +34,9 @@ class MusicProgram : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
     ASSERT_EQ(std::system(("mkdir -p '" + dir + "/config/yorvane'").c_str()), 0);
-    // No picture: frames stay quick, so the fight is heard as it is timed.
+    // The text view is enough here; the fight music's wait is counted in
+    // frames, so the fight comes late enough (below) that the software
+    // renderer's first frames, which build its shaders, are behind it.
     std::ofstream(dir + "/config/yorvane/settings.txt") << "view_picture=none\n";
   }
   void TearDown() override {
@@ -64,7 +66,7 @@ class MusicProgram : public ::testing::Test {
 TEST_F(MusicProgram, TheEntryRoomAndAFightAsTheWorldHearsThemAndAsTheyPlay) {
   std::ofstream(dir + "/run.sh") << "export XDG_CONFIG_HOME='" << dir << "/config' MESA_GLES_VERSION_OVERRIDE=3.0"
                                  << " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" << dir << "/audio.raw'"
-                                 << " Y3D_WORLD_QUERY=skirmish=3\n"
+                                 << " Y3D_WORLD_QUERY=skirmish=8\n"
                                  << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --login"
                                  << " --record '" << dir << "/record' --run '" Y3D_BINARY_DIR "/yorvane3d' --gles"
                                  << " --size=640x360 >'" << dir << "/out' 2>'" << dir << "/err' &\n"
@@ -72,7 +74,7 @@ TEST_F(MusicProgram, TheEntryRoomAndAFightAsTheWorldHearsThemAndAsTheyPlay) {
   ASSERT_EQ(std::system(("bash '" + dir + "/run.sh'").c_str()), 0);
   // Entry brings the room by day and then the clock at dusk: night music,
   // asked for again as ".wav" once no ".m4a" was found. The skirmish begins
-  // 3 s after the world served that music and ends 4 s later with victory;
+  // 8 s after the world served that music and ends 4 s later with victory;
   // the room's music comes back.
   bool done = false;
   for (int i = 0; i < 1800 && !done; i++) {
