@@ -32,6 +32,7 @@ struct TARGETS {
   double frame = -1;  // the session tick the list was offered in
   std::string id;
   double panel_time = -1;  // ms; -1 while the world view was last off
+  int64_t panel_frame = -1;  // the interface frame the panel last ran in
   float ring_pulse = 1;
 };
 
@@ -78,11 +79,15 @@ bool same_ignoring_case(const std::string& a, const char* b) {
   return true;
 }
 
-// The panel ran with the world view on within the last half second, and
-// nothing else has the keys.
+// The panel ran with the world view on within the last half second, or in
+// the latest frame however long ago it was (a machine drawing under two
+// frames a second would otherwise never let a key through), and nothing
+// else has the keys.
 bool keys_reach_panel() {
-  const double t = targets().panel_time;
-  if (t < 0 || ui_now() * 1000 - t >= 500) return false;
+  const TARGETS& targets_now = targets();
+  const double t = targets_now.panel_time;
+  if (t < 0) return false;
+  if (ui_now() * 1000 - t >= 500 && targets_now.panel_frame != ui_frame_number()) return false;
   return !ui_editing_any() && !menu_is_open() && !settings_is_open();
 }
 
@@ -253,6 +258,7 @@ void draw_target_panel(bool world_view) {
     return;
   }
   t.panel_time = ui_now() * 1000;
+  t.panel_frame = ui_frame_number();
   if (t.id.empty()) return;
   const TARGET_CANDIDATE* c = find_target();
   if (!c || c->distance > 24) {

@@ -1,5 +1,6 @@
 // The HUD of the program itself, from outside under Xvfb: logged in to the
-// scripted world, the unit card's bars stand at the top left and "1" sends
+// scripted world, the unit card's bars stand at the top left, Tab puts the
+// gold ring under a creature and the interact key attacks it, and "1" sends
 // the first slot's command.
 #include <gtest/gtest.h>
 
@@ -106,6 +107,18 @@ TEST_F(HudProgram, CardRingAndSlotsFromOutside) {
   }
   EXPECT_TRUE(card_shows(shot)) << "health " << count_colour(shot, 0x3CCF74, 28, card[0], card[1], card[2], card[3])
                                 << ", mana " << count_colour(shot, 0x4A8EE0, 28, card[0], card[1], card[2], card[3]);
+
+  // Tab picks the nearest creature: the ring's gold core (still, with motion
+  // reduced) stands in the picture between the HUD's cards; the world's
+  // bindings make "e" the interact key.
+  const int view[4] = {360, 120, 1000, 640};
+  auto gold = [&](const SHOT& s) { return count_colour(s, 0xF2D878, 24, view[0], view[1], view[2], view[3]); };
+  const int gold_before = gold(shot);
+  keys("Tab");
+  SHOT ringed = shot_until([&](const SHOT& s) { return gold(s) > gold_before + 60; });
+  EXPECT_GT(gold(ringed), gold_before + 60) << "no ring after Tab; " << slurp(dir + "/err");
+  keys("e");
+  EXPECT_TRUE(file_holds("record", R"({\"t\":\"cmd\",\"text\":\"attack )")) << slurp(dir + "/record");
 
   keys("1");
   EXPECT_TRUE(file_holds("record", R"({\"t\":\"cmd\",\"text\":\"cast Fire Bolt\"})")) << slurp(dir + "/record");

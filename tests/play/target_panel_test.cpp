@@ -211,9 +211,20 @@ TEST_F(TargetPanel, KeysAndWhatClearsTheTarget) {
   EXPECT_FALSE(target_keys("Tab"));
   reset_keys();
 
-  // The panel must have run in the last half second.
+  // The panel must have run in the last half second, or in the latest
+  // frame: a machine drawing a frame in 0.6 s still takes the keys.
   h::fake_time() += 0.6;
-  EXPECT_FALSE(target_keys("f"));
+  EXPECT_TRUE(target_keys("f"));
+  outbox();
+  frame();
+  session().last_tick += 0.016;
+  h::fake_time() += 0.016;
+  for (const TARGET_CANDIDATE& c : world) add_target_candidate(c);
+  ui.frame([] {});
+  EXPECT_TRUE(target_keys("f")) << "a frame without the panel 0.016 s after it";
+  outbox();
+  h::fake_time() += 0.6;
+  EXPECT_FALSE(target_keys("f")) << "a frame without the panel, and the panel 0.6 s old";
   frame();
   EXPECT_TRUE(target_keys("f"));
   outbox();
