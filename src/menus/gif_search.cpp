@@ -106,6 +106,8 @@ void tile(size_t index, float cw) {
   pad(t, 2, 2, 0, 0);
   t.role = ROLE_BUTTON;
   t.name = r.title.c_str();
+  // The line being typed stays in edit, so Enter sends it with the GIF.
+  t.keeps_focus = 1;
   fill(t, HUE_HEADING, 0.10f);
   outline(t, HUE_HEADING, (state & (UI_HOVERED | UI_FOCUSED)) ? 1 : 0, 2);
   t.radius = 8;

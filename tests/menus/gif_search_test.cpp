@@ -323,12 +323,15 @@ TEST_F(GifSearch, SizesThatAreNoSizesReadAsTwoHundredAndTilesStayBounded) {
 }
 
 TEST_F(GifSearch, ATileChosenClosesThePickerAndGoesWithTheNextLine) {
+  frames(1);
+  ui_start_editing(line_field);
   open_gifs();
   ASSERT_TRUE(frames_until([] { return gif_results().size() >= 24 && stills_settled(); }));
   const int picture = gif_results()[1].picture;
   ASSERT_GE(picture, 0);
   h::click_named("GIF 1");
   frames(3);
+  EXPECT_TRUE(ui_editing(line_field)) << "Enter sends the line being typed with the GIF";
   EXPECT_FALSE(picker_is_open());
   ASSERT_TRUE(gif_is_chosen());
   EXPECT_EQ(chosen_gif_url(), "https://gifs.example/g/trending/1");
