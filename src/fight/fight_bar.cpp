@@ -182,7 +182,7 @@ void action_buttons(double now) {
     if (i % 2 == 0) open_pair_row();
     const BAR_ACTION& a = actions[i];
     const UI_ID id = ui_id(a.id);
-    if (bar_button(id, a.label, a.opens_list, a.disabled || !mine_now) && !clicked) clicked = &a;
+    if (bar_button(id, a.label, a.opens_list, a.disabled || !mine_now) && !clicked && !dragged_from(id)) clicked = &a;
     if (a.kind == 0 || a.kind == 3 || a.kind == 6 || a.kind == 8) drag_from(id, a.label, -1);
     if (i % 2 == 1 || i + 1 == actions.size()) {
       if (i % 2 == 0) empty_half();
@@ -346,7 +346,7 @@ void skills_rows(const std::string& chosen, uint32_t& n) {
       k.note = skill.why.empty() ? "not now" : skill.why;
     const bool clicked = choice_button(id, skill.name.c_str(), k.note.c_str(), false);
     if (!skill.name.empty()) drag_from(id, skill.name, -1);
-    if (clicked && skill.ok) {
+    if (clicked && skill.ok && !dragged_from(id)) {
       use_skill_from_bar(skill);
       return;  // the list closed or an aim began
     }

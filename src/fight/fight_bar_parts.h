@@ -63,6 +63,8 @@ void drag_to_skill_bar();
 void draw_fight_squares(bool display_only);
 // Starts a drag of the element when the pointer holds it down.
 void drag_from(UI_ID element, const std::string& text, int32_t source_slot);
+// A drag that showed ends in a drop, not in a click of its source.
+bool dragged_from(UI_ID element);
 // The walk command from my square to (x, y); empty when no single command
 // reaches it exactly.
 std::string walk_command(int32_t from_x, int32_t from_y, int32_t x, int32_t y);

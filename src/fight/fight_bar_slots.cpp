@@ -94,6 +94,11 @@ void drag_from(UI_ID element, const std::string& text, int32_t source_slot) {
   d.dragging = false;
 }
 
+bool dragged_from(UI_ID element) {
+  const FIGHT_BAR_DRAG& d = fight_bar_state().drag;
+  return d.dragging && d.source_element == element;
+}
+
 void fight_skill_bar() {
   FIGHT_BAR_STATE& s = fight_bar_state();
   const bool mine = my_turn();
@@ -132,12 +137,14 @@ void fight_skill_bar() {
     TEXT_STYLE nt = text_look("title", 8, 0x8B9490);
     ui_text(number, &nt);
     ui_close();
-    TEXT_STYLE t = text_look("title", 11, GOLD);
-    ui_text(slot_short_form(text).c_str(), &t);
+    if (!text.empty()) {
+      TEXT_STYLE t = text_look("title", 11, GOLD);
+      ui_text(slot_short_form(text).c_str(), &t);
+    }
     ui_close();
     if (text.empty()) continue;
     drag_from(id, text, (int32_t)i);
-    if (ui_clicked(id) && mine) use_fight_slot(text);
+    if (ui_clicked(id) && mine && !dragged_from(id)) use_fight_slot(text);
   }
   const UI_ID other = ui_id("fb_slot_other");
   STYLE o;

@@ -13,6 +13,8 @@
 #include "fight/fight_bar.h"
 #include "fight/fight_bar_parts.h"
 #include "fight_fixture.h"
+#include "play/skill_bar.h"
+#include "session/sheet.h"
 #include "ui/ui_access.h"
 
 namespace {
@@ -504,6 +506,92 @@ TEST_F(FightBar, HoverCardDescribesTheFighter) {
   bool tip = false;
   for (int i = 0; i < ui_access_count(); i++) tip = tip || ui_access_item(i).role == ROLE_TOOL_TIP;
   EXPECT_TRUE(tip);
+}
+
+std::string slots_text() {
+  std::string out;
+  for (const std::string& t : skill_bar_slots()) out += t + "|";
+  return out;
+}
+
+TEST_F(FightBar, SkillBarSlotsDragsAndClicks) {
+  json::VALUE stats;
+  const std::string me = R"({"t":"stats","name":"Wren"})";
+  ASSERT_TRUE(json::parse(me.data(), me.size(), stats));
+  on_sheet_message(stats);
+  ASSERT_TRUE(set_skill_bar_slots({"Guard", "", "Fire Bolt", "Howl", "", "", "Mend", "", "", "\xC3\x89lan vital"}));
+  offer(snapshot(you(true, 2, false, TWO_ITEMS)));
+  frames(2);
+  auto slot = [](uint32_t i) { return ui_id_indexed("fb_slot", i); };
+  struct LOOK {
+    uint32_t slot;
+    const char* name;
+    std::vector<std::string> texts;
+  } looks[] = {{0, "Guard", {"1", "G"}},       {1, "Empty slot", {"2"}},
+               {2, "Fire Bolt", {"3", "FB"}},  {9, "\xC3\x89lan vital", {"0", "\xC3\x89V"}}};
+  for (const LOOK& l : looks) {
+    const ELEMENT* e = h::element(slot(l.slot));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->name, l.name);
+    std::vector<std::string> texts;
+    for (const ELEMENT* t : h::texts_below(slot(l.slot))) texts.push_back(t->text);
+    EXPECT_EQ(texts, l.texts) << l.name;
+  }
+  EXPECT_TRUE(h::same_colour(h::element(slot(1))->style.background, 0x0D2419, 0.55f)) << "an empty slot is dimmer";
+
+  // A drag from (source) to (target) in pointer steps; the label's text shows while it is under way.
+  auto count = [](const char* text) {
+    int n = 0;
+    for (const ELEMENT* e : h::UI_HARNESS::texts()) n += e->text == text;
+    return n;
+  };
+  auto drag = [&](const h::RECT& from, const h::RECT& to, const char* label) {
+    const int steady_count = count(label);
+    h::move(from.cx(), from.cy());
+    frame();
+    h::press(from.cx(), from.cy());
+    frames(2);
+    h::move(from.cx() + 5, from.cy());
+    frames(2);
+    EXPECT_EQ(count(label), steady_count) << "no label within 8 units: " << label;
+    EXPECT_FALSE(fight_bar_state().drag.dragging);
+    h::move((from.cx() + to.cx()) / 2, to.cy() - 40);
+    frames(2);
+    h::move(to.cx(), to.cy());
+    frames(2);
+    EXPECT_EQ(count(label), steady_count + 1) << "the label follows the pointer: " << label;
+    h::release(to.cx(), to.cy());
+    frames(3);
+  };
+  drag(h::rect(slot(2)), h::rect(slot(6)), "Fire Bolt");
+  EXPECT_EQ(slots_text(), "Guard||Mend|Howl|||Fire Bolt|||\xC3\x89lan vital|") << "slots 3 and 7 swap";
+  drag(h::rect(ui_id("fb_attack")), h::rect(slot(6)), "Attack");
+  EXPECT_EQ(slots_text(), "Guard||Mend|Howl|||Attack|||\xC3\x89lan vital|") << "a button replaces slot 7 alone";
+  const std::string steady = slots_text();
+  const h::RECT third = h::rect(slot(2));
+  drag(third, h::RECT{third.x, third.y + 60, third.w, third.h}, "Mend");
+  EXPECT_EQ(slots_text(), steady) << "dropped off the bar";
+  drag(third, third, "Mend");
+  EXPECT_EQ(slots_text(), steady) << "dropped on its own slot";
+  EXPECT_EQ(drain(), EVENTS{}) << "a drag is no click";
+
+  // A short press is a click; an empty slot does nothing.
+  h::click(slot(0));
+  frames(3);
+  EXPECT_EQ(drain(), (EVENTS{{0, "guard"}}));
+  h::click(slot(1));
+  frames(3);
+  EXPECT_TRUE(drain().empty());
+  h::click(slot(3));
+  frames(3);
+  EXPECT_EQ(drain(), (EVENTS{{0, "skill Howl"}})) << "a name no skill of mine has is sent as it is";
+  EXPECT_EQ(slots_text(), steady);
+  // Off my turn the slots answer nothing.
+  offer(snapshot(you(false, 2, false, TWO_ITEMS), "wolf#1"));
+  frames(2);
+  h::click(slot(0));
+  frames(3);
+  EXPECT_TRUE(drain().empty());
 }
 
 }  // namespace
