@@ -1,6 +1,9 @@
 // The name plates drawn over the figures.
 #pragma once
+#include <string>
+
 #include "session/creatures.h"
+#include "ui/draw_list.h"
 
 namespace y3d {
 
@@ -8,5 +11,24 @@ namespace y3d {
 void name_plates(const PLATE_LABEL& label, double now);
 // Forgets the bar values the plates remember between frames.
 void clear_plate_bars();
+
+// The value a bar shows this frame, eased from the one it showed last under
+// the memory key toward target (0..1); fast for the bars, not for the
+// health trail. A key first seen, or not updated for a minute, starts at
+// its target.
+float ease_plate_value(const std::string& key, bool fast, float target, double now);
+
+// The bars' three colours: light, mid, dark.
+struct PLATE_PALETTE {
+  uint32_t light, mid, dark;
+};
+extern const PLATE_PALETTE PLATE_HOSTILE, PLATE_HEALTHY, PLATE_HURT, PLATE_LOW, PLATE_SPIRIT, PLATE_STAMINA;
+
+// One rounded bar: track, trail (slow above fast), fill and highlight.
+void draw_plate_bar(const PLATE_PALETTE& palette, float x, float y, float w, float h, float fast, float slow);
+// Text with a dark outline r pixels wide; its top lies 0.72 size above
+// the baseline.
+void draw_outlined_text(int font, const char* text, float size, float x, float baseline, const COLOUR& colour,
+                        float r);
 
 }  // namespace y3d
