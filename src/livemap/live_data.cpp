@@ -189,37 +189,40 @@ void take_live_reply() {
 
 void take_bestiary_reply() {
   json::VALUE reply;
-  if (take_reply(cycle.bestiary_job, reply)) {
-    cycle.bestiary.clear();
-    for (const json::VALUE& e : list_items(reply)) {
-      BESTIARY_ENTRY b;
-      b.id = member_text(e, "id", "");
-      if (b.id.empty()) continue;
-      b.level = value_text(e.get("level"));
-      b.category = member_text(e, "category", "");
-      b.boss = e.get("boss").truthy();
-      b.tag = member_text(e, "tag", "");
-      b.region = member_text(e, "region", "");
-      b.long_text = member_text(e, "long", "");
-      b.hp = value_text(e.get("hp"));
-      b.xp = value_text(e.get("xp"));
-      b.gold = value_text(e.get("gold"));
-      b.skills = member_texts(e, "skills");
-      const json::ITEMS& places = list_items(e.get("places"));
-      if (!places.empty()) b.place = text_or(places[0], "");
-      for (const json::VALUE& loot : list_items(e.get("loot"))) {
-        b.loot_names.push_back(member_text(loot, "name", ""));
-        b.loot_chances.push_back(value_text(loot.get("chance")));
-      }
-      std::string id = b.id;
-      cycle.bestiary[id] = std::move(b);
-    }
-  }
+  if (take_reply(cycle.bestiary_job, reply)) read_bestiary_reply(reply);
   cycle.bestiary_done = true;
   cycle.bestiary_job = 0;
 }
 
 }  // namespace
+
+void read_bestiary_reply(const json::VALUE& reply) {
+  cycle.bestiary.clear();
+  for (const json::VALUE& e : list_items(reply)) {
+    BESTIARY_ENTRY b;
+    b.id = member_text(e, "id", "");
+    if (b.id.empty()) continue;
+    b.level = value_text(e.get("level"));
+    b.category = member_text(e, "category", "");
+    b.boss = e.get("boss").truthy();
+    b.tag = member_text(e, "tag", "");
+    b.region = member_text(e, "region", "");
+    b.long_text = member_text(e, "long", "");
+    b.hp = value_text(e.get("hp"));
+    b.xp = value_text(e.get("xp"));
+    b.gold = value_text(e.get("gold"));
+    b.skills = member_texts(e, "skills");
+    const json::ITEMS& places = list_items(e.get("places"));
+    if (!places.empty()) b.place = text_or(places[0], "");
+    for (const json::VALUE& loot : list_items(e.get("loot"))) {
+      b.loot_names.push_back(member_text(loot, "name", ""));
+      b.loot_chances.push_back(value_text(loot.get("chance")));
+    }
+    std::string id = b.id;
+    cycle.bestiary[id] = std::move(b);
+  }
+  cycle.bestiary_done = true;
+}
 
 void read_live_reply(const json::VALUE& reply) {
   if (reply.kind != 5) return;

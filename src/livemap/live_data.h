@@ -126,6 +126,8 @@ uint64_t next_area_use();
 // Replaces the live state by a parsed "api/map/live" reply (an object; any
 // other kind changes nothing).
 void read_live_reply(const json::VALUE& reply);
+// Replaces the bestiary by a parsed "bestiary.json" reply and marks it done.
+void read_bestiary_reply(const json::VALUE& reply);
 // Replaces the list by one entry per element of the array (or object).
 void read_live_list(const json::VALUE& list, std::vector<LIVE_ENTITY>& out);
 // A number as "%g", a string as itself, anything else empty.

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <utility>
 
+#include "livemap/creature_card.h"
 #include "livemap/live_data.h"
 #include "livemap/map_canvas.h"
 #include "livemap/map_controls.h"
 #include "livemap/map_view.h"
+#include "livemap/travel_menu.h"
 #include "ui/chrome.h"
 #include "ui/ui_input.h"
 #include "ui/font_pack.h"
@@ -201,7 +203,10 @@ void show_zone(int32_t zone) {
   window.lands_menu_open = false;
 }
 
-void close_card_and_travel() { set_creature_card_open(false); }
+void close_card_and_travel() {
+  close_creature_card();
+  close_travel_menu();
+}
 
 void toolbar(bool has_placements) {
   const WORLD_MAP& m = world_map();

@@ -10,7 +10,9 @@ namespace y3d {
 // "Zoom out" at its fitted size goes back to the world view in the window.
 void draw_map_controls(const MAP_ZONE* zone, float width, float height);
 
-// The zone view of the selected level in width × height UI units.
-void draw_zone_view(const MAP_ZONE& zone, float width, float height, double now);
+// The zone view of the selected level in width × height UI units: zone is
+// the selected zone of the view being drawn (the window's, or the embedded
+// map's while it draws).
+void draw_zone_view(MAP_ZONE& zone, float width, float height, double now);
 
 }  // namespace y3d

@@ -45,12 +45,6 @@ struct COLOUR_TABLE {
 };
 const COLOUR_TABLE colours;
 
-uint32_t plan_colour(int32_t v, bool dungeon) {
-  int32_t u = v >= 'A' && v <= 'Z' ? v + 32 : v;
-  if (dungeon && u == 'v') return 0x12141C;
-  if (dungeon && u == '5') return 0x7C7F96;
-  return u >= 0 && u < COLOUR_CODES ? colours.rgb[u] : GREY;
-}
 
 // ---- Pixels ----
 
@@ -552,6 +546,13 @@ void hang_floating_part(MAP_ZONE& z, const std::vector<float>& read) {
 }
 
 }  // namespace
+
+uint32_t plan_colour(int32_t v, bool dungeon) {
+  int32_t u = v >= 'A' && v <= 'Z' ? v + 32 : v;
+  if (dungeon && u == 'v') return 0x12141C;
+  if (dungeon && u == '5') return 0x7C7F96;
+  return u >= 0 && u < COLOUR_CODES ? colours.rgb[u] : GREY;
+}
 
 ZONE_PICTURES& zone_pictures(MAP_ZONE& zone) {
   ZONE_PICTURES& e = cache[zone.id];

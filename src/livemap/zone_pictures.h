@@ -69,6 +69,9 @@ void forget_zone_pictures(const std::string& zone_id);
 // Releases and removes every entry.
 void forget_all_zone_pictures();
 
+// 0xRRGGBB of a plan cell's code point (a cave's dark rock and floor apart).
+uint32_t plan_colour(int32_t code, bool dungeon);
+
 // Fills the zone's derived heights the first time: lakes levelled to their
 // shores, ledges raised to their neighbours, and the floating part's
 // underside. Later calls return at once.
