@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "base/settings.h"
@@ -16,8 +17,10 @@
 namespace y3d {
 namespace {
 
+// Kinds are string views: every story line is looked up in these tables
+// each frame, and a length compared first rules most rows out.
 struct KIND_COLOUR {
-  const char* kind;
+  std::string_view kind;
   uint32_t rgb;
   float alpha;
 };

@@ -254,16 +254,35 @@ bool load_ui_fonts(const uint8_t* bytes, size_t length) {
 
 uint64_t font_pack_generation() { return tables().generation; }
 
-int font_index(const char* name) {
-  if (!name) return -1;
+namespace {
+
+int find_font(const char* name) {
   const std::vector<FONT>& fonts = tables().fonts;
-  if (std::strcmp(name, "body") == 0 && setting_text("text_style") == "mono") {
-    for (size_t i = 0; i < fonts.size(); i++)
-      if (fonts[i].name == "mono") return (int)i;
-  }
   for (size_t i = 0; i < fonts.size(); i++)
     if (fonts[i].name == name) return (int)i;
   return -1;
+}
+
+}  // namespace
+
+int font_index(const char* name) {
+  if (!name) return -1;
+  if (std::strcmp(name, "body") != 0) return find_font(name);
+  // Most text of a frame asks for "body": its answer is kept while the
+  // pack and the settings are the ones it was found with.
+  static uint64_t pack_seen = UINT64_MAX;
+  static uint32_t settings_seen = 0;
+  static int body = -1;
+  const uint64_t pack = font_pack_generation();
+  const uint32_t settings = settings_generation();
+  if (pack != pack_seen || settings != settings_seen) {
+    body = -1;
+    if (setting_text("text_style") == "mono") body = find_font("mono");
+    if (body < 0) body = find_font("body");
+    pack_seen = pack;
+    settings_seen = settings;
+  }
+  return body;
 }
 
 int image_index(const char* name) {

@@ -34,6 +34,7 @@ struct TEXT_MEASURE {
   uint64_t fonts = 0;  // font_pack_generation() when measured
   std::vector<TEXT_WORD> words;
   float space = 0, widest_line = 0, widest_word = 0;
+  float line_height = 0;  // font_line_height of the font and size
   bool measured = false;  // this frame
   float wrapped_limit = 0;
   int32_t wrapped_wrap = -1;  // the wrap flag the slot's lines were made with; -1 none

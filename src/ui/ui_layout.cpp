@@ -115,6 +115,7 @@ void fit_text_x(UI_CONTEXT& c, int index, MEASURE& m) {
     tm.widest_word = widest_word;
     tm.space = space;
     tm.font = ts.font, tm.size = ts.size, tm.spacing = ts.letter_spacing, tm.fonts = fonts;
+    tm.line_height = font_line_height(ts.font, ts.size);
     tm.reusable = plain;
   }
   e.pref_w = std::ceil(tm.widest_line);
@@ -173,9 +174,11 @@ void fit_pass(UI_CONTEXT& c, int a, MEASURE& m) {
       if (a == 0) {
         fit_text_x(c, i, m);
       } else {
+        // The line height was found with the words (fit_text_x, this frame
+        // or when the words were measured, in the same font and size).
         size_t lines = std::max<size_t>(e.lines.size(), 1);
         e.pref_h = e.min_h =
-            std::ceil((float)lines * (font_line_height(e.text_style.font, e.text_style.size) + e.text_style.line_gap));
+            std::ceil((float)lines * (c.text_measures[(size_t)i].line_height + e.text_style.line_gap));
       }
       continue;
     }
