@@ -1,0 +1,113 @@
+// The program itself as a player who reads the world as text meets a
+// fight, under Xvfb: the scripted world logs it in with the text view on
+// and no picture and starts a fight three seconds after entry; "The fight"
+// panel stands at the foot of the text pane; a foe's name typed short in
+// the chat line reaches the world written out, and a press on Guard reaches
+// it as "guard".
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "../world/window_shot.h"
+
+namespace y3d::test {
+namespace {
+
+// The panel's ground, a blend from 0x0C1A14 at its top to 0x08120E at its foot.
+bool panel_ground(uint32_t c) {
+  return red(c) >= 7 && red(c) <= 13 && green(c) >= 17 && green(c) <= 27 && blue(c) >= 13 && blue(c) <= 21;
+}
+
+TEST(FightBarProgram, ATextReaderAnswersTheFightFromThePanel) {
+  char tmpl[] = "/tmp/y3d-fightbar.XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  std::system(("mkdir -p '" + dir + "/config/yorvane'").c_str());
+  std::ofstream(dir + "/config/yorvane/settings.txt") << "view_picture=none\nview_text=1\n";
+  std::ofstream(dir + "/run.sh") << "export XDG_CONFIG_HOME='" << dir
+                                 << "/config' MESA_GLES_VERSION_OVERRIDE=3.0 Y3D_WORLD_QUERY=fight=3\n"
+                                 << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --login --record '"
+                                 << dir << "/record' --run '" Y3D_BINARY_DIR "/yorvane3d' --gles --size=1280x720 >'"
+                                 << dir << "/out' 2>'" << dir << "/err' &\n"
+                                 << "echo $! >'" << dir << "/pid'\n";
+  std::system(("bash '" + dir + "/run.sh'").c_str());
+  auto stop = [&] {
+    std::string pid = slurp(dir + "/pid");
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    if (!pid.empty())
+      std::system(("pkill -TERM -P " + pid + "; for i in $(seq 100); do kill -0 " + pid +
+                   " 2>/dev/null || break; sleep 0.1; done; pkill -KILL -P " + pid + " 2>/dev/null; kill " + pid +
+                   " 2>/dev/null")
+                      .c_str());
+  };
+  auto record_holds = [&](const std::string& text, int tenths) {
+    for (int i = 0; i < tenths; i++) {
+      if (slurp(dir + "/record").find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  };
+  auto click = [](int x, int y) {
+    std::system(("W=$(xdotool search --name 'Yorvane' | head -1); xdotool mousemove --window $W " + std::to_string(x) +
+                 " " + std::to_string(y) + " click 1")
+                    .c_str());
+  };
+  // Keys as xdotool names them, or text typed.
+  auto keys = [](const std::string& names) {
+    std::system(("W=$(xdotool search --name 'Yorvane' | head -1); xdotool windowfocus --sync $W key --delay 60 " + names)
+                    .c_str());
+  };
+  auto type = [](const std::string& text) {
+    std::system(("W=$(xdotool search --name 'Yorvane' | head -1); xdotool windowfocus --sync $W type --delay 60 '" +
+                 text + "'")
+                    .c_str());
+  };
+
+  ASSERT_TRUE(record_holds("\"event\": \"entered\"", 1800)) << slurp(dir + "/err");
+  // The panel: its ground left of the skill bar, under the pages, at the
+  // foot of the text pane (the side column's place stays to its right).
+  bool panel = false;
+  for (int i = 0; i < 240 && !panel; i++) {
+    const SHOT s = shoot_window("Yorvane", dir + "/shot.xwd");
+    panel = s.width == 1280 && panel_ground(s.at(5, 600)) && panel_ground(s.at(940, 600)) &&
+            !panel_ground(s.at(5, 300));
+    if (!panel) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  ASSERT_TRUE(panel) << "the panel's ground at the pane's foot: "
+                     << std::hex << shoot_window("Yorvane", dir + "/shot.xwd").at(5, 600) << "\n"
+                     << slurp(dir + "/err");
+
+  // The chat line under the panel: a click puts it in edit, which its gold
+  // border shows on its left edge; then a foe's name typed short.
+  bool editing = false;
+  for (int i = 0; i < 40 && !editing; i++) {
+    if (i % 8 == 0) click(200, 669);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const SHOT s = shoot_window("Yorvane", dir + "/shot.xwd");
+    editing = s.width == 1280 && std::abs(red(s.at(10, 669)) - 0xD4) <= 2 && std::abs(green(s.at(10, 669)) - 0xAA) <= 2 &&
+              std::abs(blue(s.at(10, 669)) - 0x55) <= 2;
+  }
+  ASSERT_TRUE(editing) << "the entry's border: " << std::hex << shoot_window("Yorvane", dir + "/shot.xwd").at(10, 669);
+  type("attack LEAN");
+  keys("Return");
+  const bool sent = record_holds(R"({\"t\":\"cmd\",\"text\":\"attack lean wolf\"})", 600);
+  EXPECT_TRUE(sent) << slurp(dir + "/record").substr(0, 4000) << slurp(dir + "/err");
+  // Guard, in the middle page's second row of actions, once my turn is
+  // back (the world's foes act first; till then the button is off).
+  bool guarded = false;
+  for (int i = 0; i < 6 && !guarded; i++) {
+    click(373, 521);
+    guarded = record_holds(R"({\"t\":\"cmd\",\"text\":\"guard\"})", 50);
+  }
+  EXPECT_TRUE(guarded) << slurp(dir + "/err");
+  stop();
+  if (!::testing::Test::HasFailure()) std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+}  // namespace
+}  // namespace y3d::test
