@@ -1,10 +1,74 @@
 #include "menus/interface_window.h"
 
-// The interface window does not exist yet, so it never opens.
-namespace y3d {
+#include <cstdio>
 
-bool interface_window_open() { return false; }
-void open_interface_window(int) {}
-void draw_interface_window() {}
+#include "base/settings.h"
+#include "menus/menu_windows.h"
+#include "ui/chrome.h"
+#include "ui/ui_input.h"
+#include "ui/value_widgets.h"
+#include "ui/widgets.h"
+
+namespace y3d {
+namespace {
+
+bool interface_open = false;
+bool text_first = false;
+
+void text_part() {
+  group_heading("Text");
+  caption("font style");
+  static const char* const options[2] = {"Website (IBM Plex Sans)", "Typewriter"};
+  const int current = setting_text("text_style") == "mono" ? 1 : 0;
+  const int picked = choice(ui_id("text_style"), "Text style", options, 2, current);
+  if (picked >= 0) set_setting_text("text_style", picked == 1 ? "mono" : "plex");
+}
+
+void layout_part() {
+  group_heading("Layout");
+  caption("size and sections");
+  const double size = setting_number("interface_size");
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f%%", size);
+  float moved = 0;
+  if (slider(ui_id("interface_size"), "Interface size", text, &moved, (float)((size - 80) / 60)))
+    set_setting_number("interface_size", moved * 60.0 + 80);
+}
+
+}  // namespace
+
+bool interface_window_open() { return interface_open; }
+
+void open_interface_window(int section) {
+  interface_open = true;
+  text_first = section == 1;
+}
+
+void draw_interface_window() {
+  if (!interface_open) return;
+  const UI_ID window = ui_id("interface_window");
+  if (ui_escape_pressed() || ui_clicked(ui_id("interface_back")) || ui_clicked(window_close_id(window))) {
+    interface_open = false;
+    set_menu_open(1);
+    return;
+  }
+  window_open(window, "Settings", 700, 620);
+  column_open(10);
+  if (text_first) {
+    text_part();
+    divider();
+    layout_part();
+  } else {
+    layout_part();
+    divider();
+    text_part();
+  }
+  divider();
+  row_open(8);
+  small_button(ui_id("interface_back"), "Back", true);
+  row_close();
+  column_close();
+  window_close();
+}
 
 }  // namespace y3d

@@ -1,5 +1,6 @@
 // Keys and gamepad buttons as the settings window and the play screen take
-// them.
+// them, and the settings window's Keys and Controller tabs that rebind them
+// by capture: a row is clicked and the next key or button pressed is taken.
 #pragma once
 #include <string>
 
@@ -13,5 +14,12 @@ bool handle_pad_button(int slot);
 std::string key_for_action(const char* action);
 // The logical button assigned to a physical slot, -1 when none.
 int logical_pad_button(int slot);
+
+// The settings window's Keys and Controller tabs.
+void draw_keys_tab();
+void draw_controller_tab();
+// Ends a pending key or button capture.
+void cancel_captures();
+bool capture_pending();
 
 }  // namespace y3d

@@ -28,7 +28,6 @@ std::deque<std::string>& action_queue() {
 }
 
 bool near_open = false;
-bool settings_open = false;
 
 enum { LINE_SEPARATOR = 0, LINE_PAGE = 1, LINE_COMMAND = 2, LINE_ACTION = 3 };
 
@@ -298,23 +297,5 @@ void draw_near_window() {}
 void set_near_open(int flag) { near_open = flag != 0; }
 bool near_is_open() { return near_open; }
 bool close_near_card() { return false; }
-
-// The settings window is not built yet: it never opens, so nothing can
-// stand open unseen over the world.
-void draw_settings_window() {}
-void open_settings(int) {}
-void close_settings() { settings_open = false; }
-bool settings_is_open() { return settings_open; }
-
-// The display and default-view sections come with the settings window.
-void draw_login_settings(bool show_password) {
-  if (!show_password) return;
-  group_heading("Save password");
-  bool on = setting_on("save_password");
-  if (on_off_choice(ui_id("save_password"), "Save password", on)) set_setting_number("save_password", on ? 0 : 1);
-  note_text(
-      "The password is kept on this computer only, in your desktop's own keyring. Turning this off forgets it.");
-  divider();
-}
 
 }  // namespace y3d

@@ -251,7 +251,10 @@ bool binding_row(UI_ID id, const char* label, const char* value, bool waiting, c
   STYLE label_box;
   label_box.width = size_grow();
   ui_open(0, &label_box);
+  // A long label wraps beside its button rather than pushing it out.
   TEXT_STYLE lt = text_look("body", 14, HUE_TEXT);
+  lt.wrap = 1;
+  lt.line_gap = 3;
   ui_text(or_empty(label), &lt);
   ui_close();
 

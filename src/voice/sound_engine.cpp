@@ -283,6 +283,13 @@ void set_sound_volume(int channel, float volume) {
   if (c.stream) sdl3::SDL_SetAudioStreamGain(c.stream, limited_gain(volume));
 }
 
+float sound_volume(int channel) {
+  if (!valid_channel(channel)) return 0;
+  ENGINE& e = engine();
+  std::lock_guard<std::mutex> guard(e.channel_lock);
+  return e.channels[channel].volume;
+}
+
 void prefetch_url(const char* url) {
   if (!is_http_url(url)) return;
   std::string own(url);

@@ -18,6 +18,8 @@ void stop_sound(int channel);
 SOUND_STATE sound_state(int channel);
 // Applied at once (limited to 0..1) and kept, as given, for later sounds.
 void set_sound_volume(int channel, float volume);
+// The volume kept for the channel as last given; 0 outside 0..7.
+float sound_volume(int channel);
 // Warms the URL cache in the background for a later play.
 void prefetch_url(const char* url);
 void pin_sound_url(const char* url, bool pinned);

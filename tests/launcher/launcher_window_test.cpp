@@ -233,6 +233,12 @@ TEST_F(LauncherWindow, OptionsShowSettingsServerStatusAndCheckNow) {
   frame();
   click("Options");
   EXPECT_GE(h::access_index("Options"), 0);
+  // The display and default-view settings come first; the list scrolls
+  // down to the server's status.
+  EXPECT_EQ(h::access_named("Screen").role, ROLE_SWITCH);
+  EXPECT_EQ(h::access_named("Opens in").role, ROLE_SWITCH);
+  ui_set_scroll(ui_id("launcher_options"), 100000);
+  frames(2);
   EXPECT_GE(h::access_index("Check now"), 0);
   EXPECT_LT(h::access_index("Save password"), 0);  // the store cannot be used
   EXPECT_LT(h::access_index("Recent updates"), 0);
@@ -240,6 +246,8 @@ TEST_F(LauncherWindow, OptionsShowSettingsServerStatusAndCheckNow) {
   send(launcher::hello_message("1.0", true));
   send(launcher::status_message(R"({"ok":true,"online":2,"uptime_s":60})"));
   frame();
+  ui_set_scroll(ui_id("launcher_options"), 100000);
+  frames(2);
   std::vector<int> roles;
   for (int i = 0; i < ui_access_count(); i++)
     if (ui_access_item(i).name == "Save password") roles.push_back(ui_access_item(i).role);
