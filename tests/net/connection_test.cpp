@@ -10,9 +10,12 @@
 #include <netinet/in.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <deque>
+#include <thread>
 
 using namespace y3d;
 using namespace y3d::test;
@@ -29,19 +32,35 @@ const char NOT_TRUSTED[] = "The world's certificate could not be trusted, or the
 const char NOT_THE_GAME[] = "The world answered with something that is not the game.";
 const char BROKE[] = "The line to the world broke.";
 
+// Threads of this process, from /proc.
+int thread_count() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+    closedir(d);
+  }
+  return n;
+}
+
 class Line : public ::testing::Test {
  protected:
+  int threads_before = 0;
   // The queue outlives lines on purpose; start each case with it empty.
   void SetUp() override {
     net::close_line();
     LINE_MESSAGE m;
     while (net::receive_line(m)) {
     }
+    threads_before = thread_count();
   }
+  // A closed line's thread still says goodbye and frees its TLS records;
+  // the process must not end under it, or they are reported as leaks.
   void TearDown() override {
     net::set_line_handshake_limit(net::HANDSHAKE_LIMIT_MS);
     net::close_line();
     for (PEER& p : peers) stop_peer(p);
+    for (int i = 0; i < 500 && thread_count() > threads_before; i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 
   // A peer that must have started; its address with scheme and path.
