@@ -23,8 +23,6 @@ inline bool focusable_role(int role) {
          role == ROLE_TEXT_BOX;
 }
 
-inline float round_px(float v) { return std::floor(v + 0.5f); }
-
 // Truncated toward zero, saturating, so no rectangle can overflow the cast.
 inline uint32_t trunc_px(float v) {
   if (!(v > -2e9f)) v = v != v ? 0 : -2e9f;

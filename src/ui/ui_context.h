@@ -1,6 +1,7 @@
 // The toolkit's one context, shared by its frame, layout, input and
 // editing files (nothing outside src/ui includes this).
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -131,6 +132,19 @@ struct UI_CONTEXT {
 };
 
 UI_CONTEXT& ui_context();
+
+// floor and ceil of pixel lengths, taken for every element several times a
+// frame: lengths between 0 and 2^23 go through a 32-bit integer (a few
+// instructions where the library's rounding takes a dozen); zero, negative,
+// huge and NaN lengths take std::floor and std::ceil. Every answer is
+// theirs, the sign of zero included.
+inline float floor_px(float v) { return v > 0 && v < 8388608.0f ? (float)(int32_t)v : std::floor(v); }
+inline float ceil_px(float v) {
+  if (!(v > 0 && v < 8388608.0f)) return std::ceil(v);
+  const float t = (float)(int32_t)v;
+  return t < v ? t + 1 : t;
+}
+inline float round_px(float v) { return floor_px(v + 0.5f); }
 
 // Shared steps of ui_end_frame.
 ELEMENT_STATE& ui_state_of(UI_ID id);        // made, zeroed, when missing

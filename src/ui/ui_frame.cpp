@@ -23,8 +23,6 @@ inline UI_ID never_zero(uint32_t h) { return h ? h : 1; }
 
 float at_least_zero(float v) { return v > 0 ? v : 0; }
 
-float round_px(float v) { return std::floor(v + 0.5f); }
-
 // The slot for the next element, its storage reused from earlier frames.
 ELEMENT& append_element(UI_CONTEXT& c, int kind, UI_ID id, const STYLE* style = nullptr) {
   if (c.count == (int)c.elements.size()) c.elements.emplace_back();

@@ -14,7 +14,6 @@ namespace y3d {
 namespace {
 
 inline float k_align(int a) { return a == 1 ? 0.5f : a == 2 ? 1.0f : 0.0f; }
-inline float round_px(float v) { return std::floor(v + 0.5f); }
 
 inline bool in_flow(const ELEMENT& e) { return !(e.kind == 0 && e.style.floating); }
 inline int main_axis(const ELEMENT& e) { return e.style.direction == 0 ? 0 : 1; }
@@ -118,8 +117,8 @@ void fit_text_x(UI_CONTEXT& c, int index, MEASURE& m) {
     tm.line_height = font_line_height(ts.font, ts.size);
     tm.reusable = plain;
   }
-  e.pref_w = std::ceil(tm.widest_line);
-  e.min_w = ts.wrap ? std::ceil(tm.widest_word) : e.pref_w;
+  e.pref_w = ceil_px(tm.widest_line);
+  e.min_w = ts.wrap ? ceil_px(tm.widest_word) : e.pref_w;
 }
 
 // Lines from the words fit_text_x measured; the slot's lines of last frame
@@ -178,7 +177,7 @@ void fit_pass(UI_CONTEXT& c, int a, MEASURE& m) {
         // or when the words were measured, in the same font and size).
         size_t lines = std::max<size_t>(e.lines.size(), 1);
         e.pref_h = e.min_h =
-            std::ceil((float)lines * (c.text_measures[(size_t)i].line_height + e.text_style.line_gap));
+            ceil_px((float)lines * (c.text_measures[(size_t)i].line_height + e.text_style.line_gap));
       }
       continue;
     }
@@ -373,7 +372,7 @@ void place_pass(UI_CONTEXT& c) {
                     std::max(inner_cross - size_of(e, x_axis), 0.0f) * k_align(p.style.align_cross);
       float x = m == 0 ? cursor : cross, y = m == 0 ? cross : cursor;
       e.x = round_px(x);
-      e.y = std::floor(y - offset + 0.5f);
+      e.y = floor_px(y - offset + 0.5f);
       cursor += size_of(e, m) + p.style.gap;
     }
     for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling) {
@@ -451,7 +450,7 @@ void draw_element(UI_CONTEXT& c, int index) {
     for (size_t i = 0; i < e.lines.size(); i++) {
       const TEXT_LINE& line = e.lines[i];
       if (!line.length) continue;
-      float lx = e.x + std::floor((e.w - line.width) * k_align(ts.align));
+      float lx = e.x + floor_px((e.w - line.width) * k_align(ts.align));
       float ly = e.y + (float)i * step + top;
       const char* s = e.text.data() + line.start;
       if (ts.shadow_colour.a > 0 && shows(lx + d, ly + d, line.width))
