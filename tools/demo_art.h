@@ -1,6 +1,7 @@
 // The demo pack's art beyond the plain pictures: the people (figure sheets,
 // their body fittings and the look layers drawn for the reference body) and
-// the zone props (data files and a picture for every path a prop takes).
+// the zone props (data files and a picture for every path a prop takes),
+// and the fight's effects.
 #pragma once
 #include <vector>
 
@@ -10,5 +11,9 @@ namespace y3d {
 
 void add_demo_people(std::vector<NAMED_PICTURE>& out);
 void add_demo_props(std::vector<NAMED_PICTURE>& out);
+// The effect catalogue and its sheets, the creatures' faces.
+void add_demo_fight(std::vector<NAMED_PICTURE>& out);
+// Box lines of the creature pictures, for "data/boxes".
+const char* demo_creature_boxes();
 
 }  // namespace y3d

@@ -127,7 +127,7 @@ NAMED_PICTURE wall_torch(int frame) {
 }  // namespace
 
 void add_demo_props(std::vector<NAMED_PICTURE>& out) {
-  out.push_back(payload_picture("data/boxes", bytes_of(BOXES)));
+  out.push_back(payload_picture("data/boxes", bytes_of(std::string(BOXES) + demo_creature_boxes())));
   out.push_back(payload_picture("data/objects8", bytes_of(OBJECTS8)));
   out.push_back(payload_picture("data/decor_rules", bytes_of(DECOR_RULES)));
   static const char* DIRECTIONS[8] = {"north", "north-east", "east", "south-east",

@@ -289,6 +289,7 @@ std::vector<NAMED_PICTURE> demo_pictures() {
   std::vector<NAMED_PICTURE> out;
   add_demo_people(out);
   add_demo_props(out);
+  add_demo_fight(out);
   out.push_back(street_lamp());
   static const char* WAYS[8] = {"east", "northeast", "north", "northwest", "west", "southwest", "south", "southeast"};
   out.push_back(beast("creatures2/wolf", 0x8A8A90, 48, 32, 0));

@@ -30,6 +30,7 @@ void reset_fight_stage() {
   v.last_frame = last;
   clear_stage_squares();
   clear_stage_prop_rects();
+  clear_stage_figures();
   EVENTS& e = events();
   e.actions.clear();
   e.acts.clear();

@@ -226,6 +226,8 @@ void make_plant_sprite(const FIGHT_OBJECT& object, float x, float y, const PROP_
   props().rects.push_back({object.id, left, top, left + w, top + g});
 }
 
+void fill_stage_ellipse(float x, float y, float rx, float ry, const COLOUR& colour) { fan_ellipse(x, y, rx, ry, colour); }
+
 void draw_ellipse_ring(float x, float y, float rx, float ry, float width, const COLOUR& colour) {
   const COLOUR colours[4] = {colour, colour, colour, colour};
   const float ox = rx + width / 2, oy = ry + width / 2, ix = rx - width / 2, iy = ry - width / 2;

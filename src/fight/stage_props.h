@@ -31,6 +31,8 @@ void clear_stage_prop_rects();
 // frame with the object id; false when none.
 bool stage_prop_rect(const std::string& id, float out[4]);
 
+// A filled ellipse as 12 fan quads of 30 degrees.
+void fill_stage_ellipse(float x, float y, float rx, float ry, const COLOUR& colour);
 void draw_ellipse_ring(float x, float y, float rx, float ry, float width, const COLOUR& colour);
 // A sprite, split at the water line when it sinks, or turned about the
 // pivot and lifted along its turned upward axis.

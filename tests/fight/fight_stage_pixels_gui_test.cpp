@@ -1,6 +1,7 @@
 // The fight stage drawn by the real OpenGL ES 3 back end and read back:
 // a flat top in its letter's colour, a top showing its third of a ground
-// picture, and underground the background where the interior ends.
+// picture, underground the background where the interior ends; and the
+// rings in the colours of the sides around the fighters.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -69,9 +70,11 @@ TEST_F(StagePixels, FlatAndTexturedTopsAndTheBackgroundUnderground) {
   harness::UI_HARNESS ui(W, H, false);  // the OpenGL ES back end above stays active
   ui_set_metrics(1, 1, 0, 0, 0, 0);
 
-  // Above ground: 'j' everywhere but the meadow cell one east.
+  // Above ground: 'j' everywhere but the meadow cell one east. The
+  // fighters stand a row off the cells looked at, which their figures
+  // would cover.
   test::send_stage_view(3, 100, 200, 'j', 'h', {{1, 0, 'm', 0}});
-  ASSERT_TRUE(test::offer(test::snapshot(test::fighter("me", 1, 100, 200) + "," + test::fighter("f", 2, 102, 200)), 1));
+  ASSERT_TRUE(test::offer(test::snapshot(test::fighter("me", 1, 100, 199) + "," + test::fighter("f", 2, 102, 199)), 1));
   bool drawn = false;
   PIXELS p = frame([&] { drawn = draw_fight_stage(1, 0, 0); });
   ASSERT_TRUE(drawn);
@@ -91,6 +94,46 @@ TEST_F(StagePixels, FlatAndTexturedTopsAndTheBackgroundUnderground) {
   EXPECT_TRUE(near(cell_pixel(p, 0, 0), 0x3b7637));
   EXPECT_TRUE(near(cell_pixel(p, -2, 1), 0x030606)) << "outside the interior";
   EXPECT_TRUE(near(p.at(2, 2), 0x030606));
+}
+
+TEST_F(StagePixels, SideRingsAroundTheFighters) {
+  harness::UI_HARNESS ui(W, H, false);
+  ui_set_metrics(1, 1, 0, 0, 0, 0);
+  test::send_stage_view(3, 100, 200, 'j', 'h');
+  ASSERT_TRUE(test::offer(test::snapshot(test::fighter("me", 1, 100, 200) + "," + test::fighter("f", 2, 102, 200)), 1));
+  bool drawn = false;
+  PIXELS p = frame([&] { drawn = draw_fight_stage(1, 0, 0); });
+  ASSERT_TRUE(drawn);
+  const STAGE_VIEW& s = stage_view();
+  const float r = s.tile_w * s.zoom * s.pixel_scale * 0.16f;
+  ASSERT_GT(r, 4);
+  // The ring at 0.9 over whatever lies beneath: each channel between 0.9
+  // of the ring's and that plus a tenth of white.
+  auto ringed = [](const uint8_t* px, uint32_t rgb) {
+    for (int c = 0; c < 3; c++) {
+      const float want = 0.9f * (float)((rgb >> (16 - 8 * c)) & 255);
+      if (px[c] < want - 3 || px[c] > want + 25.5f + 3) return false;
+    }
+    return true;
+  };
+  for (const FIGURE_ANCHOR& a : stage_anchors()) {
+    const uint32_t rgb = a.side == 1 ? 0x5aaaff : 0xff5446;
+    const int points[4][2] = {{(int)std::lround(a.x + r), (int)std::lround(a.y)},
+                              {(int)std::lround(a.x - r), (int)std::lround(a.y)},
+                              {(int)std::lround(a.x), (int)std::lround(a.y + r / 2)},
+                              {(int)std::lround(a.x), (int)std::lround(a.y - r / 2)}};
+    // A ring of a pixel or two: one of the pixels next to the point shows it.
+    for (const auto& q : points) {
+      ASSERT_TRUE(q[0] >= 1 && q[0] < W - 1 && q[1] >= 1 && q[1] < H - 1) << a.id;
+      bool seen = false;
+      for (int j = -1; j <= 1; j++)
+        for (int i = -1; i <= 1; i++) seen = seen || ringed(p.at(q[0] + i, q[1] + j), rgb);
+      EXPECT_TRUE(seen) << a.id << " at " << q[0] << "," << q[1];
+    }
+    // Inside the ring the shadow darkens the ground, in neither side's colour.
+    const uint8_t* inside = p.at((int)std::lround(a.x + r / 2), (int)std::lround(a.y));
+    EXPECT_FALSE(ringed(inside, 0x5aaaff) || ringed(inside, 0xff5446)) << a.id;
+  }
 }
 
 }  // namespace

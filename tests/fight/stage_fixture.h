@@ -46,6 +46,7 @@ struct QUAD {
   uint32_t rgb;
   float alpha;
   int32_t picture;
+  float kind;  // the vertex kind: FLAT_PICTURE, FLAT_PLAIN, ...
   float cx() const { return (x[0] + x[1] + x[2] + x[3]) / 4; }
   float cy() const { return (y[0] + y[1] + y[2] + y[3]) / 4; }
   // Whether (px, py) lies inside the convex quad (either winding).
@@ -81,6 +82,7 @@ inline std::vector<QUAD> drawn_quads(const harness::UI_HARNESS& ui) {
               (uint32_t)std::lround(v.tint[2] * 255);
       q.alpha = v.see_through;
       q.picture = b.picture;
+      q.kind = v.place[2];
       out.push_back(q);
     }
   return out;
@@ -100,6 +102,21 @@ inline std::vector<QUAD> quads_on(const std::vector<QUAD>& quads, float dx, floa
   std::vector<QUAD> out;
   for (const QUAD& q : quads)
     if (std::fabs(q.cx() - p[0]) < 0.01f && std::fabs(q.cy() - p[1]) < 0.01f) out.push_back(q);
+  return out;
+}
+
+// The quads drawn from within a picture's rectangle (pictures share pages).
+inline std::vector<QUAD> quads_from_picture(const std::vector<QUAD>& quads, int32_t picture, const float rect[4]) {
+  std::vector<QUAD> out;
+  const float u0 = std::fmin(rect[0], rect[2]), u1 = std::fmax(rect[0], rect[2]);
+  const float v0 = std::fmin(rect[1], rect[3]), v1 = std::fmax(rect[1], rect[3]);
+  for (const QUAD& q : quads) {
+    if (q.picture != picture || q.kind != FLAT_PICTURE) continue;
+    bool inside = true;
+    for (int c = 0; c < 4; c++)
+      inside = inside && q.u[c] >= u0 - 1e-5f && q.u[c] <= u1 + 1e-5f && q.v[c] >= v0 - 1e-5f && q.v[c] <= v1 + 1e-5f;
+    if (inside) out.push_back(q);
+  }
   return out;
 }
 

@@ -31,6 +31,14 @@ bool stage_built() { return false; }
 void clear_stage_squares() {}
 void clear_stage_prop_rects() {}
 void forget_prop_pictures() {}
+void clear_stage_figures() {}
+// A small effect catalogue, so the world's actions choose among effects.
+bool read_picture_text(const char*, std::string& out) {
+  out = R"({"holy_bolt": {"kind": "bolt", "hit": [{"frames": 2}]}, "fire_blast": {"frames": 3},
+            "spell_time_stop": {"kind": "area"}, "ward_aura": {"kind": "loop"}})";
+  return true;
+}
+bool reduce_motion_chosen() { return false; }
 
 }  // namespace y3d
 

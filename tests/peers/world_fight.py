@@ -190,7 +190,7 @@ def attack(fight, target, out):
         hurt(f, 7, out)
     else:
         out.append(line("Wren swings: For the meadow!", k="act", who="Wren", tgt=f["name"],
-                        words="For the meadow!", d="phys"))
+                        words="For the meadow!", d="phys", sh="hit"))
         out.append(line("Wren smashes the %s for 24." % f["name"], k="hit", n=24, who="Wren", tgt=f["name"],
                         d="phys"))
         hurt(f, 24, out)
@@ -214,10 +214,14 @@ def act(fight, words, out):
             return False
         target = named(fight, words[2]) if len(words) > 2 else None
         if skill["target"] == "ally":
+            out.append(line("Wren calls on the light.", k="act", who="Wren", tgt=(target or me)["name"],
+                            d="holy", spell=True, sh="heal", skill=skill["name"]))
             heal(target or me, 20, out, "Wren")
             return True
         if not target:
             return strike_object(fight, words[2], out) if len(words) > 2 else False
+        out.append(line("Wren casts %s." % skill["name"], k="act", who="Wren", tgt=target["name"],
+                        d=skill.get("dtype", "phys"), spell=True, sh="bolt", skill=skill["name"]))
         out.append(line("Wren casts %s at the %s for 15." % (skill["name"], target["name"]), k="hit", n=15,
                         who="Wren", tgt=target["name"], d=skill.get("dtype", "phys"), spell=True))
         hurt(target, 15, out)
@@ -272,9 +276,13 @@ def foes_turn(fight):
     warden = mine["warden"]
     if fight["round"] == 1:
         warden["hp"] = min(warden["max_hp"], warden["hp"] + 90)
+        out.append(line("The Grave Warden draws on the grave.", k="act", who="Grave Warden", tgt="Grave Warden",
+                        d="shadow", spell=True, sh="heal"))
         out.append(line("The Grave Warden mends itself for 90.", k="heal", n=90, who="Grave Warden",
                         tgt="Grave Warden"))
         mine["p1"]["status"] = ["poison"]
+        out.append(line("The Grave Warden breathes: Grave Chill!", k="act", who="Grave Warden",
+                        words="Grave Chill!", d="shadow", spell=True, sh="area", skill="Grave Chill"))
         out.append(line("Wren is poisoned by the Warden's chill.", k="status", who="Grave Warden", tgt="Wren",
                         d="poison"))
     if "poison" in mine["p1"]["status"]:
@@ -288,7 +296,8 @@ async def after_my_turn(ctx, fight, out):
     wolves_down = not any(fight["fighters"][w]["alive"] for w in ("wolf#1", "wolf#2"))
     if wolves_down:
         fight["on"] = False
-        await send_all(ctx, out + [{"t": "battle_end", "winner": 1}, SPOILS])
+        # The last wolf is seen falling before the fight ends.
+        await send_all(ctx, out + [snapshot(fight, "p1"), {"t": "battle_end", "winner": 1}, SPOILS])
         return
     if fight["facing"]:
         fight["mine"] = True
