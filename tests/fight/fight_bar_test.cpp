@@ -594,4 +594,84 @@ TEST_F(FightBar, SkillBarSlotsDragsAndClicks) {
   EXPECT_TRUE(drain().empty());
 }
 
+TEST_F(FightBar, EmptyListsShowOnlyBack) {
+  struct CASE {
+    int32_t page;
+    const char* heading;
+    bool note;
+  } cases[] = {{1, "SKILLS", false}, {2, "ITEMS", true}, {3, "PARTS", false}};
+  const std::string bare = R"({"id":"me","my_turn":true,"move":1,"skills":[],"items":[]})";
+  offer(snapshot(bare, "me", "", std::string(PARTY) + R"(,{"id":"rat","name":"Rat","side":2,"alive":true,"mob":true})"));
+  frames(2);
+  for (const CASE& c : cases) {
+    fight_bar_state().page = c.page;
+    frames(2);
+    ASSERT_TRUE(drawn(ui_id("fb_menu"))) << c.heading;
+    std::vector<std::string> rows;
+    for (const ELEMENT* e : h::below(h::element(ui_id("fb_menu"))))
+      if (e->style.role == ROLE_BUTTON) rows.push_back(e->name);
+    EXPECT_EQ(rows, std::vector<std::string>{"Back"}) << c.heading;
+    EXPECT_TRUE(h::heard_anywhere(c.heading));
+    EXPECT_EQ(h::heard_anywhere("You carry nothing you can use."), c.note) << c.heading;
+    press("Back");
+    EXPECT_FALSE(drawn(ui_id("fb_menu"))) << c.heading;
+  }
+}
+
+TEST_F(FightBar, FacesSideListsAndHeaders) {
+  // Twelve entries in the order of turns; the third names no fighter; the
+  // last fighter with a doubled id counts.
+  std::string queue, fighters = R"({"id":"me","name":"wren","side":1,"alive":true})";
+  for (int i = 0; i < 12; i++) {
+    const std::string id = "m" + std::to_string(i);
+    queue += std::string(i ? "," : "") + R"({"id":")" + (i == 2 ? "ghost" : id) + R"(","name":"Foe )" +
+             std::to_string(i) + R"(","side":2})";
+    fighters += R"(,{"id":")" + id + R"(","name":")" + std::string(1, (char)('A' + i)) + R"( foe","side":2,)" +
+                (i == 5 ? R"("alive":false)" : R"("alive":true)") + "}";
+  }
+  fighters += R"(,{"id":"m0","name":"Zed","side":2,"alive":true})";
+  const std::string text = R"({"t":"battle","round":1,"current":"m1","queue":[)" + queue + R"(],"fighters":[)" +
+                           fighters + R"(],"you":{"id":"me","my_turn":false,"move":1}})";
+  offer(text);
+  frames(2);
+  std::vector<std::string> faces;
+  for (uint32_t i = 0; i < 12; i++)
+    if (const ELEMENT* e = h::element(ui_id_indexed("fb_card", i))) {
+      const std::vector<const ELEMENT*> letters = h::texts_below(e->id);
+      faces.push_back(letters.empty() ? "" : letters[0]->text);
+    }
+  EXPECT_EQ(faces, (std::vector<std::string>{"Z", "B", "D", "E", "F", "G", "H", "I", "J"}))
+      << "nine faces, the ghost skipped, the later m0 shown";
+  EXPECT_TRUE(h::heard_anywhere("B FOE'S TURN"));
+  // Party: my own fighter's disc keeps its lower-case letter.
+  const std::vector<const ELEMENT*> mine = h::texts_below(ui_id_indexed("fb_friend", 0));
+  ASSERT_FALSE(mine.empty());
+  EXPECT_EQ(mine[0]->text, "w");
+  // Aiming at a foe: the fallen F is no button and its name is faded.
+  begin_fight_aim(true, "attack", "Attack");
+  frames(2);
+  drain();
+  const ELEMENT* fallen = h::element(ui_id_indexed("fb_foe", 5));
+  ASSERT_NE(fallen, nullptr);
+  EXPECT_EQ(fallen->name, "F foe");
+  EXPECT_EQ(fallen->style.role, ROLE_ITEM);
+  EXPECT_EQ(h::element(ui_id_indexed("fb_foe", 4))->style.role, ROLE_BUTTON);
+  for (const ELEMENT* e : h::texts_below(fallen->id))
+    if (e->text == "F foe") EXPECT_NEAR(e->text_style.colour.a, 0.4f, 0.01f);
+  clear_fight_aim();
+
+  // No friends at all: the Party header counts 0; a foe named with a
+  // letter past ASCII heads the page unchanged but for a-z.
+  offer(R"({"t":"battle","round":1,"current":"a","fighters":[{"id":"a","name":"Ålind","side":2,"alive":true}],)"
+        R"("you":{"id":"","my_turn":false}})");
+  frames(2);
+  EXPECT_TRUE(h::heard_anywhere("ÅLIND'S TURN"));
+  bool party_zero = false;
+  const std::vector<const ELEMENT*> all = h::UI_HARNESS::texts();
+  for (size_t i = 0; i + 1 < all.size(); i++)
+    party_zero = party_zero || (all[i]->text == "PARTY" && all[i + 1]->text == "0");
+  EXPECT_TRUE(party_zero);
+  EXPECT_EQ(h::element(ui_id_indexed("fb_friend", 0)), nullptr);
+}
+
 }  // namespace
