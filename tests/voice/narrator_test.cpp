@@ -157,6 +157,26 @@ TEST_F(Narrator, AnnouncesATurnOnceAndTellsTheWorldItWasHeard) {
   EXPECT_TRUE(outbox().empty());
 }
 
+TEST_F(Narrator, RoundsBeyond32BitsSaturateSoOneTurnIsAnnouncedOnce) {
+  struct CASE {
+    const char* first;
+    const char* second;
+    size_t announced;
+  };
+  const CASE cases[] = {{"1e300", "2147483647", 1}, {"3e9", "2147483647", 1},  {"-1e300", "-2147483648", 1},
+                        {"-3e9", "-1e300", 1},      {"1e300", "-1e300", 2}, {"3", "4", 2}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+    reset_voice();
+    on_tts_message(parse("{\"t\":\"tts_info\",\"on\":true}"));
+    spoken();
+    for (const char* round : {c.first, c.second})
+      hear(std::string("{\"t\":\"battle\",\"you\":{\"my_turn\":true},\"round\":") + round +
+           ",\"current\":\"p1\",\"say\":\"Your turn.\"}");
+    EXPECT_EQ(read_all(clock).size(), c.announced);
+  }
+}
+
 TEST_F(Narrator, AsksYesOrNo) {
   struct CASE {
     const char* message;
