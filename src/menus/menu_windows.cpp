@@ -27,8 +27,6 @@ std::deque<std::string>& action_queue() {
   return *queue;
 }
 
-bool near_open = false;
-
 enum { LINE_SEPARATOR = 0, LINE_PAGE = 1, LINE_COMMAND = 2, LINE_ACTION = 3 };
 
 struct MENU_LINE {
@@ -289,13 +287,5 @@ std::string gold_text(double amount) {
   }
   return out;
 }
-
-// ---- Near and settings windows ----
-
-// The near window and its cards are not built yet: it opens empty.
-void draw_near_window() {}
-void set_near_open(int flag) { near_open = flag != 0; }
-bool near_is_open() { return near_open; }
-bool close_near_card() { return false; }
 
 }  // namespace y3d

@@ -43,7 +43,10 @@ struct MENU_STATE {
 MENU_STATE& menu_state();
 
 // ---- Near and settings windows ----
+// The profile window, then the Near window with its card when open
+// (menus/near_window.cpp). Every frame.
 void draw_near_window();
+// Opening a closed window closes any card first.
 void set_near_open(int flag);
 bool near_is_open();
 // One step back in the near window or the profile; true when it closed something.
