@@ -73,8 +73,12 @@ TEST_F(TextWorld, AnExitWordWalksAndTheNextRoomFollows) {
       << "the world's answer brings the next room";
   EXPECT_TRUE(contains(received_texts(world, 300), R"({"t":"cmd","text":"go north"})"));
   EXPECT_EQ(current_room().name, "Birch Grove");
-  ASSERT_TRUE(ui->game_frames_until([] { return h::access_index("Go south") >= 0; })) << "the ways out follow the room";
-  h::click_named("Go south");
+  // The exit row's own button (the compass beside the pane has a seal of
+  // that name too, which says "go south").
+  const UI_ID exit_button = ui_id_indexed("text_exit", 0);
+  ASSERT_TRUE(ui->game_frames_until([&] { return h::access_with_id(exit_button).name == "Go south"; }))
+      << "the ways out follow the room";
+  h::click(exit_button);
   ASSERT_TRUE(ui->game_frames_until([] { return current_room().name == "Mossy Clearing"; }));
   EXPECT_TRUE(contains(received_texts(world, 300), R"({"t":"cmd","text":"south"})"));
   // A thing and a person are words too.
