@@ -19,6 +19,7 @@ inline bool in_flow(const ELEMENT& e) { return !(e.kind == 0 && e.style.floating
 inline int main_axis(const ELEMENT& e) { return e.style.direction == 0 ? 0 : 1; }
 inline const SIZING& sizing(const ELEMENT& e, int a) { return a == 0 ? e.style.width : e.style.height; }
 inline float& size_of(ELEMENT& e, int a) { return a == 0 ? e.w : e.h; }
+inline float size_of_const(const ELEMENT& e, int a) { return a == 0 ? e.w : e.h; }
 inline float& pref_of(ELEMENT& e, int a) { return a == 0 ? e.pref_w : e.pref_h; }
 inline float& min_of(ELEMENT& e, int a) { return a == 0 ? e.min_w : e.min_h; }
 inline float pad_near(const ELEMENT& e, int a) { return e.style.padding[a]; }
@@ -230,6 +231,24 @@ float view_span(const UI_CONTEXT& c, int a, bool over_bars) {
   return r;
 }
 
+// A float's size on one axis, against the view or the parent's full size;
+// it depends on nothing else, so the passes over the children size floats
+// as they meet them.
+void size_float(const UI_CONTEXT& c, const ELEMENT& p, ELEMENT& f, int a) {
+  const SIZING& s = sizing(f, a);
+  const float r = (f.style.float_in_view || s.kind == 0) ? view_span(c, a, f.style.over_bars) : size_of_const(p, a);
+  float v;
+  if (s.kind == 2)
+    v = s.value;
+  else if (s.kind == 1)
+    v = clamp_sizing(s, std::max(min_of(f, a), r));
+  else if (s.kind == 3)
+    v = clamp_sizing(s, r * s.value);
+  else
+    v = std::min(pref_of(f, a), std::max(r, min_of(f, a)));
+  size_of(f, a) = v;
+}
+
 void grow_pass(UI_CONTEXT& c, int a) {
   for (int i = 0; i < c.count; i++) {
     ELEMENT& p = c.elements[(size_t)i];
@@ -240,7 +259,10 @@ void grow_pass(UI_CONTEXT& c, int a) {
       int n = 0;
       for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling) {
         ELEMENT& e = c.elements[(size_t)ch];
-        if (!in_flow(e)) continue;
+        if (!in_flow(e)) {
+          size_float(c, p, e, a);
+          continue;
+        }
         float v;
         const SIZING& s = sizing(e, a);
         if (e.kind != 0)
@@ -292,10 +314,20 @@ void grow_pass(UI_CONTEXT& c, int a) {
           }
         }
       }
+      // Along, a text's width is final once the growing and shrinking are
+      // done: it is wrapped now rather than in a sweep of its own.
+      if (a == 0)
+        for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling)
+          if (c.elements[(size_t)ch].kind == 1) wrap_text(c, ch);
     } else {
+      // A text's width is final once its parent is sized: across, that is
+      // as soon as it is set, so it is wrapped here.
       for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling) {
         ELEMENT& e = c.elements[(size_t)ch];
-        if (!in_flow(e)) continue;
+        if (!in_flow(e)) {
+          size_float(c, p, e, a);
+          continue;
+        }
         const SIZING& s = sizing(e, a);
         float v;
         if (e.kind != 0 || s.kind == 0)
@@ -307,34 +339,36 @@ void grow_pass(UI_CONTEXT& c, int a) {
         else
           v = clamp_sizing(s, g * s.value);
         size_of(e, a) = v;
+        if (a == 0 && e.kind == 1) wrap_text(c, ch);
       }
-    }
-    // A text's width is final once its parent is sized: wrap it now
-    // rather than in a sweep of its own.
-    if (a == 0)
-      for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling)
-        if (c.elements[(size_t)ch].kind == 1) wrap_text(c, ch);
-    // Floats, on either axis, against the view or the parent's full size.
-    for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling) {
-      ELEMENT& f = c.elements[(size_t)ch];
-      if (in_flow(f)) continue;
-      const SIZING& s = sizing(f, a);
-      float r = (f.style.float_in_view || s.kind == 0) ? view_span(c, a, f.style.over_bars) : size_of(p, a);
-      float v;
-      if (s.kind == 2)
-        v = s.value;
-      else if (s.kind == 1)
-        v = clamp_sizing(s, std::max(min_of(f, a), r));
-      else if (s.kind == 3)
-        v = clamp_sizing(s, r * s.value);
-      else
-        v = std::min(pref_of(f, a), std::max(r, min_of(f, a)));
-      size_of(f, a) = v;
     }
   }
 }
 
 // ---- Placement ----
+
+// A float's place, against the view or its parent; it depends on nothing
+// else, so the placing pass puts floats as it meets them.
+void place_float(const UI_CONTEXT& c, const ELEMENT& p, ELEMENT& f, float view_top_bars, float view_bottom_bars) {
+  const STYLE& st = f.style;
+  const float top = st.over_bars ? c.inset[1] : view_top_bars;
+  const float bottom = st.over_bars ? c.height - c.inset[3] : view_bottom_bars;
+  float rx, ry, rw, rh;
+  if (st.float_in_view) {
+    rx = c.inset[0], rw = c.width - c.inset[0] - c.inset[2];
+    ry = top, rh = bottom - top;
+  } else {
+    rx = p.x, ry = p.y, rw = p.w, rh = p.h;
+  }
+  float x = rx + rw * k_align(st.anchor_x) - f.w * k_align(st.pivot_x) + st.offset_x;
+  float y = ry + rh * k_align(st.anchor_y) - f.h * k_align(st.pivot_y) + st.offset_y;
+  if (st.layer >= 1) {
+    x = std::max(c.inset[0], std::min(x, c.width - c.inset[2] - f.w));
+    y = std::max(top, std::min(y, bottom - f.h));
+  }
+  f.x = round_px(x);
+  f.y = round_px(y);
+}
 
 void place_pass(UI_CONTEXT& c) {
   const float view_top_bars = c.inset[1] + c.bar_top * c.scale;
@@ -367,35 +401,16 @@ void place_pass(UI_CONTEXT& c) {
     const float inner_cross = std::max(size_of(p, x_axis) - pad_sum(p, x_axis), 0.0f);
     for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling) {
       ELEMENT& e = c.elements[(size_t)ch];
-      if (!in_flow(e)) continue;
+      if (!in_flow(e)) {
+        place_float(c, p, e, view_top_bars, view_bottom_bars);
+        continue;
+      }
       float cross = pos_cross + pad_near(p, x_axis) +
                     std::max(inner_cross - size_of(e, x_axis), 0.0f) * k_align(p.style.align_cross);
       float x = m == 0 ? cursor : cross, y = m == 0 ? cross : cursor;
       e.x = round_px(x);
       e.y = floor_px(y - offset + 0.5f);
       cursor += size_of(e, m) + p.style.gap;
-    }
-    for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling) {
-      ELEMENT& f = c.elements[(size_t)ch];
-      if (in_flow(f)) continue;
-      const STYLE& st = f.style;
-      const float top = st.over_bars ? c.inset[1] : view_top_bars;
-      const float bottom = st.over_bars ? c.height - c.inset[3] : view_bottom_bars;
-      float rx, ry, rw, rh;
-      if (st.float_in_view) {
-        rx = c.inset[0], rw = c.width - c.inset[0] - c.inset[2];
-        ry = top, rh = bottom - top;
-      } else {
-        rx = p.x, ry = p.y, rw = p.w, rh = p.h;
-      }
-      float x = rx + rw * k_align(st.anchor_x) - f.w * k_align(st.pivot_x) + st.offset_x;
-      float y = ry + rh * k_align(st.anchor_y) - f.h * k_align(st.pivot_y) + st.offset_y;
-      if (st.layer >= 1) {
-        x = std::max(c.inset[0], std::min(x, c.width - c.inset[2] - f.w));
-        y = std::max(top, std::min(y, bottom - f.h));
-      }
-      f.x = round_px(x);
-      f.y = round_px(y);
     }
   }
 }
