@@ -19,6 +19,7 @@
 #include "livemap/live_map.h"
 #include "livemap/travel_menu.h"
 #include "livemap/zone_view.h"
+#include "play/target_panel.h"
 
 using namespace y3d;
 namespace h = y3d::harness;
@@ -247,6 +248,8 @@ TEST_F(ZoneView, AWorldMonsterBeatsANearerCreatureAndEmptyGroundClosesTheCard) {
   // No bestiary yet: the sub-line from the live data.
   EXPECT_NE(label("World monster \xC2\xB7 900 health now"), nullptr);
   EXPECT_NE(label("Reading the bestiary\xE2\x80\xA6"), nullptr);
+  // A screen reader hears the card's lines as lines of their own.
+  EXPECT_GE(h::access_index("World monster \xC2\xB7 900 health now"), 0);
   // The world monster's own reach is 20: at 21 the rat wins.
   close_creature_card();
   h::click_at(s.x + 37, s.y + 40);
@@ -396,6 +399,32 @@ TEST_F(ZoneView, TravelLinesAndWhatTheySend) {
   const h::RECT menu = h::rect(ui_id("lmap_card_menu"));
   EXPECT_FLOAT_EQ(menu.x - stage().x, W - 170);
   EXPECT_FLOAT_EQ(menu.y - stage().y, H - 90);
+}
+
+TEST_F(ZoneView, TheHostsLongPressOpensTheMenuWhereItWasAndClosesTheCard) {
+  read_description(R"({"zones":[{"id":"dg_cave","w":160,"h":160,"step":4,"rows":[["vvvvvvvvvv"]]}]})");
+  read_json(R"({"creatures":[{"zone":"dg_cave","x":40,"y":140,"id":"rat","name":"Rat"}]})", read_live_reply);
+  set_map_position("dg_cave", 1, 1, 0);
+  hold_view(2);
+  frames(2);
+  const h::RECT s = stage();
+  // The rat at (20, 10): a click opens its card.
+  h::click_at(s.x + 20, s.y + 10);
+  frames(3);
+  ASSERT_TRUE(creature_card().open);
+  // A touch held still, as the host reports it, at (100, 200) of the stage.
+  note_long_press(s.x + 100, s.y + 200);
+  frames(2);
+  EXPECT_FALSE(creature_card().open);
+  ASSERT_TRUE(travel_menu().open);
+  EXPECT_FLOAT_EQ(travel_menu().anchor_x, 100);
+  EXPECT_FLOAT_EQ(travel_menu().anchor_y, 200);
+  ASSERT_EQ(travel_menu().items.size(), 1u);
+  EXPECT_EQ(travel_menu().items[0].message, R"({"t":"goto","x":200,"y":-240,"z":0,"r":2})");
+  // Taken once: the next frames leave the menu as it is.
+  close_travel_menu();
+  frames(2);
+  EXPECT_FALSE(travel_menu().open);
 }
 
 TEST(TravelMessage, NumbersBeyond32BitsAreClampedNotWrittenUndefined) {

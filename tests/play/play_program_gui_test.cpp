@@ -129,9 +129,10 @@ TEST_F(PlayProgram, CreateReachesTheBrowserAndNoPictureShowsTheBackdrop) {
   type("wren");
   keys("Return");
   ASSERT_TRUE(file_holds("record", R"({\"t\":\"login\")")) << slurp(dir + "/err");
-  // Between the bars, at the view's four corners and its middle, only the
-  // backdrop: no sky, no ground.
-  const int points[5][2] = {{2, 40}, {1277, 40}, {2, 688}, {1277, 688}, {640, 360}};
+  // Between the bars, at the four corners of the view left of the side
+  // panel (the right 330 units) and at its middle, only the backdrop: no
+  // sky, no ground.
+  const int points[5][2] = {{2, 40}, {940, 40}, {2, 688}, {940, 688}, {640, 360}};
   SHOT shot = shot_until([&](const SHOT& s) {
     for (const auto& p : points)
       if (!near_colour(s.at(p[0], p[1]), 0x06120C)) return false;
@@ -164,7 +165,12 @@ TEST_F(PlayProgram, TheTextViewFillsTheWindowAndLookReachesTheWorld) {
   ASSERT_EQ(shot.width, 1280) << slurp(dir + "/err");
   for (const auto& p : ground)
     EXPECT_TRUE(near_colour(shot.at(p[0], p[1]), 0x060B09)) << p[0] << "," << p[1] << " " << hex(shot.at(p[0], p[1]));
-  EXPECT_TRUE(near_colour(shot.at(1277, 300), 0x06120C)) << "beside the pane, the backdrop";
+  // Beside the pane, the side panel over the view's full height: its ground
+  // between its top colour 0x06120C and its bottom colour 0x020604.
+  const uint32_t side = shot.at(1277, 300);
+  EXPECT_TRUE(red(side) >= 2 && red(side) <= 6 && green(side) >= 6 && green(side) <= 18 && blue(side) >= 4 &&
+              blue(side) <= 12 && green(side) > red(side))
+      << "beside the pane, the side panel: " << hex(side);
   // The entry lies at the foot of the pane, under the ways out: a click
   // puts it in edit, which its gold border shows on its left edge.
   bool editing = false;

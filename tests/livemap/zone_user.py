@@ -1,0 +1,165 @@
+#!/usr/bin/python3
+"""A new user meeting the map card of the side panel, driven through what a
+screen reader finds of the program and through the pointer. Prints one JSON
+object a line for the test.
+
+zone_user.py RECORD SHOT_DIR meadow   the stage, a picture of it, then a long
+                                      press on Mill House and one on open
+                                      ground, choosing each menu's first line
+zone_user.py RECORD SHOT_DIR cave     a click on the Old Drake, its card as
+                                      the bestiary arrives, then its link
+"""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y"))
+from reader import call, prop, say, wait_for_app, walk_raw, xdotool  # noqa: E402
+
+RECORD, SHOTS, WHERE = sys.argv[1], sys.argv[2], sys.argv[3]
+BUTTON = 43
+
+
+def search(bus, name, test):
+    for r in walk_raw(bus, name):
+        if "error" not in r and test(r):
+            return r
+    return None
+
+
+def wait_for(bus, name, test, what, seconds=120):
+    end = time.time() + seconds
+    while time.time() < end:
+        r = search(bus, name, test)
+        if r is not None:
+            return r
+        time.sleep(0.2)
+    say(what="missing", name=what)
+    sys.exit(3)
+
+
+def named(label, role=None):
+    return lambda r: r["name"] == label and (role is None or r["role"] == role)
+
+
+def holding(label):
+    return lambda r: label in r["name"]
+
+
+def long_press(x, y):
+    xdotool("mousemove", str(x), str(y))
+    time.sleep(0.3)
+    xdotool("mousedown", "1")
+    # Half a second of the program's own clock, seen by a frame while held:
+    # frames of a sanitized build on a busy machine can be a second apart.
+    time.sleep(3.0)
+    xdotool("mouseup", "1")
+
+
+def click_at(x, y):
+    xdotool("mousemove", str(x), str(y))
+    time.sleep(0.2)
+    xdotool("click", "1")
+
+
+def centre(r):
+    x, y, w, h = r["extents"]
+    return x + w // 2, y + h // 2
+
+
+def stage_saying(bus, name, words, seconds=120):
+    """The map's stage once what it holds, as a screen reader hears it in
+    its description, has all the words."""
+    end = time.time() + seconds
+    heard = ""
+    while time.time() < end:
+        stage = search(bus, name, named("Live map", BUTTON))
+        if stage is not None:
+            heard = prop(bus, name, stage["path"], "org.a11y.atspi.Accessible", "Description").get("answer", [""])[0]
+            if all(w in heard for w in words):
+                return stage
+        time.sleep(0.3)
+    say(what="missing", name=" ".join(words), heard=heard)
+    sys.exit(3)
+
+
+def travel(bus, name, x, y, line):
+    """A long press at (x, y), then the menu's line of that name."""
+    long_press(x, y)
+    menu = wait_for(bus, name, named("Where you can go"), "Where you can go", 30)
+    choice = wait_for(bus, name, named(line, BUTTON), line, 30)
+    click_at(*centre(choice))
+    end = time.time() + 30
+    while time.time() < end and search(bus, name, named("Where you can go")) is not None:
+        time.sleep(0.2)
+    return menu
+
+
+def meadow(bus, name, window):
+    wait_for(bus, name, named("Live map", BUTTON), "Live map", 240)
+    stage = stage_saying(bus, name, ["You", "Mill House"])
+    time.sleep(1)
+    subprocess.run("xwd -silent -id %s > '%s/meadow.xwd'" % (window, SHOTS), shell=True, timeout=60)
+    geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
+    say(what="stage", extents=stage["extents"], window=[int(geometry["X"]), int(geometry["Y"])])
+    # The test says where the place's dot and an open spot are on the screen.
+    point = SHOTS + "/points"
+    end = time.time() + 60
+    while not os.path.exists(point) and time.time() < end:
+        time.sleep(0.1)
+    with open(point) as f:
+        mx, my, ox, oy = [int(round(float(v))) for v in f.read().split()]
+    travel(bus, name, mx, my, "Travel to Mill House")
+    say(what="mill")
+    travel(bus, name, ox, oy, "Travel here")
+    say(what="here", x=ox, y=oy)
+
+
+def cave(bus, name, window):
+    wait_for(bus, name, named("Live map", BUTTON), "Live map", 240)
+    stage = stage_saying(bus, name, ["Old Drake"])
+    say(what="stage", extents=stage["extents"])
+    point = SHOTS + "/drake"
+    end = time.time() + 60
+    while not os.path.exists(point) and time.time() < end:
+        time.sleep(0.1)
+    with open(point) as f:
+        x, y = [int(round(float(v))) for v in f.read().split()]
+    click_at(x, y)
+    # The world takes a few seconds over the bestiary: the card says so.
+    reading = wait_for(bus, name, named("Reading the bestiary\u2026"), "Reading the bestiary", 30) is not None
+    sub = wait_for(bus, name, holding("health now"), "health now", 30)["name"]
+    page = wait_for(bus, name, holding("gold of three kingdoms"), "the drake's page", 60)["name"]
+    words = ("Health", "Experience", "Gold", "900", "5000", "300-400", "Fights with Fire Breath, Tail Sweep.",
+             "DROPS", "Drake Scale", "Smoke Glass", "Cinder Key", "Ash Pearl")
+    found = {w: False for w in words}
+    sub_after = wait_for(bus, name, holding("dragon"), "the bestiary's sub-line", 30)["name"]
+    # The card holds more than 0.7 of the map's height: read it, then wheel
+    # it down over its header and read the rest.
+    header = search(bus, name, named("Old Drake"))
+    for turn in range(6):
+        names = [r.get("name") for r in walk_raw(bus, name) if "error" not in r]
+        for w in words:
+            found[w] = found[w] or w in names
+        if header is not None:
+            hx, hy = centre(header)
+            xdotool("mousemove", str(hx), str(hy))
+            for _ in range(2):
+                xdotool("click", "5")
+            time.sleep(1)
+    link = wait_for(bus, name, named("Read it in the bestiary", BUTTON), "Read it in the bestiary", 30)
+    done = call(bus, name, link["path"], "org.a11y.atspi.Action", "DoAction", (0,), "(i)")
+    say(what="card", sub=sub, reading=reading, page=page, found=found, sub_after=sub_after, link=str(done))
+
+
+def main():
+    bus, app, name = wait_for_app(300)
+    window = xdotool("search", "--sync", "--name", "^Yorvane").split()[0]
+    xdotool("windowfocus", "--sync", window)
+    (meadow if WHERE == "meadow" else cave)(bus, name, window)
+    say(what="end")
+
+
+if __name__ == "__main__":
+    main()
