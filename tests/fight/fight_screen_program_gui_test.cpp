@@ -1,7 +1,8 @@
 // The program itself as a player meets a fight, under Xvfb: the scripted
 // world starts it logged in and opens a fight a few seconds after entry;
 // the opening tint darkens the picture, the plate columns stand at the
-// view's sides, and the turn's menu is answered with keys alone.
+// view's sides, the fighters stand on the stage in the rings of their
+// sides, and the turn's menu is answered with keys alone.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -37,6 +38,24 @@ int new_track_pixels(const SHOT& s, const SHOT& before, int x0, int x1) {
   int n = 0;
   for (int y = 40; y < 200; y++)
     for (int x = x0; x < x1; x++) n += track_colour(s.at(x, y)) && !track_colour(before.at(x, y));
+  return n;
+}
+
+// Pixels between the plate columns showing a side's ring (0xRRGGBB at 0.9
+// over whatever lies beneath it).
+int ring_pixels(const SHOT& s, uint32_t rgb) {
+  int n = 0;
+  for (int y = 40; y < 700; y++)
+    for (int x = 260; x < 1020; x++) {
+      const uint32_t c = s.at(x, y);
+      const int have[3] = {red(c), green(c), blue(c)};
+      bool ring = true;
+      for (int k = 0; k < 3 && ring; k++) {
+        const float want = 0.9f * (float)((rgb >> (16 - 8 * k)) & 255);
+        ring = have[k] >= want - 3 && have[k] <= want + 28;
+      }
+      n += ring;
+    }
   return n;
 }
 
@@ -80,7 +99,7 @@ TEST(FightScreenProgram, TheFightAsAPlayerMeetsIt) {
 
   // Pictures as they come until the plates stand in both columns, then for
   // some seconds more: the opening's darkest middle against the settled one.
-  int darkest = 1000, settled = 0, party = 0, foes = 0;
+  int darkest = 1000, settled = 0, party = 0, foes = 0, mine_rings = 0, foe_rings = 0;
   auto plates = [&] { return party >= 100 && foes >= 100; };
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   std::chrono::steady_clock::time_point seen{};
@@ -96,10 +115,15 @@ TEST(FightScreenProgram, TheFightAsAPlayerMeetsIt) {
       darkest = std::min(darkest, b);
     else if (std::chrono::steady_clock::now() - seen > std::chrono::seconds(6))
       settled = std::max(settled, b);
+    mine_rings = std::max(mine_rings, ring_pixels(s, 0x5aaaff));
+    foe_rings = std::max(foe_rings, ring_pixels(s, 0xff5446));
     if (std::chrono::steady_clock::now() - seen > std::chrono::seconds(8)) break;
   }
   EXPECT_TRUE(plates()) << "the plates: party " << party << ", enemies " << foes;
   EXPECT_LT(darkest * 10, settled * 7) << "the opening darkens the picture: " << darkest << " against " << settled;
+  // Wren and Tobin in blue rings, the wolves and the Warden in red ones.
+  EXPECT_GT(mine_rings, 300) << "my side's rings";
+  EXPECT_GT(foe_rings, 100) << "the foes' rings";
 
   // The turn's menu takes orders by now: the first key shows the focus on
   // Attack, four more go down to Guard, Return answers.
