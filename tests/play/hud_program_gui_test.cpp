@@ -1,9 +1,12 @@
 // The HUD of the program itself, from outside under Xvfb: logged in to the
-// scripted world, the unit card's bars stand at the top left, Tab puts the
-// gold ring under a creature and the interact key attacks it, and "1" sends
-// the first slot's command.
+// scripted world, the unit card's bars stand at the top left, name plates
+// float over the creatures, Tab puts the gold ring under a creature and the
+// interact key attacks it, and "1" sends the first slot's command; with the
+// text view on, the Ways out compass stands at the bottom right and its
+// north seal walks north.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,10 +52,10 @@ class HudProgram : public ::testing::Test {
                       .c_str());
     if (!HasFailure()) std::system(("rm -rf '" + dir + "'").c_str());
   }
-  bool start(const std::string& settings) {
+  bool start(const std::string& settings, const char* query = "hud=on&far=none") {
     std::ofstream(dir + "/config/yorvane/settings.txt") << settings;
     std::ofstream(dir + "/run.sh") << "export XDG_CONFIG_HOME='" << dir
-                                   << "/config' MESA_GLES_VERSION_OVERRIDE=3.0 Y3D_WORLD_QUERY='hud=on&far=none'\n"
+                                   << "/config' MESA_GLES_VERSION_OVERRIDE=3.0 Y3D_WORLD_QUERY='" << query << "'\n"
                                    << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --record '"
                                    << dir << "/record' --login --run '" Y3D_BINARY_DIR
                                    << "/yorvane3d' --gles --size=1280x720 >'" << dir << "/out' 2>'" << dir
@@ -108,6 +111,12 @@ TEST_F(HudProgram, CardRingAndSlotsFromOutside) {
   EXPECT_TRUE(card_shows(shot)) << "health " << count_colour(shot, 0x3CCF74, 28, card[0], card[1], card[2], card[3])
                                 << ", mana " << count_colour(shot, 0x4A8EE0, 28, card[0], card[1], card[2], card[3]);
 
+  // The hostile creatures' plates: their names in the hostile name colour
+  // over the picture.
+  auto plates = [&](const SHOT& s) { return count_colour(s, 0xFFC0B0, 12, 280, 120, 1000, 640); };
+  SHOT plated = shot_until([&](const SHOT& s) { return plates(s) > 20; });
+  EXPECT_GT(plates(plated), 20) << "no name plates over the creatures";
+
   // Tab picks the nearest creature: the ring's gold core (still, with motion
   // reduced) stands in the picture between the HUD's cards; the world's
   // bindings make "e" the interact key.
@@ -122,6 +131,38 @@ TEST_F(HudProgram, CardRingAndSlotsFromOutside) {
 
   keys("1");
   EXPECT_TRUE(file_holds("record", R"({\"t\":\"cmd\",\"text\":\"cast Fire Bolt\"})")) << slurp(dir + "/record");
+}
+
+TEST_F(HudProgram, WaysOutCompassBesideTheTextView) {
+  // Without the side column the compass keeps 70 from the view's right edge:
+  // its 96-wide face spans x 1114 to 1210.
+  ASSERT_TRUE(start("view_text=1\nside_shown=0\n", "rooms=on&far=none")) << slurp(dir + "/err");
+  ASSERT_TRUE(file_holds("record", "\"event\": \"entered\"")) << slurp(dir + "/err");
+  // The seals of the clearing's exits north and south are drawn in full
+  // gold; those it lacks are dimmed. The north seal is the face's topmost.
+  auto top_seal = [](const SHOT& s, int* x, int* y) {
+    int top = -1, right = -1;
+    for (int yy = 34; yy < 706 && top < 0; yy++)
+      for (int xx = 1114; xx < 1210; xx++)
+        if (near_colour(s.at(xx, yy), 0xE6C675, 16)) {
+          top = yy;
+          break;
+        }
+    if (top < 0) return false;
+    for (int xx = 1114; xx < 1210; xx++)
+      for (int yy = top; yy < top + 22; yy++)
+        if (near_colour(s.at(xx, yy), 0xE6C675, 16)) right = std::max(right, xx);
+    *x = right - 11;
+    *y = top + 11;
+    return true;
+  };
+  int x = 0, y = 0;
+  SHOT shot = shot_until([&](const SHOT& s) { return top_seal(s, &x, &y); });
+  ASSERT_TRUE(top_seal(shot, &x, &y)) << "no compass at the bottom right";
+  std::system(("W=$(xdotool search --name 'Yorvane' | head -1); xdotool mousemove --window $W " + std::to_string(x) +
+               " " + std::to_string(y) + " click 1")
+                  .c_str());
+  EXPECT_TRUE(file_holds("record", R"({\"t\":\"cmd\",\"text\":\"go north\"})")) << slurp(dir + "/record");
 }
 
 }  // namespace
