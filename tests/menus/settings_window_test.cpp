@@ -455,9 +455,13 @@ TEST_F(SettingsWindow, InterfaceWindowPartsInOrderAndItsControls) {
   }
   EXPECT_EQ(value_of(ui_id("interface_size")), "100%");
   const h::RECT track = h::rect(ui_id_mix(ui_id("interface_size"), 0));
-  const h::RECT knob_row = h::rect(ui_id("interface_size"));
   ASSERT_GT(track.w, 0);
-  EXPECT_GT(knob_row.w, 0);
+  // The knob (14 wide) stands a third of the way along the track.
+  const ELEMENT* knob = nullptr;
+  for (const ELEMENT* e : h::below(h::element(ui_id_mix(ui_id("interface_size"), 0))))
+    if (e->kind == 0 && e->w == 14 && e->h == 14) knob = e;
+  ASSERT_NE(knob, nullptr);
+  EXPECT_NEAR((knob->x - track.x) / (track.w - 14), 1.0f / 3, 0.01f);
   ASSERT_TRUE(set_setting_text("text_style", "serif"));
   frames(1);
   EXPECT_EQ(value_of(ui_id("text_style")), "Website (IBM Plex Sans)");

@@ -1,0 +1,167 @@
+#!/usr/bin/python3
+"""A player in the world opening the settings from the game menu, seen as a
+screen reader sees the program and driven by pointer and keys as a player
+drives it (xdotool). Prints one JSON object a line for the test to check.
+
+settings_player.py RECORD
+
+Controls: the map's row, then the key k; Escape back to the menu. Sound &
+Voice: the first "How loud" to its top, then "Hear it" on the Voice tab
+until the world's RECORD holds its sentence; Back to the menu.
+"""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "a11y"))
+import reader  # noqa: E402
+import pyatspi  # noqa: E402
+
+say = reader.say
+SENTENCE = "The lamps are lit along the market, and the night is yours."
+
+
+def wait_for(test, seconds=120, every=0.2):
+    end = time.time() + seconds
+    while time.time() < end:
+        try:
+            found = test()
+        except Exception:  # an object gone between two calls
+            found = None
+        if found:
+            return found
+        time.sleep(every)
+    return None
+
+
+def named(app, name, role_name=None):
+    return reader.find(app, name, role_name)
+
+
+def window():
+    xid = reader.xdotool("search", "--name", "^Yorvane").split()[0]
+    reader.xdotool("windowfocus", "--sync", xid)
+    return xid
+
+
+def key(name):
+    reader.xdotool("key", "--window", window(), name)
+
+
+def click_at(x, y):
+    reader.xdotool("mousemove", "--sync", str(x), str(y))
+    reader.xdotool("click", "1")
+
+
+def click(o):
+    x, y, w, h = o.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    click_at(x + w // 2, y + h // 2)
+
+
+def shown_value(o):
+    """What a screen reader reads as a control's value: a slider's number
+    (60 for "60%"), a key row's key ("M")."""
+    if o.getRoleName() == "slider":
+        return o.queryValue().currentValue
+    return o.description
+
+
+def recorded(path, text):
+    try:
+        with open(path) as f:
+            return text in f.read()
+    except OSError:
+        return False
+
+
+def open_menu_line(app, line):
+    """Escape until the game menu shows the line (the world may still be
+    sending the entry), then a click on it."""
+    def menu():
+        found = named(app, line)
+        if not found and not named(app, "Items"):
+            key("Escape")
+        return found
+    found = wait_for(menu, 240, 2)
+    say(what="menu", line=line, shown=found is not None)
+    if found:
+        click(found)
+    return found
+
+
+def keys(app, record):
+    """Controls: the map's row clicked, then the key k, until the world
+    hears the new binding; Escape back to the menu."""
+    if not open_menu_line(app, "Controls"):
+        return False
+    row = wait_for(lambda: named(app, "Open or close the map", "push button"))
+    say(what="row", shown=row is not None)
+    if not row:
+        return False
+    # A key pressed before the frame has read the click goes to the game,
+    # so the key is pressed again before the row is clicked again.
+    bound = False
+    for attempt in range(6):
+        if attempt % 2 == 0:
+            click(named(app, "Open or close the map", "push button"))
+            time.sleep(2)
+        key("k")
+        bound = wait_for(lambda: recorded(record, '\\"map\\":\\"k\\"'), 15)
+        if bound:
+            break
+    say(what="row", bound=bool(bound))
+    # Escape with no key awaited leaves the settings for the game menu.
+    key("Escape")
+    menu = wait_for(lambda: named(app, "Sound & Voice"), 60)
+    say(what="escape", menu=menu is not None, settings=named(app, "Settings", "dialog") is not None)
+    return menu is not None
+
+
+def sound(app, record):
+    """Sound & Voice: the first "How loud" dragged to its top, "Hear it" on
+    the Voice tab until the world hears its sentence, then Back."""
+    if not open_menu_line(app, "Sound & Voice"):
+        return
+    loud = wait_for(lambda: named(app, "How loud", "slider"))
+    say(what="slider", shown=loud is not None, before=shown_value(loud) if loud else None)
+    if not loud:
+        return
+    # Held past the track's right end for a few frames, the slider goes to its top.
+    x, y, w, h = loud.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    reader.xdotool("mousemove", "--sync", str(x + w - 3), str(y + h // 2))
+    reader.xdotool("mousedown", "1")
+    moved = wait_for(lambda: shown_value(named(app, "How loud", "slider")) == 100, 60)
+    reader.xdotool("mouseup", "1")
+    say(what="slider", moved=bool(moved))
+    click(wait_for(lambda: named(app, "Voice", "page tab")))
+    hear = wait_for(lambda: named(app, "Hear it"))
+    say(what="hear", shown=hear is not None)
+    if not hear:
+        return
+    # The first asks the world for its voices; the narrator speaks once it
+    # has answered.
+    heard = False
+    for _ in range(20):
+        click(named(app, "Hear it"))
+        heard = wait_for(lambda: recorded(record, SENTENCE), 4)
+        if heard:
+            break
+    say(what="hear", heard=bool(heard))
+    # Back under the short Sound tab's page.
+    click(wait_for(lambda: named(app, "Sound", "page tab")))
+    back = wait_for(lambda: named(app, "Back", "push button"))
+    if back:
+        click(back)
+    menu = wait_for(lambda: named(app, "Sound & Voice"), 60)
+    say(what="back", menu=menu is not None, settings=named(app, "Settings", "dialog") is not None)
+
+
+def main(record):
+    bus, app, name = reader.wait_for_app(300)
+    if keys(app, record):
+        sound(app, record)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
+    say(what="end")
