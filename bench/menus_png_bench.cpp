@@ -115,9 +115,11 @@ int main(int argc, char** argv) {
   std::printf("\n%-14s %10s %12s %20s %8s\n", "picture", "ours (ms)", "libpng (ms)", "ours / libpng (<=1.5)",
               "goal");
   for (int i = 0; i < 2; i++) {
-    const std::string ours = "BM_png_ours/" + std::to_string(i), theirs = "BM_png_libpng/" + std::to_string(i);
+    const std::string arg = "/" + std::to_string(i) + "/repeats:5";
+    const std::string ours = "BM_png_ours" + arg, theirs = "BM_png_libpng" + arg;
     if (!reporter.ns.count(ours) || !reporter.ns.count(theirs)) continue;
-    const double a = reporter.ns[ours] / 1e6, b = reporter.ns[theirs] / 1e6;
+    // Times come in the benchmarks' own unit, milliseconds.
+    const double a = reporter.ns[ours], b = reporter.ns[theirs];
     const bool met = a / b <= 1.5 && (i == 0 || a < 20);
     std::printf("%-14s %10.2f %12.2f %20.2f %8s\n", names[i], a, b, a / b, met ? "met" : "MISSED");
   }

@@ -139,13 +139,9 @@ void draw_near_entry(int index) {
   }
 }
 
-void draw_near_window() {
-  if (profile_is_open() && ui_escape_pressed()) {
-    close_profile();
-    ui_stop_editing();
-    return;
-  }
-  draw_profile_window();
+namespace {
+
+void near_window_part() {
   if (!near_open) return;
   if (ui_clicked(ui_id("near_close"))) {
     near_open = false;
@@ -170,6 +166,20 @@ void draw_near_window() {
   pane_close();
   screen_close(ui_id("near_close"));
   draw_near_entry(shown);
+}
+
+}  // namespace
+
+void draw_near_window() {
+  if (profile_is_open() && ui_escape_pressed()) {
+    close_profile();
+    ui_stop_editing();
+    return;
+  }
+  // The profile window comes last, so it stands over the Near window's
+  // dimmed screen when a card's "Profile" opens it.
+  near_window_part();
+  draw_profile_window();
 }
 
 bool close_near_card() {

@@ -1,6 +1,11 @@
 #include "menus/png_decoder.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "world/inflate.h"
 
@@ -10,12 +15,43 @@ namespace {
 
 uint32_t be32(const uint8_t* p) { return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]; }
 
-int paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = p > a ? p - a : a - p, pb = p > b ? p - b : b - p, pc = p > c ? p - c : c - p;
-  if (pa <= pb && pa <= pc) return a;
-  return pb <= pc ? b : c;
+// Written without branches on the data, so the compiler picks with
+// conditional moves: the predictor is the hot spot of a Paeth-filtered picture.
+inline int paeth(int a, int b, int c) {
+  const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+  const int ab = pb < pa ? b : a, least = pb < pa ? pb : pa;
+  return pc < least ? c : ab;
 }
+
+#if defined(__SSE2__)
+// Paeth for four-byte pixels, a pixel at a time in 16-bit lanes: the chain
+// from each pixel to the next is what bounds a picture's decoding.
+void paeth4(uint8_t* row, const uint8_t* prior, size_t n) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i a = zero, c = zero;
+  for (size_t i = 0; i + 4 <= n; i += 4) {
+    uint32_t up, here;
+    std::memcpy(&up, prior + i, 4);
+    std::memcpy(&here, row + i, 4);
+    const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)up), zero);
+    const __m128i x = _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)here), zero);
+    const __m128i p1 = _mm_sub_epi16(b, c), p2 = _mm_sub_epi16(a, c);
+    const __m128i p3 = _mm_add_epi16(p1, p2);
+    const __m128i pa = _mm_max_epi16(p1, _mm_sub_epi16(zero, p1));
+    const __m128i pb = _mm_max_epi16(p2, _mm_sub_epi16(zero, p2));
+    const __m128i pc = _mm_max_epi16(p3, _mm_sub_epi16(zero, p3));
+    const __m128i least = _mm_min_epi16(pa, _mm_min_epi16(pb, pc));
+    const __m128i take_a = _mm_cmpeq_epi16(least, pa), take_b = _mm_cmpeq_epi16(least, pb);
+    __m128i pick = _mm_or_si128(_mm_and_si128(take_b, b), _mm_andnot_si128(take_b, c));
+    pick = _mm_or_si128(_mm_and_si128(take_a, a), _mm_andnot_si128(take_a, pick));
+    const __m128i d = _mm_and_si128(_mm_add_epi16(x, pick), _mm_set1_epi16(255));
+    const uint32_t out = (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(d, zero));
+    std::memcpy(row + i, &out, 4);
+    a = d;
+    c = b;
+  }
+}
+#endif
 
 // Undoes one row's filter in place; prior is the row above (zeros for the first).
 bool unfilter(uint8_t type, uint8_t* row, const uint8_t* prior, size_t n, size_t bpp) {
@@ -33,6 +69,12 @@ bool unfilter(uint8_t type, uint8_t* row, const uint8_t* prior, size_t n, size_t
       for (size_t i = bpp; i < n; i++) row[i] = (uint8_t)(row[i] + ((row[i - bpp] + prior[i]) >> 1));
       return true;
     case 4:
+#if defined(__SSE2__)
+      if (bpp == 4) {
+        paeth4(row, prior, n);
+        return true;
+      }
+#endif
       for (size_t i = 0; i < bpp && i < n; i++) row[i] = (uint8_t)(row[i] + prior[i]);
       for (size_t i = bpp; i < n; i++)
         row[i] = (uint8_t)(row[i] + paeth(row[i - bpp], prior[i], prior[i - bpp]));
@@ -111,15 +153,17 @@ bool decode_png(const uint8_t* bytes, size_t count, int& width, int& height, std
 
   const uint64_t row_bytes = ((uint64_t)channels * (uint64_t)depth * w + 7) / 8;
   const uint64_t total = (row_bytes + 1) * h;
-  std::vector<uint8_t> raw((size_t)total);
+  // Every byte is written by the inflater before it is read: no fill.
+  std::unique_ptr<uint8_t[]> raw_bytes(new uint8_t[(size_t)total]);
+  uint8_t* const raw = raw_bytes.get();
   const uint8_t* stream = idat_count > 1 ? joined.data() : first_idat;
   const size_t stream_size = idat_count > 1 ? joined.size() : first_size;
-  if (!stream || !inflate_zlib(stream, stream_size, raw.data(), raw.size())) return false;
+  if (!stream || !inflate_zlib(stream, stream_size, raw, (size_t)total)) return false;
 
   const size_t rb = (size_t)row_bytes, bpp = channels * depth / 8 > 1 ? (size_t)(channels * depth / 8) : 1;
   std::vector<uint8_t> zeros(rb, 0);
   for (uint64_t y = 0; y < h; y++) {
-    uint8_t* line = raw.data() + y * (rb + 1);
+    uint8_t* line = raw + y * (rb + 1);
     const uint8_t* prior = y == 0 ? zeros.data() : line - rb;
     if (!unfilter(line[0], line + 1, prior, rb, bpp)) return false;
   }
@@ -133,7 +177,7 @@ bool decode_png(const uint8_t* bytes, size_t count, int& width, int& height, std
   const bool rgb_key = type == 2 && depth == 8 && trns_size >= 6;
   const uint32_t grey_scale = depth < 8 ? 255u / ((1u << depth) - 1) : 1;
   for (uint64_t y = 0; y < h; y++) {
-    const uint8_t* row = raw.data() + y * (rb + 1) + 1;
+    const uint8_t* row = raw + y * (rb + 1) + 1;
     uint8_t* out = pixels.data() + y * w * 4;
     switch (type) {
       case 0:

@@ -256,6 +256,10 @@ TEST_F(Profiles, EscapeClosesOnlyTheProfileWindow) {
   receive(other(""));
   frames(2);
   ASSERT_TRUE(drawn(ui_id("near_screen")));
+  // The profile stands over the Near window's dimmed screen and takes clicks.
+  EXPECT_GT(h::element(ui_id("profile_window")), h::element(ui_id("near_screen")));
+  press(ui_id("profile_look"));
+  EXPECT_EQ(outbox(), std::vector<std::string>{cmd("look Mirelle")});
   h::key(UI_KEY_ESCAPE);
   frames(2);  // the key is read at the end of the first, and acted on in the second
   EXPECT_FALSE(profile_is_open());
