@@ -38,20 +38,6 @@ STYLE floating_at(float x, float y, float w, float h, int32_t l) {
   return s;
 }
 
-// Hill shade of a cell: light from the north-west, steeper slopes darker or
-// brighter, within half and one and a half.
-float hill_shade(const MAP_ZONE& z, int64_t r, int64_t c) {
-  const int32_t hw = z.hw, hh = z.hh;
-  if (hw < 1 || hh < 1 || z.working_heights.size() != (size_t)hw * (size_t)hh) return 1;
-  auto h = [&](int64_t i, int64_t j) {
-    i = std::min<int64_t>(std::max<int64_t>(i, 0), hh - 1);
-    j = std::min<int64_t>(std::max<int64_t>(j, 0), hw - 1);
-    return z.working_heights[(size_t)i * (size_t)hw + (size_t)j];
-  };
-  const float k = 1 - 0.06f * ((h(r + 3, c) - h(r - 3, c)) + (h(r, c + 3) - h(r, c - 3)));
-  return std::min(std::max(k, 0.5f), 1.5f);
-}
-
 PICTURE_ID level_picture(int32_t zone_index, MAP_ZONE& zone, int32_t level) {
   const int64_t key = (int64_t)zone_index * 1000 + level;
   auto& pictures = level_pictures();
@@ -246,19 +232,50 @@ bool level_picture_pixels(MAP_ZONE& zone, int32_t level, std::vector<uint8_t>& o
   if ((int64_t)cols * rows > MAP_CELL_CAP) return false;
   const bool shaded = level == 0 && !zone.heights.empty();
   if (shaded) prepare_zone_heights(zone);
+  const int32_t hw = zone.hw, hh = zone.hh;
+  // Shade: light from the north-west, K = 1 - 0.06 × (north-south and
+  // east-west rise over three cells each way), within 0.5 and 1.5; reads are
+  // clamped into the height grid, so each column's and row's neighbours are
+  // worked out once.
+  const bool slope = shaded && hw >= 1 && hh >= 1 && zone.working_heights.size() == (size_t)hw * (size_t)hh;
+  std::vector<int32_t> west, middle, east;
+  if (slope) {
+    west.resize((size_t)cols), middle.resize((size_t)cols), east.resize((size_t)cols);
+    for (int32_t c = 0; c < cols; c++) {
+      west[(size_t)c] = std::min(std::max(c - 3, 0), hw - 1);
+      middle[(size_t)c] = std::min(c, hw - 1);
+      east[(size_t)c] = std::min(c + 3, hw - 1);
+    }
+  }
+  const bool dungeon = starts_with(zone.id, "dg_");
   const PLAN_LEVEL* grid = level_rows(zone, level);
   out.assign((size_t)cols * (size_t)rows * 4, 0);
   uint8_t* p = out.data();
   static const PLAN_ROW no_row;
   for (int32_t r = 0; r < rows; r++) {
     const PLAN_ROW& row = grid && (size_t)r < grid->size() ? (*grid)[(size_t)r] : no_row;
+    const float *north = nullptr, *here = nullptr, *south = nullptr;
+    if (slope) {
+      const float* g = zone.working_heights.data();
+      north = g + (size_t)std::min(std::max(r - 3, 0), hh - 1) * (size_t)hw;
+      here = g + (size_t)std::min(r, hh - 1) * (size_t)hw;
+      south = g + (size_t)std::min(r + 3, hh - 1) * (size_t)hw;
+    }
+    const int32_t filled = (int32_t)std::min<size_t>(row.size(), (size_t)cols);
     for (int32_t c = 0; c < cols; c++, p += 4) {
-      const int32_t code = (size_t)c < row.size() ? row[(size_t)c] : ' ';
-      uint32_t rgb = SPACE_RGB;
+      const int32_t code = c < filled ? row[(size_t)c] : ' ';
+      if (code == ' ') {
+        p[0] = SPACE_RGB >> 16, p[1] = (SPACE_RGB >> 8) & 255, p[2] = SPACE_RGB & 255, p[3] = 255;
+        continue;
+      }
+      const uint32_t rgb = plan_colour(code, dungeon);
       float k = 1;
-      if (code != ' ') {
-        rgb = zone_cell_colour(zone, code);
-        if (shaded) k = hill_shade(zone, r, c);
+      if (slope) {
+        const size_t m = (size_t)middle[(size_t)c];
+        k = 1 - 0.06f * ((south[m] - north[m]) + (here[east[(size_t)c]] - here[west[(size_t)c]]));
+        // Heights scaled past a float's range differ as NaN: flat, as the
+        // zone pictures take it.
+        k = k != k ? 1 : std::min(std::max(k, 0.5f), 1.5f);
       }
       p[0] = (uint8_t)std::min((float)(rgb >> 16) * k, 255.0f);
       p[1] = (uint8_t)std::min((float)((rgb >> 8) & 255) * k, 255.0f);

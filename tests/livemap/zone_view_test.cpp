@@ -559,6 +559,17 @@ TEST(LevelPicture, ShadedOnTheFirstLevelOnlySpacesDarkAndVastGridsRefused) {
     EXPECT_EQ((int)p[2], c.b);
     EXPECT_EQ(p[3], 255);
   }
+  // Heights scaled past a float's range: where both reads are infinite the
+  // rise is no number, and the cell is drawn flat, not cast from NaN.
+  read_description(R"({"zones":[{"id":"steep","w":10,"h":1,"step":1,"rows":[["gggggggggg"]],
+    "hts":["0123456789"],"hs":1e38}]})");
+  {
+    std::vector<uint8_t> px;
+    int32_t cols = 0, rows = 0;
+    ASSERT_TRUE(level_picture_pixels(world_map().zones[0], 0, px, cols, rows));
+    EXPECT_EQ((int)px[7 * 4], 0xB0) << "column 7: infinity less infinity";
+    EXPECT_EQ((int)px[1 * 4], (int)(0xB0 * 0.5f)) << "column 1: an infinite rise, held at 0.5";
+  }
   // A first row of 5000 cells over 5000 short rows bounds 25 million cells:
   // the reader drops such a plan, and the level draws as one dark cell.
   std::string rows = "\"" + std::string(5000, 'g') + "\"";
