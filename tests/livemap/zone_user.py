@@ -39,6 +39,19 @@ def wait_for(bus, name, test, what, seconds=120):
     sys.exit(3)
 
 
+def wait_for_all(bus, name, tests, what, seconds):
+    """Rows passing each test, all from one walk of the tree."""
+    end = time.time() + seconds
+    while time.time() < end:
+        rows = [r for r in walk_raw(bus, name) if "error" not in r]
+        found = [next((r for r in rows if test(r)), None) for test in tests]
+        if all(r is not None for r in found):
+            return found
+        time.sleep(0.2)
+    say(what="missing", name=what)
+    sys.exit(3)
+
+
 def named(label, role=None):
     return lambda r: r["name"] == label and (role is None or r["role"] == role)
 
@@ -127,9 +140,12 @@ def cave(bus, name, window):
     with open(point) as f:
         x, y = [int(round(float(v))) for v in f.read().split()]
     click_at(x, y)
-    # The world takes a few seconds over the bestiary: the card says so.
-    reading = wait_for(bus, name, named("Reading the bestiary\u2026"), "Reading the bestiary", 30) is not None
-    sub = wait_for(bus, name, holding("health now"), "health now", 30)["name"]
+    # The world takes a few seconds over the bestiary: meanwhile the card
+    # says so, under what the map knows of the creature. One walk of a busy
+    # machine's tree can take seconds, so both are read from the same walk.
+    _, sub_row = wait_for_all(bus, name, [named("Reading the bestiary\u2026"), holding("health now")],
+                              "Reading the bestiary, health now", 30)
+    reading, sub = True, sub_row["name"]
     page = wait_for(bus, name, holding("gold of three kingdoms"), "the drake's page", 60)["name"]
     words = ("Health", "Experience", "Gold", "900", "5000", "300-400", "Fights with Fire Breath, Tail Sweep.",
              "DROPS", "Drake Scale", "Smoke Glass", "Cinder Key", "Ash Pearl")

@@ -9,7 +9,7 @@ in its place while the atlas is selected; loaded before it by name:
                    to the player's spot
     bestiary.json  the small world's bestiary (livemap/bestiary.json) with
                    the drake's page (nine drops, of which a card shows seven),
-                   after six seconds, as a large file may come
+                   after twelve seconds, as a large file may come
 
 The query stand=cave puts the player in the cave: every view then names the
 zone "dg_barrow". The player's spot is the view's centre, (40, -20).
@@ -84,5 +84,5 @@ def on_http(path, query):
 
 
 async def slow_bestiary():
-    await asyncio.sleep(6)
+    await asyncio.sleep(12)
     return answer(bestiary())

@@ -33,6 +33,12 @@ int count_colour(const SHOT& s, uint32_t want, int tolerance, int x0, int y0, in
   return n;
 }
 
+void write_ppm(const SHOT& shot, const std::string& path) {
+  std::ofstream ppm(path, std::ios::binary);
+  ppm << "P6\n" << shot.width << " " << shot.height << "\n255\n";
+  for (uint32_t c : shot.pixels) ppm << (char)(c >> 16) << (char)(c >> 8) << (char)c;
+}
+
 class HudProgram : public ::testing::Test {
  protected:
   std::string dir;
@@ -103,11 +109,7 @@ TEST_F(HudProgram, CardRingAndSlotsFromOutside) {
   };
   SHOT shot = shot_until(card_shows);
   ASSERT_EQ(shot.width, 1280) << slurp(dir + "/err");
-  if (!card_shows(shot)) {
-    std::ofstream ppm(dir + "/card.ppm", std::ios::binary);
-    ppm << "P6\n1280 720\n255\n";
-    for (uint32_t c : shot.pixels) ppm << (char)(c >> 16) << (char)(c >> 8) << (char)c;
-  }
+  if (!card_shows(shot)) write_ppm(shot, dir + "/card.ppm");
   EXPECT_TRUE(card_shows(shot)) << "health " << count_colour(shot, 0x3CCF74, 28, card[0], card[1], card[2], card[3])
                                 << ", mana " << count_colour(shot, 0x4A8EE0, 28, card[0], card[1], card[2], card[3]);
 
@@ -139,30 +141,58 @@ TEST_F(HudProgram, WaysOutCompassBesideTheTextView) {
   ASSERT_TRUE(start("view_text=1\nside_shown=0\n", "rooms=on&far=none")) << slurp(dir + "/err");
   ASSERT_TRUE(file_holds("record", "\"event\": \"entered\"")) << slurp(dir + "/err");
   // The seals of the clearing's exits north and south are drawn in full
-  // gold; those it lacks are dimmed. The north seal is the face's topmost.
+  // gold, neither lit; those it lacks are dimmed. The north seal is the
+  // face's topmost gold in the text pane (below y 470, apart from what stands
+  // over the picture); the south seal's letter lies 80 to 90 below its top.
   auto top_seal = [](const SHOT& s, int* x, int* y) {
+    auto gold = [&](int xx, int yy) { return near_colour(s.at(xx, yy), 0xE6C675, 16); };
     int top = -1, right = -1;
-    for (int yy = 34; yy < 706 && top < 0; yy++)
+    for (int yy = 470; yy < 706 && top < 0; yy++)
       for (int xx = 1114; xx < 1210; xx++)
-        if (near_colour(s.at(xx, yy), 0xE6C675, 16)) {
+        if (gold(xx, yy)) {
           top = yy;
           break;
         }
-    if (top < 0) return false;
+    if (top < 0 || top + 96 >= 720) return false;
     for (int xx = 1114; xx < 1210; xx++)
       for (int yy = top; yy < top + 22; yy++)
-        if (near_colour(s.at(xx, yy), 0xE6C675, 16)) right = std::max(right, xx);
+        if (gold(xx, yy)) right = std::max(right, xx);
+    bool south = false;
+    for (int yy = top + 74; yy <= top + 94 && !south; yy++)
+      for (int xx = right - 22; xx <= right && !south; xx++) south = gold(xx, yy);
+    if (!south) return false;
     *x = right - 11;
     *y = top + 11;
     return true;
   };
-  int x = 0, y = 0;
-  SHOT shot = shot_until([&](const SHOT& s) { return top_seal(s, &x, &y); });
+  // The compass stands over what lies under the story list (the condition
+  // row, the Ways out buttons), which grows as the world's first messages
+  // arrive: only a face that stays put over several shots is clicked, and
+  // only once the seal under the pointer lights up.
+  int x = 0, y = 0, last_x = -1, last_y = -1, still = 0;
+  SHOT shot = shot_until([&](const SHOT& s) {
+    if (!top_seal(s, &x, &y)) return false;
+    still = x == last_x && y == last_y ? still + 1 : 0;
+    last_x = x, last_y = y;
+    if (still < 3) std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    return still >= 3;
+  });
   ASSERT_TRUE(top_seal(shot, &x, &y)) << "no compass at the bottom right";
+  ASSERT_GE(still, 3) << "the compass keeps moving";
   std::system(("W=$(xdotool search --name 'Yorvane' | head -1); xdotool mousemove --window $W " + std::to_string(x) +
-               " " + std::to_string(y) + " click 1")
+               " " + std::to_string(y))
                   .c_str());
-  EXPECT_TRUE(file_holds("record", R"({\"t\":\"cmd\",\"text\":\"go north\"})")) << slurp(dir + "/record");
+  // A lit seal's letter turns pale.
+  auto lit = [&](const SHOT& s) { return count_colour(s, 0xFFF1C2, 20, x - 11, y - 11, x + 11, y + 11) > 4; };
+  SHOT hovered = shot_until(lit);
+  ASSERT_TRUE(lit(hovered)) << "the north seal does not light under the pointer";
+  std::system("xdotool click 1");
+  const bool north = file_holds("record", R"({\"t\":\"cmd\",\"text\":\"go north\"})");
+  if (!north) {
+    write_ppm(hovered, dir + "/hovered.ppm");
+    write_ppm(shoot_window("Yorvane", dir + "/shot.xwd"), dir + "/after.ppm");
+  }
+  EXPECT_TRUE(north) << "clicked at " << x << ", " << y << "\n" << slurp(dir + "/record");
 }
 
 }  // namespace
