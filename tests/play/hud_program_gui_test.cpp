@@ -83,9 +83,9 @@ class HudProgram : public ::testing::Test {
     return false;
   }
   template <typename DONE>
-  SHOT shot_until(DONE done) {
+  SHOT shot_until(DONE done, int tries = 120) {
     SHOT shot;
-    for (int i = 0; i < 120; i++) {
+    for (int i = 0; i < tries; i++) {
       shot = shoot_window("Yorvane", dir + "/shot.xwd");
       if (shot.width == 1280 && shot.height == 720 && done(shot)) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -165,27 +165,37 @@ TEST_F(HudProgram, WaysOutCompassBesideTheTextView) {
     *y = top + 11;
     return true;
   };
-  // The compass stands over what lies under the story list (the condition
-  // row, the Ways out buttons), which grows as the world's first messages
-  // arrive: only a face that stays put over several shots is clicked, and
-  // only once the seal under the pointer lights up.
-  int x = 0, y = 0, last_x = -1, last_y = -1, still = 0;
-  SHOT shot = shot_until([&](const SHOT& s) {
-    if (!top_seal(s, &x, &y)) return false;
-    still = x == last_x && y == last_y ? still + 1 : 0;
-    last_x = x, last_y = y;
-    if (still < 3) std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    return still >= 3;
-  });
-  ASSERT_TRUE(top_seal(shot, &x, &y)) << "no compass at the bottom right";
-  ASSERT_GE(still, 3) << "the compass keeps moving";
-  std::system(("W=$(xdotool search --name 'Yorvane' | head -1); xdotool mousemove --window $W " + std::to_string(x) +
-               " " + std::to_string(y))
-                  .c_str());
-  // A lit seal's letter turns pale.
-  auto lit = [&](const SHOT& s) { return count_colour(s, 0xFFF1C2, 20, x - 11, y - 11, x + 11, y + 11) > 4; };
-  SHOT hovered = shot_until(lit);
-  ASSERT_TRUE(lit(hovered)) << "the north seal does not light under the pointer";
+  // The compass stands over the foot of the story list, which moves as the
+  // world's first lines arrive: a face that stood still over a few shots is
+  // aimed at, and clicked once the shot shows the seal under the pointer lit
+  // with the south seal's gold letter below it and no gold above it.
+  int x = 0, y = 0;
+  auto north_lit = [&](const SHOT& s) {
+    return count_colour(s, 0xFFF1C2, 20, x - 11, y - 11, x + 11, y + 11) > 4 &&
+           count_colour(s, 0xE6C675, 16, x - 11, y + 69, x + 11, y + 80) > 0 &&
+           count_colour(s, 0xE6C675, 16, 1114, 470, 1210, y - 14) == 0;
+  };
+  SHOT hovered;
+  bool aimed = false;
+  for (int attempt = 0; attempt < 6 && !aimed; attempt++) {
+    // Off the compass, so no seal is lit while the face is looked for.
+    std::system("W=$(xdotool search --name 'Yorvane' | head -1); xdotool mousemove --window $W 900 520");
+    int last_x = -1, last_y = -1, still = 0;
+    SHOT shot = shot_until([&](const SHOT& s) {
+      if (!top_seal(s, &x, &y)) return false;
+      still = x == last_x && y == last_y ? still + 1 : 0;
+      last_x = x, last_y = y;
+      if (still < 2) std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      return still >= 2;
+    });
+    ASSERT_TRUE(top_seal(shot, &x, &y)) << "no compass at the bottom right";
+    std::system(("W=$(xdotool search --name 'Yorvane' | head -1); xdotool mousemove --window $W " +
+                 std::to_string(x) + " " + std::to_string(y))
+                    .c_str());
+    hovered = shot_until(north_lit, 30);
+    aimed = north_lit(hovered);
+  }
+  ASSERT_TRUE(aimed) << "the north seal does not light under the pointer";
   std::system("xdotool click 1");
   const bool north = file_holds("record", R"({\"t\":\"cmd\",\"text\":\"go north\"})");
   if (!north) {
