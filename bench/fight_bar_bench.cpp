@@ -82,7 +82,7 @@ void BM_fight_bar_frame(benchmark::State& state) {
     fight_bar(now);
     ui_close();
     ui_end_frame();
-    benchmark::DoNotOptimize(draw_vertices().size());
+    benchmark::DoNotOptimize(draw_vertex_count());
     draw_flush();
   };
   for (int i = 0; i < 5; i++) frame();

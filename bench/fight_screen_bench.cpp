@@ -67,7 +67,7 @@ void measure(benchmark::State& state, const std::function<void()>& declare) {
     ui_begin_frame(W, H);
     declare();
     ui_end_frame();
-    benchmark::DoNotOptimize(draw_vertices().size());
+    benchmark::DoNotOptimize(draw_vertex_count());
     draw_flush();
   };
   for (int i = 0; i < 300; i++) frame();

@@ -102,7 +102,7 @@ void BM_stage_terrain(benchmark::State& state) {
   for (auto _ : state) {
     draw_begin(W, H);
     cells = draw_stage_terrain(3);
-    quads = (double)draw_vertices().size() / 6;
+    quads = (double)draw_vertex_count() / 6;
     draw_flush();
   }
   state.counters["cells"] = cells;
@@ -198,7 +198,7 @@ void BM_stage_frame(benchmark::State& state) {
   double vertices = 0;
   for (auto _ : state) {
     frame();
-    vertices = (double)draw_vertices().size();
+    vertices = (double)draw_vertex_count();
     draw_flush();
   }
   state.counters["vertices"] = vertices;
@@ -207,11 +207,11 @@ void BM_stage_frame(benchmark::State& state) {
   // sparks and bubbles; the effects are the rest.
   draw_begin(FW, FH);
   state.counters["terrain_cells"] = draw_stage_terrain(now);
-  state.counters["terrain_vertices"] = (double)draw_vertices().size();
+  state.counters["terrain_vertices"] = (double)draw_vertex_count();
   draw_flush();
   draw_begin(FW, FH);
   draw_stage_figures(now);
-  state.counters["figure_vertices"] = (double)draw_vertices().size();
+  state.counters["figure_vertices"] = (double)draw_vertex_count();
   draw_flush();
   close_picture_pack();
   stop_renderer();

@@ -81,7 +81,7 @@ void run(benchmark::State& state, DECLARE declare) {
     ui_begin_frame(W, H);
     declare();
     ui_end_frame();
-    benchmark::DoNotOptimize(draw_vertices().size());
+    benchmark::DoNotOptimize(draw_vertex_count());
     draw_flush();
   };
   for (int i = 0; i < 3; i++) frame();  // pictures made, storage grown

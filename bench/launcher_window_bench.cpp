@@ -55,7 +55,7 @@ void frame(DECLARE declare) {
   ui_begin_frame(W, H);
   declare();
   ui_end_frame();
-  benchmark::DoNotOptimize(draw_vertices().size());
+  benchmark::DoNotOptimize(draw_vertex_count());
   draw_flush();
 }
 

@@ -99,7 +99,7 @@ void BM_WeatherLevel30Rain(benchmark::State& state) {
   for (auto _ : state) {
     draw_begin(1100, 680);
     draw_level_weather(0, t);
-    vertices = draw_vertices().size();
+    vertices = draw_vertex_count();
     t += 1.0 / 60;
   }
   state.counters["zoom"] = map_view().zoom;
@@ -121,7 +121,7 @@ void BM_AddPolygonDisc32(benchmark::State& state) {
   for (auto _ : state) {
     draw_begin(1100, 680);
     for (int n = 0; n < DISCS; n++) add_polygon(-1, disc, 32);
-    benchmark::DoNotOptimize(draw_vertices().data());
+    benchmark::DoNotOptimize(draw_vertex_count());
   }
 }
 BENCHMARK(BM_AddPolygonDisc32)->Unit(benchmark::kMicrosecond);
@@ -139,7 +139,7 @@ void BM_DrawPolygonDisc32(benchmark::State& state) {
   for (auto _ : state) {
     draw_begin(1100, 680);
     for (int n = 0; n < DISCS; n++) draw_polygon(-1, 32, points, uvs, colours);
-    benchmark::DoNotOptimize(draw_vertices().data());
+    benchmark::DoNotOptimize(draw_vertex_count());
   }
 }
 BENCHMARK(BM_DrawPolygonDisc32)->Unit(benchmark::kMicrosecond);

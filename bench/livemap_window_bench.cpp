@@ -116,12 +116,12 @@ void BM_MapCanvas30Zones(benchmark::State& state) {
   double t = frame(1000);  // the zone pictures are made once, before timing
   for (auto _ : state) {
     t = frame(t);
-    benchmark::DoNotOptimize(draw_vertices().data());
+    benchmark::DoNotOptimize(draw_vertex_count());
   }
   polygons = 0;
   frame(t);
   state.counters["polygons"] = (double)polygons;
-  state.counters["triangles"] = (double)draw_vertices().size() / 3;
+  state.counters["triangles"] = (double)draw_vertex_count() / 3;
   state.counters["zoom"] = map_view().zoom;
 }
 BENCHMARK(BM_MapCanvas30Zones)->Unit(benchmark::kMillisecond);

@@ -74,7 +74,7 @@ void run(benchmark::State& state, bool views) {
     ui_begin_frame(W, H);
     play_screen();
     ui_end_frame();
-    benchmark::DoNotOptimize(draw_vertices().size());
+    benchmark::DoNotOptimize(draw_vertex_count());
     batches = draw_batches().size();
     draw_flush();
   };

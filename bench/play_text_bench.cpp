@@ -76,7 +76,7 @@ void frames(benchmark::State& state, DECLARE declare) {
     ui_begin_frame(W, H);
     declare();
     ui_end_frame();
-    benchmark::DoNotOptimize(draw_vertices().size());
+    benchmark::DoNotOptimize(draw_vertex_count());
     draw_flush();
   };
   for (int i = 0; i < 200; i++) frame();  // storage grows to its size

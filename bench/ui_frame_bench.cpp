@@ -131,7 +131,7 @@ void run(benchmark::State& state, DECLARE declare) {
     ui_begin_frame(W, H);
     declare();
     ui_end_frame();
-    vertices = draw_vertices().size();
+    vertices = draw_vertex_count();
     benchmark::DoNotOptimize(vertices);
     draw_flush();
   };

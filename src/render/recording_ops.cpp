@@ -114,6 +114,13 @@ void r_draw_flat_quads(PICTURE_ID picture, const FLAT_VERTEX* v, int count) {
 void r_draw_flat_additive(PICTURE_ID picture, const FLAT_VERTEX* v, int count) {
   r_flat("draw_flat_additive", picture, v, count, 1);
 }
+// Recorded as the triangles the batch stands for, in one call.
+void r_draw_flat_batch(PICTURE_ID picture, const FLAT_BATCH* batch, int additive) {
+  if (!batch) return;
+  note(additive ? "draw_flat_additive" : "draw_flat_quads", picture, (int)flat_batch_vertex_count(*batch),
+       additive ? 1 : 0);
+  if (rec.keep_vertices) flat_batch_vertices(*batch, rec.flat_vertices);
+}
 void r_set_material_picture(PICTURE_ID id) { note("set_material_picture", id); }
 PICTURE_ID r_create_compressed_picture(int w, int h, int kind, const uint8_t*, uint64_t, int) {
   if (kind != 1) return -1;
@@ -128,6 +135,7 @@ const RENDERER_OPS recording_renderer_ops = {
     r_update_mesh,       r_free_mesh,       r_begin_frame,    r_draw_mesh,      r_draw_sprites,
     r_begin_clear_pass,  r_draw_clear_mesh, r_end_frame,      r_native_texture, r_draw_flat_quads,
     r_set_material_picture, r_create_compressed_picture, nullptr, r_run_post_pass, r_draw_flat_additive,
+    r_draw_flat_batch,
 };
 
 RECORDING& recording() { return rec; }

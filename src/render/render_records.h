@@ -3,6 +3,7 @@
 // the layouts are fixed here and checked by the asserts below.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 namespace y3d {
 
@@ -40,6 +41,37 @@ struct FLAT_VERTEX {
   float see_through;
   float tint[3];
 };
+
+// One letter of the 2D interface, drawn as an instanced quad: it stands for
+// the six FLAT_VERTEX of a letter quad (kind 1), in letter_vertices' order.
+struct LETTER_INSTANCE {
+  float place[4];    // left, top, right, bottom, in clip space
+  float texture[4];  // u, v at the left top; u, v at the right bottom
+  float see_through;
+  float tint[3];
+};
+
+// A stretch of an interface batch: count vertices, or count letters.
+struct FLAT_RUN {
+  int32_t count;
+  int32_t letters;  // 1 when the stretch is letters
+};
+
+// One batch of the interface in drawing order. Each run takes the next
+// count of its own kind, from vertices or from letters.
+struct FLAT_BATCH {
+  const FLAT_VERTEX* vertices;
+  const LETTER_INSTANCE* letters;
+  const FLAT_RUN* runs;
+  int32_t vertex_count, letter_count, run_count;
+};
+
+// The two triangles a letter stands for.
+void letter_vertices(const LETTER_INSTANCE& letter, FLAT_VERTEX out[6]);
+// The batch's triangles in drawing order, appended to out.
+void flat_batch_vertices(const FLAT_BATCH& batch, std::vector<FLAT_VERTEX>& out);
+// How many vertices those triangles have.
+int64_t flat_batch_vertex_count(const FLAT_BATCH& batch);
 
 constexpr int SCENE_SHADOWS = 24;
 constexpr int SCENE_MARKS = 64;
@@ -81,6 +113,7 @@ struct POST_SETTINGS {
 static_assert(sizeof(WORLD_VERTEX) == 44);
 static_assert(sizeof(SPRITE_VERTEX) == 52);
 static_assert(sizeof(FLAT_VERTEX) == 36);
+static_assert(sizeof(LETTER_INSTANCE) == 48);
 static_assert(sizeof(FRAME_SCENE) == 1644);
 static_assert(sizeof(POST_SETTINGS) == 192);
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace y3d {
 namespace {
@@ -116,6 +117,21 @@ void draw_flat_additive(PICTURE_ID picture, const FLAT_VERTEX* vertices, int cou
     active->draw_flat_additive(picture, vertices, count);
   else
     active->draw_flat_quads(picture, vertices, count);
+}
+void draw_flat_batch(PICTURE_ID picture, const FLAT_BATCH& batch, bool additive) {
+  if (!active) return;
+  if (active->draw_flat_batch) {
+    active->draw_flat_batch(picture, &batch, additive ? 1 : 0);
+    return;
+  }
+  static std::vector<FLAT_VERTEX> triangles;
+  triangles.clear();
+  flat_batch_vertices(batch, triangles);
+  if (triangles.empty()) return;
+  if (additive)
+    draw_flat_additive(picture, triangles.data(), (int)triangles.size());
+  else
+    draw_flat_quads(picture, triangles.data(), (int)triangles.size());
 }
 void set_material_picture(PICTURE_ID id) {
   if (active && active->set_material_picture) active->set_material_picture(id);

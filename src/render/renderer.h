@@ -15,8 +15,9 @@ struct SDL_Window;
 namespace y3d {
 
 // A back end. Slots native_texture, set_material_picture,
-// create_compressed_picture, cull_and_draw, run_post_pass and
-// draw_flat_additive may be null; all others must be filled.
+// create_compressed_picture, cull_and_draw, run_post_pass,
+// draw_flat_additive and draw_flat_batch may be null; all others must be
+// filled.
 struct RENDERER_OPS {
   const char* name;
   // False when the back end cannot run on this window; it prints its own reason.
@@ -50,6 +51,9 @@ struct RENDERER_OPS {
   void (*cull_and_draw)(const MESH_ID* ids, const float* boxes, int count, const float* planes);
   void (*run_post_pass)();
   void (*draw_flat_additive)(PICTURE_ID picture, const FLAT_VERTEX* vertices, int count);
+  // Letters as instanced quads between the batch's triangles; additive 1
+  // adds light as draw_flat_additive does.
+  void (*draw_flat_batch)(PICTURE_ID picture, const FLAT_BATCH* batch, int additive);
 };
 
 // The two back ends' tables.
@@ -90,6 +94,8 @@ uint32_t native_texture(PICTURE_ID id);
 void draw_flat_quads(PICTURE_ID picture, const FLAT_VERTEX* vertices, int count);
 // Ordinary blending when the back end has no additive slot.
 void draw_flat_additive(PICTURE_ID picture, const FLAT_VERTEX* vertices, int count);
+// Without the back end's own slot, the batch goes out as its triangles.
+void draw_flat_batch(PICTURE_ID picture, const FLAT_BATCH& batch, bool additive);
 void set_material_picture(PICTURE_ID id);
 
 // Bytes of a 4x4-block picture of 16-byte blocks.

@@ -14,9 +14,23 @@ struct CLIP {
   float x, y, w, h;
 };
 
+// Where a batch's stretches start.
+struct BATCH_START {
+  int32_t run, vertex, letter;
+};
+
+// Letters are kept as one record each (a fifth of their six vertices'
+// bytes) and drawn as instanced quads; runs keep them in order with the
+// other triangles. The triangles they stand for are made only when asked.
 struct DRAW_LIST {
   std::vector<FLAT_VERTEX> vertices;
+  std::vector<LETTER_INSTANCE> glyphs;  // the letters' records
+  std::vector<FLAT_RUN> runs;
+  bool run_open = false;  // the last run may grow
+  std::vector<FLAT_VERTEX> expanded;
+  int64_t expanded_count = 0;  // vertices, letters as six
   std::vector<DRAW_BATCH> batches;
+  std::vector<BATCH_START> starts;
   std::vector<CLIP> clips;
   float width = 1, height = 1;  // a 1 x 1 target until the first draw_begin
   uint8_t blend = 0;
@@ -39,8 +53,17 @@ inline void push_vertex(DRAW_LIST& l, float x, float y, float kind, float u, flo
       FLAT_VERTEX{{x / l.width * 2 - 1, 1 - y / l.height * 2, kind}, {u, v}, c.a, {c.r, c.g, c.b}});
 }
 
-inline void grow_last_batch(DRAW_LIST& l, int count) {
-  if (!l.batches.empty()) l.batches.back().count += count;
+// Counts vertices (letters 0) or letters (1) just added.
+inline void grow_last_batch(DRAW_LIST& l, int count, int letters = 0) {
+  if (count <= 0) return;
+  if (!l.run_open || l.runs.back().letters != letters) {
+    l.runs.push_back(FLAT_RUN{0, letters});
+    l.run_open = true;
+  }
+  l.runs.back().count += count;
+  const int vertices = letters ? 6 * count : count;
+  l.expanded_count += vertices;
+  if (!l.batches.empty()) l.batches.back().count += vertices;
 }
 
 inline COLOUR mix(const COLOUR& a, const COLOUR& b, float t) {
@@ -101,11 +124,21 @@ COLOUR colour_hex(uint32_t rgb, float alpha) {
 
 // ---- Frame ----
 
+void clear_list(DRAW_LIST& l) {
+  l.vertices.clear();
+  l.glyphs.clear();
+  l.runs.clear();
+  l.run_open = false;
+  l.expanded.clear();
+  l.expanded_count = 0;
+  l.batches.clear();
+  l.starts.clear();
+  l.clips.clear();
+}
+
 void draw_begin(int width, int height) {
   DRAW_LIST& l = list();
-  l.vertices.clear();
-  l.batches.clear();
-  l.clips.clear();
+  clear_list(l);
   l.blend = 0;
   l.width = (float)std::max(width, 1);
   l.height = (float)std::max(height, 1);
@@ -120,25 +153,29 @@ void draw_flush() {
     if (std::fabs(m[i] - identity[i]) > 0.001f) change = true;
   if (change) {
     // In linear light, as the post pass filters the world.
-    for (FLAT_VERTEX& v : l.vertices) {
+    auto filter = [m](float* tint) {
       float c[3];
-      for (int j = 0; j < 3; j++) c[j] = std::pow(std::max(v.tint[j], 0.0f), 2.2f);
+      for (int j = 0; j < 3; j++) c[j] = std::pow(std::max(tint[j], 0.0f), 2.2f);
       for (int j = 0; j < 3; j++) {
         float out = m[j * 3] * c[0] + m[j * 3 + 1] * c[1] + m[j * 3 + 2] * c[2];
-        v.tint[j] = std::min(std::pow(std::max(out, 0.0f), 1 / 2.2f), 1.0f);
+        tint[j] = std::min(std::pow(std::max(out, 0.0f), 1 / 2.2f), 1.0f);
       }
-    }
+    };
+    for (FLAT_VERTEX& v : l.vertices) filter(v.tint);
+    for (LETTER_INSTANCE& v : l.glyphs) filter(v.tint);
   }
-  for (const DRAW_BATCH& b : l.batches) {
+  for (size_t i = 0; i < l.batches.size(); i++) {
+    const DRAW_BATCH& b = l.batches[i];
+    const BATCH_START& at = l.starts[i];
+    const int32_t runs_end = i + 1 < l.starts.size() ? l.starts[i + 1].run : (int32_t)l.runs.size();
     if (b.count <= 0) continue;
-    if (b.blend == 1)
-      draw_flat_additive(b.picture, &l.vertices[(size_t)b.first], b.count);
-    else
-      draw_flat_quads(b.picture, &l.vertices[(size_t)b.first], b.count);
+    const int32_t vertices_end = i + 1 < l.starts.size() ? l.starts[i + 1].vertex : (int32_t)l.vertices.size();
+    const int32_t letters_end = i + 1 < l.starts.size() ? l.starts[i + 1].letter : (int32_t)l.glyphs.size();
+    FLAT_BATCH batch{l.vertices.data() + at.vertex, l.glyphs.data() + at.letter, l.runs.data() + at.run,
+                     vertices_end - at.vertex, letters_end - at.letter, runs_end - at.run};
+    draw_flat_batch(b.picture, batch, b.blend == 1);
   }
-  l.vertices.clear();
-  l.batches.clear();
-  l.clips.clear();
+  clear_list(l);
 }
 
 void draw_reset_textures() {
@@ -215,10 +252,22 @@ void draw_set_texture(PICTURE_ID picture) {
     picture = draw_letter_picture();
     if (picture < 0) picture = white_picture(l);
   }
-  l.batches.push_back(DRAW_BATCH{picture, (int32_t)l.vertices.size(), 0, l.blend});
+  l.batches.push_back(DRAW_BATCH{picture, (int32_t)l.expanded_count, 0, l.blend});
+  l.starts.push_back(BATCH_START{(int32_t)l.runs.size(), (int32_t)l.vertices.size(), (int32_t)l.glyphs.size()});
+  l.run_open = false;
 }
 
-const std::vector<FLAT_VERTEX>& draw_vertices() { return list().vertices; }
+const std::vector<FLAT_VERTEX>& draw_vertices() {
+  DRAW_LIST& l = list();
+  if (l.glyphs.empty()) return l.vertices;
+  l.expanded.clear();
+  FLAT_BATCH all{l.vertices.data(), l.glyphs.data(), l.runs.data(), (int32_t)l.vertices.size(),
+                 (int32_t)l.glyphs.size(), (int32_t)l.runs.size()};
+  flat_batch_vertices(all, l.expanded);
+  return l.expanded;
+}
+
+size_t draw_vertex_count() { return (size_t)list().expanded_count; }
 const std::vector<DRAW_BATCH>& draw_batches() { return list().batches; }
 
 // ---- Primitives ----
@@ -252,18 +301,18 @@ void draw_quad(float x0, float y0, float x1, float y1, float u0, float v0, float
   grow_last_batch(l, 6);
 }
 
-// Text is most of what the list holds: the vertices of a run are made on
-// the stack and join the list in one copy; each corner's place is worked
-// out once (the same sums as push_vertex's, so the same values), and only
-// quads that cross the clip take draw_quad's way.
+// Text is most of what the list holds: a letter becomes one record, each
+// corner's place worked out with the same sums as push_vertex's, so it
+// stands for the same vertices; only quads that cross the clip take
+// draw_quad's way.
 void draw_letter_quads(const LETTER_QUAD* quads, size_t count, const COLOUR& c) {
   DRAW_LIST& l = list();
-  constexpr size_t STAGE = 48;
-  FLAT_VERTEX stage[STAGE * 6];
+  std::vector<LETTER_INSTANCE>& out = l.glyphs;
+  const size_t need = out.size() + count;
+  if (need > out.capacity()) out.reserve(std::max(need, out.capacity() * 2));
   size_t staged = 0;
   auto flush = [&] {
-    l.vertices.insert(l.vertices.end(), stage, stage + staged);
-    grow_last_batch(l, (int)staged);
+    grow_last_batch(l, (int)staged, 1);
     staged = 0;
   };
   for (size_t i = 0; i < count; i++) {
@@ -277,19 +326,14 @@ void draw_letter_quads(const LETTER_QUAD* quads, size_t count, const COLOUR& c) 
         continue;
       }
     }
-    const float x0 = q.x0 / l.width * 2 - 1, x1 = q.x1 / l.width * 2 - 1;
-    const float y0 = 1 - q.y0 / l.height * 2, y1 = 1 - q.y1 / l.height * 2;
-    FLAT_VERTEX* v = stage + staged;
-    v[0] = FLAT_VERTEX{{x0, y0, FLAT_LETTER}, {q.u0, q.v0}, c.a, {c.r, c.g, c.b}};
-    v[1] = FLAT_VERTEX{{x1, y0, FLAT_LETTER}, {q.u1, q.v0}, c.a, {c.r, c.g, c.b}};
-    v[2] = FLAT_VERTEX{{x1, y1, FLAT_LETTER}, {q.u1, q.v1}, c.a, {c.r, c.g, c.b}};
-    v[3] = FLAT_VERTEX{{x0, y0, FLAT_LETTER}, {q.u0, q.v0}, c.a, {c.r, c.g, c.b}};
-    v[4] = FLAT_VERTEX{{x1, y1, FLAT_LETTER}, {q.u1, q.v1}, c.a, {c.r, c.g, c.b}};
-    v[5] = FLAT_VERTEX{{x0, y1, FLAT_LETTER}, {q.u0, q.v1}, c.a, {c.r, c.g, c.b}};
-    staged += 6;
-    if (staged == STAGE * 6) flush();
+    out.push_back(LETTER_INSTANCE{{q.x0 / l.width * 2 - 1, 1 - q.y0 / l.height * 2, q.x1 / l.width * 2 - 1,
+                                   1 - q.y1 / l.height * 2},
+                                  {q.u0, q.v0, q.u1, q.v1},
+                                  c.a,
+                                  {c.r, c.g, c.b}});
+    staged++;
   }
-  if (staged) flush();
+  flush();
 }
 
 void draw_rect(float x, float y, float w, float h, const COLOUR& colour) {

@@ -28,7 +28,7 @@ constexpr float FLAT_SHADE = 4;
 
 struct DRAW_BATCH {
   int32_t picture;
-  int32_t first;  // index of the first vertex
+  int32_t first;  // index of the first vertex (of draw_vertices)
   int32_t count;  // a multiple of 3
   uint8_t blend;  // 0 normal, 1 additive
 };
@@ -57,9 +57,12 @@ PICTURE_ID draw_image_picture();
 // After the font pack was replaced: new pixels into pictures that exist.
 void draw_atlases_changed();
 
-// What the frame holds so far (for the toolkit's own checks and tests).
+// What the frame holds so far (for the toolkit's own checks and tests):
+// letters as the triangles they stand for, made on each call.
 const std::vector<FLAT_VERTEX>& draw_vertices();
 const std::vector<DRAW_BATCH>& draw_batches();
+// The number of vertices draw_vertices would give, without making them.
+size_t draw_vertex_count();
 
 // ---- Primitives (pixels) ----
 void draw_quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, float kind,

@@ -2,6 +2,7 @@
 // validation layer on: every message the layer writes fails the test.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,8 @@
 #include "frame/window_settings.h"
 #include "gl_fixture.h"
 #include "render/renderer.h"
+#include "ui/draw_list.h"
+#include "ui/font_pack.h"
 
 namespace y3d::test {
 namespace {
@@ -388,6 +391,105 @@ TEST(VulkanBackEnd, AStartThatFailsPrintsItsReasonAndStopIsSafe) {
   EXPECT_NE(out.find("yorvane3d: Vulkan: this computer has no Vulkan (-3)\n"), std::string::npos) << out;
   sdl3::SDL_DestroyWindow(window);
   sdl3::SDL_Quit();
+  EXPECT_EQ(read_all(log), "");
+}
+
+
+// ---- Interface letters: instanced quads against their triangles ----
+
+bool load_game_font() {
+  std::string bytes = read_all(Y3D_BINARY_DIR "/ui_font.bin");
+  return !bytes.empty() && load_ui_fonts((const uint8_t*)bytes.data(), bytes.size());
+}
+
+// Text in four colours over plain boxes, letters cut by a clip, and light
+// added; without text, only the boxes.
+void declare_letters(int body, bool text) {
+  auto write = [&](const char* line, float size, float x, float y, const COLOUR& c) {
+    if (text) draw_text(body, line, size, x, y, c);
+  };
+  draw_rect(10, 10, 300, 44, colour_hex(0x203040, 1));
+  write("Letters as quads: 0123", 18, 14, 12, colour_hex(0xF0E0C0, 1));
+  draw_rect(14, 36, 120, 3, colour_hex(0xC04020, 1));
+  write("and more words", 14, 150, 34, colour_hex(0x80FF80, 0.7f));
+  draw_push_clip(20, 70, 150, 25);
+  write("Cut at the right edge and top", 20, 12, 64, colour_hex(0xFFFFFF, 1));
+  draw_pop_clip();
+  draw_set_blend(1);
+  write("added light", 22, 20, 120, colour_hex(0x6080FF, 0.8f));
+  draw_set_blend(0);
+  write("small letters 9", 9, 200, 200, colour_hex(0xFFFF00, 1));
+}
+
+enum LETTER_WAY { INSTANCED, TRIANGLES, BOXES_ONLY };
+
+SHOT draw_letters(int body, LETTER_WAY way, const char* title) {
+  for (int frame = 0; frame < 3; frame++) {
+    FRAME_SCENE scene = neutral_scene();
+    scene.sky[0] = scene.sky[1] = scene.sky[2] = 0;
+    begin_frame(scene);
+    run_post_pass();
+    draw_begin(SHOT_W, SHOT_H);
+    declare_letters(body, way != BOXES_ONLY);
+    if (way == TRIANGLES) {
+      const std::vector<FLAT_VERTEX> vertices = draw_vertices();
+      const std::vector<DRAW_BATCH> batches = draw_batches();
+      draw_begin(SHOT_W, SHOT_H);
+      for (const DRAW_BATCH& b : batches) {
+        if (b.blend == 1)
+          draw_flat_additive(b.picture, &vertices[(size_t)b.first], b.count);
+        else
+          draw_flat_quads(b.picture, &vertices[(size_t)b.first], b.count);
+      }
+    } else {
+      draw_flush();
+    }
+    end_frame();
+  }
+  sdl3::SDL_Delay(100);
+  return grab(title);
+}
+
+// Bytes of the two shots more than one step apart.
+int bytes_apart(const SHOT& a, const SHOT& b) {
+  if (a.w != b.w || a.h != b.h || a.rgb.size() != b.rgb.size()) return -1;
+  int n = 0;
+  for (size_t i = 0; i < a.rgb.size(); i++) n += std::abs((int)a.rgb[i] - (int)b.rgb[i]) > 1;
+  return n;
+}
+
+TEST(InterfaceLetters, InstancedQuadsDrawWhatTheirTrianglesDrawOnBothBackEnds) {
+  std::string log = switch_validation_on();
+  ASSERT_TRUE(load_game_font()) << "ui_font.bin was not built";
+  const int body = font_index("body");
+  ASSERT_GE(body, 0);
+  struct CASE {
+    bool vulkan;
+    const char* title;
+    const char* name;
+  };
+  const CASE cases[] = {{true, "y3d-vulkan-letters", "Vulkan 1.2"}, {false, "y3d-gles-letters", "OpenGL ES 3"}};
+  SHOT instanced[2];
+  for (int i = 0; i < 2; i++) {
+    const CASE& c = cases[i];
+    SHOT triangles, boxes;
+    {
+      SHOT_WINDOW w;
+      ASSERT_TRUE(w.open(c.vulkan, c.title)) << c.name;
+      ASSERT_STREQ(renderer_name(), c.name);
+      draw_reset_textures();
+      instanced[i] = draw_letters(body, INSTANCED, c.title);
+      triangles = draw_letters(body, TRIANGLES, c.title);
+      boxes = draw_letters(body, BOXES_ONLY, c.title);
+      draw_reset_textures();
+    }
+    ASSERT_EQ(instanced[i].w, SHOT_W) << c.name;
+    ASSERT_EQ(instanced[i].h, SHOT_H) << c.name;
+    EXPECT_EQ(bytes_apart(instanced[i], triangles), 0) << c.name;
+    // The text is there: thousands of bytes apart from the boxes alone.
+    EXPECT_GT(bytes_apart(instanced[i], boxes), 3000) << c.name;
+  }
+  EXPECT_LT(instanced[0].mean_difference(instanced[1]), 2.0);
   EXPECT_EQ(read_all(log), "");
 }
 

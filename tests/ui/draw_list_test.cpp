@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "render/renderer.h"
 #include "ui_fixtures.h"
@@ -329,6 +330,90 @@ TEST_F(DrawList, ColourMatrixIsAppliedAtFlush) {
   draw_rect(0, 0, 10, 10, red);
   draw_flush();
   EXPECT_NEAR(recording().flat_vertices[0].tint[0], std::pow(0.5f, 1 / 2.2f), 1e-5);
+}
+
+// Letters are kept as one record each: the back end must still receive
+// every triangle in the order it was drawn, across runs, batches and blends.
+TEST_F(DrawList, LettersReachTheBackEndInDrawingOrder) {
+  const int body = font_index("body");
+  const COLOUR white = colour_hex(0xFFFFFF, 1), red = colour_hex(0xFF0000, 0.5f);
+  struct CASE {
+    const char* name;
+    void (*draw)(int body, const COLOUR& a, const COLOUR& b);
+    size_t calls;
+    const char* quads;  // each quad's kind in order: Letter, Plain, pIcture
+  };
+  const CASE cases[] = {
+      {"letters alone", [](int f, const COLOUR& a, const COLOUR&) { draw_text(f, "ABBA", 16, 4, 4, a); }, 1, "LLLL"},
+      {"letters between boxes",
+       [](int f, const COLOUR& a, const COLOUR& b) {
+         draw_rect(0, 0, 50, 20, b);
+         draw_text(f, "AB", 16, 4, 4, a);
+         draw_rect(0, 30, 50, 20, a);
+         draw_text(f, "BA", 16, 4, 34, b);
+       },
+       1, "PLLPLL"},
+      {"batches and blends",
+       [](int f, const COLOUR& a, const COLOUR& b) {
+         draw_text(f, "AB", 16, 4, 4, a);
+         draw_image(image_index("glove"), 0, 0, 8, 8, 0, 0, 1, 1, a);
+         draw_text(f, "BA", 16, 4, 34, b);
+         draw_set_blend(1);
+         draw_text(f, "A", 16, 60, 34, a);
+         draw_set_blend(0);
+         draw_rect(0, 60, 10, 10, b);
+       },
+       5, "LLILLLP"},
+      {"letters cut by a clip",
+       [](int f, const COLOUR& a, const COLOUR& b) {
+         draw_push_clip(0, 0, 30, 12);
+         draw_text(f, "ABBAABBA", 16, 4, 4, a);
+         draw_pop_clip();
+         draw_text(f, "B", 16, 4, 40, b);
+       },
+       1, nullptr},
+  };
+  for (const CASE& c : cases) {
+    recording().calls.clear();
+    recording().flat_vertices.clear();
+    draw_begin((int)W, (int)H);
+    c.draw(body, white, red);
+    const std::vector<FLAT_VERTEX> expected = draw_vertices();
+    const std::vector<DRAW_BATCH> batches = draw_batches();
+    ASSERT_FALSE(expected.empty()) << c.name;
+    if (c.quads) {
+      std::string kinds;
+      for (size_t i = 0; i < expected.size(); i += 6)
+        kinds += expected[i].place[2] == FLAT_LETTER ? 'L' : expected[i].place[2] == FLAT_PLAIN ? 'P' : 'I';
+      EXPECT_EQ(kinds, c.quads) << c.name;
+    }
+    EXPECT_EQ(draw_vertex_count(), expected.size()) << c.name;
+    draw_flush();
+    std::vector<int> counts, wanted;
+    for (const RECORDED_CALL& call : recording().calls)
+      if (call.operation.rfind("draw_flat", 0) == 0) counts.push_back(call.count);
+    for (const DRAW_BATCH& b : batches) wanted.push_back(b.count);
+    EXPECT_EQ(counts, wanted) << c.name;
+    EXPECT_EQ(counts.size(), c.calls) << c.name;
+    const std::vector<FLAT_VERTEX>& got = recording().flat_vertices;
+    ASSERT_EQ(got.size(), expected.size()) << c.name;
+    EXPECT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(FLAT_VERTEX)), 0) << c.name;
+  }
+  // The colour filter reaches letters too.
+  POST_SETTINGS swap = neutral_post_settings();
+  const float m[9] = {0, 0, 1, 0, 1, 0, 1, 0, 0};
+  std::copy(m, m + 9, swap.colour_matrix);
+  set_post_settings(swap);
+  recording().flat_vertices.clear();
+  draw_begin((int)W, (int)H);
+  draw_text(body, "AB", 16, 4, 4, red);
+  draw_flush();
+  ASSERT_EQ(recording().flat_vertices.size(), 12u);
+  for (const FLAT_VERTEX& v : recording().flat_vertices) {
+    EXPECT_EQ(v.place[2], FLAT_LETTER);
+    EXPECT_NEAR(v.tint[0], 0, 1e-6);
+    EXPECT_NEAR(v.tint[2], 1, 1e-6);
+  }
 }
 
 TEST_F(DrawList, TargetSizeAndClipSpace) {

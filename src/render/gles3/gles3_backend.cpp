@@ -73,7 +73,7 @@ struct POST_TARGET {
 
 sdl3::SDL_Window* window = nullptr;
 sdl3::SDL_GLContext context = nullptr;
-GL_PROGRAM world_program, figure_program, sky_program, flat_program;
+GL_PROGRAM world_program, figure_program, sky_program, flat_program, letter_program;
 GLuint finish_program = 0;
 GLuint layer_texture = 0;
 int layer_size = 0, layer_count = 0;
@@ -83,6 +83,8 @@ std::vector<MESH_ROW> meshes;
 GLuint empty_vertex_array = 0;
 GLuint flat_vertex_array = 0, flat_buffer = 0;
 int flat_capacity = 0;
+GLuint letter_vertex_array = 0, letter_buffer = 0;
+int letter_capacity = 0;
 GLuint sprite_vertex_array = 0, sprite_buffer = 0;
 int sprite_capacity = 0;
 FRAME_SCENE scene = neutral_scene();
@@ -306,7 +308,10 @@ bool gl_start(sdl3::SDL_Window* w) {
   sky_program = scene_program(text_of("sky_vertex"), text_of("sky_pixel"));
   flat_program = scene_program(text_of("flat_vertex"), text_of("flat_pixel"));
   finish_program = link_program(text_of("finish_vertex"), text_of("finish_pixel"));
-  if (!world_program.name || !figure_program.name || !sky_program.name || !flat_program.name) return false;
+  letter_program = scene_program(text_of("flat_letter_vertex"), text_of("flat_pixel"));
+  if (!world_program.name || !figure_program.name || !sky_program.name || !flat_program.name ||
+      !letter_program.name)
+    return false;
 
   gl.glGenVertexArrays(1, &empty_vertex_array);
 
@@ -319,6 +324,15 @@ bool gl_start(sdl3::SDL_Window* w) {
     gl.glEnableVertexAttribArray(i);
     gl.glVertexAttribPointer(i, flat_parts[i][0], GL_FLOAT, GL_FALSE, sizeof(FLAT_VERTEX),
                              reinterpret_cast<const void*>((intptr_t)flat_parts[i][1]));
+  }
+
+  gl.glGenVertexArrays(1, &letter_vertex_array);
+  gl.glGenBuffers(1, &letter_buffer);
+  gl.glBindVertexArray(letter_vertex_array);
+  gl.glBindBuffer(GL_ARRAY_BUFFER, letter_buffer);
+  for (int i = 0; i < 4; i++) {
+    gl.glEnableVertexAttribArray(i);
+    gl.glVertexAttribDivisor(i, 1);
   }
 
   gl.glGenVertexArrays(1, &sprite_vertex_array);
@@ -359,17 +373,19 @@ void gl_stop() {
     layer_texture = 0;
     layer_size = layer_count = 0;
     if (flat_buffer) gl.glDeleteBuffers(1, &flat_buffer);
+    if (letter_buffer) gl.glDeleteBuffers(1, &letter_buffer);
     if (sprite_buffer) gl.glDeleteBuffers(1, &sprite_buffer);
-    flat_buffer = sprite_buffer = 0;
-    flat_capacity = sprite_capacity = 0;
-    GLuint arrays[3] = {empty_vertex_array, flat_vertex_array, sprite_vertex_array};
+    flat_buffer = letter_buffer = sprite_buffer = 0;
+    flat_capacity = letter_capacity = sprite_capacity = 0;
+    GLuint arrays[4] = {empty_vertex_array, flat_vertex_array, letter_vertex_array, sprite_vertex_array};
     for (GLuint a : arrays)
       if (a) gl.glDeleteVertexArrays(1, &a);
-    empty_vertex_array = flat_vertex_array = sprite_vertex_array = 0;
+    empty_vertex_array = flat_vertex_array = letter_vertex_array = sprite_vertex_array = 0;
     drop_program(world_program);
     drop_program(figure_program);
     drop_program(sky_program);
     drop_program(flat_program);
+    drop_program(letter_program);
   }
   sdl3::SDL_GL_MakeCurrent(window, nullptr);
   sdl3::SDL_GL_DestroyContext(context);
@@ -587,10 +603,7 @@ void gl_begin_clear_pass() {
   gl.glDepthMask(GL_FALSE);
 }
 
-void flat(PICTURE_ID picture, const FLAT_VERTEX* vertices, int count, bool additive) {
-  if (!picture_in_use(picture) || count <= 0 || !vertices) return;
-  gl.glUseProgram(flat_program.name);
-  if (flat_program.sampler >= 0) gl.glUniform1i(flat_program.sampler, 0);
+void flat_state(PICTURE_ID picture, bool additive) {
   gl.glEnable(GL_BLEND);
   if (additive)
     gl.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
@@ -600,17 +613,36 @@ void flat(PICTURE_ID picture, const FLAT_VERTEX* vertices, int count, bool addit
   gl.glDepthMask(GL_FALSE);
   gl.glActiveTexture(GL_TEXTURE0);
   gl.glBindTexture(GL_TEXTURE_2D, pictures[picture].texture);
-  gl.glBindVertexArray(flat_vertex_array);
-  gl.glBindBuffer(GL_ARRAY_BUFFER, flat_buffer);
-  if (flat_capacity < count) {
-    flat_capacity = 2 * count;
-    gl.glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)flat_capacity * (GLsizeiptr)sizeof(FLAT_VERTEX), nullptr,
-                    GL_STREAM_DRAW);
-  }
-  gl.glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)count * (GLsizeiptr)sizeof(FLAT_VERTEX), vertices);
-  gl.glDrawArrays(GL_TRIANGLES, 0, count);
+}
+
+void use_flat_program(const GL_PROGRAM& program) {
+  gl.glUseProgram(program.name);
+  if (program.sampler >= 0) gl.glUniform1i(program.sampler, 0);
+}
+
+void end_flat_state() {
   gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   gl.glEnable(GL_DEPTH_TEST);
+}
+
+// Into the buffer from its start, grown to twice the need when short.
+void fill_buffer(GLuint buffer, int& capacity, int count, size_t size, const void* data) {
+  gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  if (capacity < count) {
+    capacity = 2 * count;
+    gl.glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)capacity * (GLsizeiptr)size, nullptr, GL_STREAM_DRAW);
+  }
+  gl.glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)count * (GLsizeiptr)size, data);
+}
+
+void flat(PICTURE_ID picture, const FLAT_VERTEX* vertices, int count, bool additive) {
+  if (!picture_in_use(picture) || count <= 0 || !vertices) return;
+  use_flat_program(flat_program);
+  flat_state(picture, additive);
+  gl.glBindVertexArray(flat_vertex_array);
+  fill_buffer(flat_buffer, flat_capacity, count, sizeof(FLAT_VERTEX), vertices);
+  gl.glDrawArrays(GL_TRIANGLES, 0, count);
+  end_flat_state();
 }
 
 void gl_draw_flat_quads(PICTURE_ID picture, const FLAT_VERTEX* vertices, int count) {
@@ -619,6 +651,46 @@ void gl_draw_flat_quads(PICTURE_ID picture, const FLAT_VERTEX* vertices, int cou
 
 void gl_draw_flat_additive(PICTURE_ID picture, const FLAT_VERTEX* vertices, int count) {
   flat(picture, vertices, count, true);
+}
+
+// Each stretch is uploaded once; the letters' attributes are pointed at
+// each run in turn, as OpenGL ES 3.0 has no first instance.
+void gl_draw_flat_batch(PICTURE_ID picture, const FLAT_BATCH* b, int additive) {
+  if (!picture_in_use(picture) || !b || b->run_count <= 0) return;
+  if (b->vertex_count < 0 || b->letter_count < 0 || (b->vertex_count && !b->vertices) ||
+      (b->letter_count && !b->letters))
+    return;
+  flat_state(picture, additive != 0);
+  if (b->vertex_count) fill_buffer(flat_buffer, flat_capacity, b->vertex_count, sizeof(FLAT_VERTEX), b->vertices);
+  if (b->letter_count)
+    fill_buffer(letter_buffer, letter_capacity, b->letter_count, sizeof(LETTER_INSTANCE), b->letters);
+  int64_t vertex_at = 0, letter_at = 0;
+  int program = -1;  // 0 triangles, 1 letters
+  for (int32_t i = 0; i < b->run_count; i++) {
+    const FLAT_RUN& run = b->runs[i];
+    if (run.count <= 0) continue;
+    const int kind = run.letters ? 1 : 0;
+    int64_t& at = kind ? letter_at : vertex_at;
+    if (at + run.count > (kind ? b->letter_count : b->vertex_count)) break;
+    if (kind != program) {
+      program = kind;
+      use_flat_program(kind ? letter_program : flat_program);
+      gl.glBindVertexArray(kind ? letter_vertex_array : flat_vertex_array);
+    }
+    if (kind) {
+      gl.glBindBuffer(GL_ARRAY_BUFFER, letter_buffer);
+      const int parts[4][2] = {{4, 0}, {4, 16}, {1, 32}, {3, 36}};
+      for (int k = 0; k < 4; k++)
+        gl.glVertexAttribPointer(
+            k, parts[k][0], GL_FLOAT, GL_FALSE, sizeof(LETTER_INSTANCE),
+            reinterpret_cast<const void*>((intptr_t)(at * (int64_t)sizeof(LETTER_INSTANCE) + parts[k][1])));
+      gl.glDrawArraysInstanced(GL_TRIANGLES, 0, 6, run.count);
+    } else {
+      gl.glDrawArrays(GL_TRIANGLES, (GLint)at, run.count);
+    }
+    at += run.count;
+  }
+  end_flat_state();
 }
 
 void gl_set_material_picture(PICTURE_ID id) { material_picture = id; }
@@ -695,6 +767,7 @@ const RENDERER_OPS gles3_renderer_ops = {
     nullptr,
     gl_run_post_pass,
     gl_draw_flat_additive,
+    gl_draw_flat_batch,
 };
 
 }  // namespace y3d

@@ -10,6 +10,7 @@ set(modules
     "figure_vertex|vert|figure_vertex"
     "picture_pixel|frag|shared picture_pixel"
     "flat_vertex|vert|flat_vertex"
+    "flat_letter_vertex|vert|flat_letter_vertex"
     "flat_pixel|frag|shared flat_pixel"
     "finish_vertex|vert|finish_vertex"
     "finish_pixel|frag|shared finish_pixel"

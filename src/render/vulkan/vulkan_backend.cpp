@@ -149,7 +149,19 @@ struct CULL_PARTS {
   uint64_t used_serial = 0;  // the frame whose call took the GPU path
 };
 
-enum PIPELINE_KIND { P_SKY, P_WORLD, P_WORLD_CLEAR, P_FIGURE, P_FIGURE_BLENDED, P_FLAT, P_FLAT_ADDITIVE, P_FINISH, P_COUNT };
+enum PIPELINE_KIND {
+  P_SKY,
+  P_WORLD,
+  P_WORLD_CLEAR,
+  P_FIGURE,
+  P_FIGURE_BLENDED,
+  P_FLAT,
+  P_LETTERS,
+  P_FLAT_ADDITIVE,
+  P_LETTERS_ADDITIVE,
+  P_FINISH,
+  P_COUNT
+};
 
 struct VK_STATE {
   sdl3::SDL_Window* window = nullptr;
@@ -710,7 +722,7 @@ VkShaderModule make_module(const char* name) {
   return module;
 }
 
-enum VERTEX_KIND { V_NONE, V_WORLD, V_SPRITE, V_FLAT };
+enum VERTEX_KIND { V_NONE, V_WORLD, V_SPRITE, V_FLAT, V_LETTER };
 
 struct PIPELINE_PLAN {
   PIPELINE_KIND kind;
@@ -752,6 +764,10 @@ VkPipeline make_pipeline(const PIPELINE_PLAN& plan, VkShaderModule* modules, con
   } else if (plan.vertices == V_FLAT) {
     binding.stride = 36;
     attribute(3, 0), attribute(2, 12), attribute(1, 20), attribute(3, 24);
+  } else if (plan.vertices == V_LETTER) {
+    binding.stride = 48;
+    binding.inputRate = VK_VERTEX_INPUT_RATE_INSTANCE;
+    attribute(4, 0), attribute(4, 16), attribute(1, 32), attribute(3, 36);
   }
   VkPipelineVertexInputStateCreateInfo input{};
   input.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO;
@@ -833,19 +849,21 @@ VkPipeline make_pipeline(const PIPELINE_PLAN& plan, VkShaderModule* modules, con
 }
 
 void make_pipelines() {
-  static const char* const names[10] = {"sky_vertex",    "sky_pixel",     "world_vertex", "world_pixel",
+  static const char* const names[11] = {"sky_vertex",    "sky_pixel",     "world_vertex", "world_pixel",
                                         "figure_vertex", "picture_pixel", "flat_vertex",  "flat_pixel",
-                                        "finish_vertex", "finish_pixel"};
-  VkShaderModule modules[10] = {};
-  for (int i = 0; i < 10; i++) modules[i] = make_module(names[i]);
-  static const PIPELINE_PLAN plans[7] = {
+                                        "finish_vertex", "finish_pixel",  "flat_letter_vertex"};
+  VkShaderModule modules[11] = {};
+  for (int i = 0; i < 11; i++) modules[i] = make_module(names[i]);
+  static const PIPELINE_PLAN plans[9] = {
       {P_SKY, 0, 1, V_NONE, false, false, 0, false},
       {P_WORLD, 2, 3, V_WORLD, true, true, 0, false},
       {P_WORLD_CLEAR, 2, 3, V_WORLD, true, false, 1, false},
       {P_FIGURE, 4, 5, V_SPRITE, true, true, 0, true},
       {P_FIGURE_BLENDED, 4, 5, V_SPRITE, true, false, 1, false},
       {P_FLAT, 6, 7, V_FLAT, false, false, 1, false},
+      {P_LETTERS, 10, 7, V_LETTER, false, false, 1, false},
       {P_FLAT_ADDITIVE, 6, 7, V_FLAT, false, false, 2, false},
+      {P_LETTERS_ADDITIVE, 10, 7, V_LETTER, false, false, 2, false},
   };
   for (const PIPELINE_PLAN& plan : plans) vk.pipelines[plan.kind] = make_pipeline(plan, modules, names, vk.window_pass);
   if (modules[8] && modules[9] && vk.world_pass) {
@@ -1113,7 +1131,7 @@ bool vk_start(sdl3::SDL_Window* window) {
   if (r != VK_SUCCESS) return fail("the descriptor pool could not be made", r);
 
   make_pipelines();
-  for (int k = P_SKY; k <= P_FLAT; k++)
+  for (int k = P_SKY; k <= P_LETTERS; k++)
     if (!vk.pipelines[k]) return false;
 
   for (FRAME_SLOT& slot : vk.slots)
@@ -1414,6 +1432,54 @@ void draw_flat(PICTURE_ID picture, const FLAT_VERTEX* vertices, int count, bool 
   bind_set(2, vk.pictures[picture].set);
   vk.f.vkCmdBindVertexBuffers(current().draw, 0, 1, &s.buffer, &s.offset);
   vk.f.vkCmdDraw(current().draw, (uint32_t)count, 1, 0, 0);
+  vk.pictures[picture].drawn = vk.serial;
+  bind_world_state();
+}
+
+// Both stretches are staged once; each run draws from its place in them.
+void vk_draw_flat_batch(PICTURE_ID picture, const FLAT_BATCH* b, int additive) {
+  if (!vk.recording || !picture_in_use(picture) || !vk.pictures[picture].set || !b || b->run_count <= 0) return;
+  if (b->vertex_count < 0 || b->letter_count < 0 || (b->vertex_count && !b->vertices) ||
+      (b->letter_count && !b->letters))
+    return;
+  STAGED vertices, letters;
+  if (b->vertex_count) {
+    VkDeviceSize bytes = (VkDeviceSize)b->vertex_count * sizeof(FLAT_VERTEX);
+    vertices = stage_room(bytes, 16, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
+    if (!vertices.at) return;
+    std::memcpy(vertices.at, b->vertices, bytes);
+  }
+  if (b->letter_count) {
+    VkDeviceSize bytes = (VkDeviceSize)b->letter_count * sizeof(LETTER_INSTANCE);
+    letters = stage_room(bytes, 16, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
+    if (!letters.at) return;
+    std::memcpy(letters.at, b->letters, bytes);
+  }
+  const bool add = additive != 0;
+  const PIPELINE_KIND flat = add && vk.pipelines[P_FLAT_ADDITIVE] ? P_FLAT_ADDITIVE : P_FLAT;
+  const PIPELINE_KIND letter = add && vk.pipelines[P_LETTERS_ADDITIVE] ? P_LETTERS_ADDITIVE : P_LETTERS;
+  bind_set(2, vk.pictures[picture].set);
+  VkCommandBuffer draw = current().draw;
+  int64_t vertex_at = 0, letter_at = 0;
+  int bound = -1;  // 0 triangles, 1 letters
+  for (int32_t i = 0; i < b->run_count; i++) {
+    const FLAT_RUN& run = b->runs[i];
+    if (run.count <= 0) continue;
+    const int kind = run.letters ? 1 : 0;
+    int64_t& at = kind ? letter_at : vertex_at;
+    if (at + run.count > (kind ? b->letter_count : b->vertex_count)) break;
+    if (kind != bound) {
+      bound = kind;
+      bind_pipeline(kind ? letter : flat);
+      const STAGED& s = kind ? letters : vertices;
+      vk.f.vkCmdBindVertexBuffers(draw, 0, 1, &s.buffer, &s.offset);
+    }
+    if (kind)
+      vk.f.vkCmdDraw(draw, 6, (uint32_t)run.count, 0, (uint32_t)at);
+    else
+      vk.f.vkCmdDraw(draw, (uint32_t)run.count, 1, (uint32_t)at, 0);
+    at += run.count;
+  }
   vk.pictures[picture].drawn = vk.serial;
   bind_world_state();
 }
@@ -1987,6 +2053,7 @@ const RENDERER_OPS vulkan_renderer_ops = {
     vk_cull_and_draw,
     vk_run_post_pass,
     vk_draw_flat_additive,
+    vk_draw_flat_batch,
 };
 
 }  // namespace y3d
