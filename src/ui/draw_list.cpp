@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "render/renderer.h"
 #include "ui/font_pack.h"
@@ -24,7 +26,10 @@ struct BATCH_START {
 // other triangles. The triangles they stand for are made only when asked.
 struct DRAW_LIST {
   std::vector<FLAT_VERTEX> vertices;
-  std::vector<LETTER_INSTANCE> glyphs;  // the letters' records
+  // The letters' records: the first glyph_count are this frame's; the
+  // vector only grows, so steady frames neither allocate nor clear it.
+  std::vector<LETTER_INSTANCE> glyphs;
+  size_t glyph_count = 0;
   std::vector<FLAT_RUN> runs;
   bool run_open = false;  // the last run may grow
   std::vector<FLAT_VERTEX> expanded;
@@ -126,7 +131,7 @@ COLOUR colour_hex(uint32_t rgb, float alpha) {
 
 void clear_list(DRAW_LIST& l) {
   l.vertices.clear();
-  l.glyphs.clear();
+  l.glyph_count = 0;
   l.runs.clear();
   l.run_open = false;
   l.expanded.clear();
@@ -162,7 +167,7 @@ void draw_flush() {
       }
     };
     for (FLAT_VERTEX& v : l.vertices) filter(v.tint);
-    for (LETTER_INSTANCE& v : l.glyphs) filter(v.tint);
+    for (size_t i = 0; i < l.glyph_count; i++) filter(l.glyphs[i].tint);
   }
   for (size_t i = 0; i < l.batches.size(); i++) {
     const DRAW_BATCH& b = l.batches[i];
@@ -170,7 +175,7 @@ void draw_flush() {
     const int32_t runs_end = i + 1 < l.starts.size() ? l.starts[i + 1].run : (int32_t)l.runs.size();
     if (b.count <= 0) continue;
     const int32_t vertices_end = i + 1 < l.starts.size() ? l.starts[i + 1].vertex : (int32_t)l.vertices.size();
-    const int32_t letters_end = i + 1 < l.starts.size() ? l.starts[i + 1].letter : (int32_t)l.glyphs.size();
+    const int32_t letters_end = i + 1 < l.starts.size() ? l.starts[i + 1].letter : (int32_t)l.glyph_count;
     FLAT_BATCH batch{l.vertices.data() + at.vertex, l.glyphs.data() + at.letter, l.runs.data() + at.run,
                      vertices_end - at.vertex, letters_end - at.letter, runs_end - at.run};
     draw_flat_batch(b.picture, batch, b.blend == 1);
@@ -253,16 +258,16 @@ void draw_set_texture(PICTURE_ID picture) {
     if (picture < 0) picture = white_picture(l);
   }
   l.batches.push_back(DRAW_BATCH{picture, (int32_t)l.expanded_count, 0, l.blend});
-  l.starts.push_back(BATCH_START{(int32_t)l.runs.size(), (int32_t)l.vertices.size(), (int32_t)l.glyphs.size()});
+  l.starts.push_back(BATCH_START{(int32_t)l.runs.size(), (int32_t)l.vertices.size(), (int32_t)l.glyph_count});
   l.run_open = false;
 }
 
 const std::vector<FLAT_VERTEX>& draw_vertices() {
   DRAW_LIST& l = list();
-  if (l.glyphs.empty()) return l.vertices;
+  if (l.glyph_count == 0) return l.vertices;
   l.expanded.clear();
   FLAT_BATCH all{l.vertices.data(), l.glyphs.data(), l.runs.data(), (int32_t)l.vertices.size(),
-                 (int32_t)l.glyphs.size(), (int32_t)l.runs.size()};
+                 (int32_t)l.glyph_count, (int32_t)l.runs.size()};
   flat_batch_vertices(all, l.expanded);
   return l.expanded;
 }
@@ -301,37 +306,54 @@ void draw_quad(float x0, float y0, float x1, float y1, float u0, float v0, float
   grow_last_batch(l, 6);
 }
 
-// Text is most of what the list holds: a letter becomes one record, each
-// corner's place worked out with the same sums as push_vertex's, so it
-// stands for the same vertices; only quads that cross the clip take
+// Text is most of what the list holds: a letter becomes one record, its
+// corners worked out four at a time with the same sums as push_vertex's
+// (x / width * 2 - 1 and 1 - y / height * 2, as y / height * -2 + 1), so
+// it stands for the same vertices; only quads that cross the clip take
 // draw_quad's way.
+static_assert(sizeof(LETTER_QUAD) == 32 && offsetof(LETTER_QUAD, u0) == 16);
+static_assert(offsetof(LETTER_INSTANCE, texture) == 16 && offsetof(LETTER_INSTANCE, see_through) == 32);
+
 void draw_letter_quads(const LETTER_QUAD* quads, size_t count, const COLOUR& c) {
+  typedef float F4 __attribute__((vector_size(16)));
   DRAW_LIST& l = list();
-  std::vector<LETTER_INSTANCE>& out = l.glyphs;
-  const size_t need = out.size() + count;
-  if (need > out.capacity()) out.reserve(std::max(need, out.capacity() * 2));
-  size_t staged = 0;
+  if (l.glyphs.size() < l.glyph_count + count) l.glyphs.resize(std::max(l.glyph_count + count, 2 * l.glyphs.size()));
+  LETTER_INSTANCE* const out = l.glyphs.data();
+  size_t kept = l.glyph_count;
   auto flush = [&] {
-    grow_last_batch(l, (int)staged, 1);
-    staged = 0;
+    grow_last_batch(l, (int)(kept - l.glyph_count), 1);
+    l.glyph_count = kept;
   };
+  const F4 size = {l.width, l.height, l.width, l.height};
+  const F4 twice = {2, -2, 2, -2}, shift = {-1, 1, -1, 1};
+  const F4 colour = {c.a, c.r, c.g, c.b};
+  // Inside the clip: x0 >= left, y0 >= top, -x1 >= -right, -y1 >= -bottom.
+  const bool clipped = !l.clips.empty();
+  const F4 turn = {1, 1, -1, -1};
+  F4 low = {0, 0, 0, 0};
+  if (clipped) {
+    const CLIP& clip = l.clips.back();
+    low = F4{clip.x, clip.y, -(clip.x + clip.w), -(clip.y + clip.h)};
+  }
   for (size_t i = 0; i < count; i++) {
     const LETTER_QUAD& q = quads[i];
     if (!(q.x0 < q.x1) || !(q.y0 < q.y1)) continue;
-    if (!l.clips.empty()) {
-      const CLIP& clip = l.clips.back();
-      if (!(q.x0 >= clip.x && q.y0 >= clip.y && q.x1 <= clip.x + clip.w && q.y1 <= clip.y + clip.h)) {
+    F4 box, texture;
+    std::memcpy(&box, reinterpret_cast<const char*>(&q), sizeof box);
+    std::memcpy(&texture, reinterpret_cast<const char*>(&q) + 16, sizeof texture);
+    if (clipped) {
+      const auto in = box * turn >= low;
+      if (!(in[0] & in[1] & in[2] & in[3])) {
         flush();
         draw_quad(q.x0, q.y0, q.x1, q.y1, q.u0, q.v0, q.u1, q.v1, FLAT_LETTER, c, c);
         continue;
       }
     }
-    out.push_back(LETTER_INSTANCE{{q.x0 / l.width * 2 - 1, 1 - q.y0 / l.height * 2, q.x1 / l.width * 2 - 1,
-                                   1 - q.y1 / l.height * 2},
-                                  {q.u0, q.v0, q.u1, q.v1},
-                                  c.a,
-                                  {c.r, c.g, c.b}});
-    staged++;
+    const F4 place = box / size * twice + shift;
+    char* o = reinterpret_cast<char*>(out + kept++);
+    std::memcpy(o, &place, sizeof place);
+    std::memcpy(o + 16, &texture, sizeof texture);
+    std::memcpy(o + 32, &colour, sizeof colour);
   }
   flush();
 }
