@@ -4,6 +4,7 @@
 // as a screen reader hears it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -102,12 +103,16 @@ TEST_F(LauncherDriver, StartsUpdatesShowsTheWorldAndPlaysOnReturn) {
   EXPECT_TRUE(version_shown);
   EXPECT_EQ(file_mode(game + "yorvane3d"), 0755u);
 
-  // Status and notes first (in either order), then the manifest, then the files.
+  // The notes, then the manifest, then the files; the status is asked on its
+  // own thread, so it may reach the site between any of them.
   std::vector<std::string> lines = gets();
   ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(count({lines.begin(), lines.begin() + 2}, "/api/status"), 1);
-  EXPECT_EQ(count({lines.begin(), lines.begin() + 2}, "/api/patch_notes"), 1);
-  EXPECT_EQ(lines[2], "/releases/manifest.json");
+  auto at = [&](const char* what) { return std::find(lines.begin(), lines.end(), what) - lines.begin(); };
+  EXPECT_EQ(count(lines, "/api/status"), 1);
+  EXPECT_EQ(count(lines, "/api/patch_notes"), 1);
+  EXPECT_LT(at("/api/patch_notes"), at("/releases/manifest.json"));
+  EXPECT_LT(at("/releases/manifest.json"), at("/releases/1/yorvane3d"));
+  EXPECT_LT(at("/releases/manifest.json"), at("/releases/1/land.bin"));
   EXPECT_EQ(count(lines, "/releases/1/yorvane3d") + count(lines, "/releases/1/land.bin"), 2);
 
   // A second run fetches only what differs: nothing.
