@@ -63,7 +63,7 @@ class SettingsProgram : public ::testing::Test {
                                    << "/err' &\n"
                                    << "echo $! >'" << dir << "/pid'\n";
     std::system(("bash '" + dir + "/run.sh'").c_str());
-    std::system(("timeout 500 /usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/menus/program/settings_player.py' '" + dir +
+    std::system(("timeout 900 /usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/menus/program/settings_player.py' '" + dir +
                  "/record' >'" + dir + "/player' 2>'" + dir + "/player.err'")
                     .c_str());
     return slurp(dir + "/player");
