@@ -256,10 +256,15 @@ bool text_pane(SESSION& s, float side) {
   // Reused between lines and frames, so its texts keep their room.
   static SPEAKER* speaker = new SPEAKER();
   for (const LOG_LINE& line : s.log) {
-    *speaker = line.speaker;
-    if (!speaker->who.name.empty()) person_face(speaker->who.name, speaker->who);
-    if (!speaker->target.name.empty()) person_face(speaker->target.name, speaker->target);
-    draw_story_line(line.text, line.colour, line.kind, line.sequence, *speaker);
+    // Only a line that names someone needs a copy to fill faces into.
+    const SPEAKER* shown = &line.speaker;
+    if (!line.speaker.who.name.empty() || !line.speaker.target.name.empty()) {
+      *speaker = line.speaker;
+      if (!speaker->who.name.empty()) person_face(speaker->who.name, speaker->who);
+      if (!speaker->target.name.empty()) person_face(speaker->target.name, speaker->target);
+      shown = speaker;
+    }
+    draw_story_line(line.text, line.colour, line.kind, line.sequence, *shown);
   }
   std::string command;
   while (take_text_command(command)) send_command(command.c_str());

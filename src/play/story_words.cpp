@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
+#include <vector>
 
 #include "ui/font_pack.h"
 #include "ui/ui_access.h"
@@ -22,6 +24,15 @@ std::deque<FACE>& inline_icons() {
   return *icons;
 }
 size_t icons_used = 0;
+
+// The clickable words of this frame and the last, with their lines.
+struct WORD_LINES {
+  std::vector<std::pair<UI_ID, uint32_t>> now, last;
+};
+WORD_LINES& word_lines() {
+  static WORD_LINES* w = new WORD_LINES();
+  return *w;
+}
 
 bool lit(UI_ID id) { return ui_state(id) & (UI_HOVERED | UI_FOCUSED); }
 
@@ -111,7 +122,9 @@ void wrap_word_links(const WORD_LINK* links, size_t count, const TEXT_STYLE& sty
       const bool space = !next || !(next->empty() || (*next)[0] == ',' || (*next)[0] == '.' || (*next)[0] == ';');
       const float w = measure_units(bold, link.text.data(), link.text.size(), style.size) + 6 + (space ? space_w : 0);
       rows.place(w);
-      clickable_word(link, style, bold, space, space_w, ui_id_indexed("text_word", sequence * 64 + k));
+      const UI_ID id = ui_id_indexed("text_word", sequence * 64 + k);
+      clickable_word(link, style, bold, space, space_w, id);
+      word_lines().now.emplace_back(id, sequence);
       k++;
       continue;
     }
@@ -187,7 +200,19 @@ std::vector<std::string> split_list(const std::string& text, char separator) {
   return out;
 }
 
-void clear_inline_icons() { icons_used = 0; }
+void clear_inline_icons() {
+  icons_used = 0;
+  WORD_LINES& w = word_lines();
+  w.last.swap(w.now);
+  w.now.clear();
+}
+
+uint32_t word_line_last_frame(UI_ID id) {
+  if (!id) return 0;
+  for (const std::pair<UI_ID, uint32_t>& word : word_lines().last)
+    if (word.first == id) return word.second;
+  return 0;
+}
 
 void place_inline_icon(const FACE& slot, float s) {
   const bool big = s > 60;

@@ -44,8 +44,12 @@ size_t split_list_into(const std::string& text, char separator, std::vector<std:
 // A square frame of side s with the face in it: a portrait in a circle,
 // a picture fitted, or the initial letter.
 void place_inline_icon(const FACE& slot, float s);
-// The frame's portraits are kept until this clears them (each frame).
+// The frame's portraits are kept until this clears them (each frame); it
+// also starts the frame's record of which line each word was declared in.
 void clear_inline_icons();
+// The sequence number of the line whose clickable word had this id in the
+// last frame; 0 when no word had it.
+uint32_t word_line_last_frame(UI_ID id);
 // The custom drawing of a portrait; user is the kept copy of its FACE.
 void draw_inline_icon(const float* rect, void* user);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "ui/chrome.h"
 #include "ui/font_pack.h"
 #include "ui/ui_access.h"
+#include "ui/ui_input.h"
 #include "ui/widget_look.h"
 
 namespace y3d {
@@ -97,6 +99,176 @@ bool begins(const std::string& text, const char* prefix) { return text.rfind(pre
 bool ends(const std::string& text, char ch) { return !text.empty() && text.back() == ch; }
 
 float scale_or_one() { return ui_scale() > 0 ? ui_scale() : 1; }
+
+// Lines wholly outside the story list's clip are declared as one box of
+// the height their full layout had (the toolkit's own, unrounded), so a
+// long log costs about one element a line; lines that may show, and those
+// keyboard focus can walk to, are laid out in full. A height is kept while
+// the line's text, kind, faces and right padding and everything that sizes
+// the list's lines stay as they were when it was laid out.
+struct LAYOUT_KEY {
+  float scale = 0, view_w = 0, side_w = 0, list_w = 0, list_right = 0;
+  uint64_t fonts = 0;
+  uint32_t settings = 0;
+  bool operator==(const LAYOUT_KEY& o) const {
+    return scale == o.scale && view_w == o.view_w && side_w == o.side_w && list_w == o.list_w &&
+           list_right == o.list_right && fonts == o.fonts && settings == o.settings;
+  }
+};
+
+struct LINE_MEMO {
+  uint32_t sequence = 0;
+  std::string text, kind;
+  uint8_t faces = 0;
+  bool ascii = false;  // texts beyond ASCII are measured anew every frame
+  bool words = false;  // holds a clickable word
+  bool full = false;   // laid out in full in its frame
+  float right = 0;
+  float height = -1;  // pixels; below 0 not known
+  float below = 0;    // pixels from its foot to the list content's end, at least
+};
+
+struct PLAN {
+  // The lines in order: [0, count) those of the last frame as the frame
+  // starts; this frame's are written over them from the front.
+  std::vector<LINE_MEMO> memo;
+  size_t count = 0, cursor = 0, written = 0;
+  LAYOUT_KEY key;
+  bool all_full = true, force_full = false;
+  bool pinned = false, prefix_known = true, orderly = true;
+  bool stand_ins = false, worded_seen = false, lines_seen = false;
+  float scale = 1, gap = 0, top = 0, scroll = 0, span = 0, margin = 0;
+  uint32_t focus_line = 0, last_sequence = 0;
+  bool no_handle = false;
+  UI_ID line_base = 0;  // story lines' ids are mixed from it
+  // Stand-ins waiting to be declared: a run of them is one box when its
+  // heights add up without rounding, whatever the grouping.
+  struct STAND_IN {
+    UI_ID id;
+    float height;
+  };
+  std::vector<STAND_IN> run;
+  bool whole_sums = false;
+};
+PLAN& plan() {
+  static PLAN* p = new PLAN();
+  return *p;
+}
+
+// Paddings and gaps are whole pixels.
+float round_px_units(float units, float scale) { return std::floor(units * scale + 0.5f); }
+
+bool ascii_only(const std::string& text) {
+  for (unsigned char ch : text)
+    if (ch >= 0x80) return false;
+  return true;
+}
+
+// Whether a length is a multiple of 1/64 pixel small enough that sums of
+// such lengths are exact in a float.
+bool sixty_fourths(float px) {
+  const float t = px * 64;
+  return px >= 0 && px < 131072 && t == std::floor(t);
+}
+
+// The units whose scaled length is px exactly, as a fixed size is scaled;
+// below 0 when no float near px / scale gives it back.
+float units_for(float px, float scale) {
+  float u = px / scale;
+  for (int i = 0; i < 4; i++) {
+    if (u * scale == px) return u;
+    u = std::nextafter(u, u * scale < px ? HUGE_VALF : -HUGE_VALF);
+  }
+  return -1;
+}
+
+void declare_stand_in(UI_ID id, float px, float scale) {
+  STYLE box;
+  box.width = size_grow();
+  box.height = size_fixed(units_for(px, scale));
+  ui_open(id, &box);
+  ui_close();
+}
+
+// Declares the waiting stand-ins: as one box when every height of the list
+// is a multiple of 1/64 pixel (the scale is, and the toolkit's sums then
+// come out the same in any grouping), else one box a line.
+void flush_stand_ins() {
+  PLAN& p = plan();
+  if (p.run.empty()) return;
+  float sum = 0;
+  bool whole = p.whole_sums && p.top < 131072;
+  for (const PLAN::STAND_IN& s : p.run) whole = whole && sixty_fourths(s.height);
+  if (whole) {
+    for (size_t i = 0; i < p.run.size(); i++) sum += p.run[i].height + (i ? p.gap : 0);
+    whole = units_for(sum, p.scale) >= 0;
+  }
+  if (whole) {
+    declare_stand_in(0, sum, p.scale);
+  } else {
+    for (const PLAN::STAND_IN& s : p.run) declare_stand_in(s.id, s.height, p.scale);
+  }
+  p.run.clear();
+}
+
+// Called as the story list opens: last frame's lines become the reference,
+// their heights read back from the layout.
+void start_plan(float pane_units, bool no_picture, bool pinned, float scroll_units) {
+  PLAN& p = plan();
+  // Lines dropped from the end, or a line that changed, may have moved the
+  // lines a stand-in was placed by: lay everything out in the next frame.
+  if (p.stand_ins && p.cursor < p.count) p.force_full = true;
+  if (!p.orderly) p.force_full = true;
+  p.count = p.written;
+  p.cursor = p.written = 0;
+
+  const float scale = scale_or_one();
+  p.line_base = ui_part_id(story_list_id, 0x1F3A);
+  LAYOUT_KEY key;
+  key.scale = scale;
+  key.view_w = ui_view_width();
+  key.side_w = side_column_width();
+  float r[4];
+  key.list_w = story_list_id && ui_rect_of(story_list_id, r) ? r[2] : -1;
+  key.list_right = ui_scroll_max_of(story_list_id) > 0.5f ? 28 : 20;
+  key.fonts = font_pack_generation();
+  key.settings = settings_generation();
+  const bool same = key == p.key && !p.force_full;
+  p.key = key;
+  p.force_full = false;
+
+  p.scale = scale;
+  p.gap = round_px_units(6, scale);
+  const float pad_bottom = round_px_units(18, scale);
+  float below = pad_bottom;
+  for (size_t k = p.count; k-- > 0;) {
+    LINE_MEMO& m = p.memo[k];
+    if (!same) {
+      m.height = -1;
+    } else if (m.full) {
+      float size[2];
+      const UI_ID id = ui_id_mix(p.line_base, m.sequence);
+      m.height = ui_laid_out_size(id, size) ? size[1] : -1;
+    }
+    m.below = below;
+    below += p.gap + std::max(m.height, 0.0f);
+  }
+  // Keyboard focus walks through every word of the list, out of sight too.
+  p.all_full = !same || ui_focused_id() != 0;
+  p.focus_line = word_line_last_frame(ui_focus_holder());
+  p.pinned = pinned;
+  p.no_handle = no_picture;
+  p.scroll = std::max(scroll_units, 0.0f) * scale;
+  // The list lies within the pane: its clip is never taller.
+  p.span = pane_units * scale;
+  p.margin = 4 + 4 * scale;
+  p.whole_sums = sixty_fourths(scale) && sixty_fourths(p.gap);
+  p.run.clear();
+  p.top = round_px_units(18, scale);
+  p.prefix_known = p.orderly = true;
+  p.stand_ins = p.worded_seen = p.lines_seen = false;
+  p.last_sequence = 0;
+}
 
 void spacer(float height) {
   STYLE s;
@@ -243,11 +415,12 @@ void fight_line(const std::string& text, const std::string& kind, const SPEAKER&
   close_story_row(speaker);
 }
 
-void turn_banner(const std::string& text, uint32_t sequence) {
+// The turn banner's chunks: each skill a clickable word, its note and the
+// dots between them plain. Answers where the head ends (npos: no head).
+size_t turn_chunks(const std::string& text) {
   CHUNKS& c = chunks();
   c.count = 0;
   const size_t cut = text.find("): ");
-  const char* head = "Your turn";
   std::string& list = c.scratch;
   if (cut != std::string::npos) {
     list.assign(text, cut + 3, std::string::npos);
@@ -276,7 +449,12 @@ void turn_banner(const std::string& text, uint32_t sequence) {
     word.command.assign("skill ").append(word.text);
     if (noted) c.add(item.data() + note_at, item.size() - note_at, 0x8B9490);
   }
+  return cut;
+}
 
+void turn_banner(const std::string& text, uint32_t sequence) {
+  CHUNKS& c = chunks();
+  const size_t cut = turn_chunks(text);
   STYLE row;
   row.width = size_grow();
   row.direction = 0;
@@ -294,7 +472,7 @@ void turn_banner(const std::string& text, uint32_t sequence) {
     c.head.assign(text, 0, cut + 1);
     ui_text(c.head.c_str(), &h);
   } else {
-    ui_text(head, &h);
+    ui_text("Your turn", &h);
   }
   TEXT_STYLE t = text_look("body", 16, 0xDAD7D0);
   t.line_gap = 4.8f;
@@ -310,8 +488,7 @@ void turn_banner(const std::string& text, uint32_t sequence) {
 
 // The list lines of a room: exits, people and things as clickable words.
 // False when the text is no such list and shows as it came.
-bool room_list(const std::string& text, const std::string& kind, const TEXT_STYLE& base, const SPEAKER& speaker,
-               uint32_t sequence) {
+bool room_chunks(const std::string& text, const std::string& kind) {
   const char* label;
   const char* verb;
   char separator = ',';
@@ -349,11 +526,38 @@ bool room_list(const std::string& text, const std::string& kind, const TEXT_STYL
     WORD_LINK& after = c.add(item.data() + name_end, item.size() - name_end, 0);
     after.text += i + 1 < n ? separator : '.';
   }
+  return true;
+}
+
+bool room_list(const std::string& text, const std::string& kind, const TEXT_STYLE& base, const SPEAKER& speaker,
+               uint32_t sequence) {
+  if (!room_chunks(text, kind)) return false;
+  CHUNKS& c = chunks();
   float width = list_width_units(-1);
   width = width < 0 ? ui_view_width() * 0.6f : width - 40 - 26 - line_right_pad;
   if (has_picture(speaker.who)) width -= 38;
   wrap_word_links(c.links.data(), c.count, base, width, sequence);
   return true;
+}
+
+bool card_line(const SPEAKER& speaker) { return speaker.arrival && has_picture(speaker.who); }
+
+// Whether the line, laid out by its kind, holds a clickable word: the same
+// choices draw_line_by_kind makes, without declaring anything.
+bool line_has_words(const std::string& text, const std::string& kind, const SPEAKER& speaker) {
+  bool listed = false;
+  if (kind == "room_title" || (begins(kind, "battle") && !begins(kind, "battle_turn"))) return false;
+  if (kind == "battle_turn" && begins(text, "Your turn")) {
+    turn_chunks(text);
+    listed = true;
+  } else if (!card_line(speaker)) {
+    listed = room_chunks(text, kind);
+  }
+  if (!listed) return false;
+  const CHUNKS& c = chunks();
+  for (size_t i = 0; i < c.count; i++)
+    if (!c.links[i].command.empty()) return true;
+  return false;
 }
 
 void draw_line_by_kind(const std::string& text, uint32_t colour, const std::string& kind, uint32_t sequence,
@@ -383,7 +587,7 @@ void draw_line_by_kind(const std::string& text, uint32_t colour, const std::stri
   } else if (kind == "sky" || kind == "emote" || kind == "move") {
     base.font = font_index("body_italic");
   }
-  if (speaker.arrival && has_picture(speaker.who)) {
+  if (card_line(speaker)) {
     STYLE card;
     card.width = size_grow();
     card.direction = 0;
@@ -426,9 +630,10 @@ void draw_text_split(UI_ID id, bool no_picture) {
   o.ids.clear();
 
   const float view_h = ui_view_height();
+  const float pane_h = no_picture ? view_h : text_share_height();
   STYLE pane;
   pane.width = size_fixed(ui_view_width() - side_column_width());
-  pane.height = size_fixed(no_picture ? view_h : text_share_height());
+  pane.height = size_fixed(pane_h);
   pane.direction = 1;
   fill(pane, 0x060B09, no_picture ? 1 : 0.97f);
   float_in_view(pane, 0, 2, 0);
@@ -477,7 +682,9 @@ void draw_text_split(UI_ID id, bool no_picture) {
 
   story_list_id = ui_part_id(id, 0x5BD1E995);
   const float scroll_max = ui_scroll_max_of(story_list_id);
-  if (ui_scroll_of(story_list_id) >= scroll_max - 4) ui_set_scroll(story_list_id, 1000000);
+  const bool pinned = ui_scroll_of(story_list_id) >= scroll_max - 4;
+  if (pinned) ui_set_scroll(story_list_id, 1000000);
+  start_plan(pane_h, no_picture, pinned, ui_scroll_of(story_list_id));
   STYLE list;
   list.width = size_grow();
   list.height = size_grow();
@@ -491,15 +698,87 @@ void draw_text_split(UI_ID id, bool no_picture) {
 
 void draw_story_line(const std::string& text, uint32_t colour, const std::string& kind, uint32_t sequence,
                      const SPEAKER& speaker) {
-  const UI_ID id = sequence >= 1 ? ui_id_mix(ui_part_id(story_list_id, 0x1F3A), sequence) : 0;
+  PLAN& p = plan();
+  const UI_ID id = sequence >= 1 ? ui_id_mix(p.line_base, sequence) : 0;
+  // Lines come oldest first; anything else (or no id) is laid out in full.
+  if (!id || sequence <= p.last_sequence) p.orderly = false;
+  const bool lines_before = p.lines_seen;
+  p.lines_seen = true;
+  LINE_MEMO* found = nullptr;
+  if (p.orderly) {
+    p.last_sequence = sequence;
+    while (p.cursor < p.count && p.memo[p.cursor].sequence < sequence) {
+      if (lines_before) p.force_full = p.force_full || p.stand_ins;  // a line left from the middle
+      p.cursor++;
+    }
+    // The line's slot: its own moved forward over lines that left, else a
+    // free one, else one made (a new line among old ones).
+    if (p.cursor < p.count && p.memo[p.cursor].sequence == sequence) {
+      if (p.written != p.cursor) std::swap(p.memo[p.written], p.memo[p.cursor]);
+      p.cursor++;
+      found = &p.memo[p.written];
+    } else if (p.written >= p.cursor && p.cursor < p.count) {
+      p.memo.insert(p.memo.begin() + (long)p.written, LINE_MEMO());
+      p.count++;
+      p.cursor++;
+    } else if (p.written == p.memo.size()) {
+      p.memo.emplace_back();
+    }
+  }
+
+  // A stand-in lay wholly outside the clip, where the toolkit tells no
+  // rectangle: no overlay pads it.
   float right = 0, r[4];
   const OVERLAYS& o = overlays();
-  if (id && !o.rects.empty() && ui_rect_of(id, r)) {
+  if (id && !o.rects.empty() && !(found && !found->full) && ui_rect_of(id, r)) {
     const float scale = scale_or_one(), margin = 4 * scale;
     for (const std::array<float, 4>& v : o.rects)
       if (r[1] + r[3] > v[1] - margin && r[1] < v[1] + v[3] + margin)
         right = std::max(right, (r[0] + r[2] - v[0]) / scale + 12);
   }
+
+  float units = -1;
+  if (p.orderly) {
+    LINE_MEMO& m = p.memo[p.written++];
+    const uint8_t faces = (uint8_t)(has_picture(speaker.who) | has_picture(speaker.target) << 1 |
+                                    (speaker.arrival != 0) << 2 | (speaker.who.person != 0) << 3);
+    const bool same = found && found->faces == faces && found->right == right && found->text == text &&
+                      found->kind == kind;
+    const float below = found ? found->below : 0;
+    if (!same) {
+      // A changed line may have moved the lines a stand-in was placed by.
+      if (found) p.force_full = p.force_full || p.stand_ins;
+      m.text = text;
+      m.kind = kind;
+      m.ascii = ascii_only(text);
+      m.words = line_has_words(text, kind, speaker);
+      m.height = -1;
+    }
+    m.sequence = sequence;
+    m.faces = faces;
+    m.right = right;
+    const float h = m.height;
+    bool full = p.all_full || h < 0 || !m.ascii || !p.prefix_known || sequence == p.focus_line;
+    // Without the split's handle, the first word of the list is the first
+    // thing of the pane a key gives focus to.
+    if (m.words && !p.worded_seen && p.no_handle) full = true;
+    p.worded_seen = p.worded_seen || m.words;
+    if (!full) {
+      const float top = p.top, foot = top + h;
+      const bool under = !p.pinned && top >= p.scroll + p.span + p.margin;
+      const bool over = foot + p.margin <= p.scroll && below >= p.span + p.margin;
+      units = under || over ? units_for(h, p.scale) : -1;
+    }
+    m.full = units < 0;
+    if (h < 0) p.prefix_known = false;
+    p.top += std::max(h, 0.0f) + p.gap;
+    if (!m.full) {
+      p.run.push_back(PLAN::STAND_IN{id, h});
+      p.stand_ins = true;
+      return;
+    }
+  }
+  flush_stand_ins();
   STYLE line;
   line.width = size_grow();
   line.direction = 1;
@@ -519,12 +798,16 @@ float text_pane_spare_height() {
 
 void close_text_pane_once() {
   if (list_closed) return;
+  flush_stand_ins();
   ui_close();
   list_closed = true;
 }
 
 void finish_story_list() {
-  if (!list_closed) ui_close();
+  if (!list_closed) {
+    flush_stand_ins();
+    ui_close();
+  }
   list_closed = false;
 }
 

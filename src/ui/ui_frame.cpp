@@ -338,6 +338,15 @@ void ui_set_flags(UI_ID id, uint32_t flags) {
   st.seen = ui_context().frame;
 }
 
+bool ui_laid_out_size(UI_ID id, float out_size[2]) {
+  const ELEMENT_STATE* st = kept(id);
+  const int64_t frame = ui_context().frame;
+  if (!st || (st->seen != frame && st->seen != frame - 1)) return false;
+  out_size[0] = st->size[0];
+  out_size[1] = st->size[1];
+  return true;
+}
+
 float ui_scroll_of(UI_ID id) {
   const ELEMENT_STATE* st = kept(id);
   return st ? st->scroll : 0;

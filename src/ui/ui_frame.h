@@ -114,6 +114,7 @@ struct ELEMENT {
 // What survives per id across frames.
 struct ELEMENT_STATE {
   float rect[4];       // as last drawn, pixels
+  float size[2];       // as laid out, pixels, unrounded
   float scroll;        // UI units
   float scroll_max;    // UI units
   uint32_t flags;      // 8 disabled, 0x10 chosen
@@ -148,6 +149,9 @@ void ui_custom(UI_DRAW_FN draw_fn, void* user, float w, float h);
 
 // ---- Results of the previous frame ----
 bool ui_rect_of(UI_ID id, float out_rect[4]);
+// Width and height in pixels as laid out in the last frame, unrounded, also
+// when the clip hid the element; false when it was not in that frame.
+bool ui_laid_out_size(UI_ID id, float out_size[2]);
 uint32_t ui_state(UI_ID id);
 void ui_set_flags(UI_ID id, uint32_t flags);
 float ui_scroll_of(UI_ID id);

@@ -537,6 +537,8 @@ UI_ID ui_focused_id() {
   return c.focus_shown ? c.focused : 0;
 }
 
+UI_ID ui_focus_holder() { return ui_context().focused; }
+
 void ui_set_focus(UI_ID id) { ui_context().focused = id; }
 
 void ui_hide_focus() {

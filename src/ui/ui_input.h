@@ -78,6 +78,8 @@ bool ui_take_char(uint32_t* out_code_point);
 bool ui_take_char_of(uint32_t a, uint32_t b);
 bool ui_input_arrived();
 UI_ID ui_focused_id();
+// The id holding focus, shown or not (a click gives it focus unseen).
+UI_ID ui_focus_holder();
 void ui_set_focus(UI_ID id);
 void ui_hide_focus();
 UI_ID ui_focused_region();

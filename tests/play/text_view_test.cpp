@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,7 @@ class TextPane : public ::testing::Test {
   std::vector<LINE> lines;
   bool no_picture = false;
   bool column = true;
+  bool numbered = true;  // false declares every line without a number (and so in full)
   std::string entry;
   std::vector<UI_ID> overlays;
 
@@ -79,7 +81,7 @@ class TextPane : public ::testing::Test {
   void frames(int n = 2) {
     ui->frames(n, [this] {
       draw_text_split(PANE, no_picture);
-      for (const LINE& l : lines) draw_story_line(l.text, l.colour, l.kind, l.sequence, l.speaker);
+      for (const LINE& l : lines) draw_story_line(l.text, l.colour, l.kind, numbered ? l.sequence : 0, l.speaker);
       set_text_column_shown(column);
       draw_ways_and_condition(ui_id("play_chat_line"), entry, "Type a command, or click something");
       close_text_pane();
@@ -353,6 +355,159 @@ TEST_F(TextPane, FollowsOnlyAtTheBottom) {
   lines.push_back(LINE{"Another line.", 0xFFFFFF, "say", 62, SPEAKER()});
   frames(3);
   EXPECT_NEAR(ui_scroll_of(list_id()), 50, 0.5f) << "scrolled up it stays";
+}
+
+// A long log of every kind of line, faces and a text beyond ASCII among them.
+std::vector<LINE> long_log(uint32_t n) {
+  const struct {
+    const char* kind;
+    const char* text;
+  } kinds[] = {
+      {"room_title", "Mossy Clearing"},
+      {"room", "Old oaks lean over a clearing of soft moss; a path winds away north between the trees and ferns."},
+      {"room_exits", "Exits: north, east (a narrow path), south, down."},
+      {"room_people", "Here: Mira, Tobin (resting), the old warden."},
+      {"room_things", "In sight: a fallen log; an old well, mossy; a cart."},
+      {"say", "Mira says: the wind turns over the meadow and the reeds bow low."},
+      {"battle|crit|fire", "Wren burns the wolf."},
+      {"battle", "Round 3."},
+      {"battle_turn", "Your turn (Wren): skill Strike, Guard (not enough stamina), Fire Bolt (2 mana)."},
+      {"move", "Tobin arrives from the south."},
+      {"echo", "> look"},
+      {"sky", "Rain falls on the caf\xC3\xA9."},
+      {"", "Saved."},
+  };
+  std::vector<LINE> out;
+  for (uint32_t i = 1; i <= n; i++) {
+    const auto& k = kinds[i % (sizeof kinds / sizeof kinds[0])];
+    LINE line{k.text, 0xE9E5D8, k.kind, i, SPEAKER()};
+    if (std::string(k.kind) == "say") line.speaker.who = face_of("Mira", false);
+    if (std::string(k.kind) == "move") {
+      line.speaker.who = face_of("Tobin", false);
+      line.speaker.arrival = i % 2;
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+// Lines out of sight are declared as boxes of their laid-out height: what
+// is drawn and what a screen reader hears must be what laying every line
+// out gives, frame by frame, while the list follows, scrolls, grows and
+// loses its oldest line, at a whole and at an uneven scale.
+TEST_F(TextPane, LinesOutOfSightChangeNothingShown) {
+  struct SHOT {
+    std::vector<FLAT_VERTEX> vertices;
+    std::vector<std::string> speech;
+    float scroll, scroll_max;
+  };
+  const struct {
+    bool no_picture;
+    double interface_size;
+  } cases[] = {{false, 100}, {true, 100}, {true, 90}, {false, 125}};
+  for (const auto& c : cases) {
+    int elements[2] = {0, 0};
+    std::vector<SHOT> shots[2];
+    for (int run = 0; run < 2; run++) {
+      use(1280, 720);
+      set_setting_number("interface_size", c.interface_size);
+      no_picture = c.no_picture;
+      numbered = run == 1;
+      lines = long_log(300);
+      auto shot = [&] {
+        shots[run].push_back(SHOT{ui->vertices, h::speech(), ui_scroll_of(list_id()), ui_scroll_max_of(list_id())});
+      };
+      // Each step is seen in the first frame after it.
+      frames(3);
+      shot();
+      elements[run] = ui_element_count();
+      lines.push_back(LINE{"A new line at the end.", 0xFFFFFF, "say", 301, SPEAKER()});
+      frames(1);
+      shot();
+      for (const float scroll : {300.0f, 357.0f, 2000.0f, 0.0f}) {
+        ui_set_scroll(list_id(), scroll);
+        frames(1);
+        shot();
+      }
+      lines.erase(lines.begin());
+      ui_set_scroll(list_id(), 120);
+      frames(1);
+      shot();
+      ui_set_scroll(list_id(), 1000000);
+      frames(1);
+      shot();
+      lines.push_back(LINE{"Exits: west.", 0xFFFFFF, "room_exits", 302, SPEAKER()});
+      frames(1);
+      shot();
+    }
+    const std::string what = std::string(c.no_picture ? "no picture" : "picture") + " at " +
+                             std::to_string((int)c.interface_size) + "%";
+    ASSERT_EQ(shots[0].size(), shots[1].size());
+    for (size_t i = 0; i < shots[0].size(); i++) {
+      const SHOT &a = shots[0][i], &b = shots[1][i];
+      EXPECT_EQ(a.scroll, b.scroll) << what << ", step " << i;
+      EXPECT_EQ(a.scroll_max, b.scroll_max) << what << ", step " << i;
+      EXPECT_EQ(a.speech, b.speech) << what << ", step " << i;
+      ASSERT_EQ(a.vertices.size(), b.vertices.size()) << what << ", step " << i;
+      size_t differ = a.vertices.size();
+      for (size_t v = 0; v < a.vertices.size() && differ == a.vertices.size(); v++)
+        if (std::memcmp(&a.vertices[v], &b.vertices[v], sizeof(FLAT_VERTEX)) != 0) differ = v;
+      EXPECT_EQ(differ, a.vertices.size()) << what << ", step " << i << ": the first vertex that differs";
+    }
+    EXPECT_GT(shots[0][0].scroll_max, 1000) << what;
+    EXPECT_LT(elements[1] * 3, elements[0]) << what << ": lines out of sight are one box";
+  }
+}
+
+// A word clicked keeps its focus when its line scrolls out of sight, so
+// Enter still sends its command, as it did with every line laid out.
+TEST_F(TextPane, AClickedWordOutOfSightKeepsItsFocus) {
+  for (uint32_t i = 1; i <= 80; i++) lines.push_back(LINE{"A line of the story.", 0xFFFFFF, "say", i, SPEAKER()});
+  lines[78] = LINE{"Exits: north, east.", 0xFFFFFF, "room_exits", 79, SPEAKER()};
+  frames(3);
+  const UI_ID north = ui_id_indexed("text_word", 79 * 64);
+  ASSERT_TRUE(h::shown(north));
+  h::click(north);
+  frames(2);
+  EXPECT_EQ(drain_commands(), std::vector<std::string>{"go north"});
+  ui_set_scroll(list_id(), 0);
+  frames(3);
+  ASSERT_FALSE(h::shown(line_id(79)));
+  EXPECT_EQ(ui_focus_holder(), north);
+  h::key(UI_KEY_ENTER);
+  frames(2);
+  EXPECT_EQ(drain_commands(), std::vector<std::string>{"go north"});
+}
+
+// With the focus shown, keys walk into lines out of sight and scroll them in.
+TEST_F(TextPane, KeyFocusWalksIntoLinesOutOfSight) {
+  for (uint32_t i = 1; i <= 60; i++) lines.push_back(LINE{"A line of the story.", 0xFFFFFF, "say", i, SPEAKER()});
+  lines[4] = LINE{"Exits: north, east.", 0xFFFFFF, "room_exits", 5, SPEAKER()};
+  lines[57] = LINE{"Exits: up.", 0xFFFFFF, "room_exits", 58, SPEAKER()};
+  frames(3);
+  const UI_ID up = ui_id_indexed("text_word", 58 * 64), east = ui_id_indexed("text_word", 5 * 64 + 1);
+  ASSERT_TRUE(h::shown(up));
+  ASSERT_FALSE(h::shown(line_id(5)));
+  ui_focus_id(up);
+  frames(2);
+  h::key(UI_KEY_BACK_TAB);
+  frames(2);
+  EXPECT_EQ(ui_focused_id(), east);
+  EXPECT_TRUE(h::shown(east));
+}
+
+// Without the split's handle the first key gives focus to the list's
+// first word, however far up its line lies.
+TEST_F(TextPane, WithoutTheHandleTheFirstKeyFindsTheFirstWord) {
+  no_picture = true;
+  for (uint32_t i = 1; i <= 90; i++) lines.push_back(LINE{"A line of the story.", 0xFFFFFF, "say", i, SPEAKER()});
+  lines[2] = LINE{"Exits: north, east.", 0xFFFFFF, "room_exits", 3, SPEAKER()};
+  frames(3);
+  ASSERT_FALSE(h::shown(line_id(3)));
+  h::key(UI_KEY_DOWN);
+  frames(2);
+  EXPECT_EQ(ui_focused_id(), ui_id_indexed("text_word", 3 * 64));
+  EXPECT_TRUE(h::shown(ui_id_indexed("text_word", 3 * 64)));
 }
 
 // ---- Words ----
