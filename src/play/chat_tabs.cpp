@@ -38,18 +38,32 @@ CHAT_MARKS& chat_marks() {
   return *marks;
 }
 
+// The chat strip asks for the tab once a shown line: the answer is kept
+// while the settings are the ones it was read from.
+struct KEPT_CHOICE {
+  bool known = false;
+  uint32_t settings = 0;
+  int index = 0;
+};
+
 int current_chat_tab() {
+  static KEPT_CHOICE kept;
+  if (kept.known && kept.settings == settings_generation()) return kept.index;
   const std::string& key = setting_text("chat_tab");
-  for (int i = 0; i < CHAT_TAB_COUNT; i++)
-    if (key == TABS[i].key) return i;
-  return 0;
+  kept = KEPT_CHOICE{true, settings_generation(), 0};
+  for (int i = 0; i < CHAT_TAB_COUNT && !kept.index; i++)
+    if (key == TABS[i].key) kept.index = i;
+  return kept.index;
 }
 
 int current_chat_channel() {
+  static KEPT_CHOICE kept;
+  if (kept.known && kept.settings == settings_generation()) return kept.index;
   const std::string& key = setting_text("chat_channel");
-  for (int i = 0; i < CHAT_CHANNEL_COUNT; i++)
-    if (key == CHANNELS[i].key) return i;
-  return 0;
+  kept = KEPT_CHOICE{true, settings_generation(), 0};
+  for (int i = 0; i < CHAT_CHANNEL_COUNT && !kept.index; i++)
+    if (key == CHANNELS[i].key) kept.index = i;
+  return kept.index;
 }
 
 int chat_tab_of_line(const std::string& kind, const std::string& text) {

@@ -148,7 +148,8 @@ struct PLAN {
     float height;
   };
   std::vector<STAND_IN> run;
-  bool whole_sums = false;
+  float run_height = 0;  // the run's boxes and the gaps between them
+  bool run_whole = true, whole_sums = false;
 };
 PLAN& plan() {
   static PLAN* p = new PLAN();
@@ -196,19 +197,14 @@ void declare_stand_in(UI_ID id, float px, float scale) {
 void flush_stand_ins() {
   PLAN& p = plan();
   if (p.run.empty()) return;
-  float sum = 0;
-  bool whole = p.whole_sums && p.top < 131072;
-  for (const PLAN::STAND_IN& s : p.run) whole = whole && sixty_fourths(s.height);
-  if (whole) {
-    for (size_t i = 0; i < p.run.size(); i++) sum += p.run[i].height + (i ? p.gap : 0);
-    whole = units_for(sum, p.scale) >= 0;
-  }
-  if (whole) {
-    declare_stand_in(0, sum, p.scale);
+  if (p.whole_sums && p.run_whole && p.top < 131072 && units_for(p.run_height, p.scale) >= 0) {
+    declare_stand_in(0, p.run_height, p.scale);
   } else {
     for (const PLAN::STAND_IN& s : p.run) declare_stand_in(s.id, s.height, p.scale);
   }
   p.run.clear();
+  p.run_height = 0;
+  p.run_whole = true;
 }
 
 // Called as the story list opens: last frame's lines become the reference,
@@ -264,6 +260,8 @@ void start_plan(float pane_units, bool no_picture, bool pinned, float scroll_uni
   p.margin = 4 + 4 * scale;
   p.whole_sums = sixty_fourths(scale) && sixty_fourths(p.gap);
   p.run.clear();
+  p.run_height = 0;
+  p.run_whole = true;
   p.top = round_px_units(18, scale);
   p.prefix_known = p.orderly = true;
   p.stand_ins = p.worded_seen = p.lines_seen = false;
@@ -773,6 +771,8 @@ void draw_story_line(const std::string& text, uint32_t colour, const std::string
     if (h < 0) p.prefix_known = false;
     p.top += std::max(h, 0.0f) + p.gap;
     if (!m.full) {
+      p.run_height += (p.run.empty() ? 0 : p.gap) + h;
+      p.run_whole = p.run_whole && sixty_fourths(h);
       p.run.push_back(PLAN::STAND_IN{id, h});
       p.stand_ins = true;
       return;

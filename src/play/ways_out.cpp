@@ -1,6 +1,7 @@
 #include "play/ways_out.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "menus/picker.h"
@@ -123,10 +124,20 @@ void order_exits(const std::vector<std::string>& exits, std::vector<size_t>& out
     if (direction_of(exits[i]) < 0) out.push_back(i);
 }
 
+// "%.0f" of v; whole numbers, the usual case, skip the library's float printing.
+void whole_text(char (&out)[320], double v) {
+  if (v == std::trunc(v) && std::fabs(v) < 1e15 && !(v == 0 && std::signbit(v)))
+    std::snprintf(out, sizeof out, "%lld", (long long)v);
+  else
+    std::snprintf(out, sizeof out, "%.0f", v);
+}
+
 void draw_condition_bar(const char* label, uint32_t colour, double value, double maximum) {
-  char spoken[96], shown[48];
-  std::snprintf(spoken, sizeof spoken, "%s %.0f of %.0f", label, value, maximum);
-  std::snprintf(shown, sizeof shown, "%.0f/%.0f", value, maximum);
+  char spoken[96], shown[48], a[320], b[320];  // %.0f of the largest double has 309 digits
+  whole_text(a, value);
+  whole_text(b, maximum);
+  std::snprintf(spoken, sizeof spoken, "%s %s of %s", label, a, b);
+  std::snprintf(shown, sizeof shown, "%s/%s", a, b);
   STYLE row;
   row.width = size_grow();
   row.gap = 8;
