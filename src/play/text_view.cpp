@@ -125,6 +125,7 @@ struct LINE_MEMO {
   bool full = false;   // laid out in full in its frame
   float right = 0;
   float height = -1;  // pixels; below 0 not known
+  float units = -1;   // the box's height in units, exact; below 0 none
   float below = 0;    // pixels from its foot to the list content's end, at least
 };
 
@@ -144,8 +145,8 @@ struct PLAN {
   // Stand-ins waiting to be declared: a run of them is one box when its
   // heights add up without rounding, whatever the grouping.
   struct STAND_IN {
-    UI_ID id;
-    float height;
+    uint32_t sequence;
+    float units;
   };
   std::vector<STAND_IN> run;
   float run_height = 0;  // the run's boxes and the gaps between them
@@ -183,10 +184,10 @@ float units_for(float px, float scale) {
   return -1;
 }
 
-void declare_stand_in(UI_ID id, float px, float scale) {
+void declare_stand_in(UI_ID id, float units) {
   STYLE box;
   box.width = size_grow();
-  box.height = size_fixed(units_for(px, scale));
+  box.height = size_fixed(units);
   ui_open(id, &box);
   ui_close();
 }
@@ -197,10 +198,11 @@ void declare_stand_in(UI_ID id, float px, float scale) {
 void flush_stand_ins() {
   PLAN& p = plan();
   if (p.run.empty()) return;
-  if (p.whole_sums && p.run_whole && p.top < 131072 && units_for(p.run_height, p.scale) >= 0) {
-    declare_stand_in(0, p.run_height, p.scale);
+  const float units = p.whole_sums && p.run_whole && p.top < 131072 ? units_for(p.run_height, p.scale) : -1;
+  if (units >= 0) {
+    declare_stand_in(0, units);
   } else {
-    for (const PLAN::STAND_IN& s : p.run) declare_stand_in(s.id, s.height, p.scale);
+    for (const PLAN::STAND_IN& s : p.run) declare_stand_in(ui_id_mix(p.line_base, s.sequence), s.units);
   }
   p.run.clear();
   p.run_height = 0;
@@ -240,11 +242,12 @@ void start_plan(float pane_units, bool no_picture, bool pinned, float scroll_uni
   for (size_t k = p.count; k-- > 0;) {
     LINE_MEMO& m = p.memo[k];
     if (!same) {
-      m.height = -1;
+      m.height = m.units = -1;
     } else if (m.full) {
       float size[2];
       const UI_ID id = ui_id_mix(p.line_base, m.sequence);
       m.height = ui_laid_out_size(id, size) ? size[1] : -1;
+      m.units = m.height >= 0 ? units_for(m.height, scale) : -1;
     }
     m.below = below;
     below += p.gap + std::max(m.height, 0.0f);
@@ -697,9 +700,8 @@ void draw_text_split(UI_ID id, bool no_picture) {
 void draw_story_line(const std::string& text, uint32_t colour, const std::string& kind, uint32_t sequence,
                      const SPEAKER& speaker) {
   PLAN& p = plan();
-  const UI_ID id = sequence >= 1 ? ui_id_mix(p.line_base, sequence) : 0;
-  // Lines come oldest first; anything else (or no id) is laid out in full.
-  if (!id || sequence <= p.last_sequence) p.orderly = false;
+  // Lines come oldest first; anything else (or no number) is laid out in full.
+  if (sequence < 1 || sequence <= p.last_sequence) p.orderly = false;
   const bool lines_before = p.lines_seen;
   p.lines_seen = true;
   LINE_MEMO* found = nullptr;
@@ -725,10 +727,13 @@ void draw_story_line(const std::string& text, uint32_t colour, const std::string
   }
 
   // A stand-in lay wholly outside the clip, where the toolkit tells no
-  // rectangle: no overlay pads it.
+  // rectangle: no overlay pads it. The id is made only where needed.
+  UI_ID id = 0;
   float right = 0, r[4];
   const OVERLAYS& o = overlays();
-  if (id && !o.rects.empty() && !(found && !found->full) && ui_rect_of(id, r)) {
+  if (sequence >= 1 && !o.rects.empty() && !(found && !found->full))
+    id = ui_id_mix(p.line_base, sequence);
+  if (id && ui_rect_of(id, r)) {
     const float scale = scale_or_one(), margin = 4 * scale;
     for (const std::array<float, 4>& v : o.rects)
       if (r[1] + r[3] > v[1] - margin && r[1] < v[1] + v[3] + margin)
@@ -750,7 +755,7 @@ void draw_story_line(const std::string& text, uint32_t colour, const std::string
       m.kind = kind;
       m.ascii = ascii_only(text);
       m.words = line_has_words(text, kind, speaker);
-      m.height = -1;
+      m.height = m.units = -1;
     }
     m.sequence = sequence;
     m.faces = faces;
@@ -765,7 +770,7 @@ void draw_story_line(const std::string& text, uint32_t colour, const std::string
       const float top = p.top, foot = top + h;
       const bool under = !p.pinned && top >= p.scroll + p.span + p.margin;
       const bool over = foot + p.margin <= p.scroll && below >= p.span + p.margin;
-      units = under || over ? units_for(h, p.scale) : -1;
+      units = under || over ? m.units : -1;
     }
     m.full = units < 0;
     if (h < 0) p.prefix_known = false;
@@ -773,12 +778,13 @@ void draw_story_line(const std::string& text, uint32_t colour, const std::string
     if (!m.full) {
       p.run_height += (p.run.empty() ? 0 : p.gap) + h;
       p.run_whole = p.run_whole && sixty_fourths(h);
-      p.run.push_back(PLAN::STAND_IN{id, h});
+      p.run.push_back(PLAN::STAND_IN{sequence, m.units});
       p.stand_ins = true;
       return;
     }
   }
   flush_stand_ins();
+  if (!id && sequence >= 1) id = ui_id_mix(p.line_base, sequence);
   STYLE line;
   line.width = size_grow();
   line.direction = 1;
