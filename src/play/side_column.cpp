@@ -4,6 +4,8 @@
 
 #include "base/settings.h"
 #include "livemap/zone_view.h"
+#include "play/bars.h"
+#include "play/minimap.h"
 #include "ui/font_pack.h"
 #include "ui/ui_frame.h"
 
@@ -104,6 +106,6 @@ void draw_side_panel() {
 }
 
 void draw_side_column() {}
-void place_picture_minimap() {}
+void place_picture_minimap() { draw_picture_minimap(ui_view_width() - side_column_width()); }
 
 }  // namespace y3d

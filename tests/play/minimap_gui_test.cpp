@@ -1,0 +1,155 @@
+// The picture minimap of the program itself, from outside under Xvfb:
+// logged in to the scripted world, a new user sees the round map at the top
+// right of the picture; a click enlarges it to the middle of the window, and
+// a click three cells east of its middle puts the world's walk request to
+// that cell on the wire.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "../world/window_shot.h"
+
+namespace y3d::test {
+namespace {
+
+bool near_colour(uint32_t c, uint32_t want, int tolerance) {
+  for (int shift : {0, 8, 16})
+    if (std::abs((int)((c >> shift) & 255) - (int)((want >> shift) & 255)) > tolerance) return false;
+  return true;
+}
+
+// The map's dark ring (0x1B4A46, drawn opaque): the box of its pixels in
+// the area, and how many there are.
+struct RING {
+  int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1, pixels = 0;
+  int cx() const { return (x0 + x1) / 2; }
+  int cy() const { return (y0 + y1) / 2; }
+  int size() const { return x1 - x0 + 1; }
+};
+RING dark_ring(const SHOT& s, int ax, int ay, int bx, int by) {
+  RING r;
+  for (int y = ay; y < by && y < s.height; y++)
+    for (int x = ax; x < bx && x < s.width; x++)
+      if (near_colour(s.at(x, y), 0x1B4A46, 3)) {
+        r.x0 = std::min(r.x0, x), r.x1 = std::max(r.x1, x);
+        r.y0 = std::min(r.y0, y), r.y1 = std::max(r.y1, y);
+        r.pixels++;
+      }
+  return r;
+}
+
+class MinimapProgram : public ::testing::Test {
+ protected:
+  std::string dir;
+  void SetUp() override {
+    char tmpl[] = "/tmp/y3d-minimap.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "/config/yorvane'").c_str()), 0);
+  }
+  void TearDown() override {
+    std::string pid = slurp(dir + "/pid");
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    if (!pid.empty())
+      std::system(("pkill -TERM -P " + pid + "; for i in $(seq 100); do kill -0 " + pid +
+                   " 2>/dev/null || break; sleep 0.1; done; pkill -KILL -P " + pid + " 2>/dev/null; kill " + pid +
+                   " 2>/dev/null")
+                      .c_str());
+    if (!HasFailure()) std::system(("rm -rf '" + dir + "'").c_str());
+  }
+  bool start(const std::string& settings) {
+    std::ofstream(dir + "/config/yorvane/settings.txt") << settings;
+    std::ofstream(dir + "/run.sh") << "export XDG_CONFIG_HOME='" << dir
+                                   << "/config' MESA_GLES_VERSION_OVERRIDE=3.0 Y3D_WORLD_QUERY='far=none'\n"
+                                   << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --record '"
+                                   << dir << "/record' --login --run '" Y3D_BINARY_DIR
+                                   << "/yorvane3d' --gles --size=1280x720 >'" << dir << "/out' 2>'" << dir
+                                   << "/err' &\n"
+                                   << "echo $! >'" << dir << "/pid'\n";
+    std::system(("bash '" + dir + "/run.sh'").c_str());
+    return std::system("timeout 180 sh -c 'until xdotool search --name \"frames a second\" >/dev/null 2>&1; do sleep "
+                       "0.2; done'") == 0;
+  }
+  bool file_holds(const std::string& name, const std::string& text) {
+    for (int i = 0; i < 600; i++) {
+      if (slurp(dir + "/" + name).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  template <typename DONE>
+  SHOT shot_until(DONE done) {
+    SHOT shot;
+    for (int i = 0; i < 120; i++) {
+      shot = shoot_window("Yorvane", dir + "/shot.xwd");
+      if (shot.width == 1280 && shot.height == 720 && done(shot)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return shot;
+  }
+  void save(const SHOT& shot, const char* name) {
+    std::ofstream ppm(dir + "/" + name, std::ios::binary);
+    ppm << "P6\n" << shot.width << " " << shot.height << "\n255\n";
+    for (uint32_t c : shot.pixels) ppm << (char)(c >> 16) << (char)(c >> 8) << (char)c;
+  }
+  static void click(int x, int y) {
+    std::system(("W=$(xdotool search --name 'Yorvane' | head -1); xdotool mousemove --window $W " + std::to_string(x) +
+                 " " + std::to_string(y) + " click 1")
+                    .c_str());
+  }
+};
+
+TEST_F(MinimapProgram, SeenAtTheTopRightAndWalksOnAClick) {
+  // Without the side column the map's 150-wide face ends 30 from the right
+  // edge (its holder kept inside the window), 15 below the top bar (34):
+  // its dark ring spans about 1094..1256.
+  ASSERT_TRUE(start("side_shown=0\n")) << slurp(dir + "/err");
+  ASSERT_TRUE(file_holds("record", "\"event\": \"entered\"")) << slurp(dir + "/err");
+  auto small_ring = [](const SHOT& s) {
+    const RING r = dark_ring(s, 1000, 34, 1280, 300);
+    return r.pixels > 600 && std::abs(r.size() - 162) <= 3 && std::abs(r.cx() - 1175) <= 3 &&
+           std::abs(r.cy() - 124) <= 3;
+  };
+  SHOT shot = shot_until(small_ring);
+  ASSERT_EQ(shot.width, 1280) << slurp(dir + "/err");
+  if (!small_ring(shot)) save(shot, "small.ppm");
+  const RING small = dark_ring(shot, 1000, 34, 1280, 300);
+  ASSERT_TRUE(small_ring(shot)) << "ring of " << small.pixels << " pixels, " << small.size() << " wide at "
+                                << small.cx() << "," << small.cy();
+  // The face shows the meadow's grass inside the ring.
+  int grass = 0;
+  for (int y = small.cy() - 60; y < small.cy() + 60; y++)
+    for (int x = small.cx() - 60; x < small.cx() + 60; x++) grass += near_colour(shot.at(x, y), 0xB08A45, 6);
+  EXPECT_GT(grass, 2000) << "no grass on the face";
+
+  // A click on the small map enlarges it (and walks nowhere): 0.84 of the
+  // view's 660 between the bars, in the middle of the window.
+  click(small.cx() + 20, small.cy());
+  auto large_ring = [](const SHOT& s) {
+    const RING r = dark_ring(s, 200, 34, 1080, 694);
+    return r.pixels > 2000 && std::abs(r.size() - 566) <= 4 && std::abs(r.cx() - 640) <= 3;
+  };
+  SHOT large = shot_until(large_ring);
+  if (!large_ring(large)) save(large, "large.ppm");
+  ASSERT_TRUE(large_ring(large)) << "the map was not enlarged";
+  EXPECT_EQ(slurp(dir + "/record").find("\\\"t\\\":\\\"goto\\\""), std::string::npos) << "the small map walked";
+
+  // Three cells east of the middle: the view's centre is (40, -20, 3).
+  const RING r = dark_ring(large, 200, 34, 1080, 694);
+  const double cell = (r.size() - 12) / 23.0;
+  click(r.cx() + (int)(3 * cell + 0.5), r.cy());
+  EXPECT_TRUE(file_holds("record", R"({\"t\":\"goto\",\"walk\":1,\"x\":43,\"y\":-20,\"z\":3})"))
+      << slurp(dir + "/record").substr(0, 4000);
+  // The walk shrinks the map back to the top right.
+  SHOT back = shot_until(small_ring);
+  EXPECT_TRUE(small_ring(back)) << "not shrunk after walking";
+}
+
+}  // namespace
+}  // namespace y3d::test
