@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "../ui/ui_harness.h"
+#include "../world/pack_memory.h"
 #include "base/json.h"
 #include "base/outbox.h"
 #include "base/settings.h"
+#include "fight/stage_terrain.h"
 #include "livemap/live_map.h"
 #include "play/minimap.h"
 #include "session/sheet.h"
@@ -111,6 +113,7 @@ class Minimap : public ::testing::Test {
  protected:
   h::UI_HARNESS ui{W, H};
   int seq = 0;
+  std::vector<DRAW_BATCH> face_batches;  // of the last face()
   void SetUp() override {
     ASSERT_TRUE(ui.use_built_fonts());
     reset_world_store();
@@ -145,6 +148,7 @@ class Minimap : public ::testing::Test {
     const float rect[4] = {0, 0, 230, 230};
     draw_minimap_cells(rect, nullptr);
     std::vector<FLAT_VERTEX> out = draw_vertices();
+    face_batches = draw_batches();
     draw_flush();
     return out;
   }
@@ -246,6 +250,51 @@ TEST_F(Minimap, ViewBiggerThanTheMapFillsTheDisc) {
   EXPECT_EQ(count_in(p, 220, 220, 230, 230), 0u);
   EXPECT_EQ(triangles_in(v, 0xB08A45, 1, 100, 100, 110, 110), 2u) << "the middle cell is one quad";
   EXPECT_EQ(triangles_in(v, 0xB08A45, 1, 0, 110, 10, 120), 8u) << "a cell on the rim in four slices";
+}
+
+TEST_F(Minimap, GroundPicturesShowTheirThirdOfTheVariant) {
+  // Ground pictures for pasture ('u'), from a pack in memory. The letter's
+  // list is looked up once per run: no other test here shows pasture.
+  auto plain = [](const char* name, uint8_t shade) {
+    NAMED_PICTURE p{name, 30, 30, std::vector<uint8_t>(30 * 30 * 4, shade)};
+    for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
+    return p;
+  };
+  static PACK_MEMORY* memory = new PACK_MEMORY();
+  ASSERT_TRUE(open_memory_pack(*memory, {plain("ground2/pasture_0", 10), plain("ground2/pasture_1", 20),
+                                         plain("ground2/pasture_2", 30)}));
+  // Radius 1 around (40, -20): the face's cells 10 to 12.
+  view(1, {"uU ", "u  ", "   "});
+  const std::vector<FLAT_VERTEX> v = face();
+  const std::vector<DRAW_BATCH> batches = face_batches;
+  const struct {
+    int i, j;
+    bool shaded;
+  } cases[] = {{10, 10, false}, {11, 10, true}, {10, 11, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.i << "," << c.j);
+    PICTURE_ID picture = -1;
+    float uv[4];
+    const int32_t wx = 40 + c.i - 11, wy = -20 + 11 - c.j;
+    ASSERT_TRUE(tile_variant_rect('u', wx, -wy, picture, uv));
+    const float x0 = 10.0f * c.i, y0 = 10.0f * c.j;
+    EXPECT_EQ(triangles_in(v, 0xFFFFFF, 1, x0, y0, x0 + 10, y0 + 10), 2u) << "tinted white";
+    EXPECT_EQ(triangles_in(v, 0x040A1E, 0.2f, x0, y0, x0 + 10, y0 + 10), c.shaded ? 2u : 0u);
+    // The quad's corners carry the third's corners.
+    size_t corners = 0;
+    for (const POINT& q : points_of(v, 0xFFFFFF)) {
+      if (q.x < x0 - 0.01f || q.x > x0 + 10.01f || q.y < y0 - 0.01f || q.y > y0 + 10.01f) continue;
+      if (std::fabs(q.x - x0) > 0.01f && std::fabs(q.x - x0 - 10) > 0.01f) continue;
+      EXPECT_NEAR(q.u, std::fabs(q.x - x0) < 0.01f ? uv[0] : uv[2], 1e-5f);
+      EXPECT_NEAR(q.v, std::fabs(q.y - y0) < 0.01f ? uv[1] : uv[3], 1e-5f);
+      corners++;
+    }
+    EXPECT_GE(corners, 6u);
+    bool found = false;
+    for (const DRAW_BATCH& b : batches) found |= b.picture == picture;
+    EXPECT_TRUE(found) << "drawn from the variant's picture";
+  }
+  close_picture_pack();
 }
 
 TEST_F(Minimap, EdgesBySideAndPiece) {
