@@ -5,6 +5,7 @@
 #include "menus/menu_windows.h"
 #include "menus/notices.h"
 #include "menus/sound_settings.h"
+#include "play/joystick.h"
 #include "play/play_screen.h"
 #include "play/target_panel.h"
 #include "session/receive_loop.h"

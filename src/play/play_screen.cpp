@@ -432,6 +432,4 @@ void play_screen() {
   }
 }
 
-bool gamepad_focus_active() { return false; }
-
 }  // namespace y3d

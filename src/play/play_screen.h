@@ -10,7 +10,5 @@ namespace y3d {
 void play_screen();
 // Carries out one UI action text; one that matches no action is dropped.
 void run_ui_action(const std::string& action);
-// True while the gamepad focus mode is on and an element holds the focus.
-bool gamepad_focus_active();
 
 }  // namespace y3d
