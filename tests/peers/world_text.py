@@ -11,7 +11,10 @@ With the query rooms=on the first room's lines follow the entry too.
 
 ROOMS = {
     "clearing": {
-        "name": "Mossy Clearing", "desc": "Old oaks ring a clearing carpeted with moss.",
+        "name": "Mossy Clearing",
+        "desc": "Old oaks ring a clearing carpeted with moss. A fallen log lies half sunk in the ferns, and by the "
+                "old well a worn path runs north between the trunks toward the birches, while southward the ground "
+                "dips to a reed-fringed pond.",
         "exits": ["gate", "south", "north", "up"], "notes": {"north": "a narrow path"},
         "things": ["Fallen log", "Old well"], "people": ["Mira", "Tobin"],
         "to": {"north": "grove", "south": "pond", "up": "oak", "gate": "gate"},

@@ -163,16 +163,18 @@ TEST_F(PlayScreen, EscapeStopsEditingFirstThenAsksForTheMenu) {
 }
 
 TEST_F(PlayScreen, TheSideColumnClosesNearAndMovesThePicture) {
+  // The top bar's Near switch.
+  auto near_button = [] { return h::element(ui_id("bar_near")) != nullptr; };
   set_near_open(1);
   in_world();
   EXPECT_FALSE(near_is_open()) << "a wide view has the column, not the Near window";
-  EXPECT_LT(h::access_index("Near"), 0);
+  EXPECT_FALSE(near_button()) << "the column's Near card stands in for the top bar's button";
   EXPECT_NEAR(camera().view_offset, -0.5f * 330 / 1280, 1e-6);
   h::UI_HARNESS narrow(700, 600);
   ASSERT_TRUE(narrow.use_built_fonts());
   session().state = 3;
   narrow.frames(2, [] { play_screen(); });
-  EXPECT_GE(h::access_index("Near"), 0);
+  EXPECT_TRUE(near_button());
   h::click_named("Near");
   narrow.frames(2, [] { play_screen(); });
   EXPECT_TRUE(near_is_open());

@@ -83,7 +83,12 @@ TEST_F(TextWorld, AnExitWordWalksAndTheNextRoomFollows) {
   EXPECT_TRUE(contains(received_texts(world, 300), R"({"t":"cmd","text":"south"})"));
   // A thing and a person are words too.
   ASSERT_TRUE(ui->game_frames_until([] { return h::access_index("Old well") >= 0; }));
-  h::click_named("Old well");
+  // The story's word is the first of that name; the side panel's Here row
+  // comes after it.
+  int word = 0;
+  while (ui_access_item(word).name != "Old well") word++;
+  const ACCESS_ITEM& item = ui_access_item(word);
+  h::click_at(item.rect[0] + item.rect[2] / 2, item.rect[1] + item.rect[3] / 2);
   ASSERT_TRUE(ui->game_frames_until([] { return logged("You walk over to Old well.", "move"); }));
 }
 
