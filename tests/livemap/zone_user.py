@@ -97,6 +97,26 @@ def stage_saying(bus, name, words, seconds=120):
     sys.exit(3)
 
 
+def map_in_view(bus, name, window):
+    """Wheels the side panel "Around you" until the map card's stage shows
+    whole (274 x 320 units; a cut one is shorter): the room, Here and Near
+    cards stand above it."""
+    wait_for(bus, name, named("Around you"), "Around you", 240)
+    geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
+    for _ in range(40):
+        stage = search(bus, name, named("Live map", BUTTON))
+        if stage is not None:
+            _, _, w, h = stage["extents"]
+            if h * 274 >= w * 320 - 2 * 274:
+                return
+        # Over the panel's top, away from the map, whose wheel zooms.
+        xdotool("mousemove", str(int(geometry["X"]) + int(geometry["WIDTH"]) - 80), str(int(geometry["Y"]) + 60))
+        xdotool("click", "5")
+        time.sleep(0.5)
+    say(what="missing", name="the whole map card")
+    sys.exit(3)
+
+
 def travel(bus, name, x, y, line):
     """A long press at (x, y), then the menu's line of that name."""
     long_press(x, y)
@@ -110,7 +130,7 @@ def travel(bus, name, x, y, line):
 
 
 def meadow(bus, name, window):
-    wait_for(bus, name, named("Live map", BUTTON), "Live map", 240)
+    map_in_view(bus, name, window)
     stage = stage_saying(bus, name, ["You", "Mill House"])
     time.sleep(1)
     subprocess.run("xwd -silent -id %s > '%s/meadow.xwd'" % (window, SHOTS), shell=True, timeout=60)
@@ -130,7 +150,7 @@ def meadow(bus, name, window):
 
 
 def cave(bus, name, window):
-    wait_for(bus, name, named("Live map", BUTTON), "Live map", 240)
+    map_in_view(bus, name, window)
     stage = stage_saying(bus, name, ["Old Drake"])
     say(what="stage", extents=stage["extents"])
     point = SHOTS + "/drake"
