@@ -66,9 +66,9 @@ class ChatKeyboard : public ::testing::Test {
 TEST_F(ChatKeyboard, AQuickPhraseIsSaidFromThePad) {
   frames(2);
   const UI_ID line = ui_id("play_chat_line");
-  ui_set_focus(line);
-  frames(1);
-  pad(1u << 4);  // A
+  // The pad's chat button, as a player without a pointer opens the line;
+  // an unseen focus would send A to the topmost HUD buttons instead.
+  pad(0x800);
   ASSERT_TRUE(ui_editing(line));
   frames(1);
   const std::vector<std::vector<SCREEN_KEY>> keys = build_screen_keys();
