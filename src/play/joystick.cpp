@@ -152,12 +152,26 @@ void draw_joystick(float yaw) {
   ui_close();
 }
 
+static int hit_index_of(UI_ID id) {
+  for (int i = 0, n = ui_hit_count(); i < n && id; i++)
+    if (ui_hit_item(i)->id == id) return i;
+  return -1;
+}
+
 void draw_gamepad_focus() {
   if (focus_walk_on && !ui_focused_id()) focus_walk_on = false;
   if (focus_walk_on) {
-    if (const UI_ID region = ui_focused_region())
+    if (const UI_ID region = ui_focused_region()) {
+      int row = -1;
       for (int i = 0; i < 8; i++)
-        if (ui_id(FOCUS_REGION[i].id) == region) walk_region = i;
+        if (ui_id(FOCUS_REGION[i].id) == region) row = i;
+      // A region that is a container of its layer holds the focus when the
+      // focused item lies inside it.
+      const int f = hit_index_of(ui_focused_id());
+      for (int i = 0; i < 8 && row < 0; i++)
+        if (ui_container_holds(ui_id(FOCUS_REGION[i].id), f)) row = i;
+      if (row >= 0) walk_region = row;
+    }
   }
   while (ui_take_next_region()) {
     if (ui_editing_any()) continue;

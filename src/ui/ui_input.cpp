@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ui/ui_context.h"
+#include "ui/ui_frame.h"
 
 namespace y3d {
 
@@ -557,16 +558,37 @@ UI_ID ui_focused_region() {
 
 bool ui_focus_region(UI_ID region_id) {
   UI_CONTEXT& c = ui_context();
-  for (int r = 0; r < (int)c.regions.size(); r++) {
-    if (c.regions[(size_t)r] != region_id) continue;
-    int first = first_focusable_in(c, r);
-    if (first < 0) continue;
-    c.focus_shown = true;
-    c.trail_count = 0;
-    focus_item(c, first);
-    return true;
+  int first = -1;
+  for (int r = 0; r < (int)c.regions.size() && first < 0; r++)
+    if (c.regions[(size_t)r] == region_id) first = first_focusable_in(c, r);
+  // Several HUD pieces are containers of the main tree, sit in a layer
+  // without an id, or hold their buttons in floating children: such a
+  // container counts as a region of what it holds.
+  for (int i = 0; first < 0 && region_id != 0 && i < (int)c.hits.size(); i++)
+    if (ui_focusable(i) && ui_container_holds(region_id, i)) first = i;
+  if (first < 0) return false;
+  c.focus_shown = true;
+  c.trail_count = 0;
+  focus_item(c, first);
+  return true;
+}
+
+bool ui_container_holds(UI_ID container, int index) {
+  const UI_CONTEXT& c = ui_context();
+  if (container == 0 || index < 0 || index >= (int)c.hits.size()) return false;
+  int layer = -1;
+  for (int r = 0; r < (int)c.regions.size() && layer < 0; r++)
+    if (c.regions[(size_t)r] == container) layer = r;
+  if (layer < 0) {
+    const int k = ui_find_hit(c, container);
+    if (k < 0) return false;
+    layer = c.hits[(size_t)k].region;
   }
-  return false;
+  float box[4];
+  const HIT_ITEM& h = c.hits[(size_t)index];
+  if (h.region < layer || !ui_rect_of(container, box)) return false;
+  const float x = h.rect[0] + h.rect[2] / 2, y = h.rect[1] + h.rect[3] / 2;
+  return x >= box[0] && x < box[0] + box[2] && y >= box[1] && y < box[1] + box[3];
 }
 
 bool ui_take_next_region() {

@@ -84,6 +84,10 @@ void ui_set_focus(UI_ID id);
 void ui_hide_focus();
 UI_ID ui_focused_region();
 bool ui_focus_region(UI_ID region_id);
+// Whether a container element holds hit item index: the item is drawn in
+// the container's layer or a later one, its centre inside the container's
+// last rectangle.
+bool ui_container_holds(UI_ID container, int index);
 bool ui_take_next_region();
 bool ui_take_pad_action();
 void ui_key(int key);
