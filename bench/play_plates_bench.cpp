@@ -114,7 +114,7 @@ void BM_fifty_plates_with_ring(benchmark::State& state) {
   for (auto _ : state) frame();
   stop();
 }
-BENCHMARK(BM_fifty_plates_with_ring)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_fifty_plates_with_ring);
 
 void BM_fifty_names_drawn_once(benchmark::State& state) {
   if (!start()) {
@@ -135,7 +135,7 @@ void BM_fifty_names_drawn_once(benchmark::State& state) {
   for (auto _ : state) frame();
   stop();
 }
-BENCHMARK(BM_fifty_names_drawn_once)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_fifty_names_drawn_once);
 
 }  // namespace
 
