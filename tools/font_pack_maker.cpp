@@ -95,6 +95,36 @@ std::vector<uint8_t> write_font_pack(const MADE_PACK& pack) {
   return out;
 }
 
+namespace {
+
+// No font of ours has the two joined squares the float buttons show; they
+// are made from the white square: two copies, the second a quarter of the
+// size down and right, joined where their distance fields meet.
+constexpr uint32_t JOINED_SQUARES = 0x29C9;
+
+template <typename RENDER>
+bool join_squares(RENDER& render, int size, RENDERED& out) {
+  RENDERED square;
+  if (!render(0x25A1, square) || square.width <= 0 || square.height <= 0) return false;
+  const int shift = std::max(2, size / 4);
+  out = square;
+  out.code = JOINED_SQUARES;
+  out.width = square.width + shift;
+  out.height = square.height + shift;
+  out.advance = square.advance + (float)shift / (float)size;
+  out.sdf.assign((size_t)out.width * out.height, 0);
+  // Inside lies above the edge value, so the union is the larger distance.
+  for (int copy = 0; copy < 2; copy++)
+    for (int y = 0; y < square.height; y++)
+      for (int x = 0; x < square.width; x++) {
+        uint8_t& d = out.sdf[(size_t)(y + copy * shift) * out.width + (size_t)(x + copy * shift)];
+        d = std::max(d, square.sdf[(size_t)y * square.width + (size_t)x]);
+      }
+  return true;
+}
+
+}  // namespace
+
 bool render_font_strikes(const std::vector<FONT_SOURCE>& fonts, const std::vector<uint32_t>& code_points,
                          uint32_t atlas_width, MADE_PACK& pack, std::string& error) {
   FT_Library library;
@@ -123,11 +153,11 @@ bool render_font_strikes(const std::vector<FONT_SOURCE>& fonts, const std::vecto
       strike.ascent = (float)face->size->metrics.ascender / 64.0f / (float)size;
       strike.line_height = (float)face->size->metrics.height / 64.0f / (float)size;
       size_t strike_index = pack.strikes.size();
-      for (uint32_t cp : code_points) {
+      auto render = [&](uint32_t cp, RENDERED& r) {
         FT_UInt index = FT_Get_Char_Index(face, cp);
-        if (index == 0) continue;
-        if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT)) continue;
-        RENDERED r{strike_index, cp, 0, 0, {}, 0, 0, (float)face->glyph->advance.x / 64.0f / (float)size};
+        if (index == 0) return false;
+        if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT)) return false;
+        r = RENDERED{strike_index, cp, 0, 0, {}, 0, 0, (float)face->glyph->advance.x / 64.0f / (float)size};
         bool has_outline = face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face->glyph->outline.n_contours > 0;
         if (has_outline && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_SDF) == 0) {
           const FT_Bitmap& b = face->glyph->bitmap;
@@ -139,7 +169,11 @@ bool render_font_strikes(const std::vector<FONT_SOURCE>& fonts, const std::vecto
           r.left = (float)face->glyph->bitmap_left / (float)size;
           r.top = -(float)face->glyph->bitmap_top / (float)size;
         }
-        rendered.push_back(std::move(r));
+        return true;
+      };
+      for (uint32_t cp : code_points) {
+        RENDERED r;
+        if (render(cp, r) || (cp == JOINED_SQUARES && join_squares(render, size, r))) rendered.push_back(std::move(r));
       }
       pack.strikes.push_back(std::move(strike));
     }
@@ -420,7 +454,7 @@ std::vector<uint32_t> interface_code_points() {
                            0x2193, 0x2194, 0x2195, 0x2212, 0x221A, 0x2248, 0x2260, 0x2264, 0x2265, 0x221E, 0x232B,
                            0x25A0, 0x25A1, 0x25B2, 0x25B4, 0x25B6, 0x25B8, 0x25BC, 0x25BE, 0x25C0, 0x25C2, 0x25CF,
                            0x25CB, 0x25C6, 0x2600, 0x2601, 0x2605, 0x2606, 0x263E, 0x2665, 0x2694, 0x2713, 0x2715,
-                           0x2717, 0x2726, 0xFFFD};
+                           0x2717, 0x2726, 0x29C9, 0xFFFD};
   cps.insert(cps.end(), std::begin(more), std::end(more));
   return cps;
 }
