@@ -118,12 +118,17 @@ void stop() {
   draw_reset_textures();
 }
 
-void BM_text_view_and_chat_strip(benchmark::State& state) {
+// whole: with the side column of a wide window and the text view's map,
+// pieces of their own with benchmarks of their own; without them the frame
+// is the story pane and the chat strip that the plain leaves are set against.
+void text_view(benchmark::State& state, bool whole) {
   using namespace y3d;
   if (!start(state)) return;
   set_picture_mode(1);
   set_text_view(true);
   set_setting_number("view_text_share", 70);
+  set_setting_number("side_shown", whole ? 1 : 0);
+  set_setting_number("minimap_shown", whole ? 1 : 0);
   tell("{\"t\":\"stats\",\"name\":\"Aldric\",\"level\":12,\"hp\":61,\"max_hp\":84,\"mp\":22,\"max_mp\":40,"
        "\"sp\":36,\"max_sp\":50}");
   tell("{\"t\":\"room\",\"name\":\"Mossy Clearing\",\"exits\":[\"gate\",\"south\",\"north\",\"up\"]}");
@@ -132,7 +137,12 @@ void BM_text_view_and_chat_strip(benchmark::State& state) {
   frames(state, [] { play_screen(); });
   stop();
 }
+
+void BM_text_view_and_chat_strip(benchmark::State& state) { text_view(state, false); }
 BENCHMARK(BM_text_view_and_chat_strip)->Unit(benchmark::kMicrosecond);
+
+void BM_text_view_whole_screen(benchmark::State& state) { text_view(state, true); }
+BENCHMARK(BM_text_view_whole_screen)->Unit(benchmark::kMicrosecond);
 
 // The peer: the same 400 texts as plain wrapped leaves in a scrolled list
 // of the pane's size, scrolled to its end.
@@ -170,6 +180,10 @@ int main(int argc, char** argv) {
   const auto a = reporter.ns.find("BM_text_view_and_chat_strip"), b = reporter.ns.find("BM_plain_text_leaves");
   if (a != reporter.ns.end() && b != reporter.ns.end() && b->second > 0)
     std::printf("text view and chat strip / plain text leaves: %.2f (goal: at most 2)\n", a->second / b->second);
+  const auto w = reporter.ns.find("BM_text_view_whole_screen");
+  if (w != reporter.ns.end())
+    std::printf("the whole text view screen with the side column and the map: %.0f us (goal: at most 2000 us)\n",
+                w->second);
   benchmark::Shutdown();
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +27,9 @@ namespace {
 
 // 0 all, 1 places, 2 things, 3 beings; kept for the whole run.
 int here_filter = 0;
-// The room whose long words were last opened in full ("name|words"), and
-// when: they fold again by themselves after 30 seconds.
-std::string room_words_key;
+// The room whose long words were last opened in full, and when: they fold
+// again by themselves after 30 seconds.
+std::string room_words_name, room_words_text;
 double room_words_at = 0;
 
 constexpr size_t TEASER_BYTES = 160;
@@ -44,9 +45,20 @@ TEXT_STYLE look(const char* font, float size, uint32_t rgb, float alpha = 1) {
   return t;
 }
 
-void say(const std::string& text, const char* font, float size, uint32_t rgb) {
+void say(const char* text, const char* font, float size, uint32_t rgb) {
   const TEXT_STYLE t = look(font, size, rgb);
-  ui_text(text.c_str(), &t);
+  ui_text(text, &t);
+}
+
+void say(const std::string& text, const char* font, float size, uint32_t rgb) { say(text.c_str(), font, size, rgb); }
+
+// Joins pieces into one buffer kept from frame to frame, so a steady frame
+// allocates nothing for its composed lines.
+const std::string& joined(std::initializer_list<std::string_view> pieces) {
+  static std::string out;
+  out.clear();
+  for (std::string_view p : pieces) out += p;
+  return out;
 }
 
 std::string upper_ascii(const char* text) {
@@ -58,13 +70,17 @@ std::string upper_ascii(const char* text) {
 
 // A cut inside a multi-byte character would leave half of it before the
 // ellipsis; the cut moves back to the character's first byte.
-std::string teaser(const std::string& w) {
+// Kept in one buffer, so a frame's teaser allocates nothing.
+const std::string& teaser(const std::string& w) {
+  static std::string out;
   size_t cut = TEASER_BYTES;
   const size_t space = w.rfind(' ', TEASER_BYTES);
   if (space != std::string::npos && space >= 81) cut = space;
   while (cut > 0 && ((unsigned char)w[cut] & 0xC0) == 0x80) cut--;
   while (cut > 0 && std::string_view(" ,.;\0", 5).find(w[cut - 1]) != std::string_view::npos) cut--;
-  return w.substr(0, cut) + " \xE2\x80\xA6";
+  out.assign(w, 0, cut);
+  out += " \xE2\x80\xA6";
+  return out;
 }
 
 void room_words(const ROOM& room) {
@@ -82,11 +98,14 @@ void room_words(const ROOM& room) {
     ui_close();
     return;
   }
-  const std::string key = room.name + "|" + w;
-  auto words_open = [&] { return room_words_key == key && ui_now() - room_words_at < 30; };
+  auto words_open = [&] {
+    return room_words_name == room.name && room_words_text == w && ui_now() - room_words_at < 30;
+  };
   const UI_ID id = ui_id("hud_room_words");
   if (ui_clicked(id)) {
-    room_words_key = words_open() ? std::string() : key;
+    const bool was_open = words_open();
+    room_words_name = was_open ? std::string() : room.name;
+    room_words_text = was_open ? std::string() : w;
     room_words_at = ui_now();
   }
   const bool open = words_open();
@@ -135,7 +154,9 @@ void room_card(const ROOM& room) {
 }
 
 void float_button(UI_ID card, const char* key) {
-  const UI_ID id = ui_id(("hud_float_button_" + std::string(key)).c_str());
+  char name[64];
+  std::snprintf(name, sizeof name, "hud_float_button_%s", key);
+  const UI_ID id = ui_id(name);
   if (ui_clicked(id)) {
     float r[4], ox = 0, oy = 0;
     const float s = ui_scale();
@@ -330,7 +351,7 @@ void draw_you_card(bool floated) {
   const STATS& me = player_stats();
   const HUD_MODEL& hud = hud_model();
   say(me.name, "body", 20, 0xF6F1E2);
-  if (!hud.people.empty()) say("One of the " + hud.people, "body", 13, 0xA9AE9C);
+  if (!hud.people.empty()) say(joined({"One of the ", hud.people}), "body", 13, 0xA9AE9C);
   if (!me.classes.empty()) {
     STYLE row;
     row.direction = 0;
@@ -346,7 +367,9 @@ void draw_you_card(bool floated) {
       chip.border_width = 1;
       chip.radius = 6;
       ui_open(0, &chip);
-      say(c.name + " " + std::to_string(c.level), "body", 12, 0xE6C675);
+      char level[16];
+      std::snprintf(level, sizeof level, " %d", (int)c.level);
+      say(joined({c.name, level}), "body", 12, 0xE6C675);
       ui_close();
     }
     ui_close();
@@ -398,7 +421,7 @@ void draw_side_panel() {
     ui_close();
   }
   if (!card_is_floated("you")) draw_you_card(false);
-  say("Playing as " + player_stats().name, "body", 13, 0xA9AE9C);
+  say(joined({"Playing as ", player_stats().name}), "body", 13, 0xA9AE9C);
   ui_close();
   if (!near_floated) draw_near_entry(near_index);
   if (!here_floated) draw_near_card();
