@@ -43,13 +43,13 @@ void tell(const char* text) {
 }
 
 // 400 lines of about 80 bytes, kinds in turn.
-void fill_log() {
+void fill_log(int lines = 400) {
   using namespace y3d;
   clear_log();
   const char* const kinds[] = {"say", "room_exits", "move", "room_people", "battle|hit|fire", "", "room_things",
                                "chat"};
   char text[128];
-  for (int i = 0; i < 400; i++) {
+  for (int i = 0; i < lines; i++) {
     const char* kind = kinds[i % 8];
     if (std::string(kind) == "room_exits")
       std::snprintf(text, sizeof text, "Exits: north, east (a narrow path up the hill), south, west, down %d.", i);
@@ -121,7 +121,7 @@ void stop() {
 // whole: with the side column of a wide window and the text view's map,
 // pieces of their own with benchmarks of their own; without them the frame
 // is the story pane and the chat strip that the plain leaves are set against.
-void text_view(benchmark::State& state, bool whole) {
+void text_view(benchmark::State& state, bool whole, int lines = 400) {
   using namespace y3d;
   if (!start(state)) return;
   set_picture_mode(1);
@@ -133,7 +133,7 @@ void text_view(benchmark::State& state, bool whole) {
        "\"sp\":36,\"max_sp\":50}");
   tell("{\"t\":\"room\",\"name\":\"Mossy Clearing\",\"exits\":[\"gate\",\"south\",\"north\",\"up\"]}");
   session().state = 3;
-  fill_log();
+  fill_log(lines);
   frames(state, [] { play_screen(); });
   stop();
 }
@@ -143,6 +143,10 @@ BENCHMARK(BM_text_view_and_chat_strip)->Unit(benchmark::kMicrosecond);
 
 void BM_text_view_whole_screen(benchmark::State& state) { text_view(state, true); }
 BENCHMARK(BM_text_view_whole_screen)->Unit(benchmark::kMicrosecond);
+
+// What the lines themselves cost: the same frames with an empty story.
+void BM_text_view_without_lines(benchmark::State& state) { text_view(state, false, 0); }
+BENCHMARK(BM_text_view_without_lines)->Unit(benchmark::kMicrosecond);
 
 // The peer: the same 400 texts as plain wrapped leaves in a scrolled list
 // of the pane's size, scrolled to its end.
@@ -180,6 +184,10 @@ int main(int argc, char** argv) {
   const auto a = reporter.ns.find("BM_text_view_and_chat_strip"), b = reporter.ns.find("BM_plain_text_leaves");
   if (a != reporter.ns.end() && b != reporter.ns.end() && b->second > 0)
     std::printf("text view and chat strip / plain text leaves: %.2f (goal: at most 2)\n", a->second / b->second);
+  const auto e = reporter.ns.find("BM_text_view_without_lines");
+  if (a != reporter.ns.end() && b != reporter.ns.end() && e != reporter.ns.end() && b->second > 0)
+    std::printf("the story's 400 lines alone (the frame less the same frame with no lines) / plain text leaves: %.2f\n",
+                (a->second - e->second) / b->second);
   const auto w = reporter.ns.find("BM_text_view_whole_screen");
   if (w != reporter.ns.end())
     std::printf("the whole text view screen with the side column and the map: %.0f us (goal: at most 2000 us)\n",
