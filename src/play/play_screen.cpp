@@ -1,5 +1,6 @@
 #include "play/play_screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -43,6 +44,7 @@
 #include "session/session.h"
 #include "session/world_store.h"
 #include "ui/chrome.h"
+#include "ui/font_pack.h"
 #include "ui/ui_edit.h"
 #include "ui/ui_input.h"
 #include "ui/value_widgets.h"
@@ -139,8 +141,14 @@ void forgot_password(SESSION& s) {
 }
 
 void login_form(SESSION& s) {
-  // Nothing closes the login form, so it has no close button.
-  window_open_without_close(ui_id("play_login"), "Yorvane", 420, 0);
+  // Nothing closes the login form, so it has no close button. Its three
+  // buttons are wider than 420 units in our fonts: the window widens to hold
+  // them instead of letting "Enter" run past its edge (buttons padded 12 a
+  // side, gaps of 10, the body's margins and the frame).
+  static const char* const BUTTONS[3] = {"Create a Character", "Forgot password", "Enter"};
+  float row = 2 * 10 + 14 + 14 + 2;
+  for (const char* label : BUTTONS) row += measure_text(font_index("title"), label, 14) + 24;
+  window_open_without_close(ui_id("play_login"), "Yorvane", std::max(420.0f, std::ceil(row)), 0);
   paragraph("Your character is waiting in the world.");
   draw_note("Welcome back. Enter your name and password.");
   draw_note("Character");
@@ -156,9 +164,9 @@ void login_form(SESSION& s) {
   bool create = false, forgot = false, go = false;
   if (s.state == 1) {
     button_row_open();
-    create = small_button_wide(ui_id("play_create"), "Create a Character");
-    forgot = small_button_wide(ui_id("play_forgot"), "Forgot password");
-    go = small_button(ui_id("play_enter"), "Enter", true);
+    create = small_button_wide(ui_id("play_create"), BUTTONS[0]);
+    forgot = small_button_wide(ui_id("play_forgot"), BUTTONS[1]);
+    go = small_button(ui_id("play_enter"), BUTTONS[2], true);
     button_row_close();
   }
   window_close();

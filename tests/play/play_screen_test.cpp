@@ -100,6 +100,22 @@ TEST_F(PlayScreen, UiActions) {
   EXPECT_EQ(status_sentence(), "You have left the world.");
 }
 
+TEST_F(PlayScreen, TheLoginFormHoldsItsThreeButtons) {
+  session().state = 1;
+  for (const float scale : {1.0f, 1.25f}) {
+    ui_set_metrics(scale, 1, 0, 0, 0, 0);
+    ui.frames(2, [] { play_screen(); });
+    const h::RECT form = h::rect(ui_id("play_login"));
+    ASSERT_GT(form.w, 0);
+    for (const char* id : {"play_create", "play_forgot", "play_enter"}) {
+      const h::RECT b = h::rect(ui_id(id));
+      EXPECT_GE(b.x, form.x) << id << " at " << scale;
+      EXPECT_LE(b.x + b.w, form.x + form.w - 10) << id << " at " << scale;
+    }
+  }
+  ui_set_metrics(1, 1, 0, 0, 0, 0);
+}
+
 TEST_F(PlayScreen, QueuedActionsRunFirstAndAllOfThem) {
   push_ui_action("pane:view");
   push_ui_action("logout");
