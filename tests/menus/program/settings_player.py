@@ -15,7 +15,6 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "a11y"))
 import reader  # noqa: E402
-import pyatspi  # noqa: E402
 
 say = reader.say
 SENTENCE = "The lamps are lit along the market, and the night is yours."
@@ -34,8 +33,43 @@ def wait_for(test, seconds=120, every=0.2):
     return None
 
 
+class FOUND:
+    """An object met in one walk, read as a screen reader reads it. The walk
+    asks for a whole level of the tree at once: a sanitized program answers
+    the calls of a pass together, where one call at a time costs a frame
+    each."""
+
+    def __init__(self, bus, bus_name, record):
+        self.bus, self.bus_name, self.path = bus, bus_name, record["path"]
+        self.name = record["name"]
+        self.role = record["role"]
+        self.extents = record["extents"]
+
+    def getRoleName(self):
+        return reader.Atspi.role_get_name(reader.Atspi.Role(self.role))
+
+    def read(self, interface, member):
+        got = reader.prop(self.bus, self.bus_name, self.path, interface, member)
+        return got["answer"][0] if "answer" in got else None
+
+    @property
+    def description(self):
+        return self.read("org.a11y.atspi.Accessible", "Description")
+
+
+class PROGRAM:
+    def __init__(self, bus, bus_name):
+        self.bus, self.bus_name = bus, bus_name
+
+
 def named(app, name, role_name=None):
-    return reader.find(app, name, role_name)
+    for r in reader.walk_raw(app.bus, app.bus_name):
+        if "error" in r or r["name"] != name:
+            continue
+        found = FOUND(app.bus, app.bus_name, r)
+        if role_name is None or found.getRoleName() == role_name:
+            return found
+    return None
 
 
 def window():
@@ -54,7 +88,7 @@ def click_at(x, y):
 
 
 def click(o):
-    x, y, w, h = o.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x, y, w, h = o.extents
     click_at(x + w // 2, y + h // 2)
 
 
@@ -62,7 +96,7 @@ def shown_value(o):
     """What a screen reader reads as a control's value: a slider's number
     (60 for "60%"), a key row's key ("M")."""
     if o.getRoleName() == "slider":
-        return o.queryValue().currentValue
+        return o.read("org.a11y.atspi.Value", "CurrentValue")
     return o.description
 
 
@@ -127,7 +161,7 @@ def sound(app, record):
     if not loud:
         return
     # Held past the track's right end for a few frames, the slider goes to its top.
-    x, y, w, h = loud.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x, y, w, h = loud.extents
     reader.xdotool("mousemove", "--sync", str(x + w - 3), str(y + h // 2))
     reader.xdotool("mousedown", "1")
     moved = wait_for(lambda: shown_value(named(app, "How loud", "slider")) == 100, 60)
@@ -157,7 +191,8 @@ def sound(app, record):
 
 
 def main(record):
-    bus, app, name = reader.wait_for_app(300)
+    bus, _, name = reader.wait_for_app(300)
+    app = PROGRAM(bus, name)
     if keys(app, record):
         sound(app, record)
 
