@@ -86,11 +86,12 @@ TEST_F(SheetProgram, ItemsAsksTheWorldForTheSheetAndALookReachesIt) {
   keys("Return");
   ASSERT_TRUE(file_holds("record", "\"event\": \"entered\"")) << slurp(dir + "/record") << slurp(dir + "/err");
   // Escape opens the menu once the program is in the world; opening asks
-  // for the party, which tells us it opened.
+  // for the party, which tells us it opened. A second Escape would close a
+  // menu whose frame was slow to tell, so each is given half a minute.
   bool opened = false;
-  for (int i = 0; i < 10 && !opened; i++) {
+  for (int i = 0; i < 4 && !opened; i++) {
     keys("Escape");
-    opened = file_holds("record", R"({\"t\":\"party_view\"})", 10000);
+    opened = file_holds("record", R"({\"t\":\"party_view\"})", 30000);
   }
   ASSERT_TRUE(opened) << slurp(dir + "/err");
   // Past the three party cards to "Items".
