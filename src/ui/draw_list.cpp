@@ -358,6 +358,46 @@ void draw_letter_quads(const LETTER_QUAD* quads, size_t count, const COLOUR& c) 
   flush();
 }
 
+DRAW_MARK draw_mark() {
+  const DRAW_LIST& l = list();
+  return DRAW_MARK{l.vertices.size(), l.glyph_count, l.batches.size(), l.runs.size(),
+                   l.run_open ? l.runs.back().count : -1};
+}
+
+bool draw_take_since(const DRAW_MARK& mark, DRAW_KEPT& out) {
+  const DRAW_LIST& l = list();
+  out.letters.clear();
+  out.vertices.clear();
+  out.runs.clear();
+  if (l.batches.size() != mark.batches || l.runs.size() < mark.runs || l.vertices.size() < mark.vertices ||
+      l.glyph_count < mark.letters)
+    return false;
+  // The run open at the mark may have grown; runs after it are new.
+  if (mark.open_run >= 0 && l.runs[mark.runs - 1].count > mark.open_run)
+    out.runs.push_back(FLAT_RUN{l.runs[mark.runs - 1].count - mark.open_run, l.runs[mark.runs - 1].letters});
+  out.runs.insert(out.runs.end(), l.runs.begin() + (long)mark.runs, l.runs.end());
+  out.letters.assign(l.glyphs.begin() + (long)mark.letters, l.glyphs.begin() + (long)l.glyph_count);
+  out.vertices.assign(l.vertices.begin() + (long)mark.vertices, l.vertices.end());
+  return true;
+}
+
+void draw_add_kept(const DRAW_KEPT& kept) {
+  DRAW_LIST& l = list();
+  const size_t letters = kept.letters.size();
+  if (l.glyphs.size() < l.glyph_count + letters)
+    l.glyphs.resize(std::max(l.glyph_count + letters, 2 * l.glyphs.size()));
+  if (letters) std::memcpy(l.glyphs.data() + l.glyph_count, kept.letters.data(), letters * sizeof(LETTER_INSTANCE));
+  l.vertices.insert(l.vertices.end(), kept.vertices.begin(), kept.vertices.end());
+  for (const FLAT_RUN& run : kept.runs) grow_last_batch(l, run.count, run.letters);
+  l.glyph_count += letters;
+}
+
+void draw_target_size(float* width, float* height) {
+  const DRAW_LIST& l = list();
+  *width = l.width;
+  *height = l.height;
+}
+
 void draw_rect(float x, float y, float w, float h, const COLOUR& colour) {
   draw_set_texture(-1);
   draw_quad(x, y, x + w, y + h, 0, 0, 0, 0, FLAT_PLAIN, colour, colour);

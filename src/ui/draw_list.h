@@ -83,6 +83,29 @@ struct LETTER_QUAD {
   float x0, y0, x1, y1, u0, v0, u1, v1;
 };
 void draw_letter_quads(const LETTER_QUAD* quads, size_t count, const COLOUR& colour);
+
+// ---- Drawing kept from frame to frame ----
+// How much the list holds, to tell what drawing calls added.
+struct DRAW_MARK {
+  size_t vertices, letters, batches, runs;
+  int32_t open_run;  // the count of the run that may still grow; -1 none
+};
+DRAW_MARK draw_mark();
+// What drawing calls added to one batch: letters, triangles, and the
+// stretches they make in order.
+struct DRAW_KEPT {
+  std::vector<LETTER_INSTANCE> letters;
+  std::vector<FLAT_VERTEX> vertices;
+  std::vector<FLAT_RUN> runs;
+};
+// Copies into out what was added since the mark; false (out emptied)
+// when a batch was begun since.
+bool draw_take_since(const DRAW_MARK& mark, DRAW_KEPT& out);
+// Adds what draw_take_since took to the batch in force: it draws what it
+// drew then.
+void draw_add_kept(const DRAW_KEPT& kept);
+// The target's size in pixels as draw_begin set it.
+void draw_target_size(float* width, float* height);
 // points: four x, y pairs; uvs: four u, v pairs or null; colours: four.
 // Not clipped.
 void draw_quad_points(PICTURE_ID picture, const float* points, const float* uvs, const COLOUR* colours);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "ui/ui_context.h"
 
@@ -71,12 +72,27 @@ ACCESS_ITEM& append_item(UI_CONTEXT& c, int* out_index) {
 
 uint32_t parent_id(const UI_CONTEXT& c, int parent) { return parent < 0 ? 0 : c.access[(size_t)parent].id; }
 
-void add_text(UI_CONTEXT& c, const ELEMENT& e, const float* cut, int parent, int owner) {
+// A text's id, kept with its words while they and its parent's id hold.
+uint32_t text_id(UI_CONTEXT& c, int element, uint32_t parent) {
+  const ELEMENT& e = c.elements[(size_t)element];
+  TEXT_MEASURE* tm = (size_t)element < c.text_measures.size() ? &c.text_measures[(size_t)element] : nullptr;
+  if (tm && tm->access_kept && tm->access_parent == parent) return tm->access_id;
+  const uint32_t id = fnv_bytes(fnv(fnv(FNV_BASIS, parent), ROLE_TEXT), e.text);
+  if (tm) {
+    tm->access_kept = true;
+    tm->access_parent = parent;
+    tm->access_id = id;
+  }
+  return id;
+}
+
+void add_text(UI_CONTEXT& c, int element, const float* cut, int parent, int owner) {
+  const ELEMENT& e = c.elements[(size_t)element];
   if (owner < 0) {
     int index;
-    uint32_t h = fnv(fnv(FNV_BASIS, parent_id(c, parent)), ROLE_TEXT);
+    const uint32_t id = text_id(c, element, parent_id(c, parent));
     ACCESS_ITEM& item = append_item(c, &index);
-    item.id = fnv_bytes(h, e.text);
+    item.id = id;
     item.role = ROLE_TEXT;
     item.state = 0;
     item.parent = parent;
@@ -139,7 +155,7 @@ void walk(UI_CONTEXT& c, int index, int parent, int owner, const float* clip_in)
   intersect(r, clip, cut);
   const bool visible = cut[2] > 0 && cut[3] > 0;
   if (e.kind == 1) {
-    if (visible && !e.text.empty()) add_text(c, e, cut, parent, owner);
+    if (visible && !e.text.empty()) add_text(c, index, cut, parent, owner);
     return;
   }
   if (e.style.role != ROLE_NONE) {
@@ -152,23 +168,16 @@ void walk(UI_CONTEXT& c, int index, int parent, int owner, const float* clip_in)
     walk(c, ch, parent, owner, child_clip);
 }
 
-}  // namespace
+bool same_item(const ACCESS_ITEM& a, const ACCESS_ITEM& b) {
+  return a.id == b.id && a.role == b.role && a.state == b.state && a.parent == b.parent &&
+         a.focusable == b.focusable && std::memcmp(a.rect, b.rect, sizeof a.rect) == 0 && a.name == b.name &&
+         a.description == b.description && a.text == b.text;
+}
 
-void ui_build_access_list(UI_CONTEXT& c) {
-  c.access_count = 0;
-  if (c.access_skipped) {
-    c.access_signature = FNV_BASIS;
-    return;
-  }
-  if (c.count > 0) {
-    const float whole[4] = {0, 0, c.width, c.height};
-    walk(c, 0, -1, -1, whole);
-  }
+uint32_t signature(const UI_CONTEXT& c) {
   uint32_t h = FNV_BASIS;
-  int window = -1;
   for (int i = 0; i < c.access_count; i++) {
-    ACCESS_ITEM& item = c.access[(size_t)i];
-    if (item.name.empty() && !item.text.empty()) item.name.swap(item.text);
+    const ACCESS_ITEM& item = c.access[(size_t)i];
     h = fnv(h, item.id);
     h = fnv(h, (uint32_t)item.role);
     h = fnv(h, item.state);
@@ -178,9 +187,35 @@ void ui_build_access_list(UI_CONTEXT& c) {
     h = fnv_bytes(h, item.name);
     h = fnv_bytes(h, item.description);
     h = fnv_bytes(h, item.text);
-    if (item.role == ROLE_WINDOW) window = i;
   }
-  c.access_signature = h;
+  return h;
+}
+
+}  // namespace
+
+void ui_build_access_list(UI_CONTEXT& c) {
+  // The last frame's list is kept aside: when the new one is the same item
+  // for item, so is its signature, and the hashing is skipped.
+  c.access.swap(c.access_last);
+  c.access_last_count = c.access_count;
+  c.access_count = 0;
+  if (c.access_skipped) {
+    c.access_signature = FNV_BASIS;
+    return;
+  }
+  if (c.count > 0) {
+    const float whole[4] = {0, 0, c.width, c.height};
+    walk(c, 0, -1, -1, whole);
+  }
+  int window = -1;
+  bool same = c.access_count == c.access_last_count;
+  for (int i = 0; i < c.access_count; i++) {
+    ACCESS_ITEM& item = c.access[(size_t)i];
+    if (item.name.empty() && !item.text.empty()) item.name.swap(item.text);
+    if (item.role == ROLE_WINDOW) window = i;
+    same = same && same_item(item, c.access_last[(size_t)i]);
+  }
+  if (!same) c.access_signature = signature(c);
 
   const UI_ID window_id = window >= 0 ? c.access[(size_t)window].id : 0;
   const std::string* window_name = window >= 0 ? &c.access[(size_t)window].name : nullptr;

@@ -39,6 +39,26 @@ struct TEXT_MEASURE {
   bool measured = false;  // this frame
   float wrapped_limit = 0;
   int32_t wrapped_wrap = -1;  // the wrap flag the slot's lines were made with; -1 none
+  // The text's accessibility id and the parent id it was made under, kept
+  // while the words are.
+  bool access_kept = false;
+  uint32_t access_parent = 0, access_id = 0;
+};
+
+// What an element slot drew (a text's lines, a box's shadow, background
+// and border), kept from frame to frame: while everything the drawing
+// reads is the same bit for bit (the key: place, look, clip, target size),
+// drawing again would add the same to the draw list. A text's key leaves
+// out its words and lines: measuring or wrapping them again drops what was
+// kept. Let go when unused for two frames.
+struct KEPT_DRAWING {
+  DRAW_KEPT drawn;
+  bool kept = false;
+  bool held = false;   // in kept_holders
+  bool began = false;  // the drawing chose its picture (drew at all)
+  int64_t frame = 0;   // the frame it was last drawn in
+  uint32_t key[40];
+  int key_size = 0;
 };
 
 struct UI_CONTEXT {
@@ -59,6 +79,10 @@ struct UI_CONTEXT {
   std::unordered_map<UI_ID, ELEMENT_STATE> states;
   // By element slot, kept from frame to frame.
   std::vector<TEXT_MEASURE> text_measures;
+  // By element slot, kept from frame to frame; and the slots whose kept
+  // drawing holds storage.
+  std::vector<KEPT_DRAWING> kept_drawing;
+  std::vector<int> kept_holders;
 
   // ---- Drawing pass ----
   std::vector<int> deferred;
@@ -124,6 +148,9 @@ struct UI_CONTEXT {
   // Slots past access_count keep their strings' storage, as elements do.
   std::vector<ACCESS_ITEM> access;
   int access_count = 0;
+  // The list of the frame before, to tell whether the signature holds.
+  std::vector<ACCESS_ITEM> access_last;
+  int access_last_count = 0;
   uint32_t access_signature = 0x811C9DC5u;
   UI_ID announced_window = 0;
   std::string announced_name;

@@ -117,6 +117,8 @@ void fit_text_x(UI_CONTEXT& c, int index, MEASURE& m) {
     tm.font = ts.font, tm.size = ts.size, tm.spacing = ts.letter_spacing, tm.fonts = fonts;
     tm.line_height = font_line_height(ts.font, ts.size);
     tm.reusable = plain;
+    c.kept_drawing[(size_t)index].kept = false;
+    tm.access_kept = false;
   }
   e.pref_w = ceil_px(tm.widest_line);
   e.min_w = ts.wrap ? ceil_px(tm.widest_word) : e.pref_w;
@@ -134,6 +136,7 @@ void wrap_text(UI_CONTEXT& c, int index) {
     return;
   tm.wrapped_limit = limit;
   tm.wrapped_wrap = ts.wrap;
+  c.kept_drawing[(size_t)index].kept = false;
   e.lines.clear();
   TEXT_LINE cur{0, 0, 0};
   bool line_empty = true;
@@ -417,6 +420,52 @@ void place_pass(UI_CONTEXT& c) {
 
 // ---- Drawing ----
 
+// What a kept drawing depends on, bit for bit, with the clip in force and
+// the target's size.
+struct KEY {
+  uint32_t v[40];  // a box takes 32
+  int n = 0;
+  void add(float f) { std::memcpy(&v[n++], &f, sizeof f); }
+  void add(int32_t i) { v[n++] = (uint32_t)i; }
+  void add(const COLOUR& c) { add(c.r), add(c.g), add(c.b), add(c.a); }
+  explicit KEY(int32_t kind) {
+    add(kind);
+    float clip[4], target[2];
+    const bool clipped = draw_clip_rect(clip);
+    draw_target_size(&target[0], &target[1]);
+    add((int32_t)clipped);
+    for (float f : clip) add(clipped ? f : 0.0f);
+    add(target[0]), add(target[1]);
+  }
+};
+
+// Adds the slot's kept drawing when it was made with this key, after
+// choosing the picture it chose; false when it must be drawn.
+bool take_kept(UI_CONTEXT& c, KEPT_DRAWING& kd, const KEY& key, PICTURE_ID picture) {
+  kd.frame = c.frame;
+  if (!kd.kept || kd.key_size != key.n || std::memcmp(kd.key, key.v, (size_t)key.n * sizeof key.v[0]) != 0)
+    return false;
+  if (kd.began) {
+    draw_set_texture(picture);
+    draw_add_kept(kd.drawn);
+  }
+  return true;
+}
+
+// Keeps what was drawn since the mark under this key, when it all went to
+// the batch in force (else it is drawn again next frame).
+void keep(UI_CONTEXT& c, int index, const KEY& key, bool began, const DRAW_MARK& mark) {
+  KEPT_DRAWING& kd = c.kept_drawing[(size_t)index];
+  kd.kept = draw_take_since(began ? mark : draw_mark(), kd.drawn);
+  kd.began = began;
+  std::memcpy(kd.key, key.v, (size_t)key.n * sizeof key.v[0]);
+  kd.key_size = key.n;
+  if (!kd.held && (kd.drawn.letters.capacity() || kd.drawn.vertices.capacity() || kd.drawn.runs.capacity())) {
+    kd.held = true;
+    c.kept_holders.push_back(index);
+  }
+}
+
 inline bool outside(const float* r, const float* clip) {
   return r[0] + r[2] <= clip[0] || clip[0] + clip[2] <= r[0] || r[1] + r[3] <= clip[1] ||
          clip[1] + clip[3] <= r[1];
@@ -454,6 +503,21 @@ void draw_element(UI_CONTEXT& c, int index) {
     if (!strike) return;
     float clip[4];
     const bool clipped = draw_clip_rect(clip);
+    KEY key(1);
+    key.add(e.x), key.add(e.y), key.add(e.w);
+    key.add(ts.font), key.add(ts.size), key.add(ts.colour), key.add(ts.wrap), key.add(ts.align);
+    key.add(ts.line_gap), key.add(ts.letter_spacing), key.add(ts.shadow_colour), key.add(ts.shadow_offset);
+    KEPT_DRAWING& kd = c.kept_drawing[(size_t)index];
+    if (take_kept(c, kd, key, draw_letter_picture())) return;
+    // Kept when the lines added to the letters' batch only (no emoji).
+    bool began = false;
+    DRAW_MARK mark{};
+    auto begin = [&] {
+      if (began) return;
+      began = true;
+      draw_set_texture(draw_letter_picture());
+      mark = draw_mark();
+    };
     const float lh = font_line_height(ts.font, ts.size);
     const float step = lh + ts.line_gap, top = lh / 12 + ts.line_gap * 0.5f;
     const float d = round_px(ts.shadow_offset * ts.size);
@@ -469,10 +533,21 @@ void draw_element(UI_CONTEXT& c, int index) {
       float lx = e.x + floor_px((e.w - line.width) * k_align(ts.align));
       float ly = e.y + (float)i * step + top;
       const char* s = e.text.data() + line.start;
-      if (ts.shadow_colour.a > 0 && shows(lx + d, ly + d, line.width))
+      if (ts.shadow_colour.a > 0 && shows(lx + d, ly + d, line.width)) {
+        begin();
         draw_text_n(ts.font, s, line.length, ts.size, lx + d, ly + d, ts.shadow_colour, spacing);
-      if (shows(lx, ly, line.width)) draw_text_n(ts.font, s, line.length, ts.size, lx, ly, ts.colour, spacing);
+      }
+      if (shows(lx, ly, line.width)) {
+        begin();
+        draw_text_n(ts.font, s, line.length, ts.size, lx, ly, ts.colour, spacing);
+      }
     }
+    // Words beyond ASCII are measured again next frame, which drops what
+    // would be kept: it is not copied.
+    if (c.text_measures[(size_t)index].reusable)
+      keep(c, index, key, began, mark);
+    else
+      kd.kept = false;
     return;
   }
   const STYLE& st = e.style;
@@ -496,12 +571,27 @@ void draw_element(UI_CONTEXT& c, int index) {
     c.hits.push_back(h);
     if (scroll_area) c.scroll_stack.push_back((int)c.hits.size() - 1);
   }
-  if (st.shadow_colour.a > 0 && st.shadow_size > 0)
-    draw_soft_rect(r[0], r[1] + st.shadow_drop, r[2], r[3], st.radius, st.shadow_size, st.shadow_colour);
-  if (st.background.a > 0 || st.background_bottom.a > 0)
-    draw_round_rect(r[0], r[1], r[2], r[3], st.radius, st.background, st.background_bottom);
-  if (st.border_colour.a > 0 && st.border_width > 0)
-    draw_round_rect_outline(r[0], r[1], r[2], r[3], st.radius, st.border_width, st.border_colour);
+  const bool shadow = st.shadow_colour.a > 0 && st.shadow_size > 0;
+  const bool background = st.background.a > 0 || st.background_bottom.a > 0;
+  const bool border = st.border_colour.a > 0 && st.border_width > 0;
+  if (shadow || background || border) {
+    // Each of the three begins by asking for no particular picture.
+    KEY key(0);
+    key.add(r[0]), key.add(r[1]), key.add(r[2]), key.add(r[3]), key.add(st.radius);
+    key.add(shadow ? st.shadow_colour : UI_CLEAR), key.add(shadow ? st.shadow_size : 0);
+    key.add(shadow ? st.shadow_drop : 0);
+    key.add(background ? st.background : UI_CLEAR), key.add(background ? st.background_bottom : UI_CLEAR);
+    key.add(border ? st.border_colour : UI_CLEAR), key.add(border ? st.border_width : 0);
+    if (!take_kept(c, c.kept_drawing[(size_t)index], key, -1)) {
+      draw_set_texture(-1);
+      const DRAW_MARK mark = draw_mark();
+      if (shadow)
+        draw_soft_rect(r[0], r[1] + st.shadow_drop, r[2], r[3], st.radius, st.shadow_size, st.shadow_colour);
+      if (background) draw_round_rect(r[0], r[1], r[2], r[3], st.radius, st.background, st.background_bottom);
+      if (border) draw_round_rect_outline(r[0], r[1], r[2], r[3], st.radius, st.border_width, st.border_colour);
+      keep(c, index, key, true, mark);
+    }
+  }
   if (st.frame_image >= 0 && st.frame_corner > 0)
     draw_image_frame(st.frame_image, r[0], r[1], r[2], r[3], st.frame_corner, st.frame_outset, UI_WHITE);
   if (st.nine_image >= 0)
@@ -570,6 +660,7 @@ void draw_glove(UI_CONTEXT& c) {
 void ui_layout_and_draw(UI_CONTEXT& c) {
   ELEMENT& root = c.elements[0];
   if (c.text_measures.size() < (size_t)c.count) c.text_measures.resize((size_t)c.count);
+  if (c.kept_drawing.size() < (size_t)c.count) c.kept_drawing.resize((size_t)c.count);
   MEASURE m;
   fit_pass(c, 0, m);
   root.w = c.width;
@@ -604,6 +695,18 @@ void ui_layout_and_draw(UI_CONTEXT& c) {
     draw_element(c, index);
   }
   draw_glove(c);
+  // What no element drew in this frame or the last is let go.
+  for (size_t i = 0; i < c.kept_holders.size();) {
+    KEPT_DRAWING& kd = c.kept_drawing[(size_t)c.kept_holders[i]];
+    if (kd.frame >= c.frame - 1) {
+      i++;
+      continue;
+    }
+    kd.drawn = DRAW_KEPT{};
+    kd.kept = kd.held = false;
+    c.kept_holders[i] = c.kept_holders.back();
+    c.kept_holders.pop_back();
+  }
 }
 
 }  // namespace y3d

@@ -1,6 +1,7 @@
 // The quick roads of text layout and drawing must end where the plain ones
 // do: letter quads written a run at a time, lines the clip hides left out,
-// and words and lines kept from the frame before.
+// words and lines kept from the frame before, and what texts drew and were
+// heard as kept from frame to frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/ui_access.h"
 #include "ui_harness.h"
 
 namespace {
@@ -186,6 +188,183 @@ TEST(UiTextFast, LaterFramesLayTextOutAsAFreshFrameWould) {
       EXPECT_EQ(fresh.lines[i].start, later[(size_t)n].lines[i].start) << "frame " << n;
       EXPECT_EQ(fresh.lines[i].length, later[(size_t)n].lines[i].length) << "frame " << n;
       EXPECT_EQ(fresh.lines[i].width, later[(size_t)n].lines[i].width) << "frame " << n;
+    }
+  }
+}
+
+// What a text or a box drew and a text's accessibility id are kept from
+// frame to frame. After every change below, the first frame (which must not take stale
+// drawing) and the second (which takes what the first kept) must draw and
+// be heard exactly as the first frame of a fresh context with the same
+// declaration: vertices bit for bit, batches, items and the signature.
+TEST(UiTextFast, KeptDrawingIsWhatAFreshFrameDrawsAndHears) {
+  UI_HARNESS ui(640, 480);
+  struct KNOBS {
+    std::string text = "AB BA AB";
+    uint32_t colour = 0x405060;
+    float alpha = 1;
+    uint32_t shadow = 0;  // 0: none
+    float size = 16, spacing = 0;
+    int align = 0;
+    float shift = 0;    // the width of a box before the column
+    float column = 90;  // the column's width: where lines wrap
+    float scroll = 0;
+    bool last_text = true;  // the last text is declared
+    bool box_first = false;  // a box takes the first text's slot
+    const char* list_name = "list";  // the list's id: the texts' parent
+    const char* list_label = "Story";
+    const char* button_text = "AB";
+    uint32_t card = 0x304050;
+    float radius = 4, border = 1, drop = 2;
+    float scale = 1;
+    int target_w = 640, target_h = 480;
+    bool other_pack = false;
+  };
+  auto declare = [](const KNOBS& k) {
+    return [k] {
+      const UI_ID list = ui_id(k.list_name);
+      ui_set_scroll(list, k.scroll);
+      STYLE s = box(size_fixed(200), size_fixed(80), 0);
+      s.scroll = 1;
+      s.role = ROLE_LIST;
+      s.name = k.list_label;
+      ui_open(list, &s);
+      STYLE spacer = box(size_fixed(k.shift), size_fixed(4));
+      ui_open(0, &spacer);
+      ui_close();
+      STYLE column = box(size_fixed(k.column), size_fit());
+      ui_open(0, &column);
+      STYLE card = box(size_fixed(60), size_fixed(12));  // shadow, gradient, round border
+      card.background = colour_hex(k.card, 1);
+      card.background_bottom = colour_hex(0x203040, 1);
+      card.radius = k.radius;
+      card.border_colour = colour_hex(0xC0A060, 1);
+      card.border_width = k.border;
+      card.shadow_colour = colour_hex(0x000000, 0.5f);
+      card.shadow_size = 3;
+      card.shadow_drop = k.drop;
+      ui_open(0, &card);
+      ui_close();
+      if (k.box_first) {
+        STYLE b = box(size_fixed(10), size_fixed(10));
+        ui_open(0, &b);
+        ui_close();
+      }
+      TEXT_STYLE t;
+      t.size = k.size;
+      t.colour = colour_hex(k.colour, k.alpha);
+      t.letter_spacing = k.spacing;
+      t.align = k.align;
+      if (k.shadow) t.shadow_colour = colour_hex(k.shadow, 0.5f);
+      ui_text(k.text.c_str(), &t);
+      TEXT_STYLE across;  // one line longer than the list: letters cut at its edge
+      across.wrap = 0;
+      ui_text("AAAA BBBB AAAA BBBB AAAA BBBB AAAA", &across);
+      ui_text("B\xC3\xA9 AB", nullptr);  // beyond ASCII
+      ui_text("BB AA BB AA BB AA", nullptr);
+      ui_close();
+      STYLE second = box(size_fixed(60), size_fit());
+      ui_open(0, &second);
+      STYLE go = box(size_fit(), size_fit());
+      go.role = ROLE_BUTTON;
+      ui_open(ui_id("go"), &go);
+      ui_text(k.button_text, nullptr);  // the button's name
+      ui_close();
+      if (k.last_text) ui_text("A BB A", nullptr);
+      ui_close();
+      ui_close();
+    };
+  };
+  struct SEEN {
+    std::vector<FLAT_VERTEX> vertices;
+    std::vector<DRAW_BATCH> batches;
+    std::vector<std::string> items;
+    uint32_t signature = 0;
+  };
+  auto seen = [&ui] {
+    SEEN out{ui.vertices, ui.batches, {}, ui_access_signature()};
+    for (int i = 0; i < ui_access_count(); i++) {
+      const ACCESS_ITEM& a = ui_access_item(i);
+      char head[160];
+      std::snprintf(head, sizeof head, "%08x %d %u %d %g %g %g %g ", a.id, a.role, a.state, a.parent, a.rect[0],
+                    a.rect[1], a.rect[2], a.rect[3]);
+      out.items.push_back(head + a.name + "|" + a.text);
+    }
+    return out;
+  };
+  auto set_up = [&ui](const KNOBS& k) {
+    ui.width = k.target_w, ui.height = k.target_h;
+    ui_set_metrics(k.scale, 1, 0, 0, 0, 0);
+  };
+  struct CASE {
+    const char* what;
+    void (*change)(KNOBS&);
+  };
+  const CASE cases[] = {
+      {"nothing", [](KNOBS&) {}},
+      {"the text changed in place", [](KNOBS& k) { k.text = "BA AB BA"; }},
+      {"the colour", [](KNOBS& k) { k.colour = 0x405061; }},
+      {"the see-through", [](KNOBS& k) { k.alpha = 0.5f; }},
+      {"a shadow", [](KNOBS& k) { k.shadow = 0x102030; }},
+      {"the shadow's colour", [](KNOBS& k) { k.shadow = 0x102031; }},
+      {"the size", [](KNOBS& k) { k.size = 32; }},
+      {"letter spacing", [](KNOBS& k) { k.spacing = 1.5f; }},
+      {"the card's background", [](KNOBS& k) { k.card = 0x304051; }},
+      {"the card's corners", [](KNOBS& k) { k.radius = 5; }},
+      {"the card's border", [](KNOBS& k) { k.border = 2; }},
+      {"the card's shadow", [](KNOBS& k) { k.drop = 3; }},
+      {"centred", [](KNOBS& k) { k.align = 1; }},
+      {"moved right by a box before", [](KNOBS& k) { k.shift = 7; }},
+      {"moved a fraction of a pixel", [](KNOBS& k) { k.shift = 7.25f; }},
+      {"wrapped narrower", [](KNOBS& k) { k.column = 40; }},
+      {"scrolled: the clip cuts other letters", [](KNOBS& k) { k.scroll = 9; }},
+      {"the last text left out", [](KNOBS& k) { k.last_text = false; }},
+      {"still left out: its drawing let go", [](KNOBS&) {}},
+      {"the last text back", [](KNOBS& k) { k.last_text = true; }},
+      {"a box in the first text's slot", [](KNOBS& k) { k.box_first = true; }},
+      {"the box gone again", [](KNOBS& k) { k.box_first = false; }},
+      {"the texts' parent has another id", [](KNOBS& k) { k.list_name = "other list"; }},
+      {"the list's name", [](KNOBS& k) { k.list_label = "Stories"; }},
+      {"the button's text, heard as its name", [](KNOBS& k) { k.button_text = "BA"; }},
+      {"the scale", [](KNOBS& k) { k.scale = 1.5f; }},
+      {"the target's size", [](KNOBS& k) { k.target_w = 630, k.target_h = 470; }},
+      {"another font pack", [](KNOBS& k) { k.other_pack = true; }},
+  };
+  KNOBS k;
+  std::vector<KNOBS> steps;
+  std::vector<SEEN> first, second;
+  for (const CASE& c : cases) {
+    c.change(k);
+    steps.push_back(k);
+    if (k.other_pack) {
+      ASSERT_TRUE(fixture::load(fixture::small_pack(false)));
+    }
+    set_up(k);
+    ui.frame(declare(k));
+    first.push_back(seen());
+    ui.frame(declare(k));
+    second.push_back(seen());
+  }
+  for (size_t n = 0; n < steps.size(); n++) {
+    ui_reset_context();
+    ASSERT_TRUE(fixture::load(steps[n].other_pack ? fixture::small_pack(false) : fixture::small_pack()));
+    set_up(steps[n]);
+    ui.frame(declare(steps[n]));
+    const SEEN fresh = seen();
+    ASSERT_GT(fresh.vertices.size(), 0u);
+    for (const SEEN* later : {&first[n], &second[n]}) {
+      const char* which = later == &first[n] ? "first frame" : "second frame";
+      EXPECT_TRUE(same_vertices(fresh.vertices, later->vertices))
+          << cases[n].what << ", " << which << ": " << later->vertices.size() << " vertices, fresh "
+          << fresh.vertices.size();
+      ASSERT_EQ(fresh.batches.size(), later->batches.size()) << cases[n].what << ", " << which;
+      for (size_t i = 0; i < fresh.batches.size(); i++) {
+        EXPECT_EQ(fresh.batches[i].picture, later->batches[i].picture) << cases[n].what << ", " << which;
+        EXPECT_EQ(fresh.batches[i].first, later->batches[i].first) << cases[n].what << ", " << which;
+        EXPECT_EQ(fresh.batches[i].count, later->batches[i].count) << cases[n].what << ", " << which;
+      }
+      EXPECT_EQ(fresh.items, later->items) << cases[n].what << ", " << which;
+      EXPECT_EQ(fresh.signature, later->signature) << cases[n].what << ", " << which;
     }
   }
 }
