@@ -421,14 +421,25 @@ void place_pass(UI_CONTEXT& c) {
 // ---- Drawing ----
 
 // What a kept drawing depends on, bit for bit, with the clip in force and
-// the target's size.
+// the target's size. It is written over the slot's last key word by word,
+// noting whether every word is the same (words compared as they are
+// written, not read back wider).
 struct KEY {
-  uint32_t v[40];  // a box takes 32
+  KEPT_DRAWING& kd;
   int n = 0;
-  void add(float f) { std::memcpy(&v[n++], &f, sizeof f); }
-  void add(int32_t i) { v[n++] = (uint32_t)i; }
+  bool same;
+  void add(uint32_t bits) {
+    same = same && n < kd.key_size && kd.key[n] == bits;
+    kd.key[n++] = bits;
+  }
+  void add(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    add(bits);
+  }
+  void add(int32_t i) { add((uint32_t)i); }
   void add(const COLOUR& c) { add(c.r), add(c.g), add(c.b), add(c.a); }
-  explicit KEY(int32_t kind) {
+  KEY(KEPT_DRAWING& slot, int32_t kind) : kd(slot), same(slot.kept) {
     add(kind);
     float clip[4], target[2];
     const bool clipped = draw_clip_rect(clip);
@@ -437,14 +448,24 @@ struct KEY {
     for (float f : clip) add(clipped ? f : 0.0f);
     add(target[0]), add(target[1]);
   }
+  // Whether the slot's kept drawing was made with this key.
+  bool matches() {
+    same = same && n == kd.key_size;
+    kd.key_size = n;
+    return same;
+  }
 };
+static_assert(sizeof(KEPT_DRAWING::key) / sizeof(uint32_t) >= 32, "a box's key has 32 words");
 
 // Adds the slot's kept drawing when it was made with this key, after
 // choosing the picture it chose; false when it must be drawn.
-bool take_kept(UI_CONTEXT& c, KEPT_DRAWING& kd, const KEY& key, PICTURE_ID picture) {
+bool take_kept(UI_CONTEXT& c, KEY& key, PICTURE_ID picture) {
+  KEPT_DRAWING& kd = key.kd;
   kd.frame = c.frame;
-  if (!kd.kept || kd.key_size != key.n || std::memcmp(kd.key, key.v, (size_t)key.n * sizeof key.v[0]) != 0)
+  if (!key.matches()) {
+    kd.kept = false;
     return false;
+  }
   if (kd.began) {
     draw_set_texture(picture);
     draw_add_kept(kd.drawn);
@@ -452,14 +473,12 @@ bool take_kept(UI_CONTEXT& c, KEPT_DRAWING& kd, const KEY& key, PICTURE_ID pictu
   return true;
 }
 
-// Keeps what was drawn since the mark under this key, when it all went to
-// the batch in force (else it is drawn again next frame).
-void keep(UI_CONTEXT& c, int index, const KEY& key, bool began, const DRAW_MARK& mark) {
+// Keeps what was drawn since the mark (the key is already in place), when
+// it all went to the batch in force (else it is drawn again next frame).
+void keep(UI_CONTEXT& c, int index, bool began, const DRAW_MARK& mark) {
   KEPT_DRAWING& kd = c.kept_drawing[(size_t)index];
   kd.kept = draw_take_since(began ? mark : draw_mark(), kd.drawn);
   kd.began = began;
-  std::memcpy(kd.key, key.v, (size_t)key.n * sizeof key.v[0]);
-  kd.key_size = key.n;
   if (!kd.held && (kd.drawn.letters.capacity() || kd.drawn.vertices.capacity() || kd.drawn.runs.capacity())) {
     kd.held = true;
     c.kept_holders.push_back(index);
@@ -503,12 +522,12 @@ void draw_element(UI_CONTEXT& c, int index) {
     if (!strike) return;
     float clip[4];
     const bool clipped = draw_clip_rect(clip);
-    KEY key(1);
-    key.add(e.x), key.add(e.y), key.add(e.w);
-    key.add(ts.font), key.add(ts.size), key.add(ts.colour), key.add(ts.wrap), key.add(ts.align);
-    key.add(ts.line_gap), key.add(ts.letter_spacing), key.add(ts.shadow_colour), key.add(ts.shadow_offset);
     KEPT_DRAWING& kd = c.kept_drawing[(size_t)index];
-    if (take_kept(c, kd, key, draw_letter_picture())) return;
+    KEY key(kd, 1);
+    key.add(e.x), key.add(e.y), key.add(e.w);
+    key.add(ts.font), key.add(ts.size), key.add(ts.colour), key.add((int32_t)ts.wrap), key.add(ts.align);
+    key.add(ts.line_gap), key.add(ts.letter_spacing), key.add(ts.shadow_colour), key.add(ts.shadow_offset);
+    if (take_kept(c, key, draw_letter_picture())) return;
     // Kept when the lines added to the letters' batch only (no emoji).
     bool began = false;
     DRAW_MARK mark{};
@@ -545,7 +564,7 @@ void draw_element(UI_CONTEXT& c, int index) {
     // Words beyond ASCII are measured again next frame, which drops what
     // would be kept: it is not copied.
     if (c.text_measures[(size_t)index].reusable)
-      keep(c, index, key, began, mark);
+      keep(c, index, began, mark);
     else
       kd.kept = false;
     return;
@@ -576,20 +595,20 @@ void draw_element(UI_CONTEXT& c, int index) {
   const bool border = st.border_colour.a > 0 && st.border_width > 0;
   if (shadow || background || border) {
     // Each of the three begins by asking for no particular picture.
-    KEY key(0);
+    KEY key(c.kept_drawing[(size_t)index], 0);
     key.add(r[0]), key.add(r[1]), key.add(r[2]), key.add(r[3]), key.add(st.radius);
     key.add(shadow ? st.shadow_colour : UI_CLEAR), key.add(shadow ? st.shadow_size : 0);
     key.add(shadow ? st.shadow_drop : 0);
     key.add(background ? st.background : UI_CLEAR), key.add(background ? st.background_bottom : UI_CLEAR);
     key.add(border ? st.border_colour : UI_CLEAR), key.add(border ? st.border_width : 0);
-    if (!take_kept(c, c.kept_drawing[(size_t)index], key, -1)) {
+    if (!take_kept(c, key, -1)) {
       draw_set_texture(-1);
       const DRAW_MARK mark = draw_mark();
       if (shadow)
         draw_soft_rect(r[0], r[1] + st.shadow_drop, r[2], r[3], st.radius, st.shadow_size, st.shadow_colour);
       if (background) draw_round_rect(r[0], r[1], r[2], r[3], st.radius, st.background, st.background_bottom);
       if (border) draw_round_rect_outline(r[0], r[1], r[2], r[3], st.radius, st.border_width, st.border_colour);
-      keep(c, index, key, true, mark);
+      keep(c, index, true, mark);
     }
   }
   if (st.frame_image >= 0 && st.frame_corner > 0)
