@@ -51,14 +51,15 @@ struct TEXT_MEASURE {
 // drawing again would add the same to the draw list. A text's key leaves
 // out its words and lines: measuring or wrapping them again drops what was
 // kept. Let go when unused for two frames.
-struct KEPT_DRAWING {
-  DRAW_KEPT drawn;
+// What every frame reads comes first, in as few cache lines as it can.
+struct alignas(64) KEPT_DRAWING {
+  int64_t frame = 0;  // the frame it was last drawn in
+  int32_t key_size = 0;
   bool kept = false;
   bool held = false;   // in kept_holders
   bool began = false;  // the drawing chose its picture (drew at all)
-  int64_t frame = 0;   // the frame it was last drawn in
   uint32_t key[40];
-  int key_size = 0;
+  DRAW_KEPT drawn;
 };
 
 struct UI_CONTEXT {
