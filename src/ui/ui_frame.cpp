@@ -29,12 +29,15 @@ ELEMENT& append_element(UI_CONTEXT& c, int kind, UI_ID id, const STYLE* style = 
   int index = c.count++;
   ELEMENT& e = c.elements[(size_t)index];
   const bool was_text = e.kind == 1;
+  // Texts and leaves are declared without a style and nothing changes
+  // theirs: a slot that held one still holds the default.
+  const bool default_style = e.kind != 0;
   e.id = id;
   e.kind = kind;
   e.parent = e.first_child = e.last_child = e.next_sibling = -1;
   if (style)
     e.style = *style;
-  else
+  else if (!default_style)
     e.style = STYLE{};
   e.name.clear();
   e.description.clear();
