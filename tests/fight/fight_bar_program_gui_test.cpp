@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "../support/program_run.h"
 #include "../world/window_shot.h"
 
 namespace y3d::test {
@@ -24,34 +25,13 @@ bool panel_ground(uint32_t c) {
 }
 
 TEST(FightBarProgram, ATextReaderAnswersTheFightFromThePanel) {
-  char tmpl[] = "/tmp/y3d-fightbar.XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
-  std::system(("mkdir -p '" + dir + "/config/yorvane'").c_str());
-  std::ofstream(dir + "/config/yorvane/settings.txt") << "view_picture=none\nview_text=1\n";
-  std::ofstream(dir + "/run.sh") << "export XDG_CONFIG_HOME='" << dir
-                                 << "/config' MESA_GLES_VERSION_OVERRIDE=3.0 Y3D_WORLD_QUERY=fight=3\n"
-                                 << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --login --record '"
-                                 << dir << "/record' --run '" Y3D_BINARY_DIR "/yorvane3d' --gles --size=1280x720 >'"
-                                 << dir << "/out' 2>'" << dir << "/err' &\n"
-                                 << "echo $! >'" << dir << "/pid'\n";
-  std::system(("bash '" + dir + "/run.sh'").c_str());
-  auto stop = [&] {
-    std::string pid = slurp(dir + "/pid");
-    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
-    if (!pid.empty())
-      std::system(("pkill -TERM -P " + pid + "; for i in $(seq 100); do kill -0 " + pid +
-                   " 2>/dev/null || break; sleep 0.1; done; pkill -KILL -P " + pid + " 2>/dev/null; kill " + pid +
-                   " 2>/dev/null")
-                      .c_str());
-  };
-  auto record_holds = [&](const std::string& text, int tenths) {
-    for (int i = 0; i < tenths; i++) {
-      if (slurp(dir + "/record").find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  };
+  PROGRAM_RUN run("fightbar");
+  const std::string& dir = run.dir;
+  ASSERT_FALSE(dir.empty());
+  run.settings("view_picture=none\nview_text=1\n");
+  run.exports = "Y3D_WORLD_QUERY=fight=3";
+  run.start("--login", "--size=1280x720");
+  auto record_holds = [&](const std::string& text, int tenths) { return run.holds("record", text, tenths * 100); };
   auto click = [](int x, int y) {
     std::system(("W=$(xdotool search --name 'Yorvane' | head -1); xdotool mousemove --window $W " + std::to_string(x) +
                  " " + std::to_string(y) + " click 1")
@@ -105,8 +85,7 @@ TEST(FightBarProgram, ATextReaderAnswersTheFightFromThePanel) {
     guarded = record_holds(R"({\"t\":\"cmd\",\"text\":\"guard\"})", 50);
   }
   EXPECT_TRUE(guarded) << slurp(dir + "/err");
-  stop();
-  if (!::testing::Test::HasFailure()) std::system(("rm -rf '" + dir + "'").c_str());
+  run.keep = ::testing::Test::HasFailure();
 }
 
 }  // namespace

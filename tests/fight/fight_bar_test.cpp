@@ -656,8 +656,11 @@ TEST_F(FightBar, FacesSideListsAndHeaders) {
   EXPECT_EQ(fallen->name, "F foe");
   EXPECT_EQ(fallen->style.role, ROLE_ITEM);
   EXPECT_EQ(h::element(ui_id_indexed("fb_foe", 4))->style.role, ROLE_BUTTON);
-  for (const ELEMENT* e : h::texts_below(fallen->id))
-    if (e->text == "F foe") EXPECT_NEAR(e->text_style.colour.a, 0.4f, 0.01f);
+  for (const ELEMENT* e : h::texts_below(fallen->id)) {
+    if (e->text == "F foe") {
+      EXPECT_NEAR(e->text_style.colour.a, 0.4f, 0.01f);
+    }
+  }
   clear_fight_aim();
 
   // No friends at all: the Party header counts 0; a foe named with a

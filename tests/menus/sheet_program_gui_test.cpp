@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "../support/program_run.h"
 #include "../world/window_shot.h"
 
 namespace y3d::test {
@@ -20,33 +21,13 @@ namespace {
 
 class SheetProgram : public ::testing::Test {
  protected:
-  std::string dir;
-  void SetUp() override {
-    char tmpl[] = "/tmp/y3d-sheet.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    ASSERT_EQ(std::system(("mkdir -p '" + dir + "/config/yorvane'").c_str()), 0);
-  }
-  void TearDown() override {
-    std::string pid = slurp(dir + "/pid");
-    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
-    if (!pid.empty())
-      std::system(("pkill -TERM -P " + pid + "; for i in $(seq 100); do kill -0 " + pid +
-                   " 2>/dev/null || break; sleep 0.1; done; pkill -KILL -P " + pid + " 2>/dev/null; kill " + pid +
-                   " 2>/dev/null")
-                      .c_str());
-    std::system(("rm -rf '" + dir + "'").c_str());
-  }
+  PROGRAM_RUN run{"sheet"};
+  const std::string& dir = run.dir;
+  void SetUp() override { ASSERT_FALSE(dir.empty()); }
   // The world starts the program at 1280x720; true once it draws frames.
   bool start() {
-    std::ofstream(dir + "/run.sh") << "export XDG_CONFIG_HOME='" << dir << "/config' MESA_GLES_VERSION_OVERRIDE=3.0\n"
-                                   << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --record '"
-                                   << dir << "/record' --run '" Y3D_BINARY_DIR "/yorvane3d' --gles --size=1280x720 >'"
-                                   << dir << "/out' 2>'" << dir << "/err' &\n"
-                                   << "echo $! >'" << dir << "/pid'\n";
-    std::system(("bash '" + dir + "/run.sh'").c_str());
-    return std::system("timeout 180 sh -c 'until xdotool search --name \"frames a second\" >/dev/null 2>&1; do sleep "
-                       "0.2; done'") == 0;
+    run.start("", "--size=1280x720");
+    return run.drawing();
   }
   static void keys(const std::string& names) {
     std::system(("W=$(xdotool search --name 'Yorvane' | head -1); xdotool windowfocus --sync $W key --delay 150 " + names)
@@ -57,14 +38,7 @@ class SheetProgram : public ::testing::Test {
                  text + "'")
                     .c_str());
   }
-  // Polls the file until it holds the text, for at most about ms.
-  bool file_holds(const std::string& name, const std::string& text, int ms = 60000) {
-    for (int i = 0; i < ms / 100; i++) {
-      if (slurp(dir + "/" + name).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
+  bool file_holds(const std::string& name, const std::string& text, int ms = 60000) { return run.holds(name, text, ms); }
   static bool near_colour(uint32_t c, uint32_t want) {
     for (int shift : {0, 8, 16})
       if (std::abs((int)((c >> shift) & 255) - (int)((want >> shift) & 255)) > 3) return false;

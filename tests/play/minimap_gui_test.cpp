@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "../support/program_run.h"
 #include "../world/window_shot.h"
 
 namespace y3d::test {
@@ -46,43 +47,17 @@ RING dark_ring(const SHOT& s, int ax, int ay, int bx, int by) {
 
 class MinimapProgram : public ::testing::Test {
  protected:
-  std::string dir;
-  void SetUp() override {
-    char tmpl[] = "/tmp/y3d-minimap.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    ASSERT_EQ(std::system(("mkdir -p '" + dir + "/config/yorvane'").c_str()), 0);
-  }
-  void TearDown() override {
-    std::string pid = slurp(dir + "/pid");
-    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
-    if (!pid.empty())
-      std::system(("pkill -TERM -P " + pid + "; for i in $(seq 100); do kill -0 " + pid +
-                   " 2>/dev/null || break; sleep 0.1; done; pkill -KILL -P " + pid + " 2>/dev/null; kill " + pid +
-                   " 2>/dev/null")
-                      .c_str());
-    if (!HasFailure()) std::system(("rm -rf '" + dir + "'").c_str());
-  }
+  PROGRAM_RUN run{"minimap"};
+  const std::string& dir = run.dir;
+  void SetUp() override { ASSERT_FALSE(dir.empty()); }
+  void TearDown() override { run.keep = HasFailure(); }
   bool start(const std::string& settings) {
-    std::ofstream(dir + "/config/yorvane/settings.txt") << settings;
-    std::ofstream(dir + "/run.sh") << "export XDG_CONFIG_HOME='" << dir
-                                   << "/config' MESA_GLES_VERSION_OVERRIDE=3.0 Y3D_WORLD_QUERY='far=none'\n"
-                                   << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --record '"
-                                   << dir << "/record' --login --run '" Y3D_BINARY_DIR
-                                   << "/yorvane3d' --gles --size=1280x720 >'" << dir << "/out' 2>'" << dir
-                                   << "/err' &\n"
-                                   << "echo $! >'" << dir << "/pid'\n";
-    std::system(("bash '" + dir + "/run.sh'").c_str());
-    return std::system("timeout 180 sh -c 'until xdotool search --name \"frames a second\" >/dev/null 2>&1; do sleep "
-                       "0.2; done'") == 0;
+    run.settings(settings);
+    run.exports = "Y3D_WORLD_QUERY='far=none'";
+    run.start("--login", "--size=1280x720");
+    return run.drawing();
   }
-  bool file_holds(const std::string& name, const std::string& text) {
-    for (int i = 0; i < 600; i++) {
-      if (slurp(dir + "/" + name).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
+  bool file_holds(const std::string& name, const std::string& text) { return run.holds(name, text); }
   template <typename DONE>
   SHOT shot_until(DONE done) {
     SHOT shot;

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "../support/program_run.h"
 #include "../world/window_shot.h"
 
 namespace y3d::test {
@@ -31,40 +32,23 @@ std::string hex(uint32_t c) {
 
 class PlayProgram : public ::testing::Test {
  protected:
-  std::string dir;
+  PROGRAM_RUN run{"program"};
+  const std::string& dir = run.dir;
   void SetUp() override {
-    char tmpl[] = "/tmp/y3d-program.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    ASSERT_FALSE(dir.empty());
     // A browser opener that only notes what it was asked to open.
-    ASSERT_EQ(std::system(("mkdir -p '" + dir + "/bin' '" + dir + "/config/yorvane'").c_str()), 0);
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "/bin'").c_str()), 0);
     std::ofstream(dir + "/bin/xdg-open") << "#!/bin/sh\necho \"$@\" >>'" << dir << "/opened'\n";
     ASSERT_EQ(std::system(("chmod 755 '" + dir + "/bin/xdg-open'").c_str()), 0);
-  }
-  void TearDown() override {
-    std::string pid = slurp(dir + "/pid");
-    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
-    if (!pid.empty())
-      std::system(("pkill -TERM -P " + pid + "; for i in $(seq 100); do kill -0 " + pid +
-                   " 2>/dev/null || break; sleep 0.1; done; pkill -KILL -P " + pid + " 2>/dev/null; kill " + pid +
-                   " 2>/dev/null")
-                      .c_str());
-    std::system(("rm -rf '" + dir + "'").c_str());
   }
 
   // The world starts the program at 1280x720 and waits; true once the
   // program draws frames (its title counts them).
   bool start(const std::string& settings = "") {
-    if (!settings.empty()) std::ofstream(dir + "/config/yorvane/settings.txt") << settings;
-    std::ofstream(dir + "/run.sh") << "export XDG_CONFIG_HOME='" << dir << "/config' PATH='" << dir
-                                   << "/bin':\"$PATH\" MESA_GLES_VERSION_OVERRIDE=3.0\n"
-                                   << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --record '"
-                                   << dir << "/record' --run '" Y3D_BINARY_DIR "/yorvane3d' --gles --size=1280x720 >'"
-                                   << dir << "/out' 2>'" << dir << "/err' &\n"
-                                   << "echo $! >'" << dir << "/pid'\n";
-    std::system(("bash '" + dir + "/run.sh'").c_str());
-    return std::system("timeout 180 sh -c 'until xdotool search --name \"frames a second\" >/dev/null 2>&1; do sleep "
-                       "0.2; done'") == 0;
+    if (!settings.empty()) run.settings(settings);
+    run.exports = "PATH='" + dir + "/bin':\"$PATH\"";
+    run.start("", "--size=1280x720");
+    return run.drawing();
   }
   // Keys to the program's window, as xdotool names them.
   static void keys(const std::string& names) {
@@ -76,14 +60,7 @@ class PlayProgram : public ::testing::Test {
                  text + "'")
                     .c_str());
   }
-  // Polls the file until it holds the text (or about a minute passes).
-  bool file_holds(const std::string& name, const std::string& text) {
-    for (int i = 0; i < 600; i++) {
-      if (slurp(dir + "/" + name).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
+  bool file_holds(const std::string& name, const std::string& text) { return run.holds(name, text); }
   // Window pictures until done() holds of one (or about a minute passes).
   template <typename DONE>
   SHOT shot_until(DONE done) {
