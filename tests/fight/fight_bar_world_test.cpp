@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../session/world_peer.h"
+#include "../support/game_world_test.h"
 #include "../ui/ui_harness.h"
 #include "base/settings.h"
 #include "fight/battle.h"
@@ -33,25 +33,8 @@ bool logged(const std::string& text) {
   return false;
 }
 
-class FightBarWorld : public ::testing::Test {
+class FightBarWorld : public GAME_WORLD_TEST {
  protected:
-  static WORLD_PEER world;
-  h::GAME_HARNESS* ui = nullptr;
-
-  static void SetUpTestSuite() { world = start_world(); }
-  static void TearDownTestSuite() { stop_world(world); }
-  void SetUp() override {
-    ASSERT_GT(world.port, 0) << "the scripted world did not start";
-    end_session("");
-    reset_settings();
-    ui = new h::GAME_HARNESS(1280, 720);
-    received_texts(world, 50);
-  }
-  void TearDown() override {
-    end_session("");
-    delete ui;
-    reset_settings();
-  }
   // Logged in with the text view and no picture, my turn in the fight.
   bool enter() {
     set_picture_mode(0);
@@ -66,7 +49,6 @@ class FightBarWorld : public ::testing::Test {
   static const std::string& chat_line() { return session().chat_line_text; }
 };
 
-WORLD_PEER FightBarWorld::world;
 
 TEST_F(FightBarWorld, GuardIsTypedInThenReachesTheWorld) {
   ASSERT_TRUE(enter()) << status_sentence();

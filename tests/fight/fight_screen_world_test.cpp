@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../session/world_peer.h"
+#include "../support/game_world_test.h"
 #include "../ui/ui_harness.h"
 #include "base/outbox.h"
 #include "base/settings.h"
@@ -21,25 +21,8 @@ namespace {
 using namespace y3d;
 namespace h = y3d::harness;
 
-class FightScreenWorld : public ::testing::Test {
+class FightScreenWorld : public GAME_WORLD_TEST {
  protected:
-  static WORLD_PEER world;
-  h::GAME_HARNESS* ui = nullptr;
-
-  static void SetUpTestSuite() { world = start_world(); }
-  static void TearDownTestSuite() { stop_world(world); }
-  void SetUp() override {
-    ASSERT_GT(world.port, 0) << "the scripted world did not start";
-    end_session("");
-    reset_settings();
-    ui = new h::GAME_HARNESS(1280, 720);
-    received_texts(world, 50);
-  }
-  void TearDown() override {
-    end_session("");
-    delete ui;
-    reset_settings();
-  }
   static bool window(const char* title) {
     for (int i = 0; i < ui_access_count(); i++)
       if (ui_access_item(i).role == ROLE_WINDOW && ui_access_item(i).name == title) return true;
@@ -78,7 +61,6 @@ class FightScreenWorld : public ::testing::Test {
   }
 };
 
-WORLD_PEER FightScreenWorld::world;
 
 TEST_F(FightScreenWorld, AWholeFightPlayedFromTheScreen) {
   set_world(("ws://127.0.0.1:" + std::to_string(world.port) + "/play/ws").c_str(), "Wren");

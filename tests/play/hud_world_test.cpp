@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../session/world_peer.h"
+#include "../support/game_world_test.h"
 #include "../ui/ui_harness.h"
 #include "base/bindings.h"
 #include "base/settings.h"
@@ -22,24 +22,8 @@ namespace {
 using namespace y3d;
 namespace h = y3d::harness;
 
-class HudWorld : public ::testing::Test {
+class HudWorld : public GAME_WORLD_TEST {
  protected:
-  static WORLD_PEER world;
-  h::GAME_HARNESS* ui = nullptr;
-  static void SetUpTestSuite() { world = start_world(); }
-  static void TearDownTestSuite() { stop_world(world); }
-  void SetUp() override {
-    ASSERT_GT(world.port, 0) << "the scripted world did not start";
-    end_session("");
-    reset_settings();
-    ui = new h::GAME_HARNESS(1280, 720);
-    received_texts(world, 50);
-  }
-  void TearDown() override {
-    end_session("");
-    delete ui;
-    reset_settings();
-  }
   // Every command the world received since the last call.
   std::vector<std::string> commands() {
     std::vector<std::string> out;
@@ -49,7 +33,6 @@ class HudWorld : public ::testing::Test {
   }
 };
 
-WORLD_PEER HudWorld::world;
 
 TEST_F(HudWorld, ChipsTargetsAndSlotsAgainstTheWorld) {
   set_world(("ws://127.0.0.1:" + std::to_string(world.port) + "/play/ws?hud=on&far=none").c_str(), "Wren");

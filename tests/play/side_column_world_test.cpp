@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../session/world_peer.h"
+#include "../support/game_world_test.h"
 #include "../ui/ui_harness.h"
 #include "base/settings.h"
 #include "session/session.h"
@@ -18,24 +18,8 @@ namespace {
 using namespace y3d;
 namespace h = y3d::harness;
 
-class SideColumnWorld : public ::testing::Test {
+class SideColumnWorld : public GAME_WORLD_TEST {
  protected:
-  static WORLD_PEER world;
-  h::GAME_HARNESS* ui = nullptr;
-  static void SetUpTestSuite() { world = start_world(); }
-  static void TearDownTestSuite() { stop_world(world); }
-  void SetUp() override {
-    ASSERT_GT(world.port, 0) << "the scripted world did not start";
-    end_session("");
-    reset_settings();
-    ui = new h::GAME_HARNESS(1280, 720);
-    received_texts(world, 50);
-  }
-  void TearDown() override {
-    end_session("");
-    delete ui;
-    reset_settings();
-  }
   bool shows_text(const std::string& text) {
     for (const ELEMENT* e : h::UI_HARNESS::texts())
       if (e->text == text) return true;
@@ -53,7 +37,6 @@ class SideColumnWorld : public ::testing::Test {
   }
 };
 
-WORLD_PEER SideColumnWorld::world;
 
 TEST_F(SideColumnWorld, TheEntryRoomHereRowsAndAFloatedCardKeptOverARestart) {
   set_world(("ws://127.0.0.1:" + std::to_string(world.port) + "/play/ws?rooms=on&far=none").c_str(), "Wren");

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../session/world_peer.h"
+#include "../support/game_world_test.h"
 #include "../ui/ui_harness.h"
 #include "base/settings.h"
 #include "play/chat_tabs.h"
@@ -33,25 +33,8 @@ bool logged(const std::string& text, const std::string& kind) {
   return false;
 }
 
-class TextWorld : public ::testing::Test {
+class TextWorld : public GAME_WORLD_TEST {
  protected:
-  static WORLD_PEER world;
-  h::GAME_HARNESS* ui = nullptr;
-
-  static void SetUpTestSuite() { world = start_world(); }
-  static void TearDownTestSuite() { stop_world(world); }
-  void SetUp() override {
-    ASSERT_GT(world.port, 0) << "the scripted world did not start";
-    end_session("");
-    reset_settings();
-    ui = new h::GAME_HARNESS(1280, 720);
-    received_texts(world, 50);
-  }
-  void TearDown() override {
-    end_session("");
-    delete ui;
-    reset_settings();
-  }
   bool enter(bool text_view, int picture) {
     set_picture_mode(picture);
     set_text_view(text_view);
@@ -62,7 +45,6 @@ class TextWorld : public ::testing::Test {
   }
 };
 
-WORLD_PEER TextWorld::world;
 
 TEST_F(TextWorld, AnExitWordWalksAndTheNextRoomFollows) {
   ASSERT_TRUE(enter(true, 1)) << status_sentence();

@@ -1,0 +1,31 @@
+// A suite that plays against the scripted world in process: one world for
+// the suite, and for each test a fresh session, settings and 1280x720 game
+// harness.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "../session/world_peer.h"
+#include "../ui/ui_harness.h"
+#include "base/settings.h"
+#include "session/session.h"
+
+class GAME_WORLD_TEST : public ::testing::Test {
+ protected:
+  static inline WORLD_PEER world;
+  y3d::harness::GAME_HARNESS* ui = nullptr;
+
+  static void SetUpTestSuite() { world = start_world(); }
+  static void TearDownTestSuite() { stop_world(world); }
+  void SetUp() override {
+    ASSERT_GT(world.port, 0) << "the scripted world did not start";
+    y3d::end_session("");
+    y3d::reset_settings();
+    ui = new y3d::harness::GAME_HARNESS(1280, 720);
+    received_texts(world, 50);
+  }
+  void TearDown() override {
+    y3d::end_session("");
+    delete ui;
+    y3d::reset_settings();
+  }
+};
