@@ -26,7 +26,7 @@
 #include "ui/ui_frame.h"
 #include "world/camera.h"
 #include "world/scene_state.h"
-#include "font_pack.h"
+#include "play_bench_scene.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -54,14 +54,7 @@ std::string chips() {
 }
 
 bool start() {
-  if (!load_pack()) return false;
-  use_renderer_tables(&recording_renderer_ops, nullptr);
-  start_renderer();
-  recording().keep_vertices = false;
-  draw_reset_textures();
-  ui_reset_context();
-  ui_set_metrics(1, 1, 0, 0, 0, 0);
-  reset_settings();
+  if (!start_play_scene(W, H)) return false;
   std::string party;
   for (int i = 0; i < 4; i++)
     party += std::string(i ? "," : "") + "{\"name\":\"Mate " + std::to_string(i) + "\",\"hp\":0.6," + chips() + "}";
@@ -70,35 +63,13 @@ bool start() {
   tell("{\"t\":\"abilities\",\"list\":[{\"name\":\"Fire Bolt\",\"type\":\"Attack\",\"dtype\":\"fire\",\"rank\":3},"
        "{\"name\":\"Mend\",\"type\":\"Healing\",\"rank\":9}]}");
   set_skill_bar_slots({"Fire Bolt", "Mend", "Attack", "Unknown Art"});
-  set_view_size(W, H);
-  set_camera(0.5f, 0, -0.5f, 0, 0.5f, 12, 55);
-  for (int i = 0; i < 60; i++) update_camera_at(camera().last_update + 250.0);
-  session().state = 3;
   return true;
 }
 
 void stop() {
-  session().state = 1;
   tell("{\"t\":\"stats\"}");
   reset_sheet();
-  reset_settings();
-  stop_renderer();
-  use_renderer_tables(nullptr, nullptr);
-  draw_reset_textures();
-}
-
-void offer_target() {
-  TARGET_CANDIDATE c;
-  c.id = "mob:1:Grey Wolf";
-  c.name = "Grey Wolf";
-  c.level = 2;
-  c.hp = 12, c.max_hp = 20;
-  c.hostile = true;
-  c.x = 0, c.y = 4, c.distance = 4;
-  c.feet[0] = 0.5f, c.feet[2] = -4.5f;
-  c.height = 1.8f;
-  session().last_tick += 0.016;
-  add_target_candidate(c);
+  stop_play_scene();
 }
 
 void BM_hud_pieces(benchmark::State& state) {
@@ -107,7 +78,7 @@ void BM_hud_pieces(benchmark::State& state) {
     return;
   }
   auto frame = [] {
-    offer_target();
+    offer_wolf_target();
     draw_begin(W, H);
     ui_begin_frame(W, H);
     draw_status_cards();

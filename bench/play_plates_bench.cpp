@@ -22,7 +22,7 @@
 #include "ui/ui_frame.h"
 #include "world/camera.h"
 #include "world/scene_state.h"
-#include "font_pack.h"
+#include "play_bench_scene.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -51,54 +51,15 @@ std::vector<PLATE_LABEL> labels() {
   return out;
 }
 
-bool start() {
-  if (!load_pack()) return false;
-  use_renderer_tables(&recording_renderer_ops, nullptr);
-  start_renderer();
-  recording().keep_vertices = false;
-  draw_reset_textures();
-  ui_reset_context();
-  ui_set_metrics(1, 1, 0, 0, 0, 0);
-  reset_settings();
-  set_view_size(W, H);
-  set_camera(0.5f, 0, -0.5f, 0, 0.5f, 12, 55);
-  for (int i = 0; i < 60; i++) update_camera_at(camera().last_update + 250.0);
-  session().state = 3;
-  return true;
-}
-
-void stop() {
-  session().state = 1;
-  clear_plate_bars();
-  reset_settings();
-  stop_renderer();
-  use_renderer_tables(nullptr, nullptr);
-  draw_reset_textures();
-}
-
-void offer_target() {
-  TARGET_CANDIDATE c;
-  c.id = "mob:1:Grey Wolf";
-  c.name = "Grey Wolf";
-  c.level = 2;
-  c.hp = 12, c.max_hp = 20;
-  c.hostile = true;
-  c.x = 0, c.y = 4, c.distance = 4;
-  c.feet[0] = 0.5f, c.feet[2] = -4.5f;
-  c.height = 1.8f;
-  session().last_tick += 0.016;
-  add_target_candidate(c);
-}
-
 void BM_fifty_plates_with_ring(benchmark::State& state) {
-  if (!start()) {
+  if (!start_play_scene(W, H)) {
     state.SkipWithError("ui_font.bin was not found beside the benchmark or one folder up");
     return;
   }
   const std::vector<PLATE_LABEL> plates = labels();
   double now = 100;
   auto frame = [&] {
-    offer_target();
+    offer_wolf_target();
     now += 0.016;
     draw_begin(W, H);
     ui_begin_frame(W, H);
@@ -112,12 +73,13 @@ void BM_fifty_plates_with_ring(benchmark::State& state) {
   for (int i = 0; i < 100; i++) frame();
   if (target_id().empty()) state.SkipWithError("no target was picked");
   for (auto _ : state) frame();
-  stop();
+  clear_plate_bars();
+  stop_play_scene();
 }
 BENCHMARK(BM_fifty_plates_with_ring);
 
 void BM_fifty_names_drawn_once(benchmark::State& state) {
-  if (!start()) {
+  if (!start_play_scene(W, H)) {
     state.SkipWithError("ui_font.bin was not found beside the benchmark or one folder up");
     return;
   }
@@ -133,7 +95,8 @@ void BM_fifty_names_drawn_once(benchmark::State& state) {
   };
   for (int i = 0; i < 100; i++) frame();
   for (auto _ : state) frame();
-  stop();
+  clear_plate_bars();
+  stop_play_scene();
 }
 BENCHMARK(BM_fifty_names_drawn_once);
 
