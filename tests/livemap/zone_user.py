@@ -117,10 +117,25 @@ def map_in_view(bus, name, window):
     sys.exit(3)
 
 
-def travel(bus, name, x, y, line):
-    """A long press at (x, y), then the menu's line of that name."""
-    long_press(x, y)
-    menu = wait_for(bus, name, named("Where you can go"), "Where you can go", 30)
+def travel(bus, name, x, y, line, stage_at):
+    """A long press at (x, y) on the stage that stood at stage_at when the
+    points were read, then the menu's line of that name. The side panel may
+    have moved the card since (its other cards fill as the world speaks), so
+    the press follows the stage; a press a slow frame missed is made again."""
+    menu = None
+    for _ in range(3):
+        stage = search(bus, name, named("Live map", BUTTON))
+        dx, dy = (stage["extents"][0] - stage_at[0], stage["extents"][1] - stage_at[1]) if stage else (0, 0)
+        long_press(x + dx, y + dy)
+        end = time.time() + 20
+        while menu is None and time.time() < end:
+            menu = search(bus, name, named("Where you can go"))
+            time.sleep(0.2)
+        if menu is not None:
+            break
+    if menu is None:
+        say(what="missing", name="Where you can go")
+        sys.exit(3)
     choice = wait_for(bus, name, named(line, BUTTON), line, 30)
     click_at(*centre(choice))
     end = time.time() + 30
@@ -134,8 +149,10 @@ def meadow(bus, name, window):
     stage = stage_saying(bus, name, ["You", "Mill House"])
     time.sleep(1)
     subprocess.run("xwd -silent -id %s > '%s/meadow.xwd'" % (window, SHOTS), shell=True, timeout=60)
+    # Where the stage stood when the picture the points come from was taken.
+    shot_stage = search(bus, name, named("Live map", BUTTON)) or stage
     geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
-    say(what="stage", extents=stage["extents"], window=[int(geometry["X"]), int(geometry["Y"])])
+    say(what="stage", extents=shot_stage["extents"], window=[int(geometry["X"]), int(geometry["Y"])])
     # The test says where the place's dot and an open spot are on the screen.
     point = SHOTS + "/points"
     end = time.time() + 60
@@ -143,9 +160,9 @@ def meadow(bus, name, window):
         time.sleep(0.1)
     with open(point) as f:
         mx, my, ox, oy = [int(round(float(v))) for v in f.read().split()]
-    travel(bus, name, mx, my, "Travel to Mill House")
+    travel(bus, name, mx, my, "Travel to Mill House", shot_stage["extents"])
     say(what="mill")
-    travel(bus, name, ox, oy, "Travel here")
+    travel(bus, name, ox, oy, "Travel here", shot_stage["extents"])
     say(what="here", x=ox, y=oy)
 
 
