@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "../support/program_run.h"
+#include "../support/world_program.h"
 #include "../world/window_shot.h"
 
 namespace y3d::test {
@@ -25,7 +25,7 @@ bool panel_ground(uint32_t c) {
 }
 
 TEST(FightBarProgram, ATextReaderAnswersTheFightFromThePanel) {
-  PROGRAM_RUN run("fightbar");
+  WORLD_PROGRAM run("fightbar");
   const std::string& dir = run.dir;
   ASSERT_FALSE(dir.empty());
   run.settings("view_picture=none\nview_text=1\n");

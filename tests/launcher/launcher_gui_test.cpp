@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -182,14 +183,14 @@ TEST_F(LauncherProgram, UpdatesShowsReadyAndReturnStartsTheGameInItsPlace) {
 
   std::string game = data + "/game/yorvane3d";
   EXPECT_EQ(read_whole(record), "0=" + game + "\nargc=0\npwd=" + data + "/game\n");
-  // A slow machine may see the once-a-minute status refresh as well.
+  // The status is asked on its own thread, beside the notes, the manifest
+  // and the files, whose order the launcher keeps; a slow machine may see
+  // the once-a-minute status refresh as well.
   std::vector<std::string> lines = gets();
-  for (size_t i = 2; i < lines.size(); i++)
-    if (lines[i] == "/api/status") lines.erase(lines.begin() + (long)i--);
-  ASSERT_EQ(lines.size(), 4u);
-  std::sort(lines.begin(), lines.begin() + 2);
-  EXPECT_EQ(lines, (std::vector<std::string>{"/api/patch_notes", "/api/status", "/releases/manifest.json",
-                                              "/releases/1/yorvane3d"}));
+  const long statuses = std::count(lines.begin(), lines.end(), "/api/status");
+  EXPECT_GE(statuses, 1);
+  lines.erase(std::remove(lines.begin(), lines.end(), "/api/status"), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"/api/patch_notes", "/releases/manifest.json", "/releases/1/yorvane3d"}));
 }
 
 TEST_F(LauncherProgram, ANewerLauncherTakesTheInstalledOnesPlaceAndStarts) {

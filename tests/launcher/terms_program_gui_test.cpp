@@ -12,11 +12,11 @@
 #include <string>
 #include <thread>
 
-#include "../support/program_run.h"
+#include "../support/world_program.h"
 
 namespace {
 
-using y3d::test::PROGRAM_RUN;
+using y3d::test::WORLD_PROGRAM;
 
 std::string slurp(const std::string& path) {
   std::ifstream f(path);
@@ -27,7 +27,7 @@ std::string slurp(const std::string& path) {
 
 class TermsProgram : public ::testing::Test {
  protected:
-  PROGRAM_RUN run{"terms"};
+  WORLD_PROGRAM run{"terms"};
   const std::string& dir = run.dir;
   void SetUp() override { ASSERT_FALSE(dir.empty()); }
 

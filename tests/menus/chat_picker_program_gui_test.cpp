@@ -13,11 +13,11 @@
 #include <string>
 #include <thread>
 
-#include "../support/program_run.h"
+#include "../support/world_program.h"
 
 namespace {
 
-using y3d::test::PROGRAM_RUN;
+using y3d::test::WORLD_PROGRAM;
 
 std::string slurp(const std::string& path) {
   std::ifstream f(path);
@@ -30,7 +30,7 @@ bool holds(const std::string& text, const std::string& part) { return text.find(
 
 class ChatPickerProgram : public ::testing::Test {
  protected:
-  PROGRAM_RUN run{"chat-picker"};
+  WORLD_PROGRAM run{"chat-picker"};
   const std::string& dir = run.dir;
   void SetUp() override { ASSERT_FALSE(dir.empty()); }
   bool file_holds(const std::string& name, const std::string& text) { return run.holds(name, text); }

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "../support/program_run.h"
+#include "../support/world_program.h"
 #include "../world/window_shot.h"
 
 namespace y3d::test {
@@ -21,7 +21,7 @@ namespace {
 
 class SheetProgram : public ::testing::Test {
  protected:
-  PROGRAM_RUN run{"sheet"};
+  WORLD_PROGRAM run{"sheet"};
   const std::string& dir = run.dir;
   void SetUp() override { ASSERT_FALSE(dir.empty()); }
   // The world starts the program at 1280x720; true once it draws frames.

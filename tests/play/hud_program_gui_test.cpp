@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "../support/program_run.h"
+#include "../support/world_program.h"
 #include "../world/window_shot.h"
 
 namespace y3d::test {
@@ -42,7 +42,7 @@ void write_ppm(const SHOT& shot, const std::string& path) {
 
 class HudProgram : public ::testing::Test {
  protected:
-  PROGRAM_RUN run{"hud"};
+  WORLD_PROGRAM run{"hud"};
   const std::string& dir = run.dir;
   void SetUp() override { ASSERT_FALSE(dir.empty()); }
   void TearDown() override { run.keep = HasFailure(); }

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "../support/program_run.h"
+#include "../support/world_program.h"
 #include "../world/window_shot.h"
 
 namespace y3d::test {
@@ -47,7 +47,7 @@ RING dark_ring(const SHOT& s, int ax, int ay, int bx, int by) {
 
 class MinimapProgram : public ::testing::Test {
  protected:
-  PROGRAM_RUN run{"minimap"};
+  WORLD_PROGRAM run{"minimap"};
   const std::string& dir = run.dir;
   void SetUp() override { ASSERT_FALSE(dir.empty()); }
   void TearDown() override { run.keep = HasFailure(); }

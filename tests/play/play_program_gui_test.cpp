@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "../support/program_run.h"
+#include "../support/world_program.h"
 #include "../world/window_shot.h"
 
 namespace y3d::test {
@@ -32,7 +32,7 @@ std::string hex(uint32_t c) {
 
 class PlayProgram : public ::testing::Test {
  protected:
-  PROGRAM_RUN run{"program"};
+  WORLD_PROGRAM run{"program"};
   const std::string& dir = run.dir;
   void SetUp() override {
     ASSERT_FALSE(dir.empty());

@@ -14,11 +14,11 @@
 #include <string>
 #include <thread>
 
-#include "../../support/program_run.h"
+#include "../../support/world_program.h"
 
 namespace {
 
-using y3d::test::PROGRAM_RUN;
+using y3d::test::WORLD_PROGRAM;
 
 std::string slurp(const std::string& path) {
   std::ifstream f(path);
@@ -31,7 +31,7 @@ bool holds(const std::string& text, const std::string& part) { return text.find(
 
 class SettingsProgram : public ::testing::Test {
  protected:
-  PROGRAM_RUN run{"settings"};
+  WORLD_PROGRAM run{"settings"};
   const std::string& dir = run.dir;
   void SetUp() override { ASSERT_FALSE(dir.empty()); }
   // The world starts the program logged in as Wren; the player script then

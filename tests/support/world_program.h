@@ -13,7 +13,7 @@
 
 namespace y3d::test {
 
-struct PROGRAM_RUN {
+struct WORLD_PROGRAM {
   // The private folder: config/yorvane, and the world's record, out, err
   // and pid beside it; empty when it could not be made.
   std::string dir;
@@ -26,17 +26,17 @@ struct PROGRAM_RUN {
   bool keep = false;
 
   // kind names the folder: /tmp/y3d-KIND.XXXXXX
-  explicit PROGRAM_RUN(const std::string& kind) {
+  explicit WORLD_PROGRAM(const std::string& kind) {
     std::string pattern = "/tmp/y3d-" + kind + ".XXXXXX";
     if (mkdtemp(pattern.data()) && std::system(("mkdir -p '" + pattern + "/config/yorvane'").c_str()) == 0)
       dir = pattern;
   }
-  ~PROGRAM_RUN() {
+  ~WORLD_PROGRAM() {
     stop();
     if (!keep && !dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
   }
-  PROGRAM_RUN(const PROGRAM_RUN&) = delete;
-  PROGRAM_RUN& operator=(const PROGRAM_RUN&) = delete;
+  WORLD_PROGRAM(const WORLD_PROGRAM&) = delete;
+  WORLD_PROGRAM& operator=(const WORLD_PROGRAM&) = delete;
 
   void settings(const std::string& text) const { std::ofstream(dir + "/config/yorvane/settings.txt") << text; }
 
