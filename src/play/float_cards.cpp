@@ -12,6 +12,7 @@
 #include "ui/lists.h"
 #include "ui/ui_access.h"
 #include "ui/ui_frame.h"
+#include "ui/widget_look.h"
 
 namespace y3d {
 
@@ -161,12 +162,9 @@ bool draw_float_window(const FLOAT_CARD& card, const char* title) {
   handle.no_key_focus = 1;
   handle.name = move_name.c_str();
   ui_open(bar, &handle);
-  std::string upper = title;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
   TEXT_STYLE t = look(12, 0xF6F1E2);
   t.letter_spacing = 0.96f;
-  ui_text(upper.c_str(), &t);
+  ui_text(upper_ascii(title), &t);
   ui_close();
   STYLE b;
   b.width = size_fit();

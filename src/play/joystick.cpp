@@ -10,6 +10,7 @@
 #include "ui/ui_access.h"
 #include "ui/ui_edit.h"
 #include "ui/ui_input.h"
+#include "ui/widget_look.h"
 
 namespace y3d {
 
@@ -216,16 +217,13 @@ void draw_gamepad_focus() {
   card.offset_y = -(hud_bottom_inset() + 76);
   card.layer = 3;
   ui_open(ui_id("hud_focus_walk_hint"), &card);
-  std::string label = FOCUS_REGION[walk_region].label;
-  for (char& c : label)
-    if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
   TEXT_STYLE t;
   t.font = font_index("title");
   t.size = 12;
   t.colour = colour_hex(0xFFD76E, 1);
   t.letter_spacing = 1.2f;
   t.wrap = 0;
-  ui_text(label.c_str(), &t);
+  ui_text(upper_ascii(FOCUS_REGION[walk_region].label), &t);
   TEXT_STYLE hint;
   hint.font = font_index("body");
   hint.size = 12;

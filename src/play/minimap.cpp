@@ -11,6 +11,7 @@
 #include "base/settings.h"
 #include "fight/stage_terrain.h"
 #include "livemap/live_map.h"
+#include "livemap/zone_pictures.h"
 #include "play/bars.h"
 #include "play/text_view.h"
 #include "play/ways_compass.h"
@@ -30,32 +31,18 @@ constexpr float PI = 3.14159265358979f;
 
 bool picture_map_large = false;
 
-// Cell letters and their colours; the first row with the letter wins.
-struct LETTER_COLOUR {
-  uint8_t letter;
-  uint32_t colour;
-};
-constexpr LETTER_COLOUR CELL_COLOUR[52] = {
-    {'s', 0x6D675A}, {'p', 0x8C846F}, {'w', 0x3B3A38}, {'b', 0x5B4A3A}, {'g', 0xB08A45}, {'t', 0x7A7366},
-    {'l', 0x7A7366}, {'y', 0x2F6B44}, {'o', 0x1D4A63}, {'d', 0xC89A50}, {'k', 0x7B6F55}, {'a', 0x8A8068},
-    {'c', 0x6D675A}, {'f', 0x7A8F3F}, {'n', 0x6A6252}, {'r', 0x8D7B55}, {'m', 0x3F8A4A}, {'e', 0x1F5A35},
-    {'h', 0x6B4F35}, {'q', 0x4A4743}, {'i', 0x7D6445}, {'j', 0x2A5A30}, {'u', 0x5F9A4D}, {'x', 0xA65A3E},
-    {'v', 0x515873}, {'z', 0xDCB868}, {'1', 0x6F8A4A}, {'2', 0x3F5A3A}, {'3', 0x8A4630}, {'4', 0xD8BC70},
-    {'5', 0x393E56}, {'6', 0xE4ECF4}, {'7', 0x5A4F62}, {244, 0x5B4026}, {245, 0xBFE0EF}, {246, 0x4A3A2C},
-    {248, 0x5AA594}, {251, 0x8FB83A}, {252, 0x6A1A1C}, {162, 0x6F7F62}, {163, 0x2F4A4A}, {165, 0xCFC7A0},
-    {166, 0x8D8A7C}, {167, 0x77746C}, {169, 0x6B7A45}, {174, 0x4A3A2C}, {176, 0x3A3836}, {177, 0x5B4026},
-    {181, 0xE2DED2}, {'8', 0x7F5A33}, {'9', 0x4A4744}, {'0', 0x0C2224},
-};
-
-// The table as one colour per byte, so a cell costs one load.
+// The live map's cell colours as one per byte, so a cell costs one load;
+// made on first use, after the live map's own table.
 struct COLOUR_BY_BYTE {
   uint32_t of[256];
   COLOUR_BY_BYTE() {
-    for (uint32_t& c : of) c = 0x555555;
-    for (int i = 51; i >= 0; i--) of[CELL_COLOUR[i].letter] = CELL_COLOUR[i].colour;
+    for (int b = 0; b < 256; b++) of[b] = plan_colour(b, false);
   }
 };
-const COLOUR_BY_BYTE colour_by_byte;
+const uint32_t* colour_by_byte() {
+  static const COLOUR_BY_BYTE table;
+  return table.of;
+}
 
 // The 25 points of 24 segments of 15 degrees on the unit circle.
 struct CIRCLE {
@@ -338,6 +325,7 @@ void draw_minimap_cells(const float* rect, void*) {
   view_centre(ox, oy, oz);
   const std::vector<uint8_t>& rows = view_rows();
   const int64_t v = view_radius(), side = 2 * v + 1;
+  const uint32_t* colour_of = colour_by_byte();
   for (int j = 0; j < N; j++) {
     const int64_t row = v - (R - j);
     if (row < 0 || row > 2 * v) continue;
@@ -356,7 +344,7 @@ void draw_minimap_cells(const float* rect, void*) {
       if (tile_variant_rect(letter, add32(ox, i - R), (int32_t)(0u - (uint32_t)wy), picture, uv))
         draw_clipped_cell(picture, 0xFFFFFF, x0, y0, x1, y1, cx, cy, radius, uv, 1);
       else
-        draw_clipped_cell(-1, colour_by_byte.of[capital ? letter + 32 : letter], x0, y0, x1, y1, cx, cy, radius,
+        draw_clipped_cell(-1, colour_of[capital ? letter + 32 : letter], x0, y0, x1, y1, cx, cy, radius,
                           nullptr, 1);
       if (capital) draw_clipped_cell(-1, 0x040A1E, x0, y0, x1, y1, cx, cy, radius, nullptr, 0.2f);
     }

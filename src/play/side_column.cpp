@@ -21,6 +21,7 @@
 #include "ui/lists.h"
 #include "ui/ui_access.h"
 #include "ui/value_widgets.h"
+#include "ui/widget_look.h"
 
 namespace y3d {
 namespace {
@@ -58,13 +59,6 @@ const std::string& joined(std::initializer_list<std::string_view> pieces) {
   static std::string out;
   out.clear();
   for (std::string_view p : pieces) out += p;
-  return out;
-}
-
-std::string upper_ascii(const char* text) {
-  std::string out = text;
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
   return out;
 }
 
@@ -128,6 +122,18 @@ void room_words(const ROOM& room) {
   ui_close();
 }
 
+// The vine-framed, shadowed look of a card standing in the column.
+void column_card_frame(STYLE& s) {
+  s.radius = 7;
+  s.shadow_colour = colour_hex(0x000000, 0.25f);
+  s.shadow_size = 20;
+  s.shadow_drop = 8;
+  s.frame_image = image_index("vine");
+  s.frame_corner = 22;
+  s.frame_outset = 7.5f;
+  s.role = ROLE_WINDOW;
+}
+
 void room_card(const ROOM& room) {
   STYLE s;
   s.width = size_grow(1);
@@ -138,14 +144,7 @@ void room_card(const ROOM& room) {
   s.direction = 1;
   s.background = colour_hex(0x143126, 1);
   s.background_bottom = colour_hex(0x0B1F15, 1);
-  s.radius = 7;
-  s.shadow_colour = colour_hex(0x000000, 0.25f);
-  s.shadow_size = 20;
-  s.shadow_drop = 8;
-  s.frame_image = image_index("vine");
-  s.frame_corner = 22;
-  s.frame_outset = 7.5f;
-  s.role = ROLE_WINDOW;
+  column_card_frame(s);
   s.name = "Room";
   ui_open(ui_id("hud_room"), &s);
   say(room.name, "title", 22, 0xF6F1E2);
@@ -218,16 +217,7 @@ void open_hud_card(UI_ID id, const char* title, const char* key, bool floated) {
   s.direction = 1;
   s.background = s.background_bottom = colour_hex(0x0B1F15, 1);
   s.name = title;
-  if (!floated) {
-    s.radius = 7;
-    s.shadow_colour = colour_hex(0x000000, 0.25f);
-    s.shadow_size = 20;
-    s.shadow_drop = 8;
-    s.frame_image = image_index("vine");
-    s.frame_corner = 22;
-    s.frame_outset = 7.5f;
-    s.role = ROLE_WINDOW;
-  }
+  if (!floated) column_card_frame(s);
   ui_open(id, &s);
   if (!floated) float_button(id, key);
 }
@@ -251,7 +241,7 @@ void hud_section_heading(const char* title) {
   ui_close();
   TEXT_STYLE t = look("body_bold", 11, 0x6FCF9C);
   t.letter_spacing = 1.76f;
-  ui_text(upper_ascii(title).c_str(), &t);
+  ui_text(upper_ascii(title), &t);
   STYLE rule;
   rule.direction = 0;
   rule.width = size_grow(1);

@@ -57,16 +57,6 @@ class HudProgram : public ::testing::Test {
                     .c_str());
   }
   bool file_holds(const std::string& name, const std::string& text) { return run.holds(name, text); }
-  template <typename DONE>
-  SHOT shot_until(DONE done, int tries = 120) {
-    SHOT shot;
-    for (int i = 0; i < tries; i++) {
-      shot = shoot_window("Yorvane", dir + "/shot.xwd");
-      if (shot.width == 1280 && shot.height == 720 && done(shot)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-    return shot;
-  }
 };
 
 TEST_F(HudProgram, CardRingAndSlotsFromOutside) {
@@ -82,7 +72,7 @@ TEST_F(HudProgram, CardRingAndSlotsFromOutside) {
            count_colour(s, 0x4A8EE0, 28, card[0], card[1], card[2], card[3]) > 30 &&
            count_colour(s, 0x0C1210, 6, card[0], card[1], card[2], card[3]) > 30;
   };
-  SHOT shot = shot_until(card_shows);
+  SHOT shot = run.shot_until(card_shows);
   ASSERT_EQ(shot.width, 1280) << slurp(dir + "/err");
   if (!card_shows(shot)) write_ppm(shot, dir + "/card.ppm");
   EXPECT_TRUE(card_shows(shot)) << "health " << count_colour(shot, 0x3CCF74, 28, card[0], card[1], card[2], card[3])
@@ -91,7 +81,7 @@ TEST_F(HudProgram, CardRingAndSlotsFromOutside) {
   // The hostile creatures' plates: their names in the hostile name colour
   // over the picture.
   auto plates = [&](const SHOT& s) { return count_colour(s, 0xFFC0B0, 12, 280, 120, 1000, 640); };
-  SHOT plated = shot_until([&](const SHOT& s) { return plates(s) > 20; });
+  SHOT plated = run.shot_until([&](const SHOT& s) { return plates(s) > 20; });
   EXPECT_GT(plates(plated), 20) << "no name plates over the creatures";
 
   // Tab picks the nearest creature: the ring's gold core (still, with motion
@@ -101,7 +91,7 @@ TEST_F(HudProgram, CardRingAndSlotsFromOutside) {
   auto gold = [&](const SHOT& s) { return count_colour(s, 0xF2D878, 24, view[0], view[1], view[2], view[3]); };
   const int gold_before = gold(shot);
   keys("Tab");
-  SHOT ringed = shot_until([&](const SHOT& s) { return gold(s) > gold_before + 60; });
+  SHOT ringed = run.shot_until([&](const SHOT& s) { return gold(s) > gold_before + 60; });
   EXPECT_GT(gold(ringed), gold_before + 60) << "no ring after Tab; " << slurp(dir + "/err");
   keys("e");
   EXPECT_TRUE(file_holds("record", R"({\"t\":\"cmd\",\"text\":\"attack )")) << slurp(dir + "/record");
@@ -156,7 +146,7 @@ TEST_F(HudProgram, WaysOutCompassBesideTheTextView) {
     // Off the compass, so no seal is lit while the face is looked for.
     std::system("W=$(xdotool search --name 'Yorvane' | head -1); xdotool mousemove --window $W 900 520");
     int last_x = -1, last_y = -1, still = 0;
-    SHOT shot = shot_until([&](const SHOT& s) {
+    SHOT shot = run.shot_until([&](const SHOT& s) {
       if (!top_seal(s, &x, &y)) return false;
       still = x == last_x && y == last_y ? still + 1 : 0;
       last_x = x, last_y = y;
@@ -167,7 +157,7 @@ TEST_F(HudProgram, WaysOutCompassBesideTheTextView) {
     std::system(("W=$(xdotool search --name 'Yorvane' | head -1); xdotool mousemove --window $W " +
                  std::to_string(x) + " " + std::to_string(y))
                     .c_str());
-    hovered = shot_until(north_lit, 30);
+    hovered = run.shot_until(north_lit, 30);
     aimed = north_lit(hovered);
   }
   ASSERT_TRUE(aimed) << "the north seal does not light under the pointer";

@@ -58,16 +58,6 @@ class MinimapProgram : public ::testing::Test {
     return run.drawing();
   }
   bool file_holds(const std::string& name, const std::string& text) { return run.holds(name, text); }
-  template <typename DONE>
-  SHOT shot_until(DONE done) {
-    SHOT shot;
-    for (int i = 0; i < 120; i++) {
-      shot = shoot_window("Yorvane", dir + "/shot.xwd");
-      if (shot.width == 1280 && shot.height == 720 && done(shot)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-    return shot;
-  }
   void save(const SHOT& shot, const char* name) {
     std::ofstream ppm(dir + "/" + name, std::ios::binary);
     ppm << "P6\n" << shot.width << " " << shot.height << "\n255\n";
@@ -91,7 +81,7 @@ TEST_F(MinimapProgram, SeenAtTheTopRightAndWalksOnAClick) {
     return r.pixels > 600 && std::abs(r.size() - 162) <= 3 && std::abs(r.cx() - 1175) <= 3 &&
            std::abs(r.cy() - 124) <= 3;
   };
-  SHOT shot = shot_until(small_ring);
+  SHOT shot = run.shot_until(small_ring);
   ASSERT_EQ(shot.width, 1280) << slurp(dir + "/err");
   if (!small_ring(shot)) save(shot, "small.ppm");
   const RING small = dark_ring(shot, 1000, 34, 1280, 300);
@@ -110,7 +100,7 @@ TEST_F(MinimapProgram, SeenAtTheTopRightAndWalksOnAClick) {
     const RING r = dark_ring(s, 200, 34, 1080, 694);
     return r.pixels > 2000 && std::abs(r.size() - 566) <= 4 && std::abs(r.cx() - 640) <= 3;
   };
-  SHOT large = shot_until(large_ring);
+  SHOT large = run.shot_until(large_ring);
   if (!large_ring(large)) save(large, "large.ppm");
   ASSERT_TRUE(large_ring(large)) << "the map was not enlarged";
   EXPECT_EQ(slurp(dir + "/record").find("\\\"t\\\":\\\"goto\\\""), std::string::npos) << "the small map walked";
@@ -122,7 +112,7 @@ TEST_F(MinimapProgram, SeenAtTheTopRightAndWalksOnAClick) {
   EXPECT_TRUE(file_holds("record", R"({\"t\":\"goto\",\"walk\":1,\"x\":43,\"y\":-20,\"z\":3})"))
       << slurp(dir + "/record").substr(0, 4000);
   // The walk shrinks the map back to the top right.
-  SHOT back = shot_until(small_ring);
+  SHOT back = run.shot_until(small_ring);
   EXPECT_TRUE(small_ring(back)) << "not shrunk after walking";
 }
 

@@ -61,17 +61,6 @@ class PlayProgram : public ::testing::Test {
                     .c_str());
   }
   bool file_holds(const std::string& name, const std::string& text) { return run.holds(name, text); }
-  // Window pictures until done() holds of one (or about a minute passes).
-  template <typename DONE>
-  SHOT shot_until(DONE done) {
-    SHOT shot;
-    for (int i = 0; i < 120; i++) {
-      shot = shoot_window("Yorvane", dir + "/shot.xwd");
-      if (shot.width == 1280 && shot.height == 720 && done(shot)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-    return shot;
-  }
 };
 
 TEST_F(PlayProgram, KeysAloneLogInAndTheBarsFrameTheWorld) {
@@ -84,7 +73,7 @@ TEST_F(PlayProgram, KeysAloneLogInAndTheBarsFrameTheWorld) {
   ASSERT_TRUE(file_holds("record", R"({\"t\":\"login\",\"name\":\"Wren\",\"password\":\"wren\"})"))
       << slurp(dir + "/record") << slurp(dir + "/err");
   const uint32_t bar = 0x06120C, line = 0x24402F;
-  SHOT shot = shot_until([&](const SHOT& s) {
+  SHOT shot = run.shot_until([&](const SHOT& s) {
     return near_colour(s.at(5, 5), bar) && near_colour(s.at(5, 33), line) && near_colour(s.at(5, 694), line);
   });
   ASSERT_EQ(shot.width, 1280) << slurp(dir + "/err");
@@ -110,7 +99,7 @@ TEST_F(PlayProgram, CreateReachesTheBrowserAndNoPictureShowsTheBackdrop) {
   // panel (the right 330 units) and at its middle, only the backdrop: no
   // sky, no ground.
   const int points[5][2] = {{2, 40}, {940, 40}, {2, 688}, {940, 688}, {640, 360}};
-  SHOT shot = shot_until([&](const SHOT& s) {
+  SHOT shot = run.shot_until([&](const SHOT& s) {
     for (const auto& p : points)
       if (!near_colour(s.at(p[0], p[1]), 0x06120C)) return false;
     return near_colour(s.at(5, 33), 0x24402F);
@@ -134,7 +123,7 @@ TEST_F(PlayProgram, TheTextViewFillsTheWindowAndLookReachesTheWorld) {
   // the side column's place, on its opaque ground: the left and right
   // margins of the story list, from under the top bar to above the foot.
   const int ground[][2] = {{2, 40}, {2, 300}, {2, 560}, {940, 300}, {940, 450}, {940, 560}};
-  SHOT shot = shot_until([&](const SHOT& s) {
+  SHOT shot = run.shot_until([&](const SHOT& s) {
     for (const auto& p : ground)
       if (!near_colour(s.at(p[0], p[1]), 0x060B09)) return false;
     return true;

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "../world/window_shot.h"
+
 namespace y3d::test {
 
 struct WORLD_PROGRAM {
@@ -74,6 +76,19 @@ struct WORLD_PROGRAM {
                  " 2>/dev/null || break; sleep 0.1; done; pkill -KILL -P " + pid + " 2>/dev/null; kill " + pid +
                  " 2>/dev/null")
                     .c_str());
+  }
+
+  // Pictures of the 1280x720 window, every half second, until done() holds
+  // of one or tries run out; answers the last.
+  template <typename DONE>
+  SHOT shot_until(DONE done, int tries = 120) const {
+    SHOT shot;
+    for (int i = 0; i < tries; i++) {
+      shot = shoot_window("Yorvane", dir + "/shot.xwd");
+      if (shot.width == 1280 && shot.height == 720 && done(shot)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return shot;
   }
 
   std::string read(const std::string& name) const {
