@@ -36,13 +36,23 @@ WORD_LINES& word_lines() {
 
 bool lit(UI_ID id) { return ui_state(id) & (UI_HOVERED | UI_FOCUSED); }
 
+// Plain words that share a row go out as one text: each element costs
+// the frame more than the glyphs it holds.
 struct ROWS {
   float max_width;
+  std::string& run;
+  TEXT_STYLE run_style;
   float width = 0;
   bool open = false;
+  void flush() {
+    if (run.empty()) return;
+    ui_text(run.c_str(), &run_style);
+    run.clear();
+  }
   // Opens a fresh row when none is open or w does not fit the open one.
   void place(float w) {
     if (!open || width + w > max_width) {
+      flush();
       if (open) ui_close();
       STYLE row;
       row.width = size_grow();
@@ -112,7 +122,9 @@ void wrap_word_links(const WORD_LINK* links, size_t count, const TEXT_STYLE& sty
   outer.gap = style.line_gap;
   outer.direction = 1;
   ui_open(0, &outer);
-  ROWS rows{max_width};
+  static std::string* run = new std::string();
+  run->clear();
+  ROWS rows{max_width, *run, style};
   static std::string* word = new std::string();
   uint32_t k = 0;
   for (size_t i = 0; i < count; i++) {
@@ -128,9 +140,9 @@ void wrap_word_links(const WORD_LINK* links, size_t count, const TEXT_STYLE& sty
       k++;
       continue;
     }
-    TEXT_STYLE t = style;
-    t.wrap = 0;
-    if (link.colour) t.colour = colour_hex(link.colour, 1);
+    rows.run_style = style;
+    rows.run_style.wrap = 0;
+    if (link.colour) rows.run_style.colour = colour_hex(link.colour, 1);
     size_t at = 0;
     while (at <= link.text.size()) {
       size_t end = link.text.find(' ', at);
@@ -139,10 +151,11 @@ void wrap_word_links(const WORD_LINK* links, size_t count, const TEXT_STYLE& sty
         word->assign(link.text, at, end - at);
         *word += ' ';
         rows.place(measure_units(style.font, word->data(), word->size(), style.size));
-        ui_text(word->c_str(), &t);
+        *run += *word;
       }
       at = end + 1;
     }
+    rows.flush();
   }
   if (rows.open) ui_close();
   ui_close();

@@ -126,6 +126,7 @@ struct LINE_MEMO {
   float right = 0;
   float height = -1;  // pixels; below 0 not known
   float units = -1;   // the box's height in units, exact; below 0 none
+  float pad = 0;      // units of padding over it, whole pixels
   float below = 0;    // pixels from its foot to the list content's end, at least
 };
 
@@ -146,7 +147,7 @@ struct PLAN {
   // heights add up without rounding, whatever the grouping.
   struct STAND_IN {
     uint32_t sequence;
-    float units;
+    float units, pad;
   };
   std::vector<STAND_IN> run;
   float run_height = 0;  // the run's boxes and the gaps between them
@@ -184,9 +185,36 @@ float units_for(float px, float scale) {
   return -1;
 }
 
-void declare_stand_in(UI_ID id, float units) {
+// A box px high to the bit: a fixed height that scales back to px, else
+// (no float does at this scale) whole pixels of padding over a fixed
+// remainder, which the toolkit adds without rounding. False when neither.
+bool stand_in_size(float px, float scale, float& units, float& pad) {
+  pad = 0;
+  units = units_for(px, scale);
+  if (units >= 0) return true;
+  for (float n = std::floor(px); n >= 1 && n >= px / 2 && n > std::floor(px) - 2; n--) {
+    units = units_for(px - n, scale);  // exact: n lies within a factor 2 of px
+    pad = n / scale;
+    if (units >= 0 && round_px_units(pad, scale) == n) return true;
+  }
+  units = -1;
+  pad = 0;
+  return false;
+}
+
+void declare_stand_in(UI_ID id, float units, float pad) {
   STYLE box;
   box.width = size_grow();
+  if (pad > 0) {
+    box.padding[1] = pad;
+    ui_open(id, &box);
+    STYLE rest;
+    rest.height = size_fixed(units);
+    ui_open(0, &rest);
+    ui_close();
+    ui_close();
+    return;
+  }
   box.height = size_fixed(units);
   ui_open(id, &box);
   ui_close();
@@ -200,9 +228,9 @@ void flush_stand_ins() {
   if (p.run.empty()) return;
   const float units = p.whole_sums && p.run_whole && p.top < 131072 ? units_for(p.run_height, p.scale) : -1;
   if (units >= 0) {
-    declare_stand_in(0, units);
+    declare_stand_in(0, units, 0);
   } else {
-    for (const PLAN::STAND_IN& s : p.run) declare_stand_in(ui_id_mix(p.line_base, s.sequence), s.units);
+    for (const PLAN::STAND_IN& s : p.run) declare_stand_in(ui_id_mix(p.line_base, s.sequence), s.units, s.pad);
   }
   p.run.clear();
   p.run_height = 0;
@@ -247,7 +275,7 @@ void start_plan(float pane_units, bool no_picture, bool pinned, float scroll_uni
       float size[2];
       const UI_ID id = ui_id_mix(p.line_base, m.sequence);
       m.height = ui_laid_out_size(id, size) ? size[1] : -1;
-      m.units = m.height >= 0 ? units_for(m.height, scale) : -1;
+      if (m.height < 0 || !stand_in_size(m.height, scale, m.units, m.pad)) m.units = -1;
     }
     m.below = below;
     below += p.gap + std::max(m.height, 0.0f);
@@ -271,13 +299,6 @@ void start_plan(float pane_units, bool no_picture, bool pinned, float scroll_uni
   p.last_sequence = 0;
 }
 
-void spacer(float height) {
-  STYLE s;
-  s.height = size_fixed(height);
-  ui_open(0, &s);
-  ui_close();
-}
-
 void bar(float width, uint32_t rgb, float alpha) {
   STYLE s;
   s.width = size_fixed(width);
@@ -287,28 +308,61 @@ void bar(float width, uint32_t rgb, float alpha) {
   ui_close();
 }
 
-// Opens a row with its accent bar and a content row holding A's face and
-// a text column; the caller closes the column, adds B's face and closes
-// the row.
-void open_story_row(const COLOUR& bar_colour, const COLOUR& ground, const SPEAKER& speaker, float face) {
+// The line's own box as the story line opens it: its id, the room kept
+// beside an overlay, and the space above it.
+struct LINE_BOX {
+  UI_ID id;
+  float right, top;
+};
+
+// The plain line box, for lines with a layout of their own.
+void open_line(const LINE_BOX& box) {
+  STYLE line;
+  line.width = size_grow();
+  line.direction = 1;
+  line.padding[1] = box.top;
+  line.padding[2] = box.right;
+  ui_open(box.id, &line);
+}
+
+// Opens the line as a row with its accent bar and a content column; with a
+// face, the column sits in a content row beside A's face. The caller
+// closes it with close_story_row. A ground under a line padded beside an
+// overlay needs a row of its own, so the padding stays bare. Boxes that
+// draw nothing are left out: every element of a line in sight is paid for
+// each frame.
+void open_story_row(const LINE_BOX& box, const COLOUR& bar_colour, const COLOUR& ground, const SPEAKER& speaker,
+                    float face) {
   STYLE row;
   row.width = size_grow();
   row.direction = 0;
+  const bool apart = ground.a > 0 && (box.right > 0 || box.top > 0);
+  if (apart) {
+    open_line(box);
+  } else {
+    row.padding[1] = box.top;
+    row.padding[2] = box.right;
+  }
   row.background = row.background_bottom = ground;
-  ui_open(0, &row);
+  ui_open(apart ? 0 : box.id, &row);
   STYLE b;
   b.width = size_fixed(3);
   b.height = size_grow();
   b.background = b.background_bottom = bar_colour;
   ui_open(0, &b);
   ui_close();
+  const bool a = has_picture(speaker.who);
   STYLE content;
   content.width = size_grow();
-  content.direction = 0;
   pad(content, 10, 2, 10, 2);
+  if (!a && !has_picture(speaker.target)) {
+    content.direction = 1;
+    ui_open(0, &content);
+    return;
+  }
+  content.direction = 0;
   content.gap = 8;
   ui_open(0, &content);
-  const bool a = has_picture(speaker.who);
   if (a) place_inline_icon(speaker.who, face);
   STYLE column;
   column.width = size_grow();
@@ -317,11 +371,14 @@ void open_story_row(const COLOUR& bar_colour, const COLOUR& ground, const SPEAKE
   ui_open(0, &column);
 }
 
-void close_story_row(const SPEAKER& speaker) {
+void close_story_row(const LINE_BOX& box, const COLOUR& ground, const SPEAKER& speaker) {
+  if (has_picture(speaker.who) || has_picture(speaker.target)) {
+    ui_close();
+    if (has_picture(speaker.target)) place_inline_icon(speaker.target, 26);
+  }
   ui_close();
-  if (has_picture(speaker.target)) place_inline_icon(speaker.target, 26);
   ui_close();
-  ui_close();
+  if (ground.a > 0 && (box.right > 0 || box.top > 0)) ui_close();
 }
 
 float list_width_units(float fallback) {
@@ -331,7 +388,6 @@ float list_width_units(float fallback) {
 }
 
 void room_title(const std::string& text, const TEXT_STYLE& base) {
-  spacer(14);
   STYLE row;
   row.width = size_grow();
   row.direction = 0;
@@ -395,7 +451,7 @@ void round_header(const std::string& text) {
   ui_close();
 }
 
-void fight_line(const std::string& text, const std::string& kind, const SPEAKER& speaker) {
+void fight_line(const LINE_BOX& box, const std::string& text, const std::string& kind, const SPEAKER& speaker) {
   const std::string event = text_field_of(kind, 1), element = text_field_of(kind, 2);
   uint32_t rgb = 0xE9E6DC;
   if (const KIND_COLOUR* row = find_kind(FIGHT_EVENTS, event))
@@ -403,7 +459,8 @@ void fight_line(const std::string& text, const std::string& kind, const SPEAKER&
   else if (const KIND_COLOUR* e = find_kind(FIGHT_ELEMENTS, element))
     rgb = e->rgb;
   const bool crit = event == "crit";
-  open_story_row(colour_hex(rgb, 1), colour_hex(0xFFFFFF, crit ? 0.07f : 0.03f), speaker, 48);
+  const COLOUR ground = colour_hex(0xFFFFFF, crit ? 0.07f : 0.03f);
+  open_story_row(box, colour_hex(rgb, 1), ground, speaker, 48);
   const char* font = "body";
   if (crit || event == "down")
     font = "body_bold";
@@ -413,7 +470,7 @@ void fight_line(const std::string& text, const std::string& kind, const SPEAKER&
   t.line_gap = 4.8f;
   t.wrap = 1;
   ui_text(text.c_str(), &t);
-  close_story_row(speaker);
+  close_story_row(box, ground, speaker);
 }
 
 // The turn banner's chunks: each skill a clickable word, its note and the
@@ -561,25 +618,32 @@ bool line_has_words(const std::string& text, const std::string& kind, const SPEA
   return false;
 }
 
-void draw_line_by_kind(const std::string& text, uint32_t colour, const std::string& kind, uint32_t sequence,
-                       const SPEAKER& speaker) {
+void draw_line_by_kind(const LINE_BOX& box, const std::string& text, uint32_t colour, const std::string& kind,
+                       uint32_t sequence, const SPEAKER& speaker) {
   const KIND_COLOUR* own = find_kind(TEXT_COLOURS, kind);
   TEXT_STYLE base = text_look("body", 16, own ? own->rgb : colour, 1);
   base.wrap = 1;
   base.line_gap = 4.8f;
   if (kind == "room_title") {
+    open_line(LINE_BOX{box.id, box.right, box.top + 14});
     room_title(text, base);
+    ui_close();
     return;
   }
   if (begins(kind, "battle") && !begins(kind, "battle_turn")) {
-    if (begins(text, "Round ") && text.size() <= 13)
+    if (begins(text, "Round ") && text.size() <= 13) {
+      open_line(box);
       round_header(text);
-    else
-      fight_line(text, kind, speaker);
+      ui_close();
+    } else {
+      fight_line(box, text, kind, speaker);
+    }
     return;
   }
   if (kind == "battle_turn" && begins(text, "Your turn")) {
+    open_line(box);
     turn_banner(text, sequence);
+    ui_close();
     return;
   }
   if (kind == "story") {
@@ -589,6 +653,7 @@ void draw_line_by_kind(const std::string& text, uint32_t colour, const std::stri
     base.font = font_index("body_italic");
   }
   if (card_line(speaker)) {
+    open_line(box);
     STYLE card;
     card.width = size_grow();
     card.direction = 0;
@@ -602,13 +667,15 @@ void draw_line_by_kind(const std::string& text, uint32_t colour, const std::stri
     place_inline_icon(speaker.who, speaker.who.person ? 76 : 100);
     ui_text(text.c_str(), &base);
     ui_close();
+    ui_close();
     return;
   }
-  if (kind != "echo") spacer(4);
+  LINE_BOX row = box;
+  if (kind != "echo") row.top += 4;
   const KIND_COLOUR* accent = find_kind(ACCENTS, kind);
-  open_story_row(accent ? colour_hex(accent->rgb, accent->alpha) : UI_CLEAR, UI_CLEAR, speaker, 30);
+  open_story_row(row, accent ? colour_hex(accent->rgb, accent->alpha) : UI_CLEAR, UI_CLEAR, speaker, 30);
   if (!room_list(text, kind, base, speaker, sequence)) ui_text(text.c_str(), &base);
-  close_story_row(speaker);
+  close_story_row(row, UI_CLEAR, speaker);
 }
 
 }  // namespace
@@ -778,22 +845,16 @@ void draw_story_line(const std::string& text, uint32_t colour, const std::string
     if (!m.full) {
       p.run_height += (p.run.empty() ? 0 : p.gap) + h;
       p.run_whole = p.run_whole && sixty_fourths(h);
-      p.run.push_back(PLAN::STAND_IN{sequence, m.units});
+      p.run.push_back(PLAN::STAND_IN{sequence, m.units, m.pad});
       p.stand_ins = true;
       return;
     }
   }
   flush_stand_ins();
   if (!id && sequence >= 1) id = ui_id_mix(p.line_base, sequence);
-  STYLE line;
-  line.width = size_grow();
-  line.direction = 1;
-  line.padding[2] = right;
-  ui_open(id, &line);
   line_right_pad = right;
-  draw_line_by_kind(text, colour, kind, sequence, speaker);
+  draw_line_by_kind(LINE_BOX{id, right, 0}, text, colour, kind, sequence, speaker);
   line_right_pad = 0;
-  ui_close();
 }
 
 float text_pane_spare_height() {

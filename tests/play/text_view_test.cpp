@@ -194,15 +194,16 @@ TEST_F(TextPane, TurnBannerChunksAndWordCommands) {
   one("battle_turn", "Your turn (Wren): skill Strike, Fireball (3 spirit), Heal (not enough spirit).");
   std::vector<std::string> shown;
   for (const ELEMENT* t : h::texts_below(line_id(7))) shown.push_back(t->text);
-  const std::vector<std::string> want = {"Your turn (Wren)", "Strike", "\xC2\xB7 ", "Fireball", "(3 ",
-                                         "spirit) ", "\xC2\xB7 ", "Heal ", "(not ", "enough ", "spirit) "};
+  // Plain words that share a row are one text.
+  const std::vector<std::string> want = {"Your turn (Wren)", "Strike",   "\xC2\xB7 ", "Fireball",
+                                         "(3 spirit) ",      "\xC2\xB7 ", "Heal (not enough spirit) "};
   EXPECT_EQ(shown, want);
   const std::vector<const ELEMENT*> texts = h::texts_below(line_id(7));
   EXPECT_EQ(texts[0]->text_style.font, font_index("title"));
   EXPECT_TRUE(h::same_colour(texts[0]->text_style.colour, 0xE6C675, 1));
   EXPECT_TRUE(h::same_colour(texts[2]->text_style.colour, 0x5F6A63, 1)) << "the dot between items";
   EXPECT_TRUE(h::same_colour(texts[4]->text_style.colour, 0x8B9490, 1)) << "a note";
-  EXPECT_TRUE(h::same_colour(texts[7]->text_style.colour, 0x6F736C, 1)) << "a skill with too little";
+  EXPECT_TRUE(h::same_colour(texts[6]->text_style.colour, 0x6F736C, 1)) << "a skill with too little";
   EXPECT_EQ(texts[1]->text_style.font, font_index("body_bold"));
   EXPECT_EQ(h::access_named("Strike").role, ROLE_BUTTON);
   EXPECT_LT(h::access_index("Heal"), 0) << "not clickable";
@@ -582,7 +583,7 @@ TEST(StoryWords, WrappingAndIds) {
     const ELEMENT* column = ui_element_at(h::element(ui_id("probe"))->first_child);
     const std::vector<std::string> rows = rows_of(column);
     if (width == wide) {
-      EXPECT_EQ(rows, std::vector<std::string>{"'Exits: '[north]', '[east]_'(a ''path). '"});
+      EXPECT_EQ(rows, std::vector<std::string>{"'Exits: '[north]', '[east]_'(a path). '"});
     } else {
       // A piece wider than the row still goes into a fresh row, alone.
       EXPECT_EQ(rows, (std::vector<std::string>{"'Exits: '", "[north]", "', '", "[east]_", "'(a '", "'path). '"}));
