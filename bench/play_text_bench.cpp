@@ -4,7 +4,8 @@
 // ui_end_frame (layout, hit list, drawing, the accessibility list) and the
 // draw list. Goal: at most 2 ms and no allocation once steady. Beside it
 // the same 400 lines as plain text leaves in a scrolled list, and the
-// ratio (the word chunks should cost at most twice as much).
+// ratio (the word chunks should cost at most twice as much); and the
+// whole play screen in the text view, the HUD around the pane included.
 #include <benchmark/benchmark.h>
 
 // The counting new and delete pair malloc with free; GCC cannot see that
@@ -17,8 +18,13 @@
 
 #include "base/json.h"
 #include "base/settings.h"
+#include "play/chat_line.h"
+#include "play/chat_tabs.h"
 #include "play/picture_modes.h"
 #include "play/play_screen.h"
+#include "play/story_words.h"
+#include "play/text_view.h"
+#include "play/ways_out.h"
 #include "render/recording_ops.h"
 #include "render/renderer.h"
 #include "session/session.h"
@@ -118,35 +124,69 @@ void stop() {
   draw_reset_textures();
 }
 
-// whole: with the side column of a wide window and the text view's map,
-// pieces of their own with benchmarks of their own; without them the frame
-// is the story pane and the chat strip that the plain leaves are set against.
-void text_view(benchmark::State& state, bool whole, int lines = 400) {
+enum FRAME { PANE_AND_STRIP, PLAY_SCREEN, WHOLE_SCREEN };
+
+// The text pane and the chat strip as the play screen declares them over
+// the picture, and nothing else of the screen.
+void pane_and_strip() {
+  using namespace y3d;
+  SESSION& s = session();
+  draw_text_split(ui_id("play_text"), false);
+  for (const LOG_LINE& line : s.log) draw_story_line(line.text, line.colour, line.kind, line.sequence, line.speaker);
+  std::string command;
+  while (take_text_command(command)) {
+  }
+  set_text_column_shown(true);
+  draw_ways_and_condition(ui_id("play_chat_line"), s.chat_line_text, "Type a command, or click something");
+  close_text_pane();
+  draw_chat_tabs(ui_id("play_chat"));
+  size_t start = s.log.size();
+  for (int found = 0; start > 0 && found < 10;) {
+    start--;
+    if (chat_line_shown(s.log[start].kind, s.log[start].text)) found++;
+  }
+  for (size_t i = start; i < s.log.size(); i++)
+    if (chat_line_shown(s.log[i].kind, s.log[i].text)) draw_chat_strip_line(s.log[i].text, s.log[i].colour);
+  draw_chat_channel(ui_id("play_hud_line"), s.chat_line_text, "Type a command");
+  close_chat_strip();
+}
+
+// The play screen adds the HUD around the pane (status cards, compass,
+// target panel, skill bar, top and bottom bars); the whole screen also the
+// side column of a wide window and the text view's map, pieces with
+// benchmarks of their own.
+void text_view(benchmark::State& state, FRAME frame, int lines = 400) {
   using namespace y3d;
   if (!start(state)) return;
   set_picture_mode(1);
   set_text_view(true);
   set_setting_number("view_text_share", 70);
-  set_setting_number("side_shown", whole ? 1 : 0);
-  set_setting_number("minimap_shown", whole ? 1 : 0);
+  set_setting_number("side_shown", frame == WHOLE_SCREEN ? 1 : 0);
+  set_setting_number("minimap_shown", frame == WHOLE_SCREEN ? 1 : 0);
   tell("{\"t\":\"stats\",\"name\":\"Aldric\",\"level\":12,\"hp\":61,\"max_hp\":84,\"mp\":22,\"max_mp\":40,"
        "\"sp\":36,\"max_sp\":50}");
   tell("{\"t\":\"room\",\"name\":\"Mossy Clearing\",\"exits\":[\"gate\",\"south\",\"north\",\"up\"]}");
   session().state = 3;
   fill_log(lines);
-  frames(state, [] { play_screen(); });
+  if (frame == PANE_AND_STRIP)
+    frames(state, pane_and_strip);
+  else
+    frames(state, [] { play_screen(); });
   stop();
 }
 
-void BM_text_view_and_chat_strip(benchmark::State& state) { text_view(state, false); }
+void BM_text_view_and_chat_strip(benchmark::State& state) { text_view(state, PANE_AND_STRIP); }
 BENCHMARK(BM_text_view_and_chat_strip)->Unit(benchmark::kMicrosecond);
 
-void BM_text_view_whole_screen(benchmark::State& state) { text_view(state, true); }
-BENCHMARK(BM_text_view_whole_screen)->Unit(benchmark::kMicrosecond);
-
 // What the lines themselves cost: the same frames with an empty story.
-void BM_text_view_without_lines(benchmark::State& state) { text_view(state, false, 0); }
+void BM_text_view_without_lines(benchmark::State& state) { text_view(state, PANE_AND_STRIP, 0); }
 BENCHMARK(BM_text_view_without_lines)->Unit(benchmark::kMicrosecond);
+
+void BM_play_screen_in_text_view(benchmark::State& state) { text_view(state, PLAY_SCREEN); }
+BENCHMARK(BM_play_screen_in_text_view)->Unit(benchmark::kMicrosecond);
+
+void BM_text_view_whole_screen(benchmark::State& state) { text_view(state, WHOLE_SCREEN); }
+BENCHMARK(BM_text_view_whole_screen)->Unit(benchmark::kMicrosecond);
 
 // The peer: the same 400 texts as plain wrapped leaves in a scrolled list
 // of the pane's size, scrolled to its end.
@@ -182,12 +222,17 @@ int main(int argc, char** argv) {
   RATIO_REPORTER reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto a = reporter.ns.find("BM_text_view_and_chat_strip"), b = reporter.ns.find("BM_plain_text_leaves");
-  if (a != reporter.ns.end() && b != reporter.ns.end() && b->second > 0)
+  const bool peer = b != reporter.ns.end() && b->second > 0;
+  if (a != reporter.ns.end() && peer)
     std::printf("text view and chat strip / plain text leaves: %.2f (goal: at most 2)\n", a->second / b->second);
   const auto e = reporter.ns.find("BM_text_view_without_lines");
-  if (a != reporter.ns.end() && b != reporter.ns.end() && e != reporter.ns.end() && b->second > 0)
+  if (a != reporter.ns.end() && e != reporter.ns.end() && peer)
     std::printf("the story's 400 lines alone (the frame less the same frame with no lines) / plain text leaves: %.2f\n",
                 (a->second - e->second) / b->second);
+  const auto p = reporter.ns.find("BM_play_screen_in_text_view");
+  if (p != reporter.ns.end() && peer)
+    std::printf("the play screen in the text view, the HUD around the pane included / plain text leaves: %.2f\n",
+                p->second / b->second);
   const auto w = reporter.ns.find("BM_text_view_whole_screen");
   if (w != reporter.ns.end())
     std::printf("the whole text view screen with the side column and the map: %.0f us (goal: at most 2000 us)\n",
