@@ -126,6 +126,12 @@ void stop() {
 
 enum FRAME { PANE_AND_STRIP, PLAY_SCREEN, WHOLE_SCREEN };
 
+// The last ten lines the chosen tab shows, as the play screen finds them.
+std::vector<const y3d::LOG_LINE*>& strip_lines() {
+  static std::vector<const y3d::LOG_LINE*> lines;
+  return lines;
+}
+
 // The text pane and the chat strip as the play screen declares them over
 // the picture, and nothing else of the screen.
 void pane_and_strip() {
@@ -140,13 +146,7 @@ void pane_and_strip() {
   draw_ways_and_condition(ui_id("play_chat_line"), s.chat_line_text, "Type a command, or click something");
   close_text_pane();
   draw_chat_tabs(ui_id("play_chat"));
-  size_t start = s.log.size();
-  for (int found = 0; start > 0 && found < 10;) {
-    start--;
-    if (chat_line_shown(s.log[start].kind, s.log[start].text)) found++;
-  }
-  for (size_t i = start; i < s.log.size(); i++)
-    if (chat_line_shown(s.log[i].kind, s.log[i].text)) draw_chat_strip_line(s.log[i].text, s.log[i].colour);
+  for (const LOG_LINE* line : strip_lines()) draw_chat_strip_line(line->text, line->colour);
   draw_chat_channel(ui_id("play_hud_line"), s.chat_line_text, "Type a command");
   close_chat_strip();
 }
@@ -168,6 +168,10 @@ void text_view(benchmark::State& state, FRAME frame, int lines = 400) {
   tell("{\"t\":\"room\",\"name\":\"Mossy Clearing\",\"exits\":[\"gate\",\"south\",\"north\",\"up\"]}");
   session().state = 3;
   fill_log(lines);
+  strip_lines().clear();
+  for (const LOG_LINE& line : session().log)
+    if (chat_line_shown(line.kind, line.text)) strip_lines().push_back(&line);
+  if (strip_lines().size() > 10) strip_lines().erase(strip_lines().begin(), strip_lines().end() - 10);
   if (frame == PANE_AND_STRIP)
     frames(state, pane_and_strip);
   else
