@@ -1,6 +1,7 @@
 #include "base/settings.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,10 +87,23 @@ void ensure_store() {
   if (numbers.empty()) fill_defaults();
 }
 
+// Readers ask by the same literal names every frame: the row found for a
+// name's address is remembered and a hit confirmed by one comparison, so a
+// buffer reused for another name still finds its own row.
 int find_row(const char* name) {
   if (!name) return -1;
+  struct MEMO {
+    const char* name;
+    int row;
+  };
+  thread_local MEMO memo[64];
+  MEMO& m = memo[((uintptr_t)name * 0x9E3779B97F4A7C15ull) >> 58];
+  if (m.name == name && std::strcmp(rows[m.row].name, name) == 0) return m.row;
   for (int i = 0; i < row_count; i++)
-    if (std::strcmp(rows[i].name, name) == 0) return i;
+    if (std::strcmp(rows[i].name, name) == 0) {
+      m = MEMO{name, i};
+      return i;
+    }
   return -1;
 }
 

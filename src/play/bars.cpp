@@ -1,5 +1,8 @@
 #include "play/bars.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -349,19 +352,68 @@ float side_column_width() { return ui_view_width() >= 760 && setting_on("side_sh
 void set_hud_bottom_inset(float height) { bottom_inset = height > 0 ? height : 0; }
 float hud_bottom_inset() { return bottom_inset; }
 
+namespace {
+
+// The digits of x, "-" first when below 0, when x is a whole number within
+// 64 bits (not -0), which "%.0f" writes the same; -1 for the rest.
+int whole_digits(double x, char (&out)[24]) {
+  if (!(x == std::trunc(x)) || !(std::fabs(x) < 9223372036854775808.0) || (x == 0 && std::signbit(x))) return -1;
+  uint64_t v = x < 0 ? (uint64_t)-(int64_t)x : (uint64_t)x;
+  char reversed[20];
+  int n = 0;
+  do {
+    reversed[n++] = (char)('0' + v % 10);
+    v /= 10;
+  } while (v);
+  int k = 0;
+  if (x < 0) out[k++] = '-';
+  while (n) out[k++] = reversed[--n];
+  out[k] = 0;
+  return k;
+}
+
+}  // namespace
+
+int format_whole(char* out, size_t room, double x) {
+  char digits[24];
+  const int n = whole_digits(x, digits);
+  if (n < 0) return std::snprintf(out, room, "%.0f", x);
+  if (room > 0) {
+    const size_t kept = std::min((size_t)n, room - 1);
+    std::memcpy(out, digits, kept);
+    out[kept] = 0;
+  }
+  return n;
+}
+
+void join_texts(char* out, size_t room, std::initializer_list<const char*> parts) {
+  if (room == 0) return;
+  size_t n = 0;
+  for (const char* part : parts)
+    for (const char* p = part; *p && n + 1 < room; p++) out[n++] = *p;
+  out[n] = 0;
+}
+
 std::string format_thousands(double x) {
-  // Sized by the number itself: a double of the world may have 309 digits.
   const double magnitude = x < 0 ? -x : x;
-  int n = std::snprintf(nullptr, 0, "%.0f", magnitude);
-  if (n <= 0) return std::string();
-  std::string digits((size_t)n + 1, '\0');
-  std::snprintf(digits.data(), digits.size(), "%.0f", magnitude);
-  digits.resize((size_t)n);
+  char small[24];
+  std::string big;
+  const char* digits = small;
+  int n = whole_digits(magnitude, small);
+  if (n < 0) {
+    // Sized by the number itself: a double of the world may have 309 digits.
+    n = std::snprintf(nullptr, 0, "%.0f", magnitude);
+    if (n <= 0) return std::string();
+    big.assign((size_t)n + 1, '\0');
+    std::snprintf(big.data(), big.size(), "%.0f", magnitude);
+    digits = big.data();
+  }
+  const size_t length = (size_t)n;
   std::string out;
-  out.reserve(digits.size() + digits.size() / 3 + 1);
+  out.reserve(length + length / 3 + 1);
   if (x < 0) out += '-';
-  for (size_t i = 0; i < digits.size(); i++) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+  for (size_t i = 0; i < length; i++) {
+    if (i > 0 && (length - i) % 3 == 0) out += ',';
     out += digits[i];
   }
   return out;

@@ -3,6 +3,8 @@
 // character; along the bottom level, gold, experience, hunger and sanity.
 // Also the insets the HUD pieces place themselves by. Sizes are UI units.
 #pragma once
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 
 #include "session/sheet.h"
@@ -31,6 +33,12 @@ float hud_bottom_inset();
 std::string format_clock_weather(const CLOCK& clock);
 // Whole number grouped by "," in threes, "-" in front when below 0.
 std::string format_thousands(double x);
+// snprintf(out, room, "%.0f", x) without the library's float printing for
+// whole numbers; answers the length the whole text has, as snprintf does.
+int format_whole(char* out, size_t room, double x);
+// The parts one after the other in out (room bytes with the NUL), cut where
+// snprintf would cut.
+void join_texts(char* out, size_t room, std::initializer_list<const char*> parts);
 // The icon and a space when the emoji table knows the whole icon, else "".
 std::string emoji_or_nothing(const char* icon);
 // The bars' pending view action; the bars offer none, so always 0.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/settings.h"
+#include "play/bars.h"
 #include "session/sheet.h"
 #include "ui/font_pack.h"
 #include "ui/lists.h"
@@ -348,8 +349,10 @@ void draw_unit_bar(int index, uint32_t light, uint32_t main, uint32_t dark, floa
 void draw_unit_numbers(int index, double value, double maximum) {
   if (index < 0 || index > 2) return;
   const BAR_RECT& r = unit_bars[index];
-  char text[48];
-  std::snprintf(text, sizeof text, "%.0f/%.0f", value, maximum);
+  char a[320], b[320], text[48];  // "%.0f" of the largest double has 309 digits
+  format_whole(a, sizeof a, value);
+  format_whole(b, sizeof b, maximum);
+  join_texts(text, sizeof text, {a, "/", b});
   STYLE s = layer_at(r.x0 * LEAF, r.y0 * LEAF - 2, (float)(r.x1 - r.x0 + 1) * LEAF,
                      (float)(r.y1 - r.y0 + 1) * LEAF + 4);
   s.align_main = s.align_cross = 1;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "menus/picker.h"
+#include "play/bars.h"
 #include "play/skill_bar.h"
 #include "play/story_words.h"
 #include "play/text_view.h"
@@ -124,20 +125,12 @@ void order_exits(const std::vector<std::string>& exits, std::vector<size_t>& out
     if (direction_of(exits[i]) < 0) out.push_back(i);
 }
 
-// "%.0f" of v; whole numbers, the usual case, skip the library's float printing.
-void whole_text(char (&out)[320], double v) {
-  if (v == std::trunc(v) && std::fabs(v) < 1e15 && !(v == 0 && std::signbit(v)))
-    std::snprintf(out, sizeof out, "%lld", (long long)v);
-  else
-    std::snprintf(out, sizeof out, "%.0f", v);
-}
-
 void draw_condition_bar(const char* label, uint32_t colour, double value, double maximum) {
   char spoken[96], shown[48], a[320], b[320];  // %.0f of the largest double has 309 digits
-  whole_text(a, value);
-  whole_text(b, maximum);
-  std::snprintf(spoken, sizeof spoken, "%s %s of %s", label, a, b);
-  std::snprintf(shown, sizeof shown, "%s/%s", a, b);
+  format_whole(a, sizeof a, value);
+  format_whole(b, sizeof b, maximum);
+  join_texts(spoken, sizeof spoken, {label, " ", a, " of ", b});
+  join_texts(shown, sizeof shown, {a, "/", b});
   STYLE row;
   row.width = size_grow();
   row.gap = 8;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -146,6 +147,31 @@ TEST_F(SettingsTest, AKeyWithANulByteIsNotTakenForItsHead) {
   text += "x=150\n";
   read_settings(text);
   EXPECT_EQ(setting_number("gamma"), 100);
+}
+
+// Lookups are remembered by the name's address: one buffer that names
+// every row in turn, twice over, must read each row's own value.
+TEST_F(SettingsTest, AReusedNameBufferReadsEachRowItNames) {
+  for (int i = 0; i < setting_count(); i++) {
+    const SETTING& row = setting_row(i);
+    if (row.type == 2)
+      ASSERT_TRUE(set_setting_text(row.name, (std::string("t") + std::to_string(i)).c_str()));
+    else
+      ASSERT_TRUE(set_setting_number(row.name, row.type == 0 ? (i % 2) : row.maximum));
+  }
+  char name[64];
+  for (int round = 0; round < 2; round++)
+    for (int i = 0; i < setting_count(); i++) {
+      const SETTING& row = setting_row(i);
+      std::snprintf(name, sizeof name, "%s", row.name);
+      if (row.type == 2)
+        EXPECT_EQ(setting_text(name), std::string("t") + std::to_string(i)) << row.name;
+      else
+        EXPECT_EQ(setting_number(name), row.type == 0 ? (i % 2) : row.maximum) << row.name;
+    }
+  std::snprintf(name, sizeof name, "%s", "no_such_setting");
+  EXPECT_EQ(setting_number(name), 0);
+  EXPECT_EQ(setting_text(name), "");
 }
 
 TEST_F(SettingsTest, ReducedMotion) {

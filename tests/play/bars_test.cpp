@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "../ui/ui_harness.h"
@@ -257,6 +260,65 @@ TEST(BarTexts, FormatThousands) {
   EXPECT_EQ(big.substr(0, 4), "100,");
   EXPECT_EQ(std::count(big.begin(), big.end(), ','), 102);
   EXPECT_EQ(format_thousands(-1e308).size(), big.size() + 1);
+}
+
+// Whole numbers skip the library's float printing: the texts must stay
+// what "%.0f" writes, at the edges too, and be cut as snprintf cuts.
+TEST(BarTexts, WholeNumbersAsPrintfWrites) {
+  const double values[] = {0,
+                           -0.0,
+                           1,
+                           -1,
+                           0.5,
+                           1.5,
+                           2.5,
+                           -2.5,
+                           -0.4,
+                           61,
+                           84,
+                           1e15,
+                           9007199254740992.0,
+                           -9007199254740993.0,
+                           9223372036854774784.0,
+                           -9223372036854774784.0,
+                           9223372036854775808.0,
+                           -9223372036854775808.0,
+                           1e19,
+                           std::numeric_limits<double>::max(),
+                           -std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+  for (double x : values)
+    for (size_t room : {size_t(320), size_t(48), size_t(4), size_t(1)}) {
+      char want[320], got[320];
+      std::memset(got, 'x', sizeof got);
+      const int want_n = std::snprintf(want, room, "%.0f", x);
+      EXPECT_EQ(format_whole(got, room, x), want_n) << x << " in " << room;
+      EXPECT_STREQ(got, want) << x << " in " << room;
+    }
+  char cut[6];
+  join_texts(cut, sizeof cut, {"61", "/", "84", "/", "99"});
+  EXPECT_STREQ(cut, "61/84");
+  join_texts(cut, sizeof cut, {"", "7"});
+  EXPECT_STREQ(cut, "7");
+}
+
+TEST(BarTexts, FormatThousandsAtTheEdges) {
+  const struct {
+    double x;
+    const char* text;
+  } cases[] = {{-0.0, "-0"},
+               {-0.4, "-0"},
+               {2.5, "2"},
+               {9007199254740992.0, "9,007,199,254,740,992"},
+               {9223372036854774784.0, "9,223,372,036,854,774,784"},
+               {-9223372036854775808.0, "-9,223,372,036,854,775,808"},
+               {1e19, "10,000,000,000,000,000,000"},
+               {std::numeric_limits<double>::infinity(), "inf"},
+               {-std::numeric_limits<double>::infinity(), "-inf"}};
+  for (const auto& c : cases) EXPECT_EQ(format_thousands(c.x), c.text) << c.x;
 }
 
 TEST(BarTexts, ClockAndWeather) {
