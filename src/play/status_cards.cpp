@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "base/settings.h"
@@ -198,9 +200,9 @@ float fraction_of(double value, double maximum) {
   return (float)std::clamp(value / maximum, 0.0, 1.0);
 }
 
-void band(SIZING height, uint32_t top, uint32_t bottom) {
+void band(SIZING width, SIZING height, uint32_t top, uint32_t bottom) {
   STYLE s;
-  s.width = size_grow();
+  s.width = width;
   s.height = height;
   s.background = colour_hex(top, 1);
   s.background_bottom = colour_hex(bottom, 1);
@@ -285,8 +287,8 @@ void mate_card(size_t i, const PARTY_MATE& mate) {
   fill_box.height = size_grow();
   fill_box.direction = 1;
   ui_open(0, &fill_box);
-  band(size_percent(0.55f), 0x7AF07A, 0x3CBF4C);
-  band(size_grow(), 0x3CBF4C, 0x1E7A34);
+  band(size_grow(), size_percent(0.55f), 0x7AF07A, 0x3CBF4C);
+  band(size_grow(), size_grow(), 0x3CBF4C, 0x1E7A34);
   ui_close();
   ui_close();
   ui_close();
@@ -336,12 +338,11 @@ void draw_unit_bar(int index, uint32_t light, uint32_t main, uint32_t dark, floa
   track.border_colour = colour_hex(0x0C1210, 0);
   ui_open(0, &track);
   if (fraction > 0) {
-    STYLE bar = layer_at(0, 0, w * std::min(fraction, 1.0f), h);
-    bar.direction = 1;
-    ui_open(0, &bar);
-    band(size_percent(0.55f), light, main);
-    band(size_grow(), main, dark);
-    ui_close();
+    // The bands stand in the track's column as wide as the filled part,
+    // where a box of that width around them would draw nothing.
+    const SIZING filled = size_fixed(w * std::min(fraction, 1.0f));
+    band(filled, size_percent(0.55f), light, main);
+    band(filled, size_grow(), main, dark);
   }
   ui_close();
 }
@@ -406,9 +407,25 @@ void draw_hud_compass(float yaw) {
   outline(strip, 0x2F8E63, 1, 1);
   strip.radius = 11;
   ui_open(ui_id("hud_compass"), &strip);
+  // The labels' angles are kept while the yaw holds, as it does while the
+  // player stands or walks straight.
+  static struct {
+    bool known = false;
+    uint32_t yaw_bits = 0;
+    float angle[8];
+  } kept;
+  uint32_t yaw_bits;
+  std::memcpy(&yaw_bits, &yaw, sizeof yaw_bits);
+  if (!kept.known || kept.yaw_bits != yaw_bits) {
+    kept.known = true;
+    kept.yaw_bits = yaw_bits;
+    for (int k = 0; k < 8; k++) {
+      const float theta = (float)k * PI / 4 - yaw;
+      kept.angle[k] = std::atan2(std::sin(theta), std::cos(theta));
+    }
+  }
   for (int k = 0; k < 8; k++) {
-    const float theta = (float)k * PI / 4 - yaw;
-    const float a = std::atan2(std::sin(theta), std::cos(theta));
+    const float a = kept.angle[k];
     if (std::fabs(a) > PI / 2) continue;
     const bool cardinal = labels[k][1] == 0;
     STYLE s = layer_at(a / PI * 132 + 66 - 15, cardinal ? 3.0f : 4.0f, 30, 14);

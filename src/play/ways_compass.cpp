@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/outbox.h"
@@ -29,8 +30,9 @@ ICON_RING& ring() {
   return *r;
 }
 
+// Words as views, so a comparison with an exit looks at the lengths first.
 struct EXIT_ROW {
-  const char* word;
+  std::string_view word;
   int kind;
   float angle;
 };
@@ -41,7 +43,7 @@ const EXIT_ROW EXIT_WORDS[12] = {
 };
 
 struct POINT_ROW {
-  const char* word;
+  std::string_view word;
   const char* letter;
   float angle;
 };
@@ -70,7 +72,7 @@ SCRATCH& scratch() {
   return *s;
 }
 
-bool has_exit(const ROOM& room, const char* word) {
+bool has_exit(const ROOM& room, std::string_view word) {
   for (const std::string& e : room.exits)
     if (e == word) return true;
   return false;
@@ -450,7 +452,7 @@ void draw_ways_compass(float right, float bottom, float yaw, double now, float s
       ui_close();
     }
     ui_close();
-    if (exists) exit_button_action(id, point.word, now);
+    if (exists) exit_button_action(id, std::string(point.word), now);
   }
   ui_close();  // face
   ui_close();  // row

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <string_view>
 
 #include "menus/picker.h"
 #include "play/bars.h"
@@ -16,8 +16,9 @@
 namespace y3d {
 namespace {
 
+// Names as views, so a comparison with an exit looks at the lengths first.
 struct DIRECTION {
-  const char* name;
+  std::string_view name;
   const char* label;
 };
 const DIRECTION DIRECTIONS[10] = {

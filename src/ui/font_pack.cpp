@@ -256,11 +256,32 @@ uint64_t font_pack_generation() { return tables().generation; }
 
 namespace {
 
-int find_font(const char* name) {
-  const std::vector<FONT>& fonts = tables().fonts;
-  for (size_t i = 0; i < fonts.size(); i++)
-    if (fonts[i].name == name) return (int)i;
+// Screens ask by the same literal names every frame: the index found for a
+// name's address is remembered for the pack it was found in, and a hit is
+// confirmed by one comparison, so a buffer reused for another name still
+// finds its own.
+struct NAME_MEMO {
+  const char* name;
+  uint64_t generation;
+  int index;
+};
+
+template <typename NAMED>
+int find_named(const std::vector<NAMED>& list, const char* name, NAME_MEMO (&memo)[64]) {
+  const uint64_t generation = tables().generation;
+  NAME_MEMO& m = memo[((uintptr_t)name * 0x9E3779B97F4A7C15ull) >> 58];
+  if (m.name == name && m.generation == generation && list[(size_t)m.index].name == name) return m.index;
+  for (size_t i = 0; i < list.size(); i++)
+    if (list[i].name == name) {
+      m = NAME_MEMO{name, generation, (int)i};
+      return (int)i;
+    }
   return -1;
+}
+
+int find_font(const char* name) {
+  thread_local NAME_MEMO memo[64];
+  return find_named(tables().fonts, name, memo);
 }
 
 }  // namespace
@@ -287,10 +308,8 @@ int font_index(const char* name) {
 
 int image_index(const char* name) {
   if (!name) return -1;
-  const std::vector<IMAGE>& images = tables().images;
-  for (size_t i = 0; i < images.size(); i++)
-    if (images[i].name == name) return (int)i;
-  return -1;
+  thread_local NAME_MEMO memo[64];
+  return find_named(tables().images, name, memo);
 }
 
 int font_count() { return (int)tables().fonts.size(); }

@@ -252,6 +252,33 @@ TEST(FontPack, FontNamesAndTheMonoTextStyle) {
   EXPECT_EQ(image_index("nothing"), -1);
 }
 
+// Names are remembered by their address for the pack they were found in:
+// a buffer naming each in turn, and a new pack with the images in another
+// order and no mono font, must each find their own.
+TEST(FontPack, NamesAreFoundAfreshForEachBufferAndPack) {
+  ASSERT_TRUE(load(small_pack()));
+  char name[16];
+  const struct {
+    const char* name;
+    int image, font;
+  } first[] = {{"glove", 0, -1}, {"vine", 1, -1}, {"mono", -1, 1}, {"nothing", -1, -1}};
+  for (int round = 0; round < 2; round++)
+    for (const auto& c : first) {
+      std::snprintf(name, sizeof name, "%s", c.name);
+      EXPECT_EQ(image_index(name), c.image) << c.name;
+      EXPECT_EQ(font_index(name), c.font) << c.name;
+      EXPECT_EQ(image_index(c.name), c.image) << c.name;
+      EXPECT_EQ(font_index(c.name), c.font) << c.name;
+    }
+  MADE_PACK swapped = small_pack(true, false);
+  std::swap(swapped.images[0], swapped.images[1]);
+  ASSERT_TRUE(load(swapped));
+  EXPECT_EQ(image_index("glove"), 1);
+  EXPECT_EQ(image_index("vine"), 0);
+  EXPECT_EQ(font_index("mono"), -1);
+  EXPECT_EQ(font_index("body"), 0);
+}
+
 TEST(FontPack, ImageInsetsAreClamped) {
   ASSERT_TRUE(load(small_pack()));
   const IMAGE* vine = image_at(image_index("vine"));
