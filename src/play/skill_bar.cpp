@@ -194,7 +194,12 @@ void skill_slot(SKILL_BAR& slots, const std::string& owner, int i, bool in_fight
   STYLE s;
   s.width = s.height = size_fixed(30);
   s.direction = 1;
-  s.align_main = s.align_cross = 1;
+  // An empty slot holds its digit alone, where the digit's layer would put
+  // it; a filled one centres the face and floats the digit over it.
+  if (filled)
+    s.align_main = s.align_cross = 1;
+  else
+    s.padding[0] = 2;
   s.background = colour_hex(0x13241C, a);
   s.background_bottom = colour_hex(0x0A120F, a);
   if (st & (UI_HOVERED | UI_FOCUSED))
@@ -205,12 +210,16 @@ void skill_slot(SKILL_BAR& slots, const std::string& owner, int i, bool in_fight
   s.role = ROLE_BUTTON;
   s.name = filled ? slot.c_str() : "Empty: press to choose a skill";
   ui_open(id, &s);
-  if (filled) slot_face(slot);
-  STYLE key = layer_at(2, 0, 28, 10);
-  key.direction = 1;
-  ui_open(0, &key);
-  text(slot_digit(i), "title", 8, 0xD8B44A, a);
-  ui_close();
+  if (filled) {
+    slot_face(slot);
+    STYLE key = layer_at(2, 0, 28, 10);
+    key.direction = 1;
+    ui_open(0, &key);
+    text(slot_digit(i), "title", 8, 0xD8B44A, a);
+    ui_close();
+  } else {
+    text(slot_digit(i), "title", 8, 0xD8B44A, a);
+  }
   ui_close();
   hover_hint(id, filled ? (slot + " (right-click to empty)").c_str() : "Empty: click to choose a skill");
   skill_slot_input(slots, owner, i, id, in_fight);
