@@ -56,12 +56,12 @@ void spacer() {
   ui_close();
 }
 
-// Opens the bar and its separator line; the caller closes the bar.
-void draw_bar_frame(UI_ID id, bool at_bottom, const char* description, float height) {
-  STYLE s;
+// Opens the bar, which lays out its row as row_look says, and its separator
+// line; the caller closes the bar.
+void draw_bar_frame(UI_ID id, bool at_bottom, const char* description, float height, const STYLE& row_look) {
+  STYLE s = row_look;
   s.width = size_fixed(ui_view_width() - bar_right_inset);
   s.height = size_fixed(height);
-  s.direction = 1;
   fill(s, BAR_GROUND, 1);
   s.floating = 1;
   s.float_in_view = 1;
@@ -236,17 +236,14 @@ void set_bar_right_inset(float width) { bar_right_inset = width > 0 ? width : 0;
 void set_bar_fight_mode(bool on) { bar_fight_mode = on; }
 
 int draw_top_bar(const char* fallback_name, bool near_open, bool show_near) {
-  draw_bar_frame(ui_id("top_bar"), false, "The bar along the top", TOP_HEIGHT);
   const bool narrow = ui_narrow();
   const float width = ui_view_width();
   STYLE row;
-  row.width = size_grow(1);
-  row.height = size_grow(1);
   row.padding[0] = row.padding[2] = narrow ? 6 : 10;
   row.gap = 10;
   row.direction = 0;
   row.align_cross = 1;
-  ui_open(0, &row);
+  draw_bar_frame(ui_id("top_bar"), false, "The bar along the top", TOP_HEIGHT, row);
 
   int action = BAR_NOTHING;
   const UI_ID menu = ui_id("bar_menu");
@@ -318,23 +315,19 @@ int draw_top_bar(const char* fallback_name, bool near_open, bool show_near) {
   ui_close();
 
   ui_close();
-  ui_close();
   return action;
 }
 
 void draw_bottom_bar() {
-  draw_bar_frame(ui_id("bottom_bar"), true, "The bar along the bottom", BOTTOM_HEIGHT);
   const bool narrow = ui_narrow();
   STYLE row;
-  row.width = size_grow(1);
-  row.height = size_grow(1);
   pad(row, narrow ? 6 : 10, 3, narrow ? 6 : 10, 5);
   row.gap = narrow ? 10 : 18;
   row.direction = 0;
   row.align_main = 2;
   row.align_cross = 1;
   row.clip = 1;
-  ui_open(0, &row);
+  draw_bar_frame(ui_id("bottom_bar"), true, "The bar along the bottom", BOTTOM_HEIGHT, row);
   const STATS& s = player_stats();
   bar_stat("bar_level", 0xF6F1E2, "Level", format_thousands(s.level > 1 ? s.level : 1), 0xF6F1E2);
   bar_stat("bar_gold", 0xE6C675, "Gold", format_thousands(s.gold), 0xE6C675);
@@ -343,7 +336,6 @@ void draw_bottom_bar() {
     bar_stat("bar_fed", 0xD9A35A, "Hunger", std::to_string(s.full) + "%", s.full < 25 ? 0xE0645A : 0xF6F1E2);
   if (s.mind >= 0)
     bar_stat("bar_mind", 0xA99BE0, "Sanity", std::to_string(s.mind) + "%", s.mind < 25 ? 0xE0645A : 0xF6F1E2);
-  ui_close();
   ui_close();
 }
 

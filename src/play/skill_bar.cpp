@@ -107,11 +107,11 @@ std::string roman(int32_t rank) {
   if (rest == 9)
     out += "IX";
   else if (rest >= 5)
-    out += "V" + std::string((size_t)(rest - 5), 'I');
+    out.append(1, 'V').append((size_t)(rest - 5), 'I');
   else if (rest == 4)
     out += "IV";
   else
-    out += std::string((size_t)rest, 'I');
+    out.append((size_t)rest, 'I');
   return out;
 }
 
