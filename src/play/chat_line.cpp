@@ -385,11 +385,8 @@ bool draw_chat_channel(UI_ID id, std::string& text, const char*) {
     text_field(ui_id("hud_chat_to"), marks.whisper_target, "To", 24);
     ui_close();
   }
-  STYLE entry;
-  entry.width = size_grow();
-  ui_open(0, &entry);
+  // The picker's own block grows in the row as a box around it would.
   const bool enter = chat_picker(id, text, now.placeholder, 240);
-  ui_close();
   ui_close();
 
   if (marks.channel_menu_open) {

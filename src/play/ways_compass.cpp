@@ -342,15 +342,18 @@ void draw_ways_compass(float right, float bottom, float yaw, double now, float s
   row.gap = 6;
   row.align_cross = 1;
   ui_open(0, &row);
-  if (has_up || has_down) {
+  // Up over down in a column; one of them stands in the row, where the
+  // column would put it.
+  const bool both = has_up && has_down;
+  if (both) {
     STYLE seals;
     seals.direction = 1;
     seals.gap = 8;
     ui_open(0, &seals);
-    if (has_up) draw_way_seal(8, "up", "Up", now);
-    if (has_down) draw_way_seal(9, "down", "Down", now);
-    ui_close();
   }
+  if (has_up) draw_way_seal(8, "up", "Up", now);
+  if (has_down) draw_way_seal(9, "down", "Down", now);
+  if (both) ui_close();
 
   STYLE face;
   face.width = face.height = size_fixed(size);
