@@ -307,9 +307,10 @@ int draw_top_bar(const char* fallback_name, bool near_open, bool show_near) {
   const std::string& own = player_stats().name;
   text(!own.empty() ? own.c_str() : fallback_name ? fallback_name : "", "title", 14, 0xE6C675);
   if (width >= 640) {
-    char level[32];
-    int l = player_stats().level;
-    std::snprintf(level, sizeof level, "Level %d", l > 1 ? l : 1);
+    char digits[24], level[32];
+    const int l = player_stats().level;
+    format_whole(digits, sizeof digits, l > 1 ? l : 1);
+    join_texts(level, sizeof level, {"Level ", digits});
     text(level, "title", 12, 0xE9E5D8, 0.8f);
   }
   ui_close();
