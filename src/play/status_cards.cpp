@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -91,18 +90,34 @@ void letter_layer(const std::string& label, bool good) {
   ui_close();
 }
 
-// The pin is one id for every row; the bubble follows it.
-void chip_bubble(UI_ID id, const std::string& bubble) {
+// Kept between frames, so a steady frame builds no new strings for the
+// chips (the rows are drawn one after the other, never inside another).
+struct SCRATCH {
+  std::vector<const EFFECT_CARD*> good, bad;
+  std::string prefix, side, group, name, bubble;
+};
+SCRATCH& scratch() {
+  static auto* s = new SCRATCH();
+  return *s;
+}
+
+// The pin is one id for every row; the bubble follows it. Its text is
+// written by write only when it shows, pinned or hovered long enough.
+template <typename WRITE>
+void chip_bubble(UI_ID id, WRITE write) {
   if (ui_clicked(id)) pinned_status_chip = pinned_status_chip == id ? 0 : id;
-  if (pinned_status_chip == id)
-    tooltip(id, bubble.c_str());
-  else
-    hover_hint(id, bubble.c_str());
+  const bool pinned = pinned_status_chip == id;
+  if (!pinned && !(ui_hover_time(id) >= 0.6)) return;
+  std::string& bubble = scratch().bubble;
+  bubble.clear();
+  write(bubble);
+  if (pinned || !bubble.empty()) tooltip(id, bubble.c_str());
 }
 
 void card_chip(UI_ID id, const EFFECT_CARD& card) {
-  std::string name = card.label;
-  if (!card.note.empty()) name += ". " + card.note;
+  std::string& name = scratch().name;
+  name.assign(card.label);
+  if (!card.note.empty()) name.append(". ").append(card.note);
   STYLE s;
   s.width = size_fixed(20);
   s.height = size_fixed(24);
@@ -132,16 +147,18 @@ void card_chip(UI_ID id, const EFFECT_CARD& card) {
   if (!has_icon) letter_layer(card.label, card.good);
   ui_close();
 
-  std::string bubble = card.label;
-  if (!card.note.empty()) bubble += "\n" + card.note;
-  chip_bubble(id, bubble);
+  chip_bubble(id, [&card](std::string& bubble) {
+    bubble.assign(card.label);
+    if (!card.note.empty()) bubble.append("\n").append(card.note);
+  });
 }
 
 void group_chip(UI_ID id, bool good, const std::vector<const EFFECT_CARD*>& cards) {
   const char* title = good ? "Buffs" : "Debuffs";
   const std::string count = std::to_string(cards.size());
-  std::string name = std::string(title) + ": " + count + ".";
-  for (size_t i = 0; i < cards.size(); i++) name += (i ? ", " : " ") + cards[i]->label;
+  std::string& name = scratch().name;
+  name.assign(title).append(": ").append(count).append(".");
+  for (size_t i = 0; i < cards.size(); i++) name.append(i ? ", " : " ").append(cards[i]->label);
   STYLE s;
   s.width = size_fixed(22);
   s.height = size_fixed(24);
@@ -171,12 +188,13 @@ void group_chip(UI_ID id, bool good, const std::vector<const EFFECT_CARD*>& card
   ui_close();
   ui_close();
 
-  std::string bubble = std::string(title) + " (" + count + ")\n" + (good ? "What helps" : "What hinders");
-  for (const EFFECT_CARD* c : cards) {
-    bubble += "\n" + c->label;
-    if (!c->note.empty()) bubble += ": " + c->note;
-  }
-  chip_bubble(id, bubble);
+  chip_bubble(id, [&](std::string& bubble) {
+    bubble.assign(title).append(" (").append(count).append(")\n").append(good ? "What helps" : "What hinders");
+    for (const EFFECT_CARD* c : cards) {
+      bubble.append("\n").append(c->label);
+      if (!c->note.empty()) bubble.append(": ").append(c->note);
+    }
+  });
 }
 
 void chip_group(const std::string& prefix, bool good, bool folded, const std::vector<const EFFECT_CARD*>& cards) {
@@ -186,7 +204,9 @@ void chip_group(const std::string& prefix, bool good, bool folded, const std::ve
   s.align_cross = 2;
   ui_open(0, &s);
   if (folded && !cards.empty()) {
-    group_chip(ui_id((prefix + "_group").c_str()), good, cards);
+    std::string& group = scratch().group;
+    group.assign(prefix).append("_group");
+    group_chip(ui_id(group.c_str()), good, cards);
   } else {
     for (size_t i = 0; i < cards.size(); i++) card_chip(ui_id_indexed(prefix.c_str(), (uint32_t)i), *cards[i]);
   }
@@ -258,7 +278,9 @@ void mate_card(size_t i, const PARTY_MATE& mate) {
   column.direction = 1;
   column.gap = 2;
   ui_open(0, &column);
-  draw_buffs(("hud_mate_status_" + std::to_string(i)).c_str(), mate.effects);
+  std::string& prefix = scratch().prefix;
+  prefix.assign("hud_mate_status_").append(std::to_string(i));
+  draw_buffs(prefix.c_str(), mate.effects);
 
   STYLE row;
   row.width = size_grow();
@@ -298,7 +320,11 @@ void mate_card(size_t i, const PARTY_MATE& mate) {
 }  // namespace
 
 void draw_buffs(const char* prefix, const std::vector<EFFECT_CARD>& cards) {
-  std::vector<const EFFECT_CARD*> good, bad;
+  SCRATCH& k = scratch();
+  std::vector<const EFFECT_CARD*>& good = k.good;
+  std::vector<const EFFECT_CARD*>& bad = k.bad;
+  good.clear();
+  bad.clear();
   for (const EFFECT_CARD& c : cards) (c.good ? good : bad).push_back(&c);
   if (good.empty() && bad.empty()) return;
 
@@ -319,13 +345,14 @@ void draw_buffs(const char* prefix, const std::vector<EFFECT_CARD>& cards) {
   row.role = ROLE_LIST;
   row.name = "Buffs and debuffs";
   ui_open(0, &row);
-  const std::string base = prefix ? prefix : "";
-  chip_group(base + "_good", true, fold_good, good);
+  k.side.assign(prefix ? prefix : "").append("_good");
+  chip_group(k.side, true, fold_good, good);
   STYLE spacer;
   spacer.width = size_grow();
   ui_open(0, &spacer);
   ui_close();
-  chip_group(base + "_bad", false, fold_bad, bad);
+  k.side.assign(prefix ? prefix : "").append("_bad");
+  chip_group(k.side, false, fold_bad, bad);
   ui_close();
 }
 

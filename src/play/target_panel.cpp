@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "base/actions.h"
@@ -10,6 +9,7 @@
 #include "base/outbox.h"
 #include "base/settings.h"
 #include "menus/menu_windows.h"
+#include "play/bars.h"
 #include "play/status_cards.h"
 #include "play/target_ring.h"
 #include "session/session.h"
@@ -128,7 +128,9 @@ void card(const TARGET_CANDIDATE& c) {
   ui_open(0, &frame);
 
   const char* name = c.name.empty() ? "Something" : c.name.c_str();
-  const std::string spoken = std::string("Target: ") + name;
+  // Kept between frames, so a steady frame allocates nothing for it.
+  static std::string* spoken = new std::string();
+  spoken->assign("Target: ").append(name);
   STYLE panel;
   panel.width = size_fit(220);
   pad(panel, 10, 6, 10, 8);
@@ -141,7 +143,7 @@ void card(const TARGET_CANDIDATE& c) {
   panel.shadow_size = 18;
   panel.shadow_drop = 6;
   panel.role = ROLE_TEXT;
-  panel.name = spoken.c_str();
+  panel.name = spoken->c_str();
   ui_open(ui_id("hud_target"), &panel);
 
   STYLE row;
@@ -187,8 +189,10 @@ void card(const TARGET_CANDIDATE& c) {
     over.height = size_percent(1);
     over.align_main = over.align_cross = 1;
     ui_open(0, &over);
-    char numbers[48];
-    std::snprintf(numbers, sizeof numbers, "%.0f / %.0f", cur, max);
+    char a[48], b[48], numbers[48];  // "%.0f" of the largest float has 39 digits
+    format_whole(a, sizeof a, cur);
+    format_whole(b, sizeof b, max);
+    join_texts(numbers, sizeof numbers, {a, " / ", b});
     TEXT_STYLE n = text_look("body", 9, 0xFFFFFF);
     n.shadow_colour = colour_hex(0x000000, 1);
     ui_text(numbers, &n);
