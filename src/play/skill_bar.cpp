@@ -221,7 +221,11 @@ void skill_slot(SKILL_BAR& slots, const std::string& owner, int i, bool in_fight
     text(slot_digit(i), "title", 8, 0xD8B44A, a);
   }
   ui_close();
-  hover_hint(id, filled ? (slot + " (right-click to empty)").c_str() : "Empty: click to choose a skill");
+  // A filled slot's hint is written only when it shows.
+  if (!filled)
+    hover_hint(id, "Empty: click to choose a skill");
+  else if (ui_hover_time(id) >= 0.6)
+    hover_hint(id, (slot + " (right-click to empty)").c_str());
   skill_slot_input(slots, owner, i, id, in_fight);
 }
 
@@ -251,8 +255,10 @@ void text_slot(SKILL_BAR& slots, const std::string& owner, int i) {
   ui_text(slot_digit(i), &k);
   ui_close();
   ui_close();
-  hover_hint(id, filled ? (slot + "\n\nRight-click (or hold) to empty this slot.").c_str()
-                        : "Empty: click to choose what goes here");
+  if (!filled)
+    hover_hint(id, "Empty: click to choose what goes here");
+  else if (ui_hover_time(id) >= 0.6)
+    hover_hint(id, (slot + "\n\nRight-click (or hold) to empty this slot.").c_str());
   BAR_STATE& b = bar();
   if (filled && take_long_press_in(id)) {
     empty_slot(slots, owner, i);

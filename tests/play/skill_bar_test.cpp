@@ -413,4 +413,39 @@ TEST_F(SkillBar, AbilityBarOfTheTextView) {
   EXPECT_FALSE(h::shown(ui_id("text_skill_bar"))) << "no abilities: no ability bar";
 }
 
+// A hovered slot offers its hint once the pointer has rested on it: a
+// filled slot names what is in it and how to empty it.
+TEST_F(SkillBar, HoveredSlotsOfferTheirHints) {
+  ASSERT_TRUE(set_skill_bar_slots({"Fire Bolt"}));
+  auto tips = [] {
+    std::vector<std::string> out;
+    for (int i = 0; i < ui_element_count(); i++)
+      if (ui_element_at(i)->style.role == 12) out.push_back(ui_element_at(i)->name);
+    return out;
+  };
+  const struct {
+    bool text_view;
+    int slot;
+    const char* hint;
+  } cases[] = {
+      {false, 0, "Fire Bolt (right-click to empty)"},
+      {false, 1, "Empty: click to choose a skill"},
+      {true, 0, "Fire Bolt\n\nRight-click (or hold) to empty this slot."},
+      {true, 1, "Empty: click to choose what goes here"},
+  };
+  for (const auto& c : cases) {
+    auto some = [&](int n) { c.text_view ? text_frames(n) : frames(n); };
+    some(2);
+    const h::RECT r = h::rect(ui_id_indexed(c.text_view ? "text_slot" : "hud_slot", (uint32_t)c.slot));
+    h::move(r.cx(), r.cy());
+    some(2);
+    EXPECT_TRUE(tips().empty()) << c.hint << ": not at once";
+    h::fake_time() += 0.7;
+    some(2);
+    EXPECT_EQ(tips(), std::vector<std::string>{c.hint});
+    h::move(2, 2);
+    some(2);
+  }
+}
+
 }  // namespace
