@@ -43,6 +43,7 @@
 #include "world/scene_state.h"
 #include "count_allocations.h"
 #include "font_pack.h"
+#include "recording_interface.h"
 
 namespace {
 
@@ -56,12 +57,7 @@ void measure(benchmark::State& state, const std::function<void()>& declare) {
     state.SkipWithError("ui_font.bin was not found beside the benchmark or one folder up");
     return;
   }
-  use_renderer_tables(&recording_renderer_ops, nullptr);
-  start_renderer();
-  recording().keep_vertices = false;
-  draw_reset_textures();
-  ui_reset_context();
-  ui_set_metrics(1, 1, 0, 0, 0, 0);
+  start_recording_interface();
   auto frame = [&] {
     draw_begin(W, H);
     ui_begin_frame(W, H);
@@ -80,9 +76,7 @@ void measure(benchmark::State& state, const std::function<void()>& declare) {
   state.counters["elements"] = (double)ui_element_count();
   state.counters["access_items"] = (double)ui_access_count();
   state.counters["allocs_per_frame"] = frames ? (double)(allocations.load() - before) / (double)frames : 0;
-  stop_renderer();
-  use_renderer_tables(nullptr, nullptr);
-  draw_reset_textures();
+  stop_recording_interface();
 }
 
 FIGHTER bench_fighter(int i, int side) {

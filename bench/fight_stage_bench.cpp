@@ -21,6 +21,7 @@
 #include "ui/draw_list.h"
 #include "ui/ui_frame.h"
 #include "world/picture_pack.h"
+#include "recording_interface.h"
 
 namespace {
 
@@ -76,12 +77,7 @@ bool set_up() {
 }
 
 void BM_stage_terrain(benchmark::State& state) {
-  use_renderer_tables(&recording_renderer_ops, nullptr);
-  start_renderer();
-  recording().keep_vertices = false;
-  draw_reset_textures();
-  ui_reset_context();
-  ui_set_metrics(1, 1, 0, 0, 0, 0);
+  start_recording_interface();
   if (!set_up()) {
     state.SkipWithError("the view or the fight was refused");
     return;
@@ -107,9 +103,7 @@ void BM_stage_terrain(benchmark::State& state) {
   }
   state.counters["cells"] = cells;
   state.counters["quads_per_cell"] = cells ? quads / cells : 0;
-  stop_renderer();
-  use_renderer_tables(nullptr, nullptr);
-  draw_reset_textures();
+  stop_recording_interface();
 }
 BENCHMARK(BM_stage_terrain)->Arg(37)->Unit(benchmark::kMicrosecond);
 
@@ -151,12 +145,7 @@ bool set_up_frame() {
 }
 
 void BM_stage_frame(benchmark::State& state) {
-  use_renderer_tables(&recording_renderer_ops, nullptr);
-  start_renderer();
-  recording().keep_vertices = false;
-  draw_reset_textures();
-  ui_reset_context();
-  ui_set_metrics(1, 1, 0, 0, 0, 0);
+  start_recording_interface();
   if (!set_up_frame()) {
     state.SkipWithError("the pack, the view or the fight was refused");
     return;
@@ -214,9 +203,7 @@ void BM_stage_frame(benchmark::State& state) {
   state.counters["figure_vertices"] = (double)draw_vertex_count();
   draw_flush();
   close_picture_pack();
-  stop_renderer();
-  use_renderer_tables(nullptr, nullptr);
-  draw_reset_textures();
+  stop_recording_interface();
 }
 BENCHMARK(BM_stage_frame)->Unit(benchmark::kMicrosecond);
 

@@ -23,6 +23,7 @@
 #include "ui/ui_frame.h"
 #include "ui/ui_input.h"
 #include "world/picture_pack.h"
+#include "recording_interface.h"
 
 namespace {
 
@@ -67,12 +68,7 @@ void run(benchmark::State& state, DECLARE declare) {
     state.SkipWithError("ui_font.bin was not found beside the benchmark or one folder up");
     return;
   }
-  use_renderer_tables(&recording_renderer_ops, nullptr);
-  start_renderer();
-  recording().keep_vertices = false;
-  draw_reset_textures();
-  ui_reset_context();
-  ui_set_metrics(1, 1, 0, 0, 0, 0);
+  start_recording_interface();
   float py = 0;
   auto frame = [&] {
     py = py > 700 ? 0 : py + 3;
@@ -90,9 +86,7 @@ void run(benchmark::State& state, DECLARE declare) {
   state.counters["elements"] = elements;
   state.counters["us_per_element"] = benchmark::Counter(elements * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
                                                                              benchmark::Counter::kInvert);
-  stop_renderer();
-  use_renderer_tables(nullptr, nullptr);
-  draw_reset_textures();
+  stop_recording_interface();
 }
 
 int door_elements = 200;

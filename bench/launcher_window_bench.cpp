@@ -19,6 +19,7 @@
 #include "ui/font_pack.h"
 #include "ui/ui_frame.h"
 #include "ui/ui_input.h"
+#include "recording_interface.h"
 
 namespace {
 
@@ -32,20 +33,13 @@ bool start() {
   for (const char* name : {"ui_font.bin", "../ui_font.bin"})
     if (!loaded && read_binary_file(name, bytes)) loaded = load_ui_fonts(bytes.data(), bytes.size());
   if (!loaded) return false;
-  use_renderer_tables(&recording_renderer_ops, nullptr);
-  start_renderer();
-  recording().keep_vertices = false;
-  draw_reset_textures();
-  ui_reset_context();
-  ui_set_metrics(1, 1, 0, 0, 0, 0);
+  start_recording_interface();
   return true;
 }
 
 void stop() {
   using namespace y3d;
-  stop_renderer();
-  use_renderer_tables(nullptr, nullptr);
-  draw_reset_textures();
+  stop_recording_interface();
 }
 
 template <typename DECLARE>

@@ -22,6 +22,7 @@
 #include "ui/ui_frame.h"
 #include "ui/ui_input.h"
 #include "font_pack.h"
+#include "recording_interface.h"
 
 namespace {
 
@@ -51,12 +52,7 @@ void BM_MenuFrame(benchmark::State& state) {
     state.SkipWithError("ui_font.bin was not found beside the benchmark or one folder up");
     return;
   }
-  use_renderer_tables(&recording_renderer_ops, nullptr);
-  start_renderer();
-  recording().keep_vertices = false;
-  draw_reset_textures();
-  ui_reset_context();
-  ui_set_metrics(1, 1, 0, 0, 0, 0);
+  start_recording_interface();
   reset_settings();
   tell("{\"t\":\"stats\",\"name\":\"Aldric\",\"level\":12,\"gold\":1234567,\"wiz\":true}");
   tell("{\"t\":\"room\",\"name\":\"Mossy Clearing\"}");

@@ -18,6 +18,7 @@
 #include "ui/ui_frame.h"
 #include "ui/ui_input.h"
 #include "font_pack.h"
+#include "recording_interface.h"
 
 namespace {
 
@@ -28,12 +29,7 @@ void emoji_tab(benchmark::State& state, bool every_cell) {
     state.SkipWithError("ui_font.bin was not found beside the benchmark or one folder up");
     return;
   }
-  use_renderer_tables(&recording_renderer_ops, nullptr);
-  start_renderer();
-  recording().keep_vertices = false;
-  draw_reset_textures();
-  ui_reset_context();
-  ui_set_metrics(1, 1, 0, 0, 0, 0);
+  start_recording_interface();
   reset_settings();
   set_setting_text("emoji_recent", "sparkling_heart thumbs_up_sign fire skull dragon");
   std::string line = "hello there";

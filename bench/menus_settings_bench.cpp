@@ -22,6 +22,7 @@
 #include "ui/ui_input.h"
 #include "ui/widgets.h"
 #include "font_pack.h"
+#include "recording_interface.h"
 
 namespace {
 
@@ -32,12 +33,7 @@ bool start_ui(benchmark::State& state) {
     state.SkipWithError("ui_font.bin was not found beside the benchmark or one folder up");
     return false;
   }
-  use_renderer_tables(&recording_renderer_ops, nullptr);
-  start_renderer();
-  recording().keep_vertices = false;
-  draw_reset_textures();
-  ui_reset_context();
-  ui_set_metrics(1, 1, 0, 0, 0, 0);
+  start_recording_interface();
   reset_settings();
   return true;
 }

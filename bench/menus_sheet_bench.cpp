@@ -17,6 +17,7 @@
 #include "ui/ui_frame.h"
 #include "ui/ui_input.h"
 #include "font_pack.h"
+#include "recording_interface.h"
 
 namespace {
 
@@ -49,12 +50,7 @@ void BM_ItemsPageFrame(benchmark::State& state) {
     state.SkipWithError("ui_font.bin was not found beside the benchmark or one folder up");
     return;
   }
-  use_renderer_tables(&recording_renderer_ops, nullptr);
-  start_renderer();
-  recording().keep_vertices = false;
-  draw_reset_textures();
-  ui_reset_context();
-  ui_set_metrics(1, 1, 0, 0, 0, 0);
+  start_recording_interface();
   reset_settings();
   reset_sheet();
   tell("{\"t\":\"stats\",\"name\":\"Aldric\",\"level\":12,\"gold\":1234567}");

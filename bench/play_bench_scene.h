@@ -13,17 +13,13 @@
 #include "world/camera.h"
 #include "world/scene_state.h"
 #include "font_pack.h"
+#include "recording_interface.h"
 
 // False when the font pack is not beside the benchmark.
 inline bool start_play_scene(int width, int height) {
   using namespace y3d;
   if (!load_pack()) return false;
-  use_renderer_tables(&recording_renderer_ops, nullptr);
-  start_renderer();
-  recording().keep_vertices = false;
-  draw_reset_textures();
-  ui_reset_context();
-  ui_set_metrics(1, 1, 0, 0, 0, 0);
+  start_recording_interface();
   reset_settings();
   set_view_size(width, height);
   set_camera(0.5f, 0, -0.5f, 0, 0.5f, 12, 55);
@@ -36,9 +32,7 @@ inline void stop_play_scene() {
   using namespace y3d;
   session().state = 1;
   reset_settings();
-  stop_renderer();
-  use_renderer_tables(nullptr, nullptr);
-  draw_reset_textures();
+  stop_recording_interface();
 }
 
 // One tick's candidate: the wolf four steps ahead.

@@ -33,6 +33,7 @@
 #include "ui/ui_input.h"
 #include "count_allocations.h"
 #include "font_pack.h"
+#include "recording_interface.h"
 
 namespace {
 
@@ -49,12 +50,7 @@ void run(benchmark::State& state, bool views) {
     state.SkipWithError("ui_font.bin was not found beside the benchmark or one folder up");
     return;
   }
-  use_renderer_tables(&recording_renderer_ops, nullptr);
-  start_renderer();
-  recording().keep_vertices = false;
-  draw_reset_textures();
-  ui_reset_context();
-  ui_set_metrics(1, 1, 0, 0, 0, 0);
+  start_recording_interface();
   reset_settings();
   set_picture_mode(0);
   tell("{\"t\":\"stats\",\"name\":\"Aldric\",\"level\":12,\"gold\":1234567,\"xp\":98765,\"full\":64,\"mind\":18,"
@@ -97,9 +93,7 @@ void run(benchmark::State& state, bool views) {
   set_open_view_window(0);
   reset_sheet();
   reset_settings();
-  stop_renderer();
-  use_renderer_tables(nullptr, nullptr);
-  draw_reset_textures();
+  stop_recording_interface();
 }
 
 void BM_play_frame_bars_and_backdrop(benchmark::State& state) { run(state, false); }

@@ -38,6 +38,7 @@
 #include "count_allocations.h"
 #include "font_pack.h"
 #include "ratio_reporter.h"
+#include "recording_interface.h"
 
 namespace {
 
@@ -103,12 +104,7 @@ bool start(benchmark::State& state) {
     state.SkipWithError("ui_font.bin was not found beside the benchmark or one folder up");
     return false;
   }
-  use_renderer_tables(&recording_renderer_ops, nullptr);
-  start_renderer();
-  recording().keep_vertices = false;
-  draw_reset_textures();
-  ui_reset_context();
-  ui_set_metrics(1, 1, 0, 0, 0, 0);
+  start_recording_interface();
   reset_settings();
   return true;
 }
@@ -119,9 +115,7 @@ void stop() {
   clear_log();
   reset_sheet();
   reset_settings();
-  stop_renderer();
-  use_renderer_tables(nullptr, nullptr);
-  draw_reset_textures();
+  stop_recording_interface();
 }
 
 enum FRAME { PANE_AND_STRIP, PLAY_SCREEN, WHOLE_SCREEN };

@@ -26,6 +26,7 @@
 #include "ui/ui_input.h"
 #include "count_allocations.h"
 #include "font_pack.h"
+#include "recording_interface.h"
 
 namespace {
 
@@ -87,12 +88,7 @@ void BM_ui_frame_with_access_list(benchmark::State& state) {
   }
   std::vector<std::string> labels;
   for (int i = 0; i < BUTTONS; i++) labels.push_back("b" + std::to_string(i));
-  use_renderer_tables(&recording_renderer_ops, nullptr);
-  start_renderer();
-  recording().keep_vertices = false;
-  draw_reset_textures();
-  ui_reset_context();
-  ui_set_metrics(1, 1, 0, 0, 0, 0);
+  start_recording_interface();
   float px = 0;
   for (int i = 0; i < 3; i++) frame(labels, px);  // storage grows to its size
   if (ui_access_count() != BUTTONS) {
@@ -128,9 +124,7 @@ void BM_ui_frame_with_access_list(benchmark::State& state) {
     state.counters["allocs_per_frame"] = (double)allocated / (double)frames;
     state.counters["items"] = items;
   }
-  stop_renderer();
-  use_renderer_tables(nullptr, nullptr);
-  draw_reset_textures();
+  stop_recording_interface();
 }
 BENCHMARK(BM_ui_frame_with_access_list)->Unit(benchmark::kMicrosecond);
 

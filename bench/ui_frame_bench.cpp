@@ -25,6 +25,7 @@
 #include "ui/ui_input.h"
 #include "count_allocations.h"
 #include "font_pack.h"
+#include "recording_interface.h"
 
 namespace {
 
@@ -114,12 +115,7 @@ void run(benchmark::State& state, DECLARE declare) {
     state.SkipWithError("ui_font.bin was not found beside the benchmark or one folder up");
     return;
   }
-  use_renderer_tables(&recording_renderer_ops, nullptr);
-  start_renderer();
-  recording().keep_vertices = false;
-  draw_reset_textures();
-  ui_reset_context();
-  ui_set_metrics(1, 1, 0, 0, 0, 0);
+  start_recording_interface();
   // The pointer sweeps across; the first frames hover a button, so the
   // pointing glove's picture is made before the count starts.
   float px = 0;
@@ -149,9 +145,7 @@ void run(benchmark::State& state, DECLARE declare) {
   state.counters["s_per_element"] =
       benchmark::Counter(elements, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_frame"] = frames ? (double)(after - before) / (double)frames : 0;
-  stop_renderer();
-  use_renderer_tables(nullptr, nullptr);
-  draw_reset_textures();
+  stop_recording_interface();
 }
 
 void BM_ui_frame_boxes(benchmark::State& state) {
