@@ -15,6 +15,7 @@
 #include "ui/ui_access.h"
 #include "ui/ui_input.h"
 #include "ui/value_widgets.h"
+#include "ui/widget_look.h"
 #include "ui/widgets.h"
 
 namespace y3d {
@@ -427,9 +428,7 @@ void declare_right_column() {
   box.shadow_colour = colour_hex(0x6FCF9C, 0.25f);
   box.shadow_size = 26;
   box.shadow_drop = 0;
-  box.frame_image = image_index("vine");
-  box.frame_corner = 22;
-  box.frame_outset = 7.5f;
+  vine_frame(box);
   ui_open(ui_id("launcher_box"), &box);
   if (view.options_shown)
     declare_options();

@@ -6,6 +6,7 @@
 #include "livemap/live_map.h"
 #include "net/fetch_jobs.h"
 #include "ui/font_pack.h"
+#include "ui/widget_look.h"
 
 namespace y3d {
 namespace {
@@ -224,9 +225,7 @@ void draw_creature_card(float W, float H) {
   c.shadow_colour = colour_hex(0x000000, 0.66f);
   c.shadow_size = 28;
   c.shadow_drop = 8;
-  c.frame_image = image_index("vine");
-  c.frame_corner = 16;
-  c.frame_outset = 5;
+  vine_frame(c, true);
   c.layer = embedded ? 0 : 6;
   c.role = 1;
   c.name = card.creature.name.c_str();

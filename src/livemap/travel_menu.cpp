@@ -6,7 +6,7 @@
 #include "base/outbox.h"
 #include "livemap/live_data.h"
 #include "livemap/zone_view.h"
-#include "ui/font_pack.h"
+#include "ui/widget_look.h"
 #include "ui/widgets.h"
 
 namespace y3d {
@@ -91,9 +91,7 @@ void draw_travel_menu(float W, float H) {
   s.border_width = 1;
   s.border_colour = colour_hex(0xD08A3C, 1);
   s.radius = 8;
-  s.frame_image = image_index("vine");
-  s.frame_corner = 16;
-  s.frame_outset = 5;
+  vine_frame(s, true);
   s.layer = embedded ? 0 : 6;
   s.role = 8;
   s.name = "Where you can go";

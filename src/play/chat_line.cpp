@@ -304,9 +304,7 @@ void draw_chat_tabs(UI_ID id) {
   s.gap = 4;
   fill(s, 0x060C0A, 0.62f);
   s.radius = 7;
-  s.frame_image = image_index("vine");
-  s.frame_corner = 22;
-  s.frame_outset = 7.5f;
+  vine_frame(s);
   // Layer 0: the strip is not pushed back into the view.
   float_in_view(s, 0, 2, 0);
   s.offset_x = 8;

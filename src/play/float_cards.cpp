@@ -134,9 +134,7 @@ bool draw_float_window(const FLOAT_CARD& card, const char* title) {
   w.shadow_colour = colour_hex(0x000000, 0.55f);
   w.shadow_size = 30;
   w.shadow_drop = 10;
-  w.frame_image = image_index("vine");
-  w.frame_corner = 22;
-  w.frame_outset = 7.5f;
+  vine_frame(w);
   w.floating = w.float_in_view = w.over_bars = 1;
   w.offset_x = x;
   w.offset_y = y;

@@ -231,9 +231,7 @@ void clock_card(float x, float y) {
   pad(s, 8, 5, 8, 5);
   fill(s, 0x061614, 0.55f);
   s.radius = 6;
-  s.frame_image = image_index("vine");
-  s.frame_corner = 16;
-  s.frame_outset = 5;
+  vine_frame(s, true);
   float_in_view(s, 0, 0, 1);
   s.offset_x = x - 16;
   s.offset_y = y + 180;

@@ -128,9 +128,7 @@ void column_card_frame(STYLE& s) {
   s.shadow_colour = colour_hex(0x000000, 0.25f);
   s.shadow_size = 20;
   s.shadow_drop = 8;
-  s.frame_image = image_index("vine");
-  s.frame_corner = 22;
-  s.frame_outset = 7.5f;
+  vine_frame(s);
   s.role = ROLE_WINDOW;
 }
 

@@ -34,6 +34,12 @@ void float_in_view(STYLE& s, int anchor_x, int anchor_y, int layer) {
   s.layer = layer;
 }
 
+void vine_frame(STYLE& s, bool small) {
+  s.frame_image = image_index("vine");
+  s.frame_corner = small ? 16 : 22;
+  s.frame_outset = small ? 5 : 7.5f;
+}
+
 void card_look(STYLE& s) {
   s.background = colour_hex(0x0E2A1D, 0.92f);
   s.background_bottom = colour_hex(0x050F0A, 0.94f);
@@ -42,9 +48,7 @@ void card_look(STYLE& s) {
   s.shadow_colour = colour_hex(HUE_HEADING, 0.1f);
   s.shadow_size = 14;
   s.shadow_drop = 0;
-  s.frame_image = image_index("vine");
-  s.frame_corner = 22;
-  s.frame_outset = 7.5f;
+  vine_frame(s);
 }
 
 const char* upper_ascii(const char* text) {

@@ -31,6 +31,9 @@ void pad(STYLE& s, float left, float top, float right, float bottom);
 // Floating against the usable view, anchored and pivoted at the same point.
 void float_in_view(STYLE& s, int anchor_x, int anchor_y, int layer);
 
+// The "vine" frame around a card: the full one, or the small one of
+// little floating cards.
+void vine_frame(STYLE& s, bool small = false);
 // The framed look of cards, titled windows and back pages: a dark green
 // gradient, a soft glow and the "vine" frame around it.
 void card_look(STYLE& s);
