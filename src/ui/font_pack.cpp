@@ -166,7 +166,11 @@ bool load_ui_fonts(const uint8_t* bytes, size_t length) {
     strike.ascent = read_f32(r + 24);
     strike.line_height = read_f32(r + 32);
     uint32_t glyph_count = read_u32(r + 36);
-    if (!(strike.size > 0) || glyph_count > MAX_GLYPHS) return false;
+    // A metric that is not a finite number puts every letter nowhere: the
+    // pack is refused (and so named at start-up) rather than showing no text.
+    if (!(strike.size > 0) || !std::isfinite(strike.size) || !std::isfinite(strike.ascent) ||
+        !std::isfinite(strike.line_height) || glyph_count > MAX_GLYPHS)
+      return false;
     at += STRIKE_BYTES;
     if (at + (uint64_t)glyph_count * GLYPH_BYTES > end) return false;
     strike.glyphs.reserve(glyph_count);
@@ -184,6 +188,7 @@ bool load_ui_fonts(const uint8_t* bytes, size_t length) {
       glyph.left = read_f32(q + 12);
       glyph.top = read_f32(q + 16);
       glyph.advance = read_f32(q + 20);
+      if (!std::isfinite(glyph.left) || !std::isfinite(glyph.top) || !std::isfinite(glyph.advance)) return false;
       glyph.ink = w != 0 && h != 0;
       strike.glyphs.emplace(glyph.code, glyph);  // the first record of a code point counts
     }

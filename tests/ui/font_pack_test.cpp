@@ -160,6 +160,13 @@ TEST(FontPack, BrokenPacksAreRefusedAndKeepThePreviousTables) {
       {"a strike more than there is", [](auto& b) { put_u32(b, 16, 4); }},
       {"strike size 0", [](auto& b) { put_f32(b, STRIKE0 + 16, 0); }},
       {"strike size NaN", [](auto& b) { put_f32(b, STRIKE0 + 16, NAN); }},
+      // Metrics that are not numbers would place every letter nowhere.
+      {"strike size infinite", [](auto& b) { put_f32(b, STRIKE0 + 16, INFINITY); }},
+      {"ascent NaN", [](auto& b) { put_f32(b, STRIKE0 + 24, NAN); }},
+      {"line height infinite", [](auto& b) { put_f32(b, STRIKE0 + 32, -INFINITY); }},
+      {"glyph left NaN", [](auto& b) { put_f32(b, STRIKE0 + 40 + 12, NAN); }},
+      {"glyph top infinite", [](auto& b) { put_f32(b, STRIKE0 + 40 + 16, INFINITY); }},
+      {"glyph advance NaN", [](auto& b) { put_f32(b, STRIKE0 + 40 + 20, NAN); }},
       {"65537 glyphs", [](auto& b) { put_u32(b, STRIKE0 + 36, 65537); }},
       {"glyphs past the end", [](auto& b) { put_u32(b, STRIKE0 + 36, 60000); }},
       {"image atlas 8193 wide", [&](auto& b) { put_u32(b, images, 8193); }},
