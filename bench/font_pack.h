@@ -10,6 +10,7 @@
 inline bool load_pack() {
   std::vector<uint8_t> bytes;
   for (const char* name : {"ui_font.bin", "../ui_font.bin"})
-    if (y3d::read_binary_file(name, bytes) && y3d::load_ui_fonts(bytes.data(), bytes.size())) return true;
+    if (y3d::read_binary_file(name, y3d::UI_FONT_FILE_MOST, y3d::REFUSE_LARGER, bytes) == y3d::FILE_READ &&
+        y3d::load_ui_fonts(bytes.data(), bytes.size())) return true;
   return false;
 }

@@ -31,7 +31,8 @@ bool start() {
   std::vector<uint8_t> bytes;
   bool loaded = false;
   for (const char* name : {"ui_font.bin", "../ui_font.bin"})
-    if (!loaded && read_binary_file(name, bytes)) loaded = load_ui_fonts(bytes.data(), bytes.size());
+    if (!loaded && read_binary_file(name, UI_FONT_FILE_MOST, REFUSE_LARGER, bytes) == FILE_READ)
+      loaded = load_ui_fonts(bytes.data(), bytes.size());
   if (!loaded) return false;
   start_recording_interface();
   return true;

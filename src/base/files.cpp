@@ -2,7 +2,10 @@
 
 #include "base/sdl_layer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <new>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,38 +35,144 @@ std::string data_path(const char* name) {
   return std::string(base ? base : "./") + name;
 }
 
-bool read_text_file(const std::string& path, std::string& out) {
-  if (path.empty()) return false;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  out.clear();
-  char piece[4096];
-  size_t n;
-  while ((n = std::fread(piece, 1, sizeof piece, f)) > 0) out.append(piece, n);
-  std::fclose(f);
-  return true;
+namespace {
+
+// Opened without waiting, as a pipe with no writer would hold open() itself;
+// fstat then judges the very object opened, so nothing swapped in between
+// the two slips past.
+int open_regular(const std::string& path, FILE_FAULT& fault, uint64_t& size) {
+  fault = FILE_READ;
+  if (path.empty()) {
+    fault = FILE_MISSING;
+    return -1;
+  }
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    fault = errno == ENOENT || errno == ENOTDIR ? FILE_MISSING : FILE_UNREADABLE;
+    return -1;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0)
+    fault = FILE_UNREADABLE;
+  else if (!S_ISREG(info.st_mode))
+    fault = FILE_NOT_REGULAR;
+  if (fault != FILE_READ) {
+    int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  size = (uint64_t)info.st_size;
+  return fd;
 }
 
-bool read_binary_file(const char* name, std::vector<uint8_t>& out) {
-  FILE* f = std::fopen(data_path(name).c_str(), "rb");
-  if (!f) return false;
-  bool ok = false;
-  if (fseeko(f, 0, SEEK_END) == 0) {
-    off_t length = ftello(f);
-    if (length > 0 && fseeko(f, 0, SEEK_SET) == 0) {
-      out.resize((size_t)length);
-      ok = std::fread(out.data(), 1, out.size(), f) == out.size();
-    }
+template <typename BYTES>
+FILE_FAULT read_regular(const std::string& path, uint64_t most, OVER_LIMIT over, BYTES& out) {
+  FILE_FAULT fault;
+  uint64_t size = 0;
+  int fd = open_regular(path, fault, size);
+  if (fd < 0) return fault;
+  if (over == REFUSE_LARGER && size > most) {
+    close(fd);
+    return FILE_TOO_LARGE;
   }
-  std::fclose(f);
-  if (!ok) out.clear();
-  return ok;
+  // One byte past the limit tells a file that grew beyond it since fstat;
+  // the size fstat gave is only where the buffer starts.
+  const uint64_t want = over == REFUSE_LARGER ? most + 1 : most;
+  try {
+    BYTES bytes;
+    bytes.resize((size_t)std::min(std::min(size, most) + 1, want));
+    uint64_t have = 0;
+    while (have < want) {
+      if (have == bytes.size()) bytes.resize((size_t)std::min(want, std::max<uint64_t>(have * 2, 65536)));
+      ssize_t n = read(fd, bytes.data() + have, (size_t)(bytes.size() - have));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        fault = FILE_UNREADABLE;
+        break;
+      }
+      if (n == 0) break;
+      have += (uint64_t)n;
+    }
+    if (fault == FILE_READ && have > most) fault = FILE_TOO_LARGE;
+    if (fault == FILE_READ) {
+      bytes.resize((size_t)have);
+      out.swap(bytes);
+    }
+  } catch (const std::bad_alloc&) {
+    fault = FILE_UNREADABLE;
+    errno = ENOMEM;
+  }
+  int error = errno;
+  close(fd);
+  errno = error;
+  return fault;
+}
+
+// A limit in the largest unit that writes it whole.
+std::string size_text(uint64_t bytes) {
+  const char* units[] = {"GiB", "MiB", "KiB"};
+  for (int i = 0; i < 3; i++) {
+    uint64_t unit = 1ull << (30 - 10 * i);
+    if (bytes >= unit && bytes % unit == 0) return std::to_string(bytes / unit) + " " + units[i];
+  }
+  return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+FILE_FAULT read_text_file(const std::string& path, uint64_t most, std::string& out) {
+  return read_regular(path, most, REFUSE_LARGER, out);
+}
+
+FILE_FAULT read_file_bytes(const std::string& path, uint64_t most, OVER_LIMIT over, std::vector<uint8_t>& out) {
+  return read_regular(path, most, over, out);
+}
+
+FILE_FAULT read_binary_file(const char* name, uint64_t most, OVER_LIMIT over, std::vector<uint8_t>& out) {
+  std::vector<uint8_t> bytes;
+  FILE_FAULT fault = read_regular(data_path(name), most, over, bytes);
+  if (fault == FILE_READ && bytes.empty()) return FILE_EMPTY;
+  if (fault == FILE_READ) out.swap(bytes);
+  return fault;
+}
+
+FILE* open_regular_file(const std::string& path, FILE_FAULT& fault) {
+  uint64_t size = 0;
+  int fd = open_regular(path, fault, size);
+  if (fd < 0) return nullptr;
+  // Reads of a regular file never wait anyway; the stream should not see
+  // the flag.
+  int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  FILE* file = fdopen(fd, "rb");
+  if (!file) {
+    fault = FILE_UNREADABLE;
+    int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return file;
 }
 
 bool read_pack_bytes(FILE* file, uint64_t offset, void* buffer, uint64_t length) {
   if (!file || offset > (uint64_t)INT64_MAX) return false;
   if (fseeko(file, (off_t)offset, SEEK_SET) != 0) return false;
   return std::fread(buffer, 1, (size_t)length, file) == length;
+}
+
+void report_file_fault(const std::string& path, FILE_FAULT fault, uint64_t most, const char* instead) {
+  std::string what;
+  switch (fault) {
+    case FILE_READ: return;
+    case FILE_MISSING: what = "is missing"; break;
+    case FILE_EMPTY: what = "is empty"; break;
+    case FILE_NOT_REGULAR: what = "is not a regular file"; break;
+    case FILE_TOO_LARGE: what = "is larger than " + size_text(most); break;
+    case FILE_UNREADABLE: what = std::string("could not be read (") + std::strerror(errno) + ")"; break;
+    case FILE_UNUSABLE: what = "is damaged or not of its kind"; break;
+  }
+  std::fprintf(stderr, "yorvane3d: %s %s; %s\n", path.c_str(), what.c_str(), instead);
 }
 
 bool write_file_replacing(const std::string& path, const std::string& bytes) {

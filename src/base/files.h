@@ -12,9 +12,40 @@ namespace y3d {
 std::string config_path(const char* name);
 // The executable's folder followed by name.
 std::string data_path(const char* name);
-bool read_text_file(const std::string& path, std::string& out);
-bool read_binary_file(const char* name, std::vector<uint8_t>& out);
+
+// Why a file was not read. Only regular files are read: a folder, a pipe or
+// a device (a link to /dev/zero) would crash, block or never end.
+enum FILE_FAULT {
+  FILE_READ,
+  FILE_MISSING,
+  FILE_EMPTY,
+  FILE_NOT_REGULAR,
+  FILE_TOO_LARGE,
+  FILE_UNREADABLE,  // errno tells why
+  FILE_UNUSABLE,    // read, but its reader refused what it holds
+};
+
+// What a reader does with a file over its limit: refuses it, or reads only
+// the limit's worth from its start (for formats that ignore what follows).
+enum OVER_LIMIT { REFUSE_LARGER, READ_START };
+
+// The regular file at path, at most `most` bytes of it. Never waits on a
+// pipe, and never reads more than most + 1 bytes whatever the file's size
+// says, so a sparse or growing file costs no more than its limit. out is
+// replaced only when the answer is FILE_READ (an empty file reads too).
+FILE_FAULT read_file_bytes(const std::string& path, uint64_t most, OVER_LIMIT over, std::vector<uint8_t>& out);
+// The same for a text; a file over the limit is refused.
+FILE_FAULT read_text_file(const std::string& path, uint64_t most, std::string& out);
+// The data file name beside the program, as above; an empty one is
+// FILE_EMPTY and leaves out as it was.
+FILE_FAULT read_binary_file(const char* name, uint64_t most, OVER_LIMIT over, std::vector<uint8_t>& out);
+// The regular file at path open for reading, for files read piecemeal;
+// null otherwise, with fault set.
+FILE* open_regular_file(const std::string& path, FILE_FAULT& fault);
 bool read_pack_bytes(FILE* file, uint64_t offset, void* buffer, uint64_t length);
+// One line on standard error naming the file, what is wrong with it and
+// what the program does instead. most is the limit it was read with.
+void report_file_fault(const std::string& path, FILE_FAULT fault, uint64_t most, const char* instead);
 // Replaces path as a whole: the bytes go to a temporary file in the same
 // folder that is renamed over it, so a crash or a full disk leaves the old
 // file intact. False (and the old file untouched) when any step fails.

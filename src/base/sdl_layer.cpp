@@ -2,7 +2,6 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_vulkan.h>
-#undef SDL_LoadBMP  // a macro in SDL2; the layer offers the function
 
 #include <algorithm>
 #include <cmath>
@@ -228,7 +227,9 @@ bool SDL_SetWindowIcon(SDL_Window* window, SDL_Surface* icon) {
   return true;
 }
 
-SDL_Surface* SDL_LoadBMP(const char* file) { return reinterpret_cast<SDL_Surface*>(::SDL_LoadBMP_RW(::SDL_RWFromFile(file, "rb"), 1)); }
+SDL_Surface* SDL_LoadBMP_IO(SDL_IOStream* src, bool closeio) {
+  return reinterpret_cast<SDL_Surface*>(::SDL_LoadBMP_RW(reinterpret_cast<SDL_RWops*>(src), closeio ? 1 : 0));
+}
 
 void SDL_DestroySurface(SDL_Surface* surface) { ::SDL_FreeSurface(reinterpret_cast<::SDL_Surface*>(surface)); }
 

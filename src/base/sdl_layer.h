@@ -88,7 +88,6 @@ float SDL_GetWindowPixelDensity(SDL_Window* window);
 // drawable-to-window size ratio, which is what SDL2 exposes of scaling.
 float SDL_GetWindowDisplayScale(SDL_Window* window);
 bool SDL_SetWindowIcon(SDL_Window* window, SDL_Surface* icon);
-SDL_Surface* SDL_LoadBMP(const char* file);
 void SDL_DestroySurface(SDL_Surface* surface);
 SDL_DisplayID SDL_GetDisplayForWindow(SDL_Window* window);
 bool SDL_GetDisplayUsableBounds(SDL_DisplayID display, SDL_Rect* rect);
@@ -383,6 +382,8 @@ int SDL_GetAudioStreamQueued(SDL_AudioStream* stream);
 int SDL_GetAudioStreamAvailable(SDL_AudioStream* stream);
 // A read-only stream over memory that must outlive it.
 SDL_IOStream* SDL_IOFromConstMem(const void* mem, size_t size);
+// A bitmap read from src (closed when closeio is set); null on failure.
+SDL_Surface* SDL_LoadBMP_IO(SDL_IOStream* src, bool closeio);
 // Closes src when closeio is set, whether it succeeds or not; free audio_buf
 // with SDL_free.
 bool SDL_LoadWAV_IO(SDL_IOStream* src, bool closeio, SDL_AudioLayout* layout, uint8_t** audio_buf,

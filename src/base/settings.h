@@ -22,6 +22,9 @@ const std::string& setting_text(const char* name);
 bool set_setting_number(const char* name, double x);
 bool set_setting_text(const char* name, const char* text);
 void reset_settings();
+// The most settings.txt may hold: the program writes at most 51 lines of at
+// most 400 bytes of value.
+constexpr uint64_t SETTINGS_FILE_MOST = 256 * 1024;
 std::string write_settings();
 void read_settings(const std::string& text);
 uint32_t settings_generation();

@@ -8,6 +8,9 @@
 namespace y3d {
 namespace {
 
+// An address and a name; the program writes nothing near this.
+constexpr uint64_t LOGIN_FILE_MOST = 64 * 1024;
+
 void wipe(std::string& secret) {
   for (char& c : secret) c = 0;
   secret.clear();
@@ -28,7 +31,11 @@ bool parse_login_text(const std::string& text, std::string& address, std::string
 
 bool start_game_login(const std::string& joined) {
   std::string text, address_line, name_line;
-  if (read_text_file(config_path("login.txt"), text)) parse_login_text(text, address_line, name_line);
+  std::string path = config_path("login.txt");
+  FILE_FAULT fault = read_text_file(path, LOGIN_FILE_MOST, text);
+  if (fault == FILE_READ) parse_login_text(text, address_line, name_line);
+  // None before the first entry into the world is the usual case.
+  if (fault != FILE_MISSING) report_file_fault(path, fault, LOGIN_FILE_MOST, "no name is taken from the last login");
   std::string world = option_text(joined, "--world=");
   std::string name = option_text(joined, "--name=");
   if (name.empty()) name = name_line;

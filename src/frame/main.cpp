@@ -20,7 +20,11 @@
 #include "launcher/launcher_mode.h"
 #include "net/password_store.h"
 #include "render/renderer.h"
+#include "base/settings.h"
+#include "menus/notices.h"
+#include "ui/font_pack.h"
 #include "world/frame_driver.h"
+#include "world/land_file.h"
 #include "world/scene_state.h"
 
 namespace {
@@ -42,6 +46,82 @@ float display_scale_of(sdl3::SDL_Window* window) {
   return s > 0 ? s : 1.0f;
 }
 
+// The picture pack's reader over the open pack file.
+bool read_pack_file(void* file, uint64_t offset, uint8_t* destination, uint32_t length) {
+  return read_pack_bytes(static_cast<FILE*>(file), offset, destination, length);
+}
+
+// A data file beside the program: the most it may hold, and what the
+// program does without it.
+struct DATA_FILE {
+  const char* name;
+  uint64_t most;
+  OVER_LIMIT over;
+  const char* instead;
+};
+
+constexpr DATA_FILE UI_FONT_FILE = {"ui_font.bin", UI_FONT_FILE_MOST, REFUSE_LARGER, "the interface shows no text"};
+constexpr DATA_FILE NOTICES_FILE = {"third-party-notices.txt", NOTICES_READ_MOST, READ_START,
+                                    "the notices page says the program came without them"};
+constexpr DATA_FILE LAND_FILE = {"land.bin", LAND_FILE_MOST, REFUSE_LARGER, "the ground is drawn without its textures"};
+// An icon needs 256 by 256; 16 MiB holds a 2048 by 2048 bitmap.
+constexpr DATA_FILE ICON_FILE = {"yorvane.bmp", 16ull << 20, REFUSE_LARGER, "the window has no icon"};
+
+// Reads the file and hands it to load; a file that is missing, refused, or
+// refused by load is named once on standard error.
+void load_data_file(const DATA_FILE& file, bool (*load)(const uint8_t* bytes, size_t length)) {
+  std::vector<uint8_t> bytes;
+  FILE_FAULT fault = read_binary_file(file.name, file.most, file.over, bytes);
+  if (fault == FILE_READ && !load(bytes.data(), bytes.size())) fault = FILE_UNUSABLE;
+  report_file_fault(data_path(file.name), fault, file.most, file.instead);
+}
+
+bool load_fonts(const uint8_t* bytes, size_t length) { return api_load_ui_fonts(bytes, (int)length) != 0; }
+bool load_notices(const uint8_t* bytes, size_t length) {
+  api_load_notices(bytes, (int)length);
+  return true;
+}
+bool load_land(const uint8_t* bytes, size_t length) { return api_load_land_file(bytes, (int)length) != 0; }
+
+// The project lays no icon beside the program, so a missing one is no news.
+void load_icon(sdl3::SDL_Window* window) {
+  std::vector<uint8_t> bytes;
+  FILE_FAULT fault = read_binary_file(ICON_FILE.name, ICON_FILE.most, ICON_FILE.over, bytes);
+  if (fault == FILE_MISSING) return;
+  if (fault == FILE_READ) {
+    if (sdl3::SDL_Surface* icon = sdl3::SDL_LoadBMP_IO(sdl3::SDL_IOFromConstMem(bytes.data(), bytes.size()), true)) {
+      sdl3::SDL_SetWindowIcon(window, icon);
+      sdl3::SDL_DestroySurface(icon);
+    } else {
+      fault = FILE_UNUSABLE;
+    }
+  }
+  report_file_fault(data_path(ICON_FILE.name), fault, ICON_FILE.most, ICON_FILE.instead);
+}
+
+// The pack stays open for the life of the process; pictures are read on
+// demand.
+void open_picture_file() {
+  std::string path = data_path("pictures.ypak");
+  FILE_FAULT fault = FILE_READ;
+  if (FILE* pack = open_regular_file(path, fault)) {
+    if (open_pictures(read_pack_file, pack) == 0) {
+      std::fclose(pack);
+      fault = FILE_UNUSABLE;
+    }
+  }
+  report_file_fault(path, fault, 0, "the world and the interface are drawn without pictures");
+}
+
+// A missing settings.txt is the usual case: every setting at its default.
+void read_settings_file() {
+  std::string path = config_path("settings.txt");
+  std::string text;
+  FILE_FAULT fault = read_text_file(path, SETTINGS_FILE_MOST, text);
+  if (fault == FILE_READ) api_read_settings(text.c_str());
+  if (fault != FILE_MISSING) report_file_fault(path, fault, SETTINGS_FILE_MOST, "the default settings are used");
+}
+
 void write_settings_file() {
   std::string path = config_path("settings.txt");
   if (path.empty()) return;
@@ -50,11 +130,6 @@ void write_settings_file() {
 }
 
 }  // namespace
-
-// The picture pack's reader over the open pack file.
-static bool read_pack_file(void* file, uint64_t offset, uint8_t* destination, uint32_t length) {
-  return y3d::read_pack_bytes(static_cast<FILE*>(file), offset, destination, length);
-}
 
 int main(int argc, char** argv) {
   // A broken socket must show as a failed write, not end the process.
@@ -89,8 +164,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::string settings_text;
-  if (read_text_file(config_path("settings.txt"), settings_text)) api_read_settings(settings_text.c_str());
+  read_settings_file();
   int settings_seen = api_settings_generation();
 
   if (frame.launcher_mode) {
@@ -123,23 +197,16 @@ int main(int argc, char** argv) {
   }
   frame.window = window;
 
-  if (sdl3::SDL_Surface* icon = sdl3::SDL_LoadBMP(data_path("yorvane.bmp").c_str())) {
-    sdl3::SDL_SetWindowIcon(window, icon);
-    sdl3::SDL_DestroySurface(icon);
-  }
+  load_icon(window);
   sdl3::SDL_ShowWindow(window);
   if (!frame.launcher_mode) apply_window_settings();
   sdl3::SDL_StartTextInput(window);
   sdl3::SDL_GetWindowSizeInPixels(window, &frame.pixel_width, &frame.pixel_height);
 
-  std::vector<uint8_t> bytes;
-  if (read_binary_file("ui_font.bin", bytes)) api_load_ui_fonts(bytes.data(), (int)bytes.size());
-  if (read_binary_file("third-party-notices.txt", bytes)) api_load_notices(bytes.data(), (int)bytes.size());
+  load_data_file(UI_FONT_FILE, load_fonts);
+  load_data_file(NOTICES_FILE, load_notices);
   api_set_audio_ready(1);
-  // The pack stays open for the life of the process; pictures are read on demand.
-  if (FILE* pack = std::fopen(data_path("pictures.ypak").c_str(), "rb")) {
-    if (open_pictures(read_pack_file, pack) == 0) std::fclose(pack);
-  }
+  open_picture_file();
   start_a11y(window);
   api_set_ui_metrics(display_scale_of(window), user_scale, safe_inset, safe_inset, safe_inset, safe_inset);
 
@@ -154,7 +221,7 @@ int main(int argc, char** argv) {
     start_launcher_page(window);
     frame.ui_screen = true;
   } else if (frame.game_mode) {
-    if (read_binary_file("land.bin", bytes)) api_load_land_file(bytes.data(), (int)bytes.size());
+    load_data_file(LAND_FILE, load_land);
     frame.login_given = start_game_login(joined);
   } else {
     build_sample_scene();

@@ -6,8 +6,6 @@
 namespace y3d {
 namespace {
 
-constexpr size_t read_limit = 262144;
-
 std::vector<NOTICE>& list() {
   static auto* entries = new std::vector<NOTICE>();
   return *entries;
@@ -49,7 +47,7 @@ void entries() {
 void load_notices(const uint8_t* bytes, size_t length) {
   list().clear();
   if (!bytes) return;
-  const size_t n = length < read_limit ? length : read_limit;
+  const size_t n = length < NOTICES_READ_MOST ? length : NOTICES_READ_MOST;
   std::vector<std::string> block;
   std::string line;
   for (size_t i = 0; i <= n; i++) {

@@ -15,6 +15,9 @@ struct NOTICE {
   std::string text;
 };
 
+// Only the file's first 256 KiB are read.
+constexpr size_t NOTICES_READ_MOST = 262144;
+
 // Replaces the notices by those in the bytes (null: none). Blocks of lines
 // are paragraphs; a block whose second line is all "=" is a heading.
 void load_notices(const uint8_t* bytes, size_t length);

@@ -46,6 +46,11 @@ struct IMAGE {
   int width, height;       // atlas pixels, never 0
 };
 
+// The most ui_font.bin may hold: its header allows at most 416 MiB (64
+// strikes of 65536 glyphs, an 8192 by 8192 letter atlas and an image atlas
+// of that size in RGBA).
+constexpr uint64_t UI_FONT_FILE_MOST = 512ull << 20;
+
 // Replaces every table when the whole pack reads; false keeps them.
 bool load_ui_fonts(const uint8_t* bytes, size_t length);
 // Counts the packs read, so that kept measurements can tell they are old.

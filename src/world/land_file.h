@@ -10,6 +10,11 @@
 
 namespace y3d {
 
+// The most land.bin may hold. It is handed over with an int length, so 2 GiB
+// is out of reach; 1 GiB holds the largest texture array the header allows
+// (2048 layers of 1024 by 1024) compressed to an eighth.
+constexpr uint64_t LAND_FILE_MOST = 1ull << 30;
+
 // Reads a whole land file held in memory. False for a file that is not one
 // or is cut short; a failure after the header leaves the texture array
 // created and the tables read so far set, but nothing loaded.

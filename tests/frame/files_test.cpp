@@ -9,7 +9,10 @@
 #include <fstream>
 #include <csignal>
 #include <sys/resource.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace y3d;
@@ -103,17 +106,123 @@ TEST_F(ConfigTest, AFolderThatCannotBeMadeGivesNoPath) {
 
 TEST_F(ConfigTest, ReadingWholeFiles) {
   std::string out = "old";
-  EXPECT_FALSE(read_text_file("", out));
-  EXPECT_FALSE(read_text_file((root / "missing").string(), out));
+  EXPECT_EQ(read_text_file("", 100, out), FILE_MISSING);
+  EXPECT_EQ(read_text_file((root / "missing").string(), 100, out), FILE_MISSING);
+  EXPECT_EQ(read_text_file((root / "missing" / "below").string(), 100, out), FILE_MISSING);
   EXPECT_EQ(out, "old");
   std::string big(10000, 'q');
   big[5000] = '\0';
   std::ofstream(root / "big", std::ios::binary) << big;
-  ASSERT_TRUE(read_text_file((root / "big").string(), out));
+  ASSERT_EQ(read_text_file((root / "big").string(), 10000, out), FILE_READ);
   EXPECT_EQ(out, big);
   std::ofstream(root / "empty");
-  ASSERT_TRUE(read_text_file((root / "empty").string(), out));
+  ASSERT_EQ(read_text_file((root / "empty").string(), 100, out), FILE_READ);
   EXPECT_EQ(out, "");
+}
+
+// What lies where a data or settings file should be: only a regular file is
+// read, nothing waits, and nothing is read past the limit, whatever the
+// file's size says.
+TEST_F(ConfigTest, OnlyRegularFilesAreReadAndNeverPastTheirLimit) {
+  const std::string dir = (root / "dir").string(), pipe = (root / "pipe").string(),
+                    zero = (root / "zero").string(), sparse = (root / "sparse").string(),
+                    exact = (root / "exact").string(), link = (root / "link").string();
+  fs::create_directory(dir);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", zero);
+  {
+    // 3 GiB that take no room on disk.
+    int fd = open(sparse.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 3ll << 30), 0);
+    close(fd);
+  }
+  std::ofstream(exact, std::ios::binary) << "0123456789";
+  fs::create_symlink(exact, link);
+
+  struct CASE {
+    std::string path;
+    uint64_t most;
+    OVER_LIMIT over;
+    FILE_FAULT fault;
+    const char* bytes;  // what is read, when it is
+  } cases[] = {
+      {dir, 1 << 20, REFUSE_LARGER, FILE_NOT_REGULAR, nullptr},
+      {pipe, 1 << 20, REFUSE_LARGER, FILE_NOT_REGULAR, nullptr},  // no writer: a blocking open never returns
+      {zero, 1 << 20, REFUSE_LARGER, FILE_NOT_REGULAR, nullptr},  // endless
+      {zero, 1 << 20, READ_START, FILE_NOT_REGULAR, nullptr},
+      {sparse, 1ull << 30, REFUSE_LARGER, FILE_TOO_LARGE, nullptr},
+      {exact, 10, REFUSE_LARGER, FILE_READ, "0123456789"},
+      {exact, 9, REFUSE_LARGER, FILE_TOO_LARGE, nullptr},
+      {exact, 4, READ_START, FILE_READ, "0123"},
+      {exact, 40, READ_START, FILE_READ, "0123456789"},
+      {link, 10, REFUSE_LARGER, FILE_READ, "0123456789"},  // a link to a regular file is followed
+      // Its size says 0, yet it holds more: the limit still holds.
+      {"/proc/self/maps", 16, REFUSE_LARGER, FILE_TOO_LARGE, nullptr},
+  };
+  for (const CASE& c : cases) {
+    std::vector<uint8_t> out = {'o', 'l', 'd'};
+    EXPECT_EQ(read_file_bytes(c.path, c.most, c.over, out), c.fault) << c.path << " " << c.most;
+    const std::string got(out.begin(), out.end());
+    EXPECT_EQ(got, c.bytes ? c.bytes : "old") << c.path << " " << c.most;
+    std::string text = "old";
+    if (c.over == REFUSE_LARGER) {
+      EXPECT_EQ(read_text_file(c.path, c.most, text), c.fault) << c.path;
+      EXPECT_EQ(text, c.bytes ? c.bytes : "old") << c.path;
+    }
+  }
+  // A sparse file at its limit is read through the holes, not refused.
+  std::vector<uint8_t> out;
+  ASSERT_EQ(truncate(sparse.c_str(), 1 << 20), 0);
+  ASSERT_EQ(read_file_bytes(sparse, 1 << 20, REFUSE_LARGER, out), FILE_READ);
+  EXPECT_EQ(out, std::vector<uint8_t>(1 << 20, 0));
+  ASSERT_EQ(read_file_bytes("/proc/self/maps", 1 << 20, REFUSE_LARGER, out), FILE_READ);
+  EXPECT_NE(std::string(out.begin(), out.end()).find('\n'), std::string::npos);
+
+  // A file kept open for reading piecemeal: the same rule.
+  for (const std::string& path : {dir, pipe, zero}) {
+    FILE_FAULT fault = FILE_READ;
+    EXPECT_EQ(open_regular_file(path, fault), nullptr) << path;
+    EXPECT_EQ(fault, FILE_NOT_REGULAR) << path;
+  }
+  FILE_FAULT fault = FILE_READ;
+  EXPECT_EQ(open_regular_file((root / "missing").string(), fault), nullptr);
+  EXPECT_EQ(fault, FILE_MISSING);
+  FILE* f = open_regular_file(link, fault);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(fault, FILE_READ);
+  char buffer[4] = {};
+  EXPECT_TRUE(read_pack_bytes(f, 6, buffer, 4));
+  EXPECT_EQ(std::string(buffer, 4), "6789");
+  std::fclose(f);
+}
+
+// The line that names a file refused or missing: one line, the path, what
+// is wrong and what happens instead.
+TEST(FileFaults, AreNamedOnOneLine) {
+  struct CASE {
+    FILE_FAULT fault;
+    uint64_t most;
+    const char* line;
+  } cases[] = {
+      {FILE_READ, 0, ""},
+      {FILE_MISSING, 0, "yorvane3d: /d/land.bin is missing; the ground is bare\n"},
+      {FILE_EMPTY, 0, "yorvane3d: /d/land.bin is empty; the ground is bare\n"},
+      {FILE_NOT_REGULAR, 0, "yorvane3d: /d/land.bin is not a regular file; the ground is bare\n"},
+      {FILE_TOO_LARGE, 1ull << 30, "yorvane3d: /d/land.bin is larger than 1 GiB; the ground is bare\n"},
+      {FILE_TOO_LARGE, 262144, "yorvane3d: /d/land.bin is larger than 256 KiB; the ground is bare\n"},
+      {FILE_TOO_LARGE, 67108872, "yorvane3d: /d/land.bin is larger than 67108872 bytes; the ground is bare\n"},
+      {FILE_UNUSABLE, 0, "yorvane3d: /d/land.bin is damaged or not of its kind; the ground is bare\n"},
+  };
+  for (const CASE& c : cases) {
+    ::testing::internal::CaptureStderr();
+    report_file_fault("/d/land.bin", c.fault, c.most, "the ground is bare");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+  }
+  ::testing::internal::CaptureStderr();
+  errno = EACCES;
+  report_file_fault("/d/x", FILE_UNREADABLE, 0, "none");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "yorvane3d: /d/x could not be read (Permission denied); none\n");
 }
 
 TEST_F(ConfigTest, PackReadsAreExact) {
@@ -132,10 +241,10 @@ TEST_F(ConfigTest, ReplacingAFileLeavesTheOldOneWholeOnFailure) {
   fs::path path = root / "settings.txt";
   ASSERT_TRUE(write_file_replacing(path.string(), "gamma=105\n"));
   std::string out;
-  ASSERT_TRUE(read_text_file(path.string(), out));
+  ASSERT_EQ(read_text_file(path.string(), 100, out), FILE_READ);
   EXPECT_EQ(out, "gamma=105\n");
   ASSERT_TRUE(write_file_replacing(path.string(), "gamma=110\n"));
-  ASSERT_TRUE(read_text_file(path.string(), out));
+  ASSERT_EQ(read_text_file(path.string(), 100, out), FILE_READ);
   EXPECT_EQ(out, "gamma=110\n");
   // A disk that fills up mid-write (a file size limit, which binds root
   // too): the write fails and the old file stays whole.
@@ -149,7 +258,7 @@ TEST_F(ConfigTest, ReplacingAFileLeavesTheOldOneWholeOnFailure) {
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(wrote);
-  ASSERT_TRUE(read_text_file(path.string(), out));
+  ASSERT_EQ(read_text_file(path.string(), 100, out), FILE_READ);
   EXPECT_EQ(out, "gamma=110\n");
   // A path whose folder is gone fails and leaves no temporary behind.
   EXPECT_FALSE(write_file_replacing((root / "gone" / "x.txt").string(), "y"));
