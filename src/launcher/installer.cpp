@@ -108,17 +108,23 @@ std::string desktop_dir() {
   std::string candidate = home + "/Desktop";
   std::string config = env_text("XDG_CONFIG_HOME");
   if (config.empty() || config[0] != '/') config = home + "/.config";
-  if (FILE* f = std::fopen((config + "/user-dirs.dirs").c_str(), "r")) {
-    char piece[1024];
-    while (std::fgets(piece, sizeof piece, f)) {
-      if (std::strncmp(piece, "XDG_DESKTOP_DIR=\"", 17) != 0) continue;
-      std::string value = piece + 17;
-      size_t quote = value.find('"');
-      if (quote != std::string::npos) value.erase(quote);
-      if (value.compare(0, 5, "$HOME") == 0) value.replace(0, 5, home);
-      candidate = value;
-    }
-    std::fclose(f);
+  // A few lines of folder names; a pipe or a link to a device there must not
+  // hold or flood the installer.
+  constexpr uint64_t USER_DIRS_MOST = 64 * 1024;
+  std::string path = config + "/user-dirs.dirs", text;
+  FILE_FAULT fault = read_text_file(path, USER_DIRS_MOST, text);
+  if (fault != FILE_MISSING) report_file_fault(path, fault, USER_DIRS_MOST, "the desktop is taken to be ~/Desktop");
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string line = text.substr(at, end - at);
+    at = end;
+    if (line.compare(0, 17, "XDG_DESKTOP_DIR=\"") != 0) continue;
+    std::string value = line.substr(17);
+    size_t quote = value.find('"');
+    if (quote != std::string::npos) value.erase(quote);
+    if (value.compare(0, 5, "$HOME") == 0) value.replace(0, 5, home);
+    candidate = value;
   }
   struct stat info {};
   if (stat(candidate.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};

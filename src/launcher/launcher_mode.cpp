@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/files.h"
 #include "base/json.h"
 #include "base/options.h"
 #include "base/sdl_open_url.h"
@@ -131,23 +132,26 @@ bool start_detached(void (*body)()) {
 }
 
 // The logo beside the program: width and height as 32-bit numbers in the
-// machine's order, then RGBA rows. Anything short leaves the text title.
+// machine's order, then RGBA rows; what follows them is not read. Anything
+// short leaves the text title.
 void load_logo() {
-  const char* base = sdl3::SDL_GetBasePath();
-  std::string path = std::string(base ? base : "./") + "launcher_logo.bin";
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return;
-  uint32_t size[2] = {0, 0};
-  if (std::fread(size, sizeof size[0], 2, f) == 2 && size[0] >= 1 && size[0] <= 4096 && size[1] >= 1 &&
-      size[1] <= 4096) {
-    uint64_t bytes = (uint64_t)size[0] * size[1] * 4;
-    std::vector<uint8_t> pixels(bytes, 0);
-    if (std::fread(pixels.data(), 1, bytes, f) == bytes) {
-      int picture = api_create_picture((int)size[0], (int)size[1], pixels.data());
+  constexpr uint32_t SIDE_MOST = 4096;
+  constexpr uint64_t MOST = 8 + (uint64_t)SIDE_MOST * SIDE_MOST * 4;
+  const char* const INSTEAD = "the launcher shows its name instead of its logo";
+  std::vector<uint8_t> bytes;
+  FILE_FAULT fault = read_binary_file("launcher_logo.bin", MOST, READ_START, bytes);
+  if (fault == FILE_READ) {
+    uint32_t size[2] = {0, 0};
+    if (bytes.size() >= sizeof size) std::memcpy(size, bytes.data(), sizeof size);
+    uint64_t pixels = (uint64_t)size[0] * size[1] * 4;
+    if (size[0] < 1 || size[0] > SIDE_MOST || size[1] < 1 || size[1] > SIDE_MOST || bytes.size() < 8 + pixels) {
+      fault = FILE_UNUSABLE;
+    } else {
+      int picture = api_create_picture((int)size[0], (int)size[1], bytes.data() + 8);
       if (picture >= 0) api_set_launcher_logo(picture, (int)size[0], (int)size[1]);
     }
   }
-  std::fclose(f);
+  report_file_fault(data_path("launcher_logo.bin"), fault, MOST, INSTEAD);
 }
 
 // False when a run is under way already.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -129,6 +130,23 @@ TEST(InstallPaths, DesktopFolderFromUserDirs) {
     unlink((config + "/user-dirs.dirs").c_str());
     if (c.user_dirs) write_whole(config + "/user-dirs.dirs", c.user_dirs);
     EXPECT_EQ(desktop_dir(), c.expected) << (c.user_dirs ? c.user_dirs : "(no user-dirs.dirs)");
+  }
+  {
+    // A pipe with no writer, or a link to an endless device, in its place
+    // neither holds nor floods the installer: it is named and passed over.
+    ENVIRONMENT env;
+    env.set("HOME", home.c_str());
+    env.set("XDG_CONFIG_HOME", nullptr);
+    const std::string user_dirs = home + "/.config/user-dirs.dirs";
+    for (bool pipe : {true, false}) {
+      unlink(user_dirs.c_str());
+      ASSERT_EQ(pipe ? mkfifo(user_dirs.c_str(), 0600) : symlink("/dev/zero", user_dirs.c_str()), 0);
+      ::testing::internal::CaptureStderr();
+      EXPECT_EQ(desktop_dir(), home + "/Desktop");
+      EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                "yorvane3d: " + user_dirs + " is not a regular file; the desktop is taken to be ~/Desktop\n");
+    }
+    unlink(user_dirs.c_str());
   }
   ENVIRONMENT env;
   env.set("HOME", nullptr);
