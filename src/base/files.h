@@ -44,7 +44,8 @@ FILE_FAULT read_binary_file(const char* name, uint64_t most, OVER_LIMIT over, st
 FILE* open_regular_file(const std::string& path, FILE_FAULT& fault);
 bool read_pack_bytes(FILE* file, uint64_t offset, void* buffer, uint64_t length);
 // One line on standard error naming the file, what is wrong with it and
-// what the program does instead. most is the limit it was read with.
+// what the program does instead (nothing for FILE_READ). most is the limit
+// it was read with; for FILE_UNREADABLE, errno must still be the reader's.
 void report_file_fault(const std::string& path, FILE_FAULT fault, uint64_t most, const char* instead);
 // Replaces path as a whole: the bytes go to a temporary file in the same
 // folder that is renamed over it, so a crash or a full disk leaves the old

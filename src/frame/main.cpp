@@ -70,10 +70,11 @@ constexpr DATA_FILE ICON_FILE = {"yorvane.bmp", 16ull << 20, REFUSE_LARGER, "the
 // Reads the file and hands it to load; a file that is missing, refused, or
 // refused by load is named once on standard error.
 void load_data_file(const DATA_FILE& file, bool (*load)(const uint8_t* bytes, size_t length)) {
+  std::string path = data_path(file.name);  // first, so that errno still tells why at the report
   std::vector<uint8_t> bytes;
   FILE_FAULT fault = read_binary_file(file.name, file.most, file.over, bytes);
   if (fault == FILE_READ && !load(bytes.data(), bytes.size())) fault = FILE_UNUSABLE;
-  report_file_fault(data_path(file.name), fault, file.most, file.instead);
+  report_file_fault(path, fault, file.most, file.instead);
 }
 
 bool load_fonts(const uint8_t* bytes, size_t length) { return api_load_ui_fonts(bytes, (int)length) != 0; }
@@ -85,6 +86,7 @@ bool load_land(const uint8_t* bytes, size_t length) { return api_load_land_file(
 
 // The project lays no icon beside the program, so a missing one is no news.
 void load_icon(sdl3::SDL_Window* window) {
+  std::string path = data_path(ICON_FILE.name);
   std::vector<uint8_t> bytes;
   FILE_FAULT fault = read_binary_file(ICON_FILE.name, ICON_FILE.most, ICON_FILE.over, bytes);
   if (fault == FILE_MISSING) return;
@@ -96,7 +98,7 @@ void load_icon(sdl3::SDL_Window* window) {
       fault = FILE_UNUSABLE;
     }
   }
-  report_file_fault(data_path(ICON_FILE.name), fault, ICON_FILE.most, ICON_FILE.instead);
+  report_file_fault(path, fault, ICON_FILE.most, ICON_FILE.instead);
 }
 
 // The pack stays open for the life of the process; pictures are read on

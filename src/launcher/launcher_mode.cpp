@@ -138,6 +138,7 @@ void load_logo() {
   constexpr uint32_t SIDE_MOST = 4096;
   constexpr uint64_t MOST = 8 + (uint64_t)SIDE_MOST * SIDE_MOST * 4;
   const char* const INSTEAD = "the launcher shows its name instead of its logo";
+  std::string path = data_path("launcher_logo.bin");  // first, so that errno still tells why at the report
   std::vector<uint8_t> bytes;
   FILE_FAULT fault = read_binary_file("launcher_logo.bin", MOST, READ_START, bytes);
   if (fault == FILE_READ) {
@@ -151,7 +152,7 @@ void load_logo() {
       if (picture >= 0) api_set_launcher_logo(picture, (int)size[0], (int)size[1]);
     }
   }
-  report_file_fault(data_path("launcher_logo.bin"), fault, MOST, INSTEAD);
+  report_file_fault(path, fault, MOST, INSTEAD);
 }
 
 // False when a run is under way already.

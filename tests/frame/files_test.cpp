@@ -139,6 +139,8 @@ TEST_F(ConfigTest, OnlyRegularFilesAreReadAndNeverPastTheirLimit) {
   }
   std::ofstream(exact, std::ios::binary) << "0123456789";
   fs::create_symlink(exact, link);
+  const std::string loop = (root / "loop").string();
+  fs::create_symlink(loop, loop);
 
   struct CASE {
     std::string path;
@@ -157,12 +159,18 @@ TEST_F(ConfigTest, OnlyRegularFilesAreReadAndNeverPastTheirLimit) {
       {exact, 4, READ_START, FILE_READ, "0123"},
       {exact, 40, READ_START, FILE_READ, "0123456789"},
       {link, 10, REFUSE_LARGER, FILE_READ, "0123456789"},  // a link to a regular file is followed
+      {loop, 10, REFUSE_LARGER, FILE_UNREADABLE, nullptr},
       // Its size says 0, yet it holds more: the limit still holds.
       {"/proc/self/maps", 16, REFUSE_LARGER, FILE_TOO_LARGE, nullptr},
   };
   for (const CASE& c : cases) {
     std::vector<uint8_t> out = {'o', 'l', 'd'};
-    EXPECT_EQ(read_file_bytes(c.path, c.most, c.over, out), c.fault) << c.path << " " << c.most;
+    const FILE_FAULT fault = read_file_bytes(c.path, c.most, c.over, out);
+    const int error = errno;
+    EXPECT_EQ(fault, c.fault) << c.path << " " << c.most;
+    if (fault == FILE_UNREADABLE) {
+      EXPECT_EQ(error, ELOOP) << "errno tells why";
+    }
     const std::string got(out.begin(), out.end());
     EXPECT_EQ(got, c.bytes ? c.bytes : "old") << c.path << " " << c.most;
     std::string text = "old";

@@ -147,7 +147,6 @@ TEST_F(Startup, DataFilesMissingOrRefusedAreNamedOnceAndNothingWaits) {
   ASSERT_EQ(std::system(("ln '" Y3D_BINARY_DIR "/yorvane3d' '" + program + "' 2>/dev/null || cp '" Y3D_BINARY_DIR
                          "/yorvane3d' '" + program + "'").c_str()),
             0);
-  const std::string notices = "'" Y3D_BINARY_DIR "/third-party-notices.txt'";
   const std::string land = program_dir + "/land.bin", fonts = program_dir + "/ui_font.bin",
                     notes = program_dir + "/third-party-notices.txt", pack = program_dir + "/pictures.ypak",
                     icon = program_dir + "/yorvane.bmp", settings = config + "/settings.txt",
@@ -183,12 +182,15 @@ TEST_F(Startup, DataFilesMissingOrRefusedAreNamedOnceAndNothingWaits) {
         {fonts, "is missing", TEXT},
         {notes, "is empty", NOTES},
         {pack, "is missing", PICTURES}}},
-      {"damaged",
+      // What the failed open said is kept for its line.
+      {"damaged or unreadable",
        "printf 'Y3DL not a land' >'" + land + "'; printf 'Y3DF' >'" + fonts + "'; printf 'YPAK' >'" + pack +
-           "'; cp " + notices + " '" + notes + "'",
+           "'; ln -s '" + notes + "' '" + notes + "'; printf 'BM' >'" + icon + "'",
        {{land, "is damaged or not of its kind", GROUND},
         {fonts, "is damaged or not of its kind", TEXT},
-        {pack, "is damaged or not of its kind", PICTURES}}},
+        {pack, "is damaged or not of its kind", PICTURES},
+        {notes, "could not be read (Too many levels of symbolic links)", NOTES},
+        {icon, "is damaged or not of its kind", "the window has no icon"}}},
   };
   for (const CASE& c : cases) {
     std::system(("cd '" + program_dir + "' && rm -rf land.bin ui_font.bin third-party-notices.txt pictures.ypak "
