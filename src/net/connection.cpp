@@ -20,6 +20,7 @@ const char BROKE[] = "The line to the world broke.";
 const char NOT_REACHED[] = "The world could not be reached.";
 
 constexpr size_t MAX_RECEIVED = 4096;
+static_assert(LINE_QUEUE_BYTES >= WS_MAX_PAYLOAD, "the newest message always fits");
 constexpr size_t READ_BUFFER = 65536;
 constexpr int READ_WAIT_MS = 100;
 
@@ -38,6 +39,7 @@ struct LINE {
   LINE_STATE state = 0;
   std::string error;
   std::deque<LINE_MESSAGE> received;
+  size_t received_bytes = 0;  // what the queued messages hold, by capacity
   int handshake_limit_ms = HANDSHAKE_LIMIT_MS;
 };
 
@@ -48,6 +50,19 @@ LINE& line() {
 }
 
 bool is_current(const CONNECTION& c) { return c.generation == line().generation; }
+
+// Called with the mutex held. The oldest give way, by count as by bytes; the
+// newest is always kept.
+void queue_message(LINE& l, LINE_MESSAGE&& m) {
+  const size_t size = m.bytes.capacity();
+  while (!l.received.empty() &&
+         (l.received.size() >= MAX_RECEIVED || l.received_bytes + size > LINE_QUEUE_BYTES)) {
+    l.received_bytes -= l.received.front().bytes.capacity();
+    l.received.pop_front();
+  }
+  l.received_bytes += size;
+  l.received.push_back(std::move(m));
+}
 
 // Called with the mutex held.
 void fail_line(const CONNECTION& c, const char* sentence) {
@@ -128,10 +143,7 @@ bool publish_pass(CONNECTION& c, TRANSPORT* t, PASS& pass) {
   bool current = is_current(c);
   if (pass.upgraded_now && current) l.state = 2;
   if (current) {
-    for (LINE_MESSAGE& m : pass.messages) {
-      if (l.received.size() >= MAX_RECEIVED) l.received.pop_front();
-      l.received.push_back(std::move(m));
-    }
+    for (LINE_MESSAGE& m : pass.messages) queue_message(l, std::move(m));
   }
   if (!pass.replies.empty()) {
     c.outgoing.insert(c.outgoing.end(), pass.replies.begin(), pass.replies.end());
@@ -296,6 +308,7 @@ bool receive_line(LINE_MESSAGE& message) {
   LINE& l = line();
   std::lock_guard<std::mutex> guard(l.mutex);
   if (l.received.empty()) return false;
+  l.received_bytes -= l.received.front().bytes.capacity();
   message = std::move(l.received.front());
   l.received.pop_front();
   return true;

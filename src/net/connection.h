@@ -15,6 +15,12 @@ struct LINE_MESSAGE {
   std::vector<uint8_t> bytes;
 };
 
+// The received queue keeps at most 4096 messages and at most this many
+// bytes, dropping the oldest first: four of the largest messages a line
+// takes, far above what ordinary play keeps waiting, yet a flood of large
+// messages cannot take the memory of the machine.
+constexpr size_t LINE_QUEUE_BYTES = size_t(64) << 20;
+
 void open_line(const char* address);
 void close_line();
 bool send_line(const void* data, size_t length, bool text);

@@ -345,6 +345,29 @@ TEST_F(Line, QueueKeepsTheNewest4096) {
   EXPECT_EQ(taken, 4096);
 }
 
+// A flood of large messages: past the queue's bytes the oldest give way as
+// they do past 4096 messages, and no more of them than that.
+TEST_F(Line, QueueKeepsTheNewestWithinItsBytes) {
+  PEER& p = standard();
+  constexpr int sent = 200;
+  constexpr size_t size = 1 << 20;
+  net::open_line(address("ws", p, "/large/200/1024").c_str());
+  ASSERT_TRUE(wait_for_state(2));
+  ASSERT_TRUE(wait_for_state(0, 60000));
+  std::vector<int> kept;
+  size_t bytes = 0;
+  LINE_MESSAGE m;
+  while (net::receive_line(m)) {
+    ASSERT_EQ(m.bytes.size(), size);
+    kept.push_back(std::atoi(text_of(m).substr(1, 6).c_str()));
+    bytes += m.bytes.size();
+  }
+  EXPECT_LE(bytes, net::LINE_QUEUE_BYTES);
+  EXPECT_EQ(kept.size(), net::LINE_QUEUE_BYTES / size);
+  ASSERT_FALSE(kept.empty());
+  for (size_t i = 0; i < kept.size(); i++) ASSERT_EQ(kept[i], sent - (int)kept.size() + (int)i) << "newest, in order";
+}
+
 // Every sentence of a failure, each from a real situation.
 TEST_F(Line, FailureSentences) {
   test_certificates();

@@ -10,6 +10,8 @@ world.py [--tls CERT KEY] standard
       /fragments        sends "Hello world" as three fragments
       /binary/N         sends N bytes (i % 251), then "done"
       /text/N           sends a text of N letters "a".."z" repeating
+      /large/N/K        sends N texts of K KiB ("L", the index in 6 digits,
+                        dots), then closes with 1000
       /many/N           sends N texts of 100 bytes ("m", the index in 6 digits,
                         dots), then closes with 1000
       /http200          answers HTTP 200 with a web page instead of upgrading
@@ -212,6 +214,11 @@ async def standard(ws, path):
     elif what == "text":
         await ws.send("".join(chr(97 + i % 26) for i in range(int(arg))))
         await ws.wait_closed()
+    elif what == "large":
+        size = int(parts[2]) * 1024
+        for i in range(int(arg)):
+            await ws.send(("L%06d" % i).ljust(size, "."))
+        await ws.close(1000, "")
     elif what == "many":
         for i in range(int(arg)):
             await ws.send(("m%06d" % i).ljust(100, "."))
