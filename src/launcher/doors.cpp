@@ -178,7 +178,9 @@ bool on_door_message(const json::VALUE& message) {
     return true;
   }
   if (type == "reset") {
-    read_reset(d, message);
+    // Whatever door is open takes it; with none open nobody asked, and a
+    // stray "done" must not end a session in play.
+    if (d.door_state != DOOR_NONE) read_reset(d, message);
     return true;
   }
   if (type == "rebirth_end") {

@@ -141,7 +141,9 @@ void on_auth(const json::VALUE& message) {
     request_view(false);
     return;
   }
-  if (message.get("need_terms").truthy()) {
+  // Only a login waiting for its answer is asked to agree to the terms; in
+  // the world the reply is the refusal it also is.
+  if (s.state == 2 && message.get("need_terms").truthy()) {
     s.status.clear();
     open_terms_door();
     return;

@@ -268,4 +268,33 @@ TEST_F(DoorScreensWorld, ARebirthBeforeEnteringHasNoWayOutButTheChoice) {
       << testing::PrintToString(texts);
 }
 
+// What the world says out of turn while the character plays: a reset's
+// answers and a rebirth's end are no door's, so play goes on; a refusal that
+// asks for the terms ends the session as any refusal in the world does, with
+// no terms door behind the play screen.
+TEST_F(DoorScreensWorld, AnswersNobodyAskedForLeaveThePlayAlone) {
+  log_in("", "Wren", "wren");
+  ASSERT_TRUE(in_world()) << status_sentence();
+  for (const char* message : {"{\"t\":\"reset\",\"ok\":true,\"done\":true}",
+                              "{\"t\":\"reset\",\"ok\":true,\"sent\":true}", "{\"t\":\"rebirth_end\"}"})
+    send_command((std::string("unasked ") + message).c_str());
+  send_command("after them");
+  ASSERT_TRUE(ui->game_frames_until([] {
+    for (const LOG_LINE& line : session().log)
+      if (line.text == "You: after them") return true;
+    return false;
+  }));
+  ui->game_frames(3);
+  EXPECT_EQ(session_state(), 3) << status_sentence();
+  EXPECT_EQ(net::line_state(), 2);
+  EXPECT_FALSE(door_is_open());
+  EXPECT_FALSE(doors().reset_code_sent);
+  EXPECT_GE(h::access_index("The bar along the top"), 0);
+
+  send_command("unasked {\"t\":\"auth\",\"ok\":false,\"need_terms\":true}");
+  ASSERT_TRUE(ui->game_frames_until([] { return session_state() == 1; }));
+  EXPECT_EQ(status_sentence(), "The world would not let you in.");
+  EXPECT_FALSE(door_is_open());
+}
+
 }  // namespace

@@ -122,8 +122,13 @@ TEST_F(Doors, MessagesUnderEachDoor) {
                      }});
     cases.push_back({"{\"t\":\"auth\",\"ok\":false,\"need_terms\":true}", door, false, door, untouched});
     cases.push_back({"{\"t\":\"auth\",\"ok\":true}", door, false, door, untouched});
+    // Any open door takes a reset answer; with none open it is nobody's.
     cases.push_back({"{\"t\":\"reset\",\"ok\":false}", door, true, door,
-                     [](const DOORS& d) { EXPECT_EQ(d.reset_error, "That did not work."); }});
+                     [door](const DOORS& d) { EXPECT_EQ(d.reset_error, door ? "That did not work." : ""); }});
+    cases.push_back({"{\"t\":\"reset\",\"ok\":true,\"done\":true}", door, true, door,
+                     [door](const DOORS& d) { EXPECT_EQ(d.door_requests.size(), door ? 1u : 0u); }});
+    cases.push_back({"{\"t\":\"reset\",\"ok\":true,\"sent\":true}", door, true, door,
+                     [door](const DOORS& d) { EXPECT_EQ(d.reset_code_sent, door != 0); }});
     cases.push_back({"{\"t\":\"reincarnate\"}", door, false, door, untouched});
     cases.push_back({"{\"ok\":false}", door, false, door, untouched});
   }
