@@ -29,6 +29,9 @@ struct BUG_STATE {
   bool open = false;
   // Sent and not yet acknowledged: the send button waits.
   bool sending = false;
+  // Reports sent that no bug_ack has answered yet; reopening the window
+  // does not forget them, so a late answer is still this report's.
+  int awaiting = 0;
   int kind = 0;  // kept from one report to the next
   std::string what, expected;
   std::string status;
@@ -94,6 +97,7 @@ void send_bug_report() {
     return;
   }
   s.sending = true;
+  s.awaiting++;
   s.status = "Sending...";
   ui_stop_editing();
   send_text(bug_message().c_str());
@@ -195,6 +199,10 @@ void draw_bug_window(double now) {
 bool on_bug_ack(const json::VALUE& message) {
   if (std::string_view(message.text("t", "")) != "bug_ack") return false;
   BUG_STATE& s = bug();
+  // An answer to no report would thank for nothing and empty what the
+  // player is still writing.
+  if (s.awaiting == 0) return true;
+  s.awaiting--;
   s.sending = false;
   if (message.get("ok").truthy()) {
     const char* ending = message.get("sent").truthy() ? "." : " (saved on the server; it will be read there).";

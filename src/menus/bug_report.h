@@ -8,7 +8,8 @@
 
 namespace y3d {
 
-// True when it took a "bug_ack" message.
+// True when it took a "bug_ack" message; one that answers no report sent
+// is taken and changes nothing.
 bool on_bug_ack(const json::VALUE& message);
 bool bug_window_open();
 // Opens the report for typing, keeping the kind and the texts of the last

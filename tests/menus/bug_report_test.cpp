@@ -35,6 +35,25 @@ bool ack(const char* text) {
 // The status line as a screen reader hears it.
 std::string status_heard() { return h::access_with_id(ui_id("bug_status")).name; }
 
+// Sends a report from the opened window as a player does: typing, then Enter.
+void send_a_report(h::UI_HARNESS& ui, const char* text) {
+  open_bug_window("");
+  for (int i = 0; i < 3; i++) ui.frame([] { draw_bug_window(1); });
+  h::type(text);
+  ui.frame([] { draw_bug_window(1); });
+  h::key(UI_KEY_ENTER);
+  for (int i = 0; i < 3; i++) ui.frame([] { draw_bug_window(1); });
+}
+
+// Empties what a test left in the report: thanks for a report sent empty the
+// texts, and the further ones answer any report a test left waiting.
+void clear_report(h::UI_HARNESS& ui) {
+  send_a_report(ui, "x");
+  for (int i = 0; i < 8; i++) ack("{\"t\":\"bug_ack\",\"ok\":true}");
+  close_bug_window();
+  outbox();
+}
+
 const UI_ID what = ui_id("bug_what");
 
 class BugWindow : public ::testing::Test {
@@ -46,13 +65,7 @@ class BugWindow : public ::testing::Test {
     close_bug_window();
     outbox();
   }
-  void TearDown() override {
-    // A thanks empties the texts the next test would otherwise inherit.
-    if (!bug_window_open()) open_bug_window("");
-    ack("{\"t\":\"bug_ack\",\"ok\":true}");
-    close_bug_window();
-    outbox();
-  }
+  void TearDown() override { clear_report(ui); }
   void frames(int n = 1) {
     for (int i = 0; i < n; i++) {
       now += 0.016;
@@ -218,14 +231,27 @@ TEST(BugAck, OnlyBugAcksAreTakenAndEachAnswerSaysItsSentence) {
   };
   h::UI_HARNESS ui{1280, 720};
   ASSERT_TRUE(ui.use_built_fonts());
+  // With no report sent an answer is taken and thanks nobody: what the
+  // player is writing stays.
+  open_bug_window("");
+  for (int i = 0; i < 3; i++) ui.frame([] { draw_bug_window(1); });
+  h::type("Half written");
+  for (int i = 0; i < 3; i++) ui.frame([] { draw_bug_window(1); });
+  EXPECT_TRUE(ack("{\"t\":\"bug_ack\",\"ok\":true,\"id\":17,\"sent\":true}"));
+  EXPECT_TRUE(ack("{\"t\":\"bug_ack\",\"ok\":false,\"error\":\"Too many reports.\"}"));
+  ui.frame([] { draw_bug_window(1); });
+  EXPECT_EQ(status_heard(), "");
+  EXPECT_TRUE(h::heard_anywhere("Half written"));
+  EXPECT_TRUE(bug_window_open());
   for (const CASE& c : cases) {
-    open_bug_window("");
+    send_a_report(ui, "Fish vanish");
+    EXPECT_EQ(outbox().size(), 1u) << c.message;
     EXPECT_TRUE(ack(c.message)) << c.message;
     ui.frame([] { draw_bug_window(1); });
     EXPECT_EQ(status_heard(), c.status) << c.message;
   }
   // A long id is cut where the 160 bytes end.
-  open_bug_window("");
+  send_a_report(ui, "Fish vanish");
   std::string long_id = "{\"t\":\"bug_ack\",\"ok\":true,\"id\":\"" + std::string(300, 'Q') + "\"}";
   EXPECT_TRUE(ack(long_id.c_str()));
   ui.frame([] { draw_bug_window(1); });
@@ -254,9 +280,7 @@ class BugWorld : public ::testing::Test {
   }
   void TearDown() override {
     end_session("");
-    if (!bug_window_open()) open_bug_window("");
-    ack("{\"t\":\"bug_ack\",\"ok\":true}");
-    close_bug_window();
+    clear_report(*ui);
     delete ui;
     reset_settings();
   }
@@ -356,8 +380,7 @@ TEST_F(BugWorld, EachAnswerOfTheWorldLeavesItsStatusAndKeepsOrEmptiesTheTexts) {
       ui->game_frames(200);
       EXPECT_TRUE(bug_window_open()) << "a refusal stays open";
       EXPECT_TRUE(h::heard_anywhere("Lost my hat")) << "a refusal keeps the texts to send again";
-      close_bug_window();
-      ack("{\"t\":\"bug_ack\",\"ok\":true}");
+      clear_report(*ui);
     }
     end_session("");
     ui->game_frames(3);
@@ -380,6 +403,29 @@ TEST_F(BugWorld, NoAnswerKeepsItSendingUntilReopened) {
   h::click_named("Send report");
   ui->game_frames(3);
   EXPECT_EQ(reports().size(), 1u) << "reopened, the same texts go again";
+}
+
+// A thanks from the world for a report nobody sent thanks nobody: the
+// report being written stays as it is.
+TEST_F(BugWorld, AThanksForNoReportKeepsWhatIsBeingWritten) {
+  enter("");
+  push_ui_action("report");
+  ASSERT_TRUE(ui->game_frames_until([] { return h::access_index("Send report") >= 0; }));
+  h::type("Half written");
+  ui->game_frames(3);
+  send_command("unasked {\"t\":\"bug_ack\",\"ok\":true,\"id\":17,\"sent\":true}");
+  send_command("after the thanks");
+  ASSERT_TRUE(ui->game_frames_until([] {
+    for (const LOG_LINE& line : session().log)
+      if (line.text == "You: after the thanks") return true;
+    return false;
+  }));
+  ui->game_frames(3);
+  EXPECT_EQ(status_heard(), "");
+  EXPECT_TRUE(h::heard_anywhere("Half written"));
+  ui->game_frames(200);
+  EXPECT_TRUE(bug_window_open()) << "no thanks, so no closing";
+  EXPECT_TRUE(reports().empty());
 }
 
 }  // namespace
