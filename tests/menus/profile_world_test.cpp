@@ -15,6 +15,7 @@
 #include "../session/world_peer.h"
 #include "../ui/ui_harness.h"
 #include "scroll_into_view.h"
+#include "base/outbox.h"
 #include "base/settings.h"
 #include "menus/menu_windows.h"
 #include "menus/near_window.h"
@@ -182,6 +183,33 @@ TEST_F(ProfileWorld, OwnProfileIsSavedAndReloaded) {
   EXPECT_TRUE(contains(heard_by_world(), "{\"t\":\"avatar_clear\"}"));
   ASSERT_TRUE(ui->game_frames_until([] { return current_profile().av == 0; }));
   EXPECT_TRUE(h::heard_anywhere("Upload picture"));
+}
+
+// Profiles the world sends unasked: one's own answers no request and opens
+// nothing; another player's is taken as it comes, as the answers to board
+// posts are, and opens the window on it.
+TEST_F(ProfileWorld, UnaskedProfilesOpenOnlyAnotherPlayers) {
+  enter();
+  auto said_after = [this](const char* fence) {
+    send_command(fence);
+    return ui->game_frames_until([fence] {
+      for (const LOG_LINE& line : session().log)
+        if (line.text == std::string("You: ") + fence) return true;
+      return false;
+    });
+  };
+  send_command("unasked {\"t\":\"profile\",\"own\":true,\"name\":\"Wren\",\"about\":\"Not asked for\"}");
+  ASSERT_TRUE(said_after("after the own one"));
+  ui->game_frames(3);
+  EXPECT_FALSE(profile_is_open());
+  EXPECT_NE(current_profile().about, "Not asked for");
+
+  send_command("unasked {\"t\":\"profile\",\"name\":\"Tobin\",\"about\":\"Unasked\",\"board_on\":true}");
+  ASSERT_TRUE(said_after("after Tobin's"));
+  ui->game_frames(3);
+  EXPECT_TRUE(profile_is_open());
+  EXPECT_EQ(current_profile().name, "Tobin");
+  EXPECT_TRUE(h::heard_anywhere("Unasked"));
 }
 
 }  // namespace
