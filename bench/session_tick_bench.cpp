@@ -1,10 +1,20 @@
-// The session tick draining a frame's worth (200) of typical world messages
-// (text lines, stats, sheets, rooms) that a scripted world sent over a real
-// loopback line. Goal: under 1 ms of CPU for the batch.
+// The session tick draining a frame's worth (200) of world messages that a
+// scripted world sent over a real loopback line: typical ones (text lines,
+// stats, sheets, rooms), goal under 1 ms of CPU for the batch; and a flood
+// of other players' profiles read against the demo pack, each opening the
+// profile window on its drawn face, goal under 2 ms for the batch (10 us a
+// message).
+#include <cstring>
+#include <vector>
+
+#include "menus/profiles.h"
 #include "net/connection.h"
+#include "picture_pack_maker.h"
+#include "recording_interface.h"
 #include "session/receive_loop.h"
 #include "session/session.h"
 #include "session/sheet.h"
+#include "world/picture_pack.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -53,35 +63,47 @@ WORLD start_world() {
   return w;
 }
 
-void BM_SessionTickDrains200(benchmark::State& state) {
-  WORLD world = start_world();
+void stop_world(WORLD& world) {
+  if (world.pid > 0) {
+    kill(world.pid, SIGTERM);
+    waitpid(world.pid, nullptr, 0);
+  }
+  world.pid = -1;
+}
+
+// Starts the world and enters it as Wren, with the entry messages taken;
+// false, with the world stopped and the reason given, when that fails.
+bool enter_world(benchmark::State& state, WORLD& world, float& now) {
+  world = start_world();
   if (world.port <= 0) {
-    if (world.pid > 0) {
-      kill(world.pid, SIGTERM);
-      waitpid(world.pid, nullptr, 0);
-    }
+    stop_world(world);
     state.SkipWithError("the scripted world did not start");
-    return;
+    return false;
   }
   std::string address = "ws://127.0.0.1:" + std::to_string(world.port) + "/play/ws";
   y3d::set_world(address.c_str(), "Wren");
   y3d::start_connecting("wren");
-  float now = 1;
   for (int i = 0; i < 2000 && y3d::session_state() != 3; i++) {
     y3d::session_tick(now += 0.016f);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (y3d::session_state() != 3) {
     state.SkipWithError("no entry into the world");
-    kill(world.pid, SIGTERM);
-    waitpid(world.pid, nullptr, 0);
-    return;
+    stop_world(world);
+    return false;
   }
   // Drain the entry messages.
   for (int i = 0; i < 50; i++) {
     y3d::session_tick(now += 0.016f);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  return true;
+}
+
+void BM_SessionTickDrains200(benchmark::State& state) {
+  WORLD world;
+  float now = 1;
+  if (!enter_world(state, world, now)) return;
   const std::string burst = "{\"t\":\"cmd\",\"text\":\"burst 200\"}";
   for (auto _ : state) {
     state.PauseTiming();
@@ -102,9 +124,65 @@ void BM_SessionTickDrains200(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 200);
   y3d::end_session("");
-  kill(world.pid, SIGTERM);
-  waitpid(world.pid, nullptr, 0);
+  stop_world(world);
 }
 BENCHMARK(BM_SessionTickDrains200)->Iterations(50)->Unit(benchmark::kMicrosecond);
+
+std::vector<uint8_t> pack_bytes;
+
+bool read_pack(void*, uint64_t offset, uint8_t* to, uint32_t length) {
+  if (offset > pack_bytes.size() || length > pack_bytes.size() - offset) return false;
+  std::memcpy(to, pack_bytes.data() + offset, length);
+  return true;
+}
+
+bool last_line_is(const char* text) {
+  const auto& log = y3d::session().log;
+  return !log.empty() && log.back().text == text;
+}
+
+// 199 profiles of other players and one echoed line behind them, all taken
+// in one tick: the line shows that the whole batch was.
+void BM_SessionTickDrains200Profiles(benchmark::State& state) {
+  start_recording_interface();
+  pack_bytes = y3d::write_picture_pack(y3d::lay_out_pictures(y3d::demo_pictures(), 1024, 1, 1024)).bytes;
+  if (!y3d::open_picture_pack(read_pack, nullptr)) {
+    state.SkipWithError("the demo pack did not open");
+    stop_recording_interface();
+    return;
+  }
+  WORLD world;
+  float now = 1;
+  if (enter_world(state, world, now)) {
+    const std::string flood = "{\"t\":\"cmd\",\"text\":\"profiles 199\"}";
+    const std::string fence = "{\"t\":\"cmd\",\"text\":\"fence\"}";
+    for (auto _ : state) {
+      state.PauseTiming();
+      y3d::close_profile();
+      y3d::net::send_line(flood.data(), flood.size(), true);
+      y3d::net::send_line(fence.data(), fence.size(), true);
+      // Everything must be queued before the frame that takes it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      state.ResumeTiming();
+      y3d::session_tick(now += 0.016f);
+      state.PauseTiming();
+      const bool whole = last_line_is("You: fence") && y3d::profile_is_open();
+      y3d::session().log.clear();
+      state.ResumeTiming();
+      if (!whole) {
+        state.SkipWithError("the flood did not arrive whole within the wait, or opened no profile");
+        break;
+      }
+    }
+    state.SetItemsProcessed(state.iterations() * 200);
+    state.counters["per_message"] =
+        benchmark::Counter(200, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    y3d::end_session("");
+    stop_world(world);
+  }
+  y3d::close_picture_pack();
+  stop_recording_interface();
+}
+BENCHMARK(BM_SessionTickDrains200Profiles)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -207,12 +207,10 @@ void find_drawn_face(const std::string& people_id, const std::string& gender) {
     const int frame = (int)sheet.size[0] / 6;
     const double F = frame;
     double x = F * 0.25, y = 0, size = F * 0.5;
-    // The fitting is read through the looks' own reader; a damaged one, or
-    // one whose figure box in frame 3 is missing, leaves the default square.
-    std::vector<uint8_t> payload;
-    FITTING fit;
-    if (read_picture_payload(("data/fits/" + key).c_str(), payload))
-      fit = parse_fitting(payload.data(), payload.size());
+    // The looks' cached fitting: reading one anew unpacks its whole page,
+    // far too much for every profile a world sends. A damaged one, or one
+    // whose figure box in frame 3 is missing, leaves the default square.
+    const FITTING& fit = load_fitting(key);
     if (fit.size > 0 && fit.frames.size() > 4 && !fit.frames[3].empty) {
       const uint8_t* b = fit.frames[3].box;
       const double h = b[3] - b[1] + 1, scale = F / fit.size;

@@ -405,6 +405,8 @@ TEST_F(Profiles, DrawnFaceCropsAndFallbacks) {
     EXPECT_EQ(f.sprite_key, "humans_neutral");
     for (int i = 0; i < 4; i++) EXPECT_FLOAT_EQ(f.crop[i] * 48, c.crop[i]) << c.what << " " << i;
     close_picture_pack();
+    // Fittings are kept as the pack had them; every case brings another.
+    clear_fittings();
   }
   // A damaged fitting (cut inside frame 2) also keeps the default square.
   std::vector<uint8_t> cut = fitting(48, {10, 4, 37, 47, 24, 10, 31, 19});
@@ -416,6 +418,7 @@ TEST_F(Profiles, DrawnFaceCropsAndFallbacks) {
   find_drawn_face("", "");
   EXPECT_FLOAT_EQ(profile_face().crop[0] * 48, 12);
   close_picture_pack();
+  clear_fittings();
 }
 
 TEST_F(Profiles, PortraitFallsBackToTheDrawnFaceThenTheInitial) {

@@ -19,6 +19,9 @@ and does the same. "board_post" adds the character's message to the named
 board (at most 140 characters kept) and "board_del" removes a message by id
 from it; both answer with that board's profile.
 
+The command "profiles N" floods: N profiles of Mirelle, Tobin and Ash in
+turn, as fast as the line takes them.
+
 HTTP: /.../api/avatar?n=NAME&v=V serves a 64 x 64 PNG of one colour for a
 player with a picture (Mirelle's is 0x3366CC), 404 for others; each request
 is counted by name and version, read (and reset with ?reset=1) from
@@ -152,6 +155,16 @@ async def on_message(ctx, kind, value):
             await ctx.send(p)
         return True
     return False
+
+
+async def on_command(ctx, said):
+    words = said.split()
+    if len(words) != 2 or words[0] != "profiles" or not words[1].isdigit():
+        return False
+    names = ["Mirelle", "Tobin", "Ash"]
+    for i in range(min(int(words[1]), 100000)):
+        await ctx.send(profile_of(ctx, names[i % 3]))
+    return True
 
 
 def png(width, height, rgb):
