@@ -310,6 +310,11 @@ WORLD_PEER BugWorld::world;
 TEST_F(BugWorld, TheReportActionOpensItAndTheWorldGetsTheExactReportAndThanksIt) {
   enter("");
   ui_set_metrics(1.5f, 1, 0, 0, 0, 0);
+  // The entry's lines follow the auth reply, maybe in later frames; let them
+  // all come.
+  ASSERT_TRUE(ui->game_frames_until([] { return !session().log.empty(); }));
+  int settled = 0;
+  ui->game_frames_until([&settled] { return ++settled > 30; });
   // What the world said so far goes with the report, one line each.
   std::vector<std::string> lines;
   for (const LOG_LINE& line : session().log) lines.push_back(line.text);
