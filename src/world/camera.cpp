@@ -1,5 +1,6 @@
 #include "world/camera.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -23,7 +24,8 @@ CAMERA cam = {
     {0, 0, 0}, 0.0f, 0.35f, 6.0f, 55.0f, 0.0f, 0.0f, {0, 0, 0}, 0.0f, {}, {}, 0.0,
 };
 
-const GROUND_READER terrain_reader = {cell_height, surface_height, block_kind_at, block_kind_row, solid_block_at};
+const GROUND_READER terrain_reader = {cell_height,    surface_height, block_kind_at,
+                                      block_kind_row, solid_block_at, terrain_held_cells};
 const GROUND_READER* ground = &terrain_reader;
 
 struct V3 {
@@ -69,7 +71,7 @@ void transform(const float m[16], const float v[4], float out[4]) {
 void projection(float p[16]) {
   int h = view_height();
   float aspect = (float)view_width() / (float)(h > 1 ? h : 1);
-  float far_plane = frame_scene().fog_far + 30.0f;
+  float far_plane = view_reach();
   for (int i = 0; i < 16; i++) p[i] = 0;
   if (cam.ortho_size > 0) {
     p[0] = 2.0f / (cam.ortho_size * aspect);
@@ -259,70 +261,90 @@ float ground_height(float x, float z, float y) {
 }
 
 float line_of_sight_fraction(const float from[3], const float to[3]) {
-  V3 start = load(from);
-  V3 d = load(to) - start;
-  float total = length(d);
+  // Doubles: at the far ends of the coordinate range a float step of one
+  // cell would not move the walk at all.
+  const double start[3] = {from[0], from[1], from[2]};
+  const double d[3] = {(double)to[0] - start[0], (double)to[1] - start[1], (double)to[2] - start[2]};
+  const double total = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
   // Points beyond the float range cross no cell that could be known.
-  if (!std::isfinite(total) || !std::isfinite(start.x) || !std::isfinite(start.y) || !std::isfinite(start.z))
+  if (!std::isfinite(total) || !std::isfinite(start[0]) || !std::isfinite(start[1]) || !std::isfinite(start[2]))
     return 1.0f;
-  if (total < 1e-4f) return 1.0f;
-  V3 dir = d * (1.0f / total);
+  if (total < 1e-4) return 1.0f;
+  const double dir[3] = {d[0] / total, d[1] / total, d[2] / total};
 
-  // Walk x, level y and z cells; rows run against z (row = -1 - floor z).
-  float comp[3] = {dir.x, dir.y, dir.z};
-  float origin[3] = {start.x, start.y, start.z};
-  int32_t cell[3], step[3];
-  float next[3], spacing[3];
-  for (int a = 0; a < 3; a++) {
-    cell[a] = cell_of(origin[a]);
-    if (std::fabs(comp[a]) < 1e-6f) {
-      step[a] = 0;
-      next[a] = 1e9f;
-      spacing[a] = 1e9f;
-      continue;
+  // Only held cells can block, so the walk covers only the part of the
+  // segment over held columns and not above the highest held level; it
+  // never steps through more cells than the ground holds.
+  int64_t low[3] = {INT32_MIN, INT32_MIN, INT32_MIN}, high[3] = {INT32_MAX, INT32_MAX, INT32_MAX};
+  if (ground->held_cells && !ground->held_cells(low, high)) return 1.0f;
+  double t0 = 0, t1 = total;
+  auto clip = [&](int axis, double lo, double hi) {
+    if (dir[axis] == 0) {
+      if (!(start[axis] >= lo && start[axis] <= hi)) t1 = -1;
+      return;
     }
-    step[a] = comp[a] > 0 ? 1 : -1;
-    float boundary = comp[a] > 0 ? (float)cell[a] + 1.0f : (float)cell[a];
-    next[a] = (boundary - origin[a]) / comp[a];
-    spacing[a] = 1.0f / std::fabs(comp[a]);
-  }
+    double a = (lo - start[axis]) / dir[axis], b = (hi - start[axis]) / dir[axis];
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+  };
+  clip(0, (double)low[0], (double)high[0] + 1);
+  clip(2, -1.0 - (double)high[1], -(double)low[1]);  // rows run against z: row = -1 - floor z
+  clip(1, -HUGE_VAL, (double)high[2] + 1);
+  if (!(t0 < t1)) return 1.0f;
 
-  // Every crossing moves one cell, so the walk is bounded by the cells the
-  // segment can touch.
-  double most = std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z) + 8.0;
-  float t = 0;
+  // Levels below the held ones fold into one: there a known column is
+  // under its surface at once and an unknown one holds nothing, so the
+  // level crossings down there change nothing.
+  const int64_t bottom = low[2] - 2, top = high[2] + 1;
+  const int64_t lo_cell[3] = {low[0] - 1, bottom, -2 - high[1]}, hi_cell[3] = {high[0] + 1, top, -low[1]};
+  int64_t cell[3];
+  int step[3];
+  for (int a = 0; a < 3; a++) {
+    const double v = std::floor(start[a] + dir[a] * t0);
+    cell[a] = (int64_t)std::clamp(v, (double)lo_cell[a], (double)hi_cell[a]);
+    step[a] = std::fabs(dir[a]) < 1e-6 ? 0 : dir[a] > 0 ? 1 : -1;
+  }
+  auto crossing = [&](int a) {
+    if (step[a] == 0 || (a == 1 && (step[a] > 0 ? cell[a] >= top : cell[a] <= bottom))) return HUGE_VAL;
+    const double boundary = (double)(step[a] > 0 ? cell[a] + 1 : cell[a]);
+    return (boundary - start[a]) / dir[a];
+  };
+  auto point = [&](double t) {
+    return V3{(float)(start[0] + dir[0] * t), (float)(start[1] + dir[1] * t), (float)(start[2] + dir[2] * t)};
+  };
+  auto to32 = [](int64_t v) { return (int32_t)std::clamp<int64_t>(v, INT32_MIN, INT32_MAX); };
+
+  const double span = (double)(high[0] - low[0]) + (double)(high[1] - low[1]) + (double)(top - bottom) + 8;
+  const double most = std::min(std::fabs(d[0]) + std::fabs(d[1]) + std::fabs(d[2]) + 8, span);
+  double t = t0;
   for (double walked = 0; walked < most; walked++) {
-    int32_t column = cell[0], level = cell[1], row = -1 - cell[2];
-    float f = t / total;
+    const int32_t column = to32(cell[0]), level = to32(cell[1]), row = to32(-1 - cell[2]);
+    const float f = (float)(t / total);
     if (t > 0) {
-      bool solid = ground->solid_block_at(column, row, level);
-      if (solid) return f;
+      if (ground->solid_block_at(column, row, level)) return f;
       if (ground->cell_height(column, row) != HEIGHT_UNKNOWN) {
-        V3 p = start + dir * t;
+        const V3 p = point(t);
         if (ground->surface_height(p.x, p.z) - p.y > ground_slack) return f;
       }
     }
-    float crossing = next[0];
+    const double next[3] = {crossing(0), crossing(1), crossing(2)};
+    double nearest = next[0];
     int axis = 0;
-    if (next[1] < crossing) {
-      crossing = next[1];
-      axis = 1;
-    }
-    if (next[2] < crossing) {
-      crossing = next[2];
-      axis = 2;
-    }
-    float mid = (t + std::fmin(total, crossing)) * 0.5f;
-    if (mid > 0 && under_ground(column, row, start + dir * mid)) return f;
-    if (crossing >= total) return 1.0f;
-    t = crossing;
-    next[axis] += spacing[axis];
+    if (next[1] < nearest) nearest = next[1], axis = 1;
+    if (next[2] < nearest) nearest = next[2], axis = 2;
+    const double mid = (t + std::min(total, nearest)) * 0.5;
+    if (mid > 0 && under_ground(column, row, point(mid))) return f;
+    if (nearest >= t1) return 1.0f;
+    t = nearest;
     cell[axis] += step[axis];
   }
   return 1.0f;
 }
 
 bool line_of_sight_clear(const float from[3], const float to[3]) { return line_of_sight_fraction(from, to) >= 1.0f; }
+
+float view_reach() { return frame_scene().fog_far + 30.0f; }
 
 bool invert_matrix(const float m[16], float out[16]) {
   double a[16], inv[16];

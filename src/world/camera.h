@@ -47,6 +47,8 @@ float ground_height(float x, float z, float y);
 // The free share 0..1 of the segment from -> to.
 float line_of_sight_fraction(const float from[3], const float to[3]);
 bool line_of_sight_clear(const float from[3], const float to[3]);
+// How far from the eye anything is drawn: the far plane.
+float view_reach();
 // False, out untouched, when |determinant| < 1e-12.
 bool invert_matrix(const float m[16], float out[16]);
 
@@ -58,6 +60,9 @@ struct GROUND_READER {
   int (*block_kind_at)(int32_t x, int32_t y, int32_t z);
   const TERRAIN_BLOCK_KIND* (*block_kind_row)(int index);
   bool (*solid_block_at)(int32_t x, int32_t y, int32_t z);
+  // The cells anything is known of, as inclusive ranges of x, y and level;
+  // false when none. Null: any cell may be known.
+  bool (*held_cells)(int64_t low[3], int64_t high[3]);
 };
 void use_ground_reader(const GROUND_READER* reader);
 

@@ -104,6 +104,21 @@ int block_kind_at(int32_t x, int32_t y, int32_t z) { return block_kind_at(grid_i
 const TERRAIN_BLOCK_KIND* block_kind_row(int index) { return block_kind_row(grid_instance(), index); }
 bool solid_block_at(int32_t x, int32_t y, int32_t z) { return solid_block_at(grid_instance(), x, y, z); }
 
+bool terrain_held_cells(int64_t low[3], int64_t high[3]) {
+  const TERRAIN_GRID& g = grid_instance();
+  if (g.chunks.empty()) return false;
+  int64_t x0 = INT64_MAX, x1 = INT64_MIN, y0 = INT64_MAX, y1 = INT64_MIN;
+  for (const auto& entry : g.chunks) {
+    const TERRAIN_CHUNK& c = *entry.second;
+    x0 = std::min<int64_t>(x0, c.cx), x1 = std::max<int64_t>(x1, c.cx);
+    y0 = std::min<int64_t>(y0, c.cy), y1 = std::max<int64_t>(y1, c.cy);
+  }
+  low[0] = 16 * x0, high[0] = 16 * x1 + 15;
+  low[1] = 16 * y0, high[1] = 16 * y1 + 15;
+  low[2] = INT16_MIN, high[2] = INT16_MAX;
+  return true;
+}
+
 // ---- Changes ----
 
 namespace {

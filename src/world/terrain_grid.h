@@ -114,6 +114,9 @@ int block_kind_at(int32_t x, int32_t y, int32_t z);
 const TERRAIN_BLOCK_KIND* block_kind_row(int index);
 // A block of a kind that is solid and not thin.
 bool solid_block_at(int32_t x, int32_t y, int32_t z);
+// The cells the chunks cover, as inclusive ranges of x, y and level (every
+// level a height or a block can have); false when there are no chunks.
+bool terrain_held_cells(int64_t low[3], int64_t high[3]);
 
 // The same on a given grid.
 const TERRAIN_CHUNK* find_chunk(const TERRAIN_GRID& grid, int32_t cx, int32_t cy);

@@ -25,7 +25,7 @@ inline int16_t slope_height(int32_t x, int32_t y) { return (int16_t)(x / 4 + y /
 inline int slope_kind_at(int32_t x, int32_t y, int32_t z) { return fight_blocks.count({x, y, z}) ? 0 : -1; }
 inline const TERRAIN_BLOCK_KIND* slope_row(int index) { return index == 0 ? &fight_block_kind : nullptr; }
 inline bool slope_solid(int32_t x, int32_t y, int32_t z) { return fight_blocks.count({x, y, z}) > 0; }
-inline const GROUND_READER slope_ground = {slope_height, slope_surface, slope_kind_at, slope_row, slope_solid};
+inline const GROUND_READER slope_ground = {slope_height, slope_surface, slope_kind_at, slope_row, slope_solid, nullptr};
 
 inline json::VALUE parsed(const std::string& text) {
   json::VALUE v;

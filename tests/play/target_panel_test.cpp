@@ -28,7 +28,7 @@ float flat_surface(float, float) { return 0; }
 int no_block(int32_t, int32_t, int32_t) { return -1; }
 const TERRAIN_BLOCK_KIND* no_row(int) { return nullptr; }
 bool not_solid(int32_t, int32_t, int32_t) { return false; }
-const GROUND_READER flat_ground = {flat_cell, flat_surface, no_block, no_row, not_solid};
+const GROUND_READER flat_ground = {flat_cell, flat_surface, no_block, no_row, not_solid, nullptr};
 
 std::vector<std::string> outbox() {
   std::vector<std::string> out;

@@ -30,7 +30,7 @@ float flat_surface(float, float) { return 0; }
 int no_block(int32_t, int32_t, int32_t) { return -1; }
 const TERRAIN_BLOCK_KIND* no_row(int) { return nullptr; }
 bool not_solid(int32_t, int32_t, int32_t) { return false; }
-const GROUND_READER flat_ground = {flat_cell, flat_surface, no_block, no_row, not_solid};
+const GROUND_READER flat_ground = {flat_cell, flat_surface, no_block, no_row, not_solid, nullptr};
 
 NAMED_PICTURE solid(const char* name, uint32_t w, uint32_t h) {
   return {name, w, h, std::vector<uint8_t>((size_t)w * h * 4, 255)};

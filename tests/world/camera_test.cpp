@@ -7,6 +7,7 @@
 #include <set>
 #include <tuple>
 
+#include "../support/counting_ground.h"
 #include "world/scene_state.h"
 #include "world/terrain_grid.h"
 
@@ -36,7 +37,7 @@ bool fake_solid(int32_t x, int32_t y, int32_t z) {
   const TERRAIN_BLOCK_KIND* row = fake_row(fake_kind_at(x, y, z));
   return row && (row->flags & 1) && !(row->flags & 8);
 }
-const GROUND_READER fake_ground = {fake_height, fake_surface, fake_kind_at, fake_row, fake_solid};
+const GROUND_READER fake_ground = {fake_height, fake_surface, fake_kind_at, fake_row, fake_solid, nullptr};
 
 enum { FULL = 0, HALF = 1, STAIRS = 2, WATER = 3, LADDER = 4, GLASS = 5, UPPER = 6 };
 
@@ -316,6 +317,13 @@ TEST_F(Camera, LineOfSightFraction) {
   for (int row = -10; row < 10; row++) heights[{6, row}] = 0;
   // A tall cell in column 6 at z cell 3 (row -4).
   heights[{6, -4}] = 5;
+  // Blocks in the last column, row and level at both ends of the range.
+  solid(INT32_MAX, 0, 1);
+  solid(INT32_MIN, 0, 1);
+  solid(0, INT32_MAX, 1);
+  solid(0, INT32_MIN, 1);
+  solid(0, 0, INT32_MAX);
+  solid(0, 0, INT32_MIN);
 
   const float nan = std::nanf("");
   const CASE cases[] = {
@@ -332,6 +340,17 @@ TEST_F(Camera, LineOfSightFraction) {
       {"corner ties step along x first", {0.5f, 0.5f, -0.5f}, {3.5f, 0.5f, 2.5f}, 1},
       {"not a number", {nan, 0, 0}, {1, 1, 1}, 1},
       {"no end", {0.5f, 10.5f, 0}, {0.5f, 10.5f, INFINITY}, 1},
+      // 2^31 - 128 to 2^31 + 256: the last cell is entered 127 along.
+      {"into the last column east", {2147483520.f, 1.5f, -0.5f}, {2147483904.f, 1.5f, -0.5f}, 127.0f / 384},
+      {"into the last column west", {-2147483520.f, 1.5f, -0.5f}, {-2147483904.f, 1.5f, -0.5f}, 127.0f / 384},
+      {"into the last row north", {0.5f, 1.5f, -2147483520.f}, {0.5f, 1.5f, -2147483904.f}, 127.0f / 384},
+      {"into the last row south", {0.5f, 1.5f, 2147483520.f}, {0.5f, 1.5f, 2147483904.f}, 127.0f / 384},
+      {"up into the top level", {0.5f, 2147483520.f, -0.5f}, {0.5f, 2147483904.f, -0.5f}, 127.0f / 384},
+      {"down into the bottom level", {0.5f, -2147483520.f, -0.5f}, {0.5f, -2147483904.f, -0.5f}, 127.0f / 384},
+      {"past the east end", {2147483520.f, 1.5f, 2.5f}, {2147483904.f, 1.5f, 2.5f}, 1},
+      {"past the west end", {-2147483520.f, 1.5f, 2.5f}, {-2147483904.f, 1.5f, 2.5f}, 1},
+      {"past the top", {10.5f, 2147483520.f, -0.5f}, {10.5f, 2147483904.f, -0.5f}, 1},
+      {"past the bottom", {10.5f, -2147483520.f, -0.5f}, {10.5f, -2147483904.f, -0.5f}, 1},
   };
   for (const CASE& c : cases) {
     EXPECT_NEAR(line_of_sight_fraction(c.from, c.to), c.expected, 1e-5) << c.what;
@@ -389,6 +408,46 @@ TEST(CameraOnTheGrid, ReadsTheTerrain) {
   EXPECT_NEAR(line_of_sight_fraction(north, past), 1.5f / 4, 1e-5);  // into the pillar at row 2
   const float above[3] = {3.5f, 8, -0.5f}, beyond[3] = {3.5f, 8, -4.5f};
   EXPECT_TRUE(line_of_sight_clear(above, beyond));
+  clear_grid();
+}
+
+// Sight lines to places at the ends of the 32-bit range, as hostile views
+// give them, walk only the cells the grid holds: the far ends of such a
+// line cost nothing, and what lies near still blocks it.
+TEST(CameraOnTheGrid, FarSightLinesWalkOnlyTheHeldCells) {
+  use_ground_reader(nullptr);
+  const int r = 4, n = 2 * r + 1;
+  std::vector<uint8_t> kinds(n * n, 'g');
+  std::vector<int16_t> heights(n * n, 0);
+  heights[(r - 2) * n + (r + 3)] = 6;  // cell (3, 2): a tall pillar of ground
+  apply_terrain_patch(0, 0, 0, r, kinds.data(), heights.data());
+  store_block_kind_row(2, 0, 0, 1);
+  const TERRAIN_BLOCK placed[] = {{-2, 0, 1, 2}};  // a full block in column -2
+  apply_terrain_blocks(1, placed);
+
+  struct CASE {
+    const char* what;
+    float from[3], to[3];
+    float low, high;  // the fraction lies in [low, high]
+    uint64_t most;    // cells stepped at most
+  } cases[] = {
+      // The person of the folk message: every offset 2^31 - 1 from (40, -20).
+      {"to the far corner of the range", {0.5f, 1.5f, -0.5f}, {-2147483608.5f, 1.2f, -2147483627.5f}, 1, 1, 80},
+      {"toward the pillar from far", {0.5f, 1.5f, -0.5f}, {3e9f + 0.5f, 1.5f, -2e9f - 0.5f}, 1e-10f, 1e-8f, 80},
+      {"from beyond the held columns", {-40.5f, 1.5f, -0.5f}, {0.5f, 1.5f, -0.5f}, 38.5f / 41, 38.5f / 41, 40},
+      {"down an unknown column", {10.5f, 1.5f, -0.5f}, {10.5f, -3e9f, -0.5f}, 1, 1, 32800},
+      {"down a known column", {0.5f, 1.5f, -0.5f}, {0.5f, -3e9f, -0.5f}, 1e-10f, 1e-8f, 8},
+      {"up from deep under a known column", {0.5f, -3e9f, -0.5f}, {0.5f, 1.5f, -0.5f}, 0, 0, 8},
+      {"down from far above", {0.5f, 3e9f, -0.5f}, {0.5f, 1.5f, -0.5f}, 1, 1, 32800},
+  };
+  for (const CASE& c : cases) {
+    test::count_ground_cells(1000000);
+    const float f = line_of_sight_fraction(c.from, c.to);
+    EXPECT_GE(f, c.low) << c.what;
+    EXPECT_LE(f, c.high) << c.what;
+    EXPECT_LE(test::ground_count().cells, c.most) << c.what;
+  }
+  use_ground_reader(nullptr);
   clear_grid();
 }
 
