@@ -188,11 +188,16 @@ void place_name_plates(SESSION& s) {
   float eye[3];
   camera_eye(&eye[0], &eye[1], &eye[2]);
   const float factor = s.fight_camera ? 1 : view_height_scale();
+  const double reach = view_reach();
   for (PLATE_LABEL& label : s.plates) {
     float at[3];
     if (!project_to_screen(at, label.x, label.y + label.height * factor + 0.25f, label.z) || at[2] > 1) continue;
     const float head[3] = {label.x, label.y + 1.2f, label.z};
-    if (!line_of_sight_clear(eye, head)) continue;
+    // Past the fog and the far plane no figure shows: no plate either, and no
+    // sight line is walked out to it.
+    if (!(std::hypot((double)head[0] - eye[0], (double)head[1] - eye[1], (double)head[2] - eye[2]) <= reach) ||
+        !line_of_sight_clear(eye, head))
+      continue;
     label.screen_x = at[0];
     label.screen_y = at[1];
     name_plates(label, s.last_tick);
