@@ -258,7 +258,7 @@ void stage_to_device(float x, float y, float out[2]) {
 
 STAGE_POINT stage_cell_point(int32_t x, int32_t y) {
   const STAGE_VIEW& s = stage_view();
-  const int32_t dx = add32(x, -s.centre_x), v = add32(s.centre_y, -y);
+  const int32_t dx = sub32(x, s.centre_x), v = sub32(s.centre_y, y);
   const int32_t h = stage_cell_height(dx, v);
   STAGE_POINT p;
   float xy[2];
@@ -321,7 +321,7 @@ bool draw_fight_stage(double now, float left_inset, float right_inset) {
   std::vector<FRAMED>& list = framed();
   list.clear();
   for (const FIGHTER& f : fight_fighters())
-    if (f.placed && f.alive) list.push_back({&f, add32(f.x, -s.centre_x), add32(s.centre_y, -f.y)});
+    if (f.placed && f.alive) list.push_back({&f, sub32(f.x, s.centre_x), sub32(s.centre_y, f.y)});
   if (list.empty()) return false;
 
   fit_window(s, list, left, right);

@@ -87,7 +87,7 @@ void place_anchors(FIGURES& g, const std::vector<FIGHTER>& fighters, int32_t min
     a.name = f.name;
     a.side = f.side;
     a.alive = f.alive;
-    const int32_t dx = add32(f.x, -s.centre_x), v = add32(s.centre_y, -f.y);
+    const int32_t dx = sub32(f.x, s.centre_x), v = sub32(s.centre_y, f.y);
     const float half = f.fp == 2 ? 0.5f : 0;
     float p[2], d[2];
     stage_point((float)dx + half, (float)v - half, (float)stage_cell_height(dx, v), p);
@@ -123,7 +123,7 @@ void spread_anchors(std::vector<FIGURE_ANCHOR>& list) {
 void place_props(FIGURES& g) {
   const STAGE_VIEW& s = stage_view();
   for (const FIGHT_OBJECT& o : fight_objects()) {
-    const int32_t dx = add32(o.x, -s.centre_x), v = add32(s.centre_y, -o.y);
+    const int32_t dx = sub32(o.x, s.centre_x), v = sub32(s.centre_y, o.y);
     float p[2], d[2];
     stage_point((float)dx, (float)v, (float)stage_cell_height(dx, v), p);
     stage_to_device(p[0], p[1], d);

@@ -174,7 +174,7 @@ void ground_block(const CELL_ENTRY& c, int64_t key, float glow) {
     side_quad(device, side, depth, scaled(colour, (0.58f - 0.09f * light) * j));
   }
 
-  const int32_t wx = add32(s.centre_x, c.dx), wy = add32(s.centre_y, -c.v);
+  const int32_t wx = add32(s.centre_x, c.dx), wy = sub32(s.centre_y, c.v);
   PICTURE_ID picture = -1;
   float rect[4];
   if (tile_variant_rect(letter, wx, (int32_t)(0u - (uint32_t)wy), picture, rect)) {

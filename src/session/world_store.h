@@ -21,6 +21,8 @@ inline int32_t trunc32(double v) {
   return (int32_t)v;
 }
 inline int32_t add32(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
+// a - b with the same wrap-around; add32(a, -b) would negate INT32_MIN.
+inline int32_t sub32(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
 
 struct APPEARANCE {
   std::string name;

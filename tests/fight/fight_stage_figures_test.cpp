@@ -16,6 +16,7 @@
 #include "../world/pack_memory.h"
 #include "base/settings.h"
 #include "fight/fight_stage.h"
+#include "fight/stage_props.h"
 #include "fight/stage_sparks.h"
 #include "fight_fixture.h"
 #include "stage_fixture.h"
@@ -169,6 +170,40 @@ TEST_F(StageFigures, FeetAnchorsFacingAndTheHalfSquareOfABigFootprint) {
   // Where the stage is not built, nothing is anchored.
   stage_view().built = 0;
   EXPECT_FALSE(stage_fighter_anchor_by_name("me", out));
+}
+
+// A hostile world's battle: fighters and an object at the ends of the 32-bit
+// range, around a view centred on (40, -20). Each stands at its offset from
+// the centre, wrapped to 32 bits as the world store wraps the world's
+// offsets; none of it may overflow.
+TEST_F(StageFigures, PlacesAtTheEndsOfTheRangeStandAtTheirOffsets) {
+  send_stage_view(6, 40, -20);
+  const struct CASE {
+    int x, y;
+    double dx, v;  // the offset from the centre, v growing southward
+  } cases[] = {
+      {40, INT32_MIN, 0, 2147483628.0},
+      {INT32_MAX, -20, 2147483607.0, 0},
+      {INT32_MIN, INT32_MAX, 2147483608.0, 2147483629.0},
+      {INT32_MIN, INT32_MIN, 2147483608.0, 2147483628.0},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    const std::string xy = std::to_string(c.x) + ",\"y\":" + std::to_string(c.y);
+    ASSERT_TRUE(offer(snapshot(fighter("me", 1, 40, -20) + "," + fighter("far", 2, c.x, c.y), "{\"id\":\"me\"}",
+                               "\"objects\":[{\"id\":\"o1\",\"x\":" + xy + "}]"),
+                      now));
+    frame();
+    const FIGURE_ANCHOR* a = anchor("far");
+    ASSERT_NE(a, nullptr);
+    float want[2];
+    device_point((float)c.dx, (float)c.v, 0, want);
+    EXPECT_NEAR(a->x, want[0], 1e-5 * std::fabs(want[0]) + 0.01);
+    EXPECT_NEAR(a->y, want[1], 1e-5 * std::fabs(want[1]) + 0.01);
+    float rect[4];
+    ASSERT_TRUE(stage_prop_rect("o1", rect));
+    EXPECT_NEAR(rect[0] + rect[2] / 2, want[0], 1e-5 * std::fabs(want[0]) + 1);
+  }
 }
 
 TEST_F(StageFigures, TwoLivingFightersOnOneSpotStepApartButTheDeadDoNot) {
