@@ -1,7 +1,7 @@
 #include "menus/hire_blocks.h"
 
-#include "menus/field_text.h"
 #include "menus/sheet_blocks.h"
+#include "ui/field_text.h"
 #include "ui/ui_access.h"
 #include "ui/ui_edit.h"
 #include "ui/widget_look.h"

@@ -1,6 +1,6 @@
 #include "ui/widgets.h"
 
-#include "menus/field_text.h"
+#include "ui/field_text.h"
 #include "ui/ui_access.h"
 #include "ui/ui_edit.h"
 #include "ui/ui_input.h"

@@ -1,4 +1,4 @@
-#include "menus/field_text.h"
+#include "ui/field_text.h"
 
 #include <cmath>
 
