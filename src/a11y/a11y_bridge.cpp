@@ -12,7 +12,7 @@
 
 #include "a11y/a11y_bus.h"
 #include "base/sdl_layer.h"
-#include "frame/api.h"
+#include "ui/ui_access.h"
 
 namespace y3d {
 
@@ -308,9 +308,9 @@ void start_a11y(sdl3::SDL_Window* window) {
 
 void pump_a11y() {
   BRIDGE_STATE& s = bridge_state();
-  const uint32_t signature = api_access_signature();
+  const uint32_t signature = ui_access_signature();
   if (!s.active) {
-    while (api_take_announcement()) {
+    while (ui_take_announcement(nullptr)) {
     }
     return;
   }

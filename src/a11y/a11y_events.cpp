@@ -2,7 +2,8 @@
 
 #include "a11y/a11y_bus.h"
 #include "base/sdl_layer.h"
-#include "frame/api.h"
+#include "ui/ui_access.h"
+#include "ui/ui_input.h"
 
 namespace y3d {
 
@@ -108,7 +109,7 @@ void send_window_and_focus_events() {
     if (active) s.last_focus = 0;
   }
   const BRIDGE_LIST& list = bridge_items();
-  const uint32_t f = api_focused_id();
+  const uint32_t f = ui_focused_id();
   const bool present = f != 0 && find_bridge_item(list, f) >= 0;
   if (f != s.last_focus && s.last_focus != 0 && find_bridge_item(list, s.last_focus) >= 0)
     send_a11y_event(s.last_focus, OBJECT_EVENT, "StateChanged", "focused", 0, VARIANT_INT, nullptr, 0);
@@ -121,10 +122,10 @@ void send_window_and_focus_events() {
 
 void send_announcements() {
   const bool connected = bridge_state().connection != nullptr;
-  std::string text;
-  while (const char* queued = api_take_announcement()) {
+  std::string queued, text;
+  while (ui_take_announcement(&queued)) {
     if (!connected) continue;
-    text.assign(queued);
+    text.assign(queued.c_str());
     mend_utf8(text);
     send_a11y_event(A11Y_WINDOW, OBJECT_EVENT, "Announcement", "", 1, VARIANT_TEXT, text.c_str(), 0);
   }

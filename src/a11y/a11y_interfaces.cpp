@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "a11y/a11y_bus.h"
-#include "frame/api.h"
+#include "ui/ui_access.h"
+#include "ui/ui_input.h"
 
 namespace y3d {
 
@@ -82,7 +83,7 @@ bool get_role_name(A11Y_CALL& call, DBusMessageIter* out) {
 
 bool get_state(A11Y_CALL& call, DBusMessageIter* out) {
   uint32_t words[2];
-  a11y_state_set(bridge_items(), call.object, api_focused_id(), window_facts().focused, words);
+  a11y_state_set(bridge_items(), call.object, ui_focused_id(), window_facts().focused, words);
   DBusMessageIter array;
   d().dbus_message_iter_open_container(out, DBUS_TYPE_ARRAY, "u", &array);
   append_uint(&array, words[0]);
@@ -255,7 +256,7 @@ bool get_mdi_z_order(A11Y_CALL&, DBusMessageIter* out) {
 
 bool grab_focus(A11Y_CALL& call, DBusMessageIter* out) {
   const BRIDGE_ITEM* i = item(call);
-  if (i) api_focus_id(i->id);
+  if (i) ui_focus_id(i->id);
   append_bool(out, i != nullptr);
   return true;
 }
@@ -306,7 +307,7 @@ bool get_empty_text(A11Y_CALL&, DBusMessageIter* out) {
 bool do_action(A11Y_CALL& call, DBusMessageIter* out) {
   const BRIDGE_ITEM* i = item(call);
   const bool done = read_number_arg(call.args) == 0 && i && !(i->state & 8);
-  if (done) api_activate_id(i->id);
+  if (done) ui_activate_id(i->id);
   append_bool(out, done);
   return true;
 }
@@ -519,7 +520,7 @@ bool properties_set(A11Y_CALL& call, DBusMessageIter*) {
     const double current = a11y_value_of(i->description).current;
     // One step whatever the distance; a number that does not compare
     // (NaN) steps down.
-    if (!(number == current)) api_step_id(i->id, number > current ? 1 : -1);
+    if (!(number == current)) ui_step_id(i->id, number > current ? 1 : -1);
     return true;
   }
   return false;

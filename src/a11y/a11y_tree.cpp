@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "frame/api.h"
+#include "ui/ui_access.h"
 
 namespace y3d {
 
@@ -99,25 +99,24 @@ double read_decimal(const char*& p, const char* end) {
 // ---- The list ----
 
 void read_ui_list(BRIDGE_LIST& list) {
-  const int n = api_access_count();
+  const int n = ui_access_count();
   size_t count = 0;
   if (n > 0 && list.items.size() < (size_t)n) list.items.resize((size_t)n);
   for (int i = 0; i < n; i++) {
-    API_ACCESS_RECORD r;
-    if (!api_access_item(i, &r)) break;
+    const ACCESS_ITEM& r = ui_access_item(i);
     BRIDGE_ITEM& item = list.items[count++];
     item.id = r.id;
     item.role = r.role;
     item.state = r.state;
     item.parent = r.parent;
-    item.x = r.x, item.y = r.y, item.w = r.width, item.h = r.height;
+    int32_t pixels[4];
+    ui_access_pixel_rect(r, pixels);
+    item.x = pixels[0], item.y = pixels[1], item.w = pixels[2], item.h = pixels[3];
     item.focusable = r.focusable == 1;
-    const char* name = api_access_name(i);
-    const char* description = api_access_description(i);
-    const char* text = api_access_text(i);
-    item.name.assign(name ? name : "");
-    item.description.assign(description ? description : "");
-    item.text.assign(text ? text : "");
+    // Up to a NUL, as a bus string ends there.
+    item.name.assign(r.name.c_str());
+    item.description.assign(r.description.c_str());
+    item.text.assign(r.text.c_str());
     mend_utf8(item.name);
     mend_utf8(item.description);
     mend_utf8(item.text);

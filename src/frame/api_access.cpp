@@ -25,16 +25,16 @@ uint32_t api_access_signature() { return y3d::ui_access_signature(); }
 int api_access_item(int index, API_ACCESS_RECORD* record) {
   if (!record || index < 0 || index >= y3d::ui_access_count()) return 0;
   const y3d::ACCESS_ITEM& item = y3d::ui_access_item(index);
-  // Rectangles are cut to the target, so they fit an int; cut toward zero.
-  auto cut = [](float v) { return v > -2e9f && v < 2e9f ? (int32_t)v : 0; };
+  int32_t pixels[4];
+  y3d::ui_access_pixel_rect(item, pixels);
   record->id = item.id;
   record->role = item.role;
   record->state = item.state;
   record->parent = item.parent;
-  record->x = cut(item.rect[0]);
-  record->y = cut(item.rect[1]);
-  record->width = cut(item.rect[2]);
-  record->height = cut(item.rect[3]);
+  record->x = pixels[0];
+  record->y = pixels[1];
+  record->width = pixels[2];
+  record->height = pixels[3];
   record->focusable = item.focusable;
   return 1;
 }

@@ -18,8 +18,8 @@
 #include "base/json.h"
 #include "base/options.h"
 #include "base/sdl_open_url.h"
-#include "frame/api.h"
 #include "launcher/installer.h"
+#include "launcher/launcher_window.h"
 #include "launcher/page_messages.h"
 #include "launcher/updater.h"
 #include "net/password_store.h"
@@ -149,7 +149,7 @@ void load_logo() {
       fault = FILE_UNUSABLE;
     } else {
       int picture = api_create_picture((int)size[0], (int)size[1], bytes.data() + 8);
-      if (picture >= 0) api_set_launcher_logo(picture, (int)size[0], (int)size[1]);
+      if (picture >= 0) set_launcher_logo(picture, (float)size[0], (float)size[1]);
     }
   }
   report_file_fault(path, fault, MOST, INSTEAD);
@@ -191,7 +191,7 @@ sdl3::SDL_HitTestResult launcher_hit_test(sdl3::SDL_Window* window, const sdl3::
 void start_launcher_page(sdl3::SDL_Window* window) {
   launcher_window = window;
   sdl3::SDL_SetWindowHitTest(window, launcher_hit_test, nullptr);
-  api_set_launcher_open(1);
+  set_launcher_open(true);
   load_logo();
   post_to_page(hello_message(PROGRAM_VERSION, password_store_ready()));
   fetch_status();
@@ -208,7 +208,7 @@ void fetch_status() {
 void start_updating() { begin_run(); }
 
 bool launcher_frame() {
-  for (const std::string& text : take_page_messages()) api_launcher_event(text.c_str());
+  for (const std::string& text : take_page_messages()) on_launcher_event(text.c_str());
 
   if (new_launcher_ready.exchange(0)) {
     std::string installed = installed_appimage_path();
@@ -227,8 +227,8 @@ bool launcher_frame() {
   // The thread that set the flag may not have let go of its run yet.
   if (handover_retry && begin_run()) handover_retry = false;
 
-  while (const char* taken = api_pop_launcher_action()) {
-    std::string word = taken;
+  std::string word;
+  while (pop_launcher_action(word)) {
     if (word == "play") {
       if (play_ready.load() != 1) continue;
       std::string game = game_dir();

@@ -238,6 +238,12 @@ const ACCESS_ITEM& ui_access_item(int index) {
   return c.access[(size_t)index];
 }
 
+void ui_access_pixel_rect(const ACCESS_ITEM& item, int32_t out[4]) {
+  // Rectangles are cut to the target, so they fit an int; NaN and what lies
+  // beyond count as 0.
+  for (int i = 0; i < 4; i++) out[i] = item.rect[i] > -2e9f && item.rect[i] < 2e9f ? (int32_t)item.rect[i] : 0;
+}
+
 uint32_t ui_access_signature() { return ui_context().access_signature; }
 
 std::string ui_access_speech(int index) {

@@ -44,6 +44,9 @@ int ui_access_count();
 const ACCESS_ITEM& ui_access_item(int index);
 // Changes whenever anything assistive technology sees changed.
 uint32_t ui_access_signature();
+// The item's rectangle (x, y, width, height) in whole pixels, cut toward
+// zero; a value no int holds counts as 0.
+void ui_access_pixel_rect(const ACCESS_ITEM& item, int32_t out[4]);
 // The item as spoken: "name, role word, description, chosen, not to be
 // used now, text", empty parts left out.
 std::string ui_access_speech(int index);
