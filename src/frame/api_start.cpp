@@ -4,6 +4,7 @@
 #include "world/land_file.h"
 #include "menus/menu_windows.h"
 #include "menus/notices.h"
+#include "menus/sample_screens.h"
 #include "menus/sound_settings.h"
 #include "play/joystick.h"
 #include "play/play_screen.h"

@@ -10,6 +10,7 @@
 #include "a11y/a11y_bridge.h"
 #include "frame/api.h"
 #include "frame/events.h"
+#include "frame/hooks.h"
 #include "base/files.h"
 #include "frame/line_mode.h"
 #include "frame/login_file.h"
@@ -136,6 +137,7 @@ void write_settings_file() {
 int main(int argc, char** argv) {
   // A broken socket must show as a failed write, not end the process.
   std::signal(SIGPIPE, SIG_IGN);
+  install_hooks();
   std::string joined = join_arguments(argc, argv);
   FRAME_STATE& frame = frame_state();
 

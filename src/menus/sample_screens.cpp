@@ -22,6 +22,9 @@ namespace y3d {
 
 namespace {
 
+// The page "--ui=" chose; 0 shows the game.
+int chosen_page = 0;
+
 // What the samples keep between frames; reset when another page is asked for.
 struct SAMPLE_STATE {
   int last_page = -1;
@@ -693,5 +696,8 @@ void sample_screens(int n) {
     notices_screen(ui_id("sample_window"));
   }
 }
+
+void set_sample_page(int page) { chosen_page = page; }
+int sample_page() { return chosen_page; }
 
 }  // namespace y3d

@@ -4,8 +4,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "world/picture_pack.h"
-
 namespace y3d {
 
 namespace {
@@ -33,7 +31,7 @@ struct EMOJI_INDEX {
   SPRITE_CACHE sprites[EMOJI_ROWS];
 };
 
-SHEET_LOOKUP sheet_lookup = picture_part;
+SHEET_LOOKUP sheet_lookup = nullptr;
 
 EMOJI_INDEX& emoji_index() {
   // Never freed: nothing runs after its last use.
@@ -107,12 +105,13 @@ bool emoji_sprite(uint32_t index, int32_t* out_picture, float out_rect[4]) {
   EMOJI_INDEX& ix = built_index();
   SPRITE_CACHE& cache = ix.sprites[index];
   if (cache.picture == -2) {
-    PICTURE_REF ref{};
+    int32_t picture = -1;
+    float rect[4] = {0, 0, 1, 1};
     int x = (int)(index % SHEET_COLUMNS) * SHEET_CELL;
     int y = (int)(index / SHEET_COLUMNS) * SHEET_CELL;
-    if (sheet_lookup("emoji/sheet", x, y, SHEET_CELL, SHEET_CELL, &ref) && ref.picture >= 0) {
-      cache.picture = ref.picture;
-      std::memcpy(cache.rect, ref.rect, sizeof cache.rect);
+    if (sheet_lookup && sheet_lookup(x, y, SHEET_CELL, SHEET_CELL, &picture, rect) && picture >= 0) {
+      cache.picture = picture;
+      std::memcpy(cache.rect, rect, sizeof cache.rect);
     } else {
       // Asked again at the next call: the pack may be opened later.
       cache.picture = -2;
@@ -134,7 +133,7 @@ int32_t emoji_search(const char* pattern, int32_t* out_indices, int32_t max) {
 }
 
 void use_emoji_sheet_lookup(SHEET_LOOKUP lookup) {
-  sheet_lookup = lookup ? lookup : picture_part;
+  sheet_lookup = lookup;
   EMOJI_INDEX& ix = built_index();
   for (SPRITE_CACHE& cache : ix.sprites) cache = {-2, {0, 0, 1, 1}};
 }

@@ -8,16 +8,9 @@
 
 #include "base/outbox.h"
 #include "net/outbox_flush.h"
-#include "launcher/launcher_mode.h"
-#include "menus/menu_windows.h"
-#include "menus/picture_filter.h"
-#include "menus/sample_screens.h"
-#include "menus/sound_settings.h"
-#include "play/play_screen.h"
 #include "render/renderer.h"
 #include "ui/draw_list.h"
 #include "ui/ui_frame.h"
-#include "voice/speech_messages.h"
 #include "world/camera.h"
 #include "world/chunk_lighting.h"
 #include "world/far_land.h"
@@ -32,7 +25,6 @@
 
 namespace y3d {
 namespace {
-int page = 0;
 // The clock at the previous frame's start, ms; 0 before the first.
 double previous_frame_ms = 0;
 
@@ -220,29 +212,24 @@ void build_shape_mesh() {
     update_mesh(m.shape_mesh, triangles.data(), m.shape_vertices);
 }
 
-void declare_screens(float t, int w, int h) {
-  if (launcher_is_open()) {
-    draw_launcher_window(t);
-  } else if (page == 1) {
-    letters_sample((float)w, (float)h, t);
-  } else if (page >= 2) {
-    sample_screens(page);
-  } else {
-    declare_game_screens();
-  }
+void declare_screens(const FRAME_HOOKS& hooks, float t, int w, int h) {
+  for (const SCREEN_SET& set : hooks.screens)
+    if (!set.shown || set.shown()) {
+      set.declare(t, w, h);
+      return;
+    }
+}
+
+void run_steps(const std::vector<void (*)()>& steps) {
+  for (void (*step)() : steps) step();
 }
 }  // namespace
 
-void declare_game_screens() {
-  play_screen();
-  draw_game_menu();
-  if (menu_is_open()) set_near_open(0);
-  draw_near_window();
-  draw_settings_window();
+FRAME_HOOKS& frame_hooks() {
+  // Never destroyed: frames may run while the program ends.
+  static FRAME_HOOKS* hooks = new FRAME_HOOKS;
+  return *hooks;
 }
-
-void set_sample_page(int p) { page = p; }
-int sample_page() { return page; }
 
 int run_frame(float t, float budget) {
   double t_frame = now_ms();
@@ -256,7 +243,8 @@ int run_frame(float t, float budget) {
   double far_budget = std::max((double)budget - (now_ms() - t_frame), 0.5);
   int far_waiting = mesh_far_land(grid, far_budget);
 
-  tts_tick(t);
+  const FRAME_HOOKS& hooks = frame_hooks();
+  for (void (*step)(double) : hooks.before_camera) step(t);
   update_camera();
 
   FRAME_SCENE& scene = frame_scene();
@@ -278,17 +266,17 @@ int run_frame(float t, float budget) {
   int w = view_width(), h = view_height();
   draw_begin(w, h);
   ui_begin_frame(w, h);
-  declare_screens(t, w, h);
-  apply_sound_settings();
+  declare_screens(hooks, t, w, h);
+  run_steps(hooks.after_screens);
   flush_outbox();
   ui_end_frame();
-  if (launcher_is_open()) draw_gold_vine();
+  run_steps(hooks.after_ui);
 
   build_material_picture_once();
   build_shape_mesh();
 
   POST_SETTINGS post = neutral_post_settings();
-  fill_picture_filter(post);
+  for (void (*fill)(POST_SETTINGS&) : hooks.post_settings) fill(post);
   set_post_settings(post);
   begin_frame(scene);
   build_visible_list();

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "world/picture_pack.h"
-
 namespace {
 
 using namespace y3d;
@@ -104,16 +102,14 @@ TEST(Emoji, SearchByNameInTableOrder) {
 
 // A sheet that has every cell, recording what it was asked.
 std::vector<std::vector<int>> asked;
-bool fake_sheet(const char* name, int x, int y, int w, int h, PICTURE_REF* out) {
-  if (std::strcmp(name, "emoji/sheet") != 0) return false;
+bool fake_sheet(int x, int y, int w, int h, int32_t* picture, float rect[4]) {
   asked.push_back({x, y, w, h});
-  out->picture = 7;
-  out->rect[0] = x / 1280.0f, out->rect[1] = y / 928.0f;
-  out->rect[2] = (x + w) / 1280.0f, out->rect[3] = (y + h) / 928.0f;
-  out->size[0] = (float)w, out->size[1] = (float)h;
+  *picture = 7;
+  rect[0] = x / 1280.0f, rect[1] = y / 928.0f;
+  rect[2] = (x + w) / 1280.0f, rect[3] = (y + h) / 928.0f;
   return true;
 }
-bool no_sheet(const char*, int, int, int, int, PICTURE_REF*) {
+bool no_sheet(int, int, int, int, int32_t*, float*) {
   asked.push_back({});
   return false;
 }
@@ -144,7 +140,7 @@ TEST(Emoji, SpriteAsksForTheIndexCellAndCachesIt) {
   EXPECT_EQ(asked.size(), 2u);
   EXPECT_EQ(rect[2], 1.0f);
   use_emoji_sheet_lookup(nullptr);
-  EXPECT_FALSE(emoji_sprite(5, &picture, rect));  // the pack has no sheet
+  EXPECT_FALSE(emoji_sprite(5, &picture, rect));  // no sheet handed in
 }
 
 }  // namespace

@@ -110,10 +110,9 @@ TEST_F(TextPixels, GradientRoundRectAndALineOfText) {
 
 // An emoji sheet whose every cell is the one picture made here.
 PICTURE_ID sheet_picture = -1;
-bool one_cell_sheet(const char*, int, int, int w, int h, PICTURE_REF* out) {
-  out->picture = sheet_picture;
-  out->rect[0] = 0, out->rect[1] = 0, out->rect[2] = 1, out->rect[3] = 1;
-  out->size[0] = (float)w, out->size[1] = (float)h;
+bool one_cell_sheet(int, int, int, int, int32_t* picture, float rect[4]) {
+  *picture = sheet_picture;
+  rect[0] = 0, rect[1] = 0, rect[2] = 1, rect[3] = 1;
   return sheet_picture >= 0;
 }
 

@@ -69,11 +69,9 @@ struct RECORDING_RENDERER {
 };
 
 // An emoji sheet in which every cell is found on picture 77.
-inline bool every_cell(const char*, int x, int y, int w, int h, PICTURE_REF* out) {
-  out->picture = 77;
-  out->rect[0] = x / 1280.0f, out->rect[1] = y / 928.0f, out->rect[2] = (x + w) / 1280.0f,
-  out->rect[3] = (y + h) / 928.0f;
-  out->size[0] = (float)w, out->size[1] = (float)h;
+inline bool every_cell(int x, int y, int w, int h, int32_t* picture, float rect[4]) {
+  *picture = 77;
+  rect[0] = x / 1280.0f, rect[1] = y / 928.0f, rect[2] = (x + w) / 1280.0f, rect[3] = (y + h) / 928.0f;
   return true;
 }
 

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "base/settings.h"
+#include "frame/hooks.h"
 #include "net/outbox_flush.h"
 #include "render/recording_ops.h"
 #include "session/receive_loop.h"
