@@ -504,6 +504,15 @@ bool fight_on_squares() { return model().on_squares; }
 
 const std::vector<FIGHTER>& fight_fighters() { return fight_view_active() ? model().fighters : no_fighters(); }
 
+const std::vector<FIGHT_CREATURE>& fight_creatures() {
+  // Refilled at every call, keeping its room.
+  static std::vector<FIGHT_CREATURE>* list = new std::vector<FIGHT_CREATURE>();
+  list->clear();
+  for (const FIGHTER& f : fight_fighters())
+    if (f.mob) list->push_back({f.name, f.look_key});
+  return *list;
+}
+
 const std::vector<FIGHT_OBJECT>& fight_objects() {
   static const std::vector<FIGHT_OBJECT>* none = new std::vector<FIGHT_OBJECT>();
   return fight_view_active() ? model().objects : *none;

@@ -11,6 +11,7 @@
 
 #include "base/json.h"
 #include "fight/fight_effects.h"
+#include "session/session_hooks.h"
 
 namespace y3d {
 
@@ -183,6 +184,8 @@ void copy_reach_squares(std::vector<SQUARE>& out);
 bool fight_on_squares();
 // Empty while no fight view is active.
 const std::vector<FIGHTER>& fight_fighters();
+// The creatures among those fighters, in their order, with their kinds.
+const std::vector<FIGHT_CREATURE>& fight_creatures();
 const std::vector<FIGHT_OBJECT>& fight_objects();
 bool in_fight_by_name(const std::string& name);
 bool me_on_square();

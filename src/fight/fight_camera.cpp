@@ -80,6 +80,12 @@ void turn_fight_camera(float yaw_step, float distance_step) {
   b.target_distance = std::fmin(std::fmax(b.target_distance + distance_step, 7.0f), 34.0f);
 }
 
+bool take_fight_orbit(float yaw_step, float, float distance_step) {
+  if (!fight_view_active()) return false;
+  turn_fight_camera(yaw_step, distance_step);
+  return true;
+}
+
 bool fight_camera_focus(float& x, float& y, float& z) {
   const BATTLE& b = battle();
   const FIGHTER* actor = nullptr;

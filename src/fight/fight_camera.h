@@ -20,6 +20,9 @@ struct FIGHT_POSE {
 bool fight_camera(FIGHT_POSE& pose, double now, float dt);
 // The player's turn and zoom; the distance stays within 7..34.
 void turn_fight_camera(float yaw_step, float distance_step);
+// While the fight view is active it takes the camera's orbit steps (the
+// pitch is its own); false otherwise.
+bool take_fight_orbit(float yaw_step, float pitch_step, float distance_step);
 // Between the acting fighter and the middle of the living placed ones;
 // false when none is placed and alive.
 bool fight_camera_focus(float& x, float& y, float& z);

@@ -6,6 +6,7 @@
 #include "menus/notices.h"
 #include "menus/sample_screens.h"
 #include "menus/sound_settings.h"
+#include "play/chat_line.h"
 #include "play/joystick.h"
 #include "play/play_screen.h"
 #include "play/target_panel.h"

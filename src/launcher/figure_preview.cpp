@@ -4,7 +4,7 @@
 
 #include "launcher/look.h"
 #include "launcher/portrait_crop.h"
-#include "session/figures.h"
+#include "play/figures.h"
 #include "session/world_store.h"
 #include "ui/draw_list.h"
 #include "ui/ui_frame.h"

@@ -5,7 +5,9 @@
 
 #include "base/outbox.h"
 #include "base/settings.h"
+#include "fight/battle.h"
 #include "fight/fight_bar.h"
+#include "menus/menu_windows.h"
 #include "menus/picker.h"
 #include "menus/screen_keyboard.h"
 #include "play/bars.h"
@@ -17,6 +19,7 @@
 #include "ui/ui_input.h"
 #include "ui/widget_look.h"
 #include "ui/widgets.h"
+#include "voice/narrator.h"
 #include "voice/voice_commands.h"
 
 namespace y3d {
@@ -432,6 +435,13 @@ void chat_keyboard_keys(UI_ID entry) {
     if (!command.empty()) send_command(command.c_str());
     ui_stop_editing();
   }
+}
+
+bool focus_chat_line() {
+  if (session().state != 3 || ui_editing_any() || menu_is_open() || settings_is_open()) return false;
+  if (fight_view_active() && my_turn()) return false;
+  ui_start_editing(ui_id(full_voice_on() ? "voice_line" : "play_chat_line"));
+  return true;
 }
 
 }  // namespace y3d

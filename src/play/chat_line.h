@@ -15,6 +15,11 @@ void update_chat_line(double now);
 // Sends the chat line and empties it; with_channel (the strip) puts it on
 // the chosen channel.
 void submit_chat_line(bool with_channel);
+// Puts the text cursor into the chat line (the voice line in full-screen
+// voice); false when refused: out of the world, while a field is edited,
+// the game menu or the settings window is open, or at the player's turn in
+// a fight in view.
+bool focus_chat_line();
 
 // The floating panel: opened, a line at a time, its entry (true on Enter),
 // closed.

@@ -45,15 +45,4 @@ struct PLATE_LABEL {
 void on_mobs(const json::VALUE& message);
 void add_plate_label(const PLATE_LABEL& label);
 
-// A person's facing text ("ne", "southwest", "up") as a facing index: 0
-// east, counter-clockwise; 6 when it names no direction.
-int person_facing_index(const std::string& facing);
-
-// The tick's figures before the plates are emptied: the player's own
-// figure (unless it stands on a fight square) and the fighters.
-void place_own_and_fighters(double now);
-// After the zone props: the other persons and the creatures, each with its
-// plate, every creature offered to the target panel.
-void place_persons_and_creatures(double now);
-
 }  // namespace y3d

@@ -1,35 +1,17 @@
 #include "session/receive_loop.h"
 
-#include "fight/battle.h"
-#include "fight/fight_camera.h"
-#include "fight/fight_squares.h"
 #include "base/bindings.h"
 #include "base/json.h"
 #include "base/outbox.h"
 #include "base/settings.h"
-#include "launcher/doors.h"
-#include "menus/bug_report.h"
-#include "menus/menu_windows.h"
 #include "net/connection.h"
-#include "play/hud_model.h"
-#include "play/joystick.h"
-#include "play/picture_modes.h"
-#include "play/views_window.h"
-#include "session/creatures.h"
 #include "session/movement.h"
 #include "session/session.h"
-#include "session/sheet.h"
-#include "session/text_log.h"
+#include "session/session_hooks.h"
 #include "session/world_store.h"
 #include "ui/ui_edit.h"
-#include "voice/music_cues.h"
-#include "voice/narrator.h"
-#include "voice/speech_messages.h"
 #include "world/camera.h"
-#include "world/far_land.h"
-#include "world/frame_sprites.h"
 #include "world/prop_shapes.h"
-#include "world/terrain_sync.h"
 #include "world/zone_props.h"
 
 #include <cmath>
@@ -67,42 +49,20 @@ bool type_is(const json::VALUE& message, const char* type) {
   return t.kind == 3 && t.text_value == type;
 }
 
-// One parsed text message through the handlers, in their fixed order.
-void dispatch(SESSION& s, const json::VALUE& message, double now) {
-  on_tts_message(message);
-  voice_hear_message(message);
-  on_sheet_message(message);
-  hud_read_message(message);
-  on_music_message(message);
-  read_bindings_message(message);
-
-  if (type_is(message, "villager_chat")) {
-    s.villager_chat = message.get("on").truthy() ? 1 : 0;
-    set_setting_number("villager_chat", s.villager_chat);
-  }
-
-  if (on_far_land_message(message) || on_door_message(message) || on_bug_ack(message) ||
-      on_battle_message(message, now) || handle_position_message(message))
-    return;
-
+// One parsed text message through the program's tables, in their order.
+void dispatch(const json::VALUE& message, double now) {
+  const SESSION_HOOKS& h = session_hooks();
+  for (MESSAGE_READER read : h.readers) read(message);
+  for (MESSAGE_CLAIMER claim : h.claimers)
+    if (claim(message, now)) return;
   const json::VALUE& t = message.get("t");
   if (t.kind != 3) return;
-  const std::string& type = t.text_value;
-  if (type == "auth") {
-    on_auth(message);
-  } else if (type == "reincarnate") {
-    on_rebirth_offer(message);
-    s.creator_info_asked = false;
-  } else if (type == "text") {
-    add_text_message(message);
-  } else if (type == "folk") {
-    apply_folk(message);
-  } else if (type == "mobs") {
-    on_mobs(message);
-  } else if (type == "stats") {
-    const json::VALUE& people = message.get("people");
-    if (people.kind == 3) s.people_name = people.text_value;
-  }
+  for (const MESSAGE_HANDLER& handler : h.handlers)
+    if (t.text_value == handler.type) handler.handle(message);
+}
+
+void run_steps(const std::vector<TICK_STEP>& steps, double now) {
+  for (TICK_STEP step : steps) step(now);
 }
 
 void receive_messages(SESSION& s, double now) {
@@ -121,7 +81,7 @@ void receive_messages(SESSION& s, double now) {
       if (view == 3) request_view(true);
       continue;
     }
-    dispatch(s, value, now);
+    dispatch(value, now);
   }
 }
 
@@ -129,14 +89,45 @@ float ease(float from, float to, float k) { return from + (to - from) * k; }
 
 int sign_share(float v, float length) { return length > 0 && std::fabs(v) / length > 0.38f ? (v > 0 ? 1 : -1) : 0; }
 
-void walk(SESSION& s, double now) {
+float ground_at(float x, float y, float probe) { return ground_height(x + 0.5f, -0.5f - y, probe); }
+
+}  // namespace
+
+void note_villager_chat(const json::VALUE& message) {
+  if (!type_is(message, "villager_chat")) return;
+  SESSION& s = session();
+  s.villager_chat = message.get("on").truthy() ? 1 : 0;
+  set_setting_number("villager_chat", s.villager_chat);
+}
+
+void ask_creator_info_again(const json::VALUE&) { session().creator_info_asked = false; }
+
+void note_people_name(const json::VALUE& message) {
+  const json::VALUE& people = message.get("people");
+  if (people.kind == 3) session().people_name = people.text_value;
+}
+
+void send_changed_settings(double) {
+  SESSION& s = session();
+  if (s.state != 3) return;
+  if (take_bindings_dirty()) send_text_line(write_bindings());
+  if (s.villager_chat >= 0 && s.villager_chat != (setting_on("villager_chat") ? 1 : 0)) {
+    s.villager_chat = setting_on("villager_chat") ? 1 : 0;
+    send_text_line(s.villager_chat ? "{\"t\":\"villager_chat\",\"on\":true}"
+                                   : "{\"t\":\"villager_chat\",\"on\":false}");
+  }
+}
+
+void walk_player(double now) {
+  SESSION& s = session();
+  const SESSION_HOOKS& h = session_hooks();
   bool allowed = !ui_editing_any() && !any_window_open();
-  if (fight_view_active()) {
+  if (h.fight_view_active()) {
     reset_move_clock(now);
     return;
   }
   float jx = 0, jy = 0;
-  bool joystick = joystick_vector(jx, jy);
+  bool joystick = h.joystick_vector(jx, jy);
   float x = 0, y = 0;
   if (joystick) {
     x = jx, y = jy;
@@ -167,9 +158,9 @@ void walk(SESSION& s, double now) {
   }
 }
 
-float ground_at(float x, float y, float probe) { return ground_height(x + 0.5f, -0.5f - y, probe); }
-
-void follow(SESSION& s, float dt) {
+void follow_player(double) {
+  SESSION& s = session();
+  float dt = (float)s.time_step;
   float x = 0, y = 0, h = 0;
   if (movement_ready() && own_position(x, y, h)) {
     bool jump = std::fabs(x - s.focus_x) > 3 || std::fabs(y - s.focus_y) > 3;
@@ -218,31 +209,16 @@ void follow(SESSION& s, float dt) {
   s.target_height = ease(s.target_height, s.focus_height + 1.45f, k2);
 }
 
-void place_camera(SESSION& s, double now, float dt) {
-  FIGHT_POSE fight;
-  s.fight_camera = fight_camera(fight, now, dt) && picture_mode() != 0;
+void place_props(double now) {
+  SESSION& s = session();
   if (s.fight_camera) {
-    s.fight_yaw = fight.yaw;
-    s.fight_distance = fight.distance;
-    day_light();
-    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    float top = 0;
-    fight_area_bounds(x0, y0, x1, y1, top);
-    set_battle_board((float)x0, -((float)y1 + 1), (float)x1 + 1, -(float)y0, top);
-    set_camera_ortho(0);
-    set_camera(fight.x, fight.height, -fight.y, fight.yaw, fight.pitch, fight.distance, fight.fov);
+    clear_shape_instances();
     return;
   }
-  set_battle_board(1, 1, 0, 0, 0);
-  s.indoor_blend = ease(s.indoor_blend, have_view() && view_inside() ? 1.0f : 0.0f, std::fmin(4 * dt, 1.0f));
-  s.effective_pitch = s.pitch + (std::fmin(s.pitch, 0.22f) - s.pitch) * s.indoor_blend;
-  float close = std::fmin(1.15f / std::fmax(std::sin(s.effective_pitch), 0.05f), std::fmin(s.distance, 6.5f));
-  s.effective_distance = s.distance + (close - s.distance) * s.indoor_blend;
-  place_view_camera(s.target_x + 0.5f, s.target_height, -0.5f - s.target_y, s.yaw, s.effective_pitch,
-                    s.effective_distance, 55);
+  int32_t cx = 0, cy = 0, cz = 0;
+  view_centre(cx, cy, cz);
+  place_zone_props(cz, view_inside(), s.focus_x, s.focus_y, s.yaw, now);
 }
-
-}  // namespace
 
 void session_tick(float t) {
   SESSION& s = session();
@@ -250,11 +226,12 @@ void session_tick(float t) {
   double now = t;
   s.time_step = now - s.last_tick;
   s.last_tick = now;
+  const SESSION_HOOKS& h = session_hooks();
 
   if (s.state != 1) {
     net::LINE_STATE line = net::line_state();
     if (s.state == 2 && line == 2 && !s.login_sent) send_login(s);
-    if (line == 2 && door_is_open() && needs_creator_info() && !s.creator_info_asked) {
+    if (line == 2 && h.creator_info_wanted() && !s.creator_info_asked) {
       send_text_line("{\"t\":\"creator_info\"}");
       s.creator_info_asked = true;
     }
@@ -269,45 +246,14 @@ void session_tick(float t) {
         end_session(error && *error ? error : "The world could not be reached.");
       }
     }
-
-    sound_tick(now);
-    if (s.state == 3) {
-      if (take_bindings_dirty()) send_text_line(write_bindings());
-      if (s.villager_chat >= 0 && s.villager_chat != (setting_on("villager_chat") ? 1 : 0)) {
-        s.villager_chat = setting_on("villager_chat") ? 1 : 0;
-        send_text_line(s.villager_chat ? "{\"t\":\"villager_chat\",\"on\":true}"
-                                       : "{\"t\":\"villager_chat\",\"on\":false}");
-      }
-    }
+    run_steps(h.line_steps, now);
   }
 
-  // The Views window is asked only when no request is raised: asking clears it.
-  bool open_menu = s.menu_request || take_views_closed();
-  if (open_menu && s.state == 3) set_menu_open(1);
-  s.menu_request = false;
-
-  begin_world_sprites();
-  day_light();
+  run_steps(h.frame_steps, now);
 
   if (s.state != 3 || !have_view()) return;
-  float dt = (float)std::fmin(std::fmax(s.time_step, 0.0), 0.1);
-  sync_terrain_from_store();
-  voice_tick(now);
-  s.yaw = ease_view_turn(s.yaw, dt);
-  walk(s, now);
-  follow(s, dt);
-  place_camera(s, now, dt);
-  place_own_and_fighters(now);
-  s.plates.clear();
-  if (s.fight_camera) {
-    clear_shape_instances();
-  } else {
-    int32_t cx = 0, cy = 0, cz = 0;
-    view_centre(cx, cy, cz);
-    place_zone_props(cz, view_inside(), s.focus_x, s.focus_y, s.yaw, now);
-    place_persons_and_creatures(now);
-  }
-  mark_fight_squares(now);
+  s.time_step = std::fmin(std::fmax(s.time_step, 0.0), 0.1);
+  run_steps(h.world_steps, now);
 }
 
 }  // namespace y3d

@@ -1,39 +1,13 @@
 #include "session/session.h"
 
-#include "fight/battle.h"
-#include "fight/fight_camera.h"
-#include "fight/fight_stage.h"
 #include "base/settings.h"
-#include "launcher/doors.h"
-#include "launcher/figure_preview.h"
-#include "livemap/live_data.h"
-#include "livemap/live_map.h"
-#include "menus/bug_report.h"
-#include "menus/interface_window.h"
-#include "menus/menu_windows.h"
-#include "menus/picker.h"
-#include "menus/profiles.h"
-#include "play/joystick.h"
-#include "play/minimap.h"
-#include "play/name_plates.h"
-#include "play/picture_modes.h"
-#include "play/views_window.h"
 #include "net/connection.h"
-#include "session/figures.h"
-#include "session/movement.h"
+#include "session/session_hooks.h"
 #include "session/sheet.h"
-#include "ui/ui_edit.h"
-#include "ui/ui_frame.h"
 #include "session/world_store.h"
-#include "world/looks.h"
 #include "world/scene_state.h"
 #include "world/terrain_sync.h"
 #include "world/view_distance.h"
-#include "world/zone_props.h"
-#include "session/world_store.h"
-#include "voice/music_cues.h"
-#include "voice/narrator.h"
-#include "voice/speech_client.h"
 
 #include <cmath>
 #include <cstdio>
@@ -52,7 +26,17 @@ void take_text(std::string& into, const char* text) {
   if (text) into = text;
 }
 
+void run_steps(const std::vector<SESSION_STEP>& steps) {
+  for (SESSION_STEP step : steps) step();
+}
+
 }  // namespace
+
+SESSION_HOOKS& session_hooks() {
+  // Never destroyed, as the session itself.
+  static SESSION_HOOKS* hooks = new SESSION_HOOKS;
+  return *hooks;
+}
 
 SESSION& session() {
   // Never destroyed: the frame may still read it while the program ends.
@@ -93,10 +77,7 @@ void start_connecting(const char* password) {
   reset_world_store();
   reset_sheet();
   reset_terrain_sync();
-  set_tts_base(s.world_address.c_str());
-  set_sound_base(s.world_address.c_str());
-  set_picker_world(s.world_address.c_str());
-  set_profile_world(s.world_address.c_str());
+  for (void (*take)(const char*) : session_hooks().world_chosen) take(s.world_address.c_str());
   net::open_line(s.world_address.c_str());
 }
 
@@ -131,7 +112,7 @@ void on_auth(const json::VALUE& message) {
     s.status.clear();
     if (s.save_password_mode != 0 && setting_on("save_password")) take_text(s.password_to_save, s.login_password.c_str());
     wipe(s.login_password);
-    close_doors();
+    run_steps(session_hooks().entered);
     // The name goes into login.txt line by line: one that holds a line break
     // or another control byte would make the next start read another name.
     const json::VALUE& name = message.get("name");
@@ -145,7 +126,7 @@ void on_auth(const json::VALUE& message) {
   // the world the reply is the refusal it also is.
   if (s.state == 2 && message.get("need_terms").truthy()) {
     s.status.clear();
-    open_terms_door();
+    run_steps(session_hooks().terms_asked);
     return;
   }
   const json::VALUE& error = message.get("error");
@@ -160,43 +141,27 @@ void end_session(const char* sentence) {
   s.login_sent = false;
   wipe(s.login_password);
   s.creator_info_asked = false;
-  close_doors();
-  s.follow_initialised = false;
-  s.mobs.clear();
-  s.key_x = s.key_y = 0;
-  set_menu_open(0);
-  set_near_open(0);
-  close_settings();
-  ui_stop_editing();
-  reset_world_store();
-  reset_sheet();
-  reset_terrain_sync();
-  reset_battle();
-  reset_movement();
-  reset_sound();
-  reset_voice();
-  set_open_view_window(0);
-  s.plates.clear();
-  s.mobs.clear();
-  s.mobs_z = 0;
-  clear_plate_bars();
+  run_steps(session_hooks().end_of_session);
+}
+
+void reset_for_new_land() { run_steps(session_hooks().new_land); }
+
+void forget_camera_follow() { session().follow_initialised = false; }
+
+void clear_creature_list() {
+  session().mobs.clear();
+  session().mobs_z = 0;
+}
+
+void stop_key_walk() { session().key_x = session().key_y = 0; }
+
+void clear_plate_list() { session().plates.clear(); }
+
+void forget_walk_state() {
+  SESSION& s = session();
   s.base_offset_known = false;
   s.stick_x = s.stick_y = 0;
   s.run = s.jump = false;
-  clear_terrain();
-  reset_zone_props(false);
-}
-
-void reset_for_new_land() {
-  session().follow_initialised = false;
-  forget_placeholder_figure();
-  clear_look_cache();
-  reset_zone_props(true);
-  forget_stage_textures();
-  drop_live_map_data();
-  clear_door_requests();
-  clear_preview_draws();
-  shrink_picture_minimap();
 }
 
 void set_key_direction(int x, int y) {
@@ -220,11 +185,8 @@ void set_move_flags(bool run, bool jump) {
 
 void orbit_camera(float yaw_step, float pitch_step, float distance_step) {
   SESSION& s = session();
-  if (fight_view_active()) {
-    turn_fight_camera(yaw_step, distance_step);
-    return;
-  }
-  if (zoom_and_turn_view(yaw_step, pitch_step, distance_step)) return;
+  for (ORBIT_TAKER take : session_hooks().orbit_takers)
+    if (take(yaw_step, pitch_step, distance_step)) return;
   s.yaw += yaw_step;
   s.pitch = std::fmin(std::fmax(s.pitch + pitch_step, 0.12f), 1.35f);
   s.distance = std::fmin(std::fmax(s.distance + distance_step, 4.0f), 32.0f);
@@ -234,7 +196,7 @@ int walk_direction() {
   SESSION& s = session();
   float a = (float)s.key_x, b = (float)s.key_y;
   float jx = 0, jy = 0;
-  if (joystick_vector(jx, jy)) {
+  if (session_hooks().joystick_vector(jx, jy)) {
     float length = std::sqrt(jx * jx + jy * jy);
     a = length > 0 && std::fabs(jx) / length > 0.38f ? (jx > 0 ? 1.0f : -1.0f) : 0.0f;
     b = length > 0 && std::fabs(jy) / length > 0.38f ? (jy > 0 ? 1.0f : -1.0f) : 0.0f;
@@ -245,16 +207,10 @@ int walk_direction() {
   return (int)(index & 7);
 }
 
-bool focus_chat_line() {
-  if (session().state != 3 || ui_editing_any() || menu_is_open() || settings_is_open()) return false;
-  if (fight_view_active() && my_turn()) return false;
-  ui_start_editing(ui_id(full_voice_on() ? "voice_line" : "play_chat_line"));
-  return true;
-}
-
 bool any_window_open() {
-  return menu_is_open() || near_is_open() || settings_is_open() || open_view_window() || bug_window_open() ||
-         live_map_is_open() || interface_window_open();
+  for (bool (*open)() : session_hooks().windows)
+    if (open()) return true;
+  return false;
 }
 
 void day_light() {
@@ -282,7 +238,7 @@ void day_light() {
     fog_start = 7;
     fog_end = 18;
   }
-  float margin = view_fog_margin(s.effective_distance);
+  float margin = session_hooks().fog_margin(s.effective_distance);
   set_sky_and_fog(r, g, b, daylight, fog_start + margin, fog_end + margin);
 }
 

@@ -82,14 +82,24 @@ void on_auth(const json::VALUE& message);
 void end_session(const char* sentence);
 void reset_for_new_land();
 
+// The session's own parts of ending it, as the program orders them among
+// the other areas' (the camera follow also with new land).
+void forget_camera_follow();
+// Empties the creature list and its base height.
+void clear_creature_list();
+void stop_key_walk();
+void clear_plate_list();
+// The follow's base offset unknown, the stick at rest, run and jump off.
+void forget_walk_state();
+
 void set_key_direction(int x, int y);
 void set_stick_axes(double x, double y);
 void set_move_flags(bool run, bool jump);
 void orbit_camera(float yaw_step, float pitch_step, float distance_step);
 int walk_direction();
-// Puts the text cursor into the chat line; false when refused.
-bool focus_chat_line();
-// The game menu, the Near, settings, Views, report, live map or interface window.
+// Some window is open that keeps the player from walking (the program
+// names them: the game menu, the Near, settings, Views, report, live map
+// and interface windows).
 bool any_window_open();
 // The sky, daylight and fog of the game clock's phase.
 void day_light();

@@ -1,8 +1,7 @@
 #include "session/text_log.h"
 
-#include "fight/battle.h"
-#include "play/chat_tabs.h"
 #include "session/session.h"
+#include "session/session_hooks.h"
 #include "session/sheet.h"
 #include "world/picture_pack.h"
 
@@ -15,8 +14,8 @@ constexpr size_t log_limit = 400;
 // Runs on across cleared logs so a reader can tell new lines from old.
 uint32_t next_sequence = 1;
 
-std::string lowered(const std::string& text, size_t limit = std::string::npos) {
-  std::string out(text, 0, std::min(limit, text.size()));
+std::string lowered(std::string_view text, size_t limit = std::string::npos) {
+  std::string out(text.substr(0, std::min(limit, text.size())));
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
   return out;
@@ -74,7 +73,7 @@ bool fight_speaker(const json::VALUE& fx, SPEAKER& speaker) {
 
 }  // namespace
 
-void match_speaker_name(const std::string& head, const std::string& name, SPEAKER_MATCH& best) {
+void match_speaker_name(const std::string& head, std::string_view name, SPEAKER_MATCH& best) {
   if (name.size() < 3) return;
   size_t p = head.find(lowered(name));
   if (p == std::string::npos) return;
@@ -96,9 +95,9 @@ FACE face_of(const std::string& name, bool creature) {
     return face;
   }
   std::string low = lowered(name), key;
-  for (const FIGHTER& f : fight_fighters())
-    if (f.mob && !f.look_key.empty() && lowered(f.name) == low) {
-      key = f.look_key;
+  for (const FIGHT_CREATURE& f : session_hooks().fight_creatures())
+    if (!f.kind.empty() && lowered(f.name) == low) {
+      key = f.kind;
       break;
     }
   if (key.empty())
@@ -128,8 +127,7 @@ bool find_speaker(const std::string& text, const std::string& kind, const json::
   if (!talk && kind != "look" && kind != "text" && kind != "system") return false;
   std::string head = lowered(text, kind == "say" ? 24 : 90);
   SPEAKER_MATCH best;
-  for (const FIGHTER& f : fight_fighters())
-    if (f.mob) match_speaker_name(head, f.name, best);
+  for (const FIGHT_CREATURE& f : session_hooks().fight_creatures()) match_speaker_name(head, f.name, best);
   for (const MOB& m : session().mobs) match_speaker_name(head, m.name, best);
   if (best.found) {
     speaker.who = face_of(best.name, true);
@@ -168,7 +166,7 @@ void add_log_line(const std::string& text, uint32_t colour, const std::string& k
   line.sequence = next_sequence++;
   if (speaker) line.speaker = *speaker;
   s.log.push_back(std::move(line));
-  mark_chat_tab_unread(kind, text);
+  for (auto tell : session_hooks().line_added) tell(kind, text);
   while (s.log.size() > log_limit) s.log.pop_front();
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/json.h"
 
@@ -55,6 +56,6 @@ bool find_speaker(const std::string& text, const std::string& kind, const json::
 FACE face_of(const std::string& name, bool creature);
 // One step of the name search: name becomes best when found in the
 // lower-cased head earlier than best, or as early and longer.
-void match_speaker_name(const std::string& head, const std::string& name, SPEAKER_MATCH& best);
+void match_speaker_name(const std::string& head, std::string_view name, SPEAKER_MATCH& best);
 
 }  // namespace y3d

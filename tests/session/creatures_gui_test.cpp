@@ -16,7 +16,7 @@
 #include "base/outbox.h"
 #include "net/outbox_flush.h"
 #include "picture_pack_maker.h"
-#include "session/figures.h"
+#include "play/figures.h"
 #include "session/receive_loop.h"
 #include "session/session.h"
 #include "session/world_store.h"

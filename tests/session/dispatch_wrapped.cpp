@@ -8,6 +8,7 @@
 #include "menus/menu_windows.h"
 #include "play/views_window.h"
 #include "net/connection.h"
+#include "play/chat_line.h"
 #include "session/receive_loop.h"
 #include "session/session.h"
 #include "session/sheet.h"

@@ -12,7 +12,7 @@
 
 #include "../render/gl_fixture.h"
 #include "../world/pack_memory.h"
-#include "session/figures.h"
+#include "play/figures.h"
 #include "session/session.h"
 #include "session/world_store.h"
 #include "world/frame_sprites.h"

@@ -10,6 +10,7 @@
 
 #include "base/json.h"
 #include "picture_pack_maker.h"
+#include "play/play_tick.h"
 #include "render/recording_ops.h"
 #include "render/renderer.h"
 #include "session/creatures.h"

@@ -9,7 +9,7 @@
 
 #include "../render/gl_fixture.h"
 #include "picture_pack_maker.h"
-#include "session/figures.h"
+#include "play/figures.h"
 #include "session/session.h"
 #include "world/frame_sprites.h"
 #include "world/picture_pack.h"

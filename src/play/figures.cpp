@@ -1,4 +1,4 @@
-#include "session/figures.h"
+#include "play/figures.h"
 
 #include <cmath>
 
