@@ -20,6 +20,18 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 WORLD = os.path.join(HERE, "..", "peers", "scripted_world.py")
 MARK = b"\xf5\xf5"
 QUIET = 0.6
+FIXTURES = os.path.join(HERE, "..", "session", "fixtures")
+
+
+def fixture_texts():
+    """What every login brings as it is: only the entry seed keeps it, so that
+    the other seeds are short and a mutation lands on what each is about."""
+    texts = set()
+    for name in os.listdir(FIXTURES):
+        if name.endswith(".json") and name != "accounts.json":
+            with open(os.path.join(FIXTURES, name), encoding="utf-8") as f:
+                texts.add(f.read().strip())
+    return texts
 
 LIVE_MAP = ["api/map", "api/map/live", "bestiary.json", "api/map/area?zone=meadow&z=0&x=40&y=-20&h=1"]
 
@@ -65,7 +77,7 @@ def mark(kind):
     return MARK + kind.encode()
 
 
-async def collect(ws, out, quiet=QUIET, most=6.0):
+async def collect(ws, out, quiet=QUIET, most=6.0, leave=()):
     loop = asyncio.get_running_loop()
     end = loop.time() + most
     while loop.time() < end:
@@ -75,16 +87,16 @@ async def collect(ws, out, quiet=QUIET, most=6.0):
             return
         if isinstance(message, bytes):
             out.append(mark("b") + message)
-        else:
+        elif message not in leave:
             out.append(mark("t") + message.encode())
 
 
-async def scenario(port, query, steps, paths, login=("Wren", "wren")):
+async def scenario(port, name, query, steps, paths, login=("Wren", "wren")):
     address = "ws://127.0.0.1:%d/play/ws%s" % (port, "?" + query if query else "")
     out = []
     async with websockets.connect(address, max_size=None) as ws:
         await ws.send(json.dumps({"t": "login", "name": login[0], "password": login[1]}))
-        await collect(ws, out)
+        await collect(ws, out, leave=() if name == "entry" else fixture_texts())
         out.append(mark("f"))
         await ws.send(json.dumps({"t": "view", "radius": 48, "deltas": 2}))
         await collect(ws, out)
@@ -108,7 +120,7 @@ async def main():
     try:
         port = int(world.stdout.readline().split()[1])
         for name, *how in SCENARIOS:
-            seed = await scenario(port, *how)
+            seed = await scenario(port, name, *how)
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(seed)
             print("%s: %d bytes" % (name, len(seed)))

@@ -9,9 +9,15 @@
 // text message, 'b' a binary message, 'f' a frame runs here, 'h' what the
 // world's host serves all session long for a path (the path, a line feed,
 // then the body). Bytes before the first mark are a text message.
+//
+// Besides libFuzzer's own mutations, a third of them put a number at the
+// ends of what the client keeps in place of a number the input holds: a
+// value in a message long enough to matter is otherwise hard to come by.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,6 +31,7 @@
 #include "livemap/world_map.h"
 #include "menus/menu_windows.h"
 #include "menus/notices.h"
+#include "menus/sound_settings.h"
 #include "play/picture_modes.h"
 #include "scripted_net.h"
 #include "session/receive_loop.h"
@@ -171,13 +178,56 @@ void visit_screens() {
   set_live_map_open(false);
 }
 
+// Numbers in JSON: a run of number characters after ':', '[' or ','.
+std::vector<std::pair<size_t, size_t>> json_numbers(const uint8_t* data, size_t size) {
+  std::vector<std::pair<size_t, size_t>> numbers;
+  auto number_char = [](uint8_t c) {
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+  };
+  for (size_t i = 1; i < size; i++) {
+    if (!(data[i] == '-' || (data[i] >= '0' && data[i] <= '9'))) continue;
+    if (data[i - 1] != ':' && data[i - 1] != '[' && data[i - 1] != ',') continue;
+    size_t end = i;
+    while (end < size && number_char(data[end])) end++;
+    numbers.push_back({i, end - i});
+    i = end;
+  }
+  return numbers;
+}
+
 }  // namespace
 
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t max_size);
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size, unsigned int seed) {
+  static const char* const ends[] = {"2147483647", "-2147483648", "2147483648", "-2147483649",
+                                     "4294967295", "4294967296",  "-4294967296", "32767",
+                                     "-32768",     "65535",       "65536",       "9223372036854775807",
+                                     "-9223372036854775808", "1e300", "-1e300", "1e-300", "-0", "-1"};
+  std::minstd_rand random(seed);
+  if (random() % 3 == 0) {
+    std::vector<std::pair<size_t, size_t>> numbers = json_numbers(data, size);
+    if (!numbers.empty()) {
+      auto [at, length] = numbers[random() % numbers.size()];
+      const char* value = ends[random() % (sizeof ends / sizeof *ends)];
+      size_t n = std::strlen(value);
+      if (size - length + n <= max_size) {
+        std::memmove(data + at + n, data + at + length, size - at - length);
+        std::memcpy(data + at, value, n);
+        return size - length + n;
+      }
+    }
+  }
+  return LLVMFuzzerMutate(data, size, max_size);
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Nothing of the player's is read or written, and sound plays nowhere.
+  // Nothing of the player's is read or written. No audio device opens, so
+  // no sound-loading thread is left running into the leak check that
+  // follows an input (it has no host to load from anyway).
   unsetenv("XDG_CONFIG_HOME");
   unsetenv("HOME");
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "none", 1);
   start_recording_interface();
   set_view_size(1280, 720);
   ui_use_clock(read_clock);
@@ -188,6 +238,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   read_data_file("land.bin", d.land);
   load_ui_fonts(d.fonts.data(), d.fonts.size());
   load_notices(d.notices.data(), d.notices.size());
+  set_audio_ready(true);
   open_pictures(d.pictures.data(), d.pictures.size());
   reset_for_new_land();
   load_land_file(d.land.data(), d.land.size());
