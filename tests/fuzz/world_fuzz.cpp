@@ -25,6 +25,7 @@
 #include "base/bindings.h"
 #include "base/json.h"
 #include "base/settings.h"
+#include "frame/hooks.h"
 #include "launcher/doors.h"
 #include "livemap/live_data.h"
 #include "livemap/live_map.h"
@@ -37,8 +38,8 @@
 #include "session/receive_loop.h"
 #include "session/session.h"
 #include "session/text_log.h"
-#include "ui/font_pack.h"
 #include "ui/draw_list.h"
+#include "ui/font_pack.h"
 #include "ui/ui_frame.h"
 #include "world/frame_driver.h"
 #include "world/land_file.h"
@@ -228,6 +229,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   unsetenv("XDG_CONFIG_HOME");
   unsetenv("HOME");
   setenv("SDL_AUDIODRIVER", "none", 1);
+  install_hooks();
   start_recording_interface();
   set_view_size(1280, 720);
   ui_use_clock(read_clock);
