@@ -46,6 +46,14 @@ def click(o):
     reader.xdotool("click", "1")
 
 
+def gone(bus, name, o, title):
+    """True once the object is off the screen. One call on its own path: a
+    walk of the whole tree costs a call an object, and once the character is
+    in the world the tree is large and every call waits for a frame."""
+    answer = reader.prop(bus, name, o.path, "org.a11y.atspi.Accessible", "Name")
+    return "error" in answer or answer["answer"][0] != title
+
+
 def main(way):
     bus, app, name = reader.wait_for_app(300)
     title = "The Oath of the Road"
@@ -53,7 +61,8 @@ def main(way):
     say(what="window", title=window.name if window else None, role=window.getRoleName() if window else None)
     if not window:
         return
-    agree = wait_for(lambda: named(app, "Agree and continue"))
+    # Each object is looked up once and then asked about directly.
+    agree = wait_for(lambda: named(window, "Agree and continue"))
     say(what="agree", enabled=states(agree).contains(pyatspi.STATE_ENABLED))
     if way == "escape" or way == "back":
         if way == "escape":
@@ -61,19 +70,18 @@ def main(way):
             reader.xdotool("windowfocus", "--sync", xid)
             reader.xdotool("key", "--window", xid, "Escape")
         else:
-            click(named(app, "Back"))
+            click(named(window, "Back"))
         form = wait_for(lambda: named(app, "Enter"))
-        say(what="form", shown=form is not None, door=named(app, title) is not None)
+        say(what="form", shown=form is not None, door=not gone(bus, name, window, title))
         return
-    box = wait_for(lambda: named(app, "I have read and agree to these terms."))
+    box = wait_for(lambda: named(window, "I have read and agree to these terms."))
     click(box)
-    ticked = wait_for(lambda: states(named(app, "I have read and agree to these terms.")).contains(pyatspi.STATE_CHECKED))
+    ticked = wait_for(lambda: states(box).contains(pyatspi.STATE_CHECKED))
     say(what="ticked", ticked=bool(ticked))
-    enabled = wait_for(lambda: states(named(app, "Agree and continue")).contains(pyatspi.STATE_ENABLED))
+    enabled = wait_for(lambda: states(agree).contains(pyatspi.STATE_ENABLED))
     say(what="agree", enabled=bool(enabled))
-    click(named(app, "Agree and continue"))
-    gone = wait_for(lambda: named(app, title) is None)
-    say(what="gone", gone=bool(gone))
+    click(agree)
+    say(what="gone", gone=bool(wait_for(lambda: gone(bus, name, window, title))))
 
 
 if __name__ == "__main__":

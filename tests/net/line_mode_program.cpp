@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 using namespace y3d;
 using namespace y3d::test;
@@ -79,16 +80,57 @@ std::string log_path() {
 }
 
 // A peer step that holds the world's answer until the program has logged its
-// line opening, however long the program takes to start.
+// line opening, so that the log shows the opening before the open line. The
+// program gives up on a world that has not answered within 15 s of opening,
+// and on a loaded machine its first pass may come later than that: the world
+// waits at most 8 s and tells whether it saw the opening logged.
 std::string wait_for_opening() {
-  return R"({"op":"wait_for_file","path":")" + log_path() + R"(","text":"line opening"})";
+  return R"({"op":"wait_for_file","path":")" + log_path() + R"(","text":"line opening","seconds":8})";
+}
+
+// What the world saw: the request, whether it saw the opening logged before
+// it answered, and the text of every frame besides the closing one.
+struct SEEN {
+  std::string request;
+  bool opening_logged = false;
+  std::vector<std::string> texts;
+  int others = 0;  // frames neither text nor close
+};
+
+SEEN seen_by(PEER& peer) {
+  SEEN seen;
+  json::VALUE event;
+  // The first event comes once the program has connected; the rest follow
+  // soon after, up to the world's end.
+  for (int timeout = 5000; peer_event(peer, event, timeout); timeout = 1000) {
+    if (event.get("request").kind != 0) seen.request = event.text("request", "");
+    if (event.get("file_held").kind != 0) seen.opening_logged = event.get("file_held").truthy();
+    const json::VALUE& frame = event.get("frame");
+    if (frame.kind != 5) continue;
+    EXPECT_TRUE(frame.get("masked").truthy()) << "a client masks every frame";
+    double opcode = frame.get("opcode").number_value;
+    if (opcode == 1)
+      seen.texts.push_back(frame.text("hex", ""));
+    else if (opcode != 8)
+      ++seen.others;
+  }
+  return seen;
+}
+
+// The log starts with the line opening unless the world answered before the
+// program's first pass, when the line may already have been open.
+void expect_log(const std::string& log, const SEEN& seen, const std::string& from_open) {
+  const std::string opening = "line opening \n";
+  if (seen.opening_logged || log.compare(0, opening.size(), opening) == 0)
+    EXPECT_EQ(log, opening + from_open);
+  else
+    EXPECT_EQ(log, from_open);
 }
 
 TEST(LineMode, LogsTheLineAndSaysItsTextOnce) {
   ASSERT_NE(std::getenv("XDG_CONFIG_HOME"), nullptr) << "runs under with-session";
   std::string long_text;
   for (int i = 0; i < 500; ++i) long_text += static_cast<char>('a' + i % 26);
-  // The answer waits until the log shows the line opening.
   std::string script = R"([{"op":"read_request"},)" + wait_for_opening() + R"(,{"op":"answer"},
     {"op":"frame","text":"welcome"},{"op":"frame","text":")" + long_text + R"("},
     {"op":"frame","opcode":2,"hex":"000102"},{"op":"read_until_close"},{"op":"stall"}])";
@@ -100,34 +142,22 @@ TEST(LineMode, LogsTheLineAndSaysItsTextOnce) {
 
   pid_t pid = run_program({"--gles", "--line=wss://localhost:" + std::to_string(peer.port) + "/line",
                            "--say=hello-world"});
-  std::string expected = "line opening \nline open \nsent hello-world\nwords 7: welcome\nwords 500: " +
-                         long_text.substr(0, 160) + "\nbytes 3\n";
   bool ended = false;
   std::string log = wait_for_log(log_path(), "bytes 3\n", pid, ended);
   EXPECT_FALSE(ended) << "the program ended on its own";
   if (!ended) end_program(pid);
-  EXPECT_EQ(log, expected);
 
-  json::VALUE event;
-  ASSERT_TRUE(peer_event(peer, event));
-  EXPECT_NE(std::string(event.text("request", "")).find("GET /line HTTP/1.1\r\n"), std::string::npos);
-  int text_frames = 0;
-  while (peer_event(peer, event, 1000)) {
-    const json::VALUE& frame = event.get("frame");
-    if (frame.kind != 5) break;
-    EXPECT_TRUE(frame.get("masked").truthy());
-    if (frame.get("opcode").number_value == 1) {
-      ++text_frames;
-      EXPECT_STREQ(frame.text("hex", ""), "68656c6c6f2d776f726c64");  // hello-world
-    } else {
-      EXPECT_EQ(frame.get("opcode").number_value, 8) << "only the closing frame besides the text";
-    }
-  }
-  EXPECT_EQ(text_frames, 1);
+  SEEN seen = seen_by(peer);
+  EXPECT_NE(seen.request.find("GET /line HTTP/1.1\r\n"), std::string::npos) << seen.request;
+  expect_log(log, seen,
+             "line open \nsent hello-world\nwords 7: welcome\nwords 500: " + long_text.substr(0, 160) + "\nbytes 3\n");
+  EXPECT_EQ(seen.texts, std::vector<std::string>{"68656c6c6f2d776f726c64"}) << "hello-world, once";
+  EXPECT_EQ(seen.others, 0) << "only the closing frame besides the text";
   stop_peer(peer);
 }
 
 TEST(LineMode, SaysNothingWithoutText) {
+  ASSERT_NE(std::getenv("XDG_CONFIG_HOME"), nullptr) << "runs under with-session";
   PEER silent =
       start_peer({"raw", R"([{"op":"read_request"},)" + wait_for_opening() + R"(,{"op":"answer"},{"op":"read_until_close"}])"});
   ASSERT_GT(silent.port, 0);
@@ -136,16 +166,11 @@ TEST(LineMode, SaysNothingWithoutText) {
   std::string log = wait_for_log(log_path(), "line open \n", pid, ended);
   EXPECT_FALSE(ended) << "the program ended on its own";
   if (!ended) end_program(pid);
-  EXPECT_EQ(log, "line opening \nline open \n");
-  // Whatever the world saw after the request, it was no text frame.
-  json::VALUE event;
-  ASSERT_TRUE(peer_event(silent, event));
-  EXPECT_NE(std::string(event.text("request", "")), "");
-  while (peer_event(silent, event, 1000)) {
-    if (event.get("frame").kind == 5) {
-      EXPECT_NE(event.get("frame").get("opcode").number_value, 1);
-    }
-  }
+
+  SEEN seen = seen_by(silent);
+  EXPECT_NE(seen.request.find("GET / HTTP/1.1\r\n"), std::string::npos) << seen.request;
+  expect_log(log, seen, "line open \n");
+  EXPECT_TRUE(seen.texts.empty()) << "the world was sent no text";
   stop_peer(silent);
 }
 

@@ -31,7 +31,10 @@ world.py [--tls CERT KEY] raw 'JSON'
       batches count per size    count times: per text frames of size bytes, then
                                  waits for one client frame (the go-ahead)
       sleep seconds
-      wait_for_file path text    waits (at most 240 s) until the file holds text
+      wait_for_file path text [seconds]
+                                 waits (at most seconds, 240 unless told) until
+                                 the file holds text; with seconds given, logs
+                                 {"file_held": true|false}
       close_tcp                  drops the connection without a close frame
       stall                      says nothing until the peer goes away
 
@@ -46,6 +49,7 @@ import os
 import ssl
 import struct
 import sys
+import time
 
 GUID = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
 
@@ -165,14 +169,18 @@ async def play(script, reader, writer):
                     await reader.readexactly((b1 & 0x7F) + (4 if b1 & 0x80 else 0))
             elif op == "wait_for_file":
                 await flush()
-                for _ in range(2400):
+                held = False
+                end = time.monotonic() + step.get("seconds", 240)
+                while not held and time.monotonic() < end:
                     try:
                         with open(step["path"], encoding="utf-8", errors="replace") as f:
-                            if step["text"] in f.read():
-                                break
+                            held = step["text"] in f.read()
                     except OSError:
                         pass
-                    await asyncio.sleep(0.1)
+                    if not held:
+                        await asyncio.sleep(0.1)
+                if "seconds" in step:
+                    log({"file_held": held})
             elif op == "close_tcp":
                 await flush()
                 break
