@@ -2,6 +2,7 @@
 #pragma once
 #include "base/json.h"
 #include "net/connection.h"
+#include "../peers/test_certificates.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -93,32 +94,6 @@ inline void stop_peer(PEER& peer) {
 inline bool peer_event(PEER& peer, json::VALUE& event, int timeout_ms = 5000) {
   std::string line = peer_line(peer, timeout_ms);
   return !line.empty() && json::parse(line.data(), line.size(), event);
-}
-
-// The certificates of tests/peers/make_certs.sh, made once per process, with
-// their CA trusted through SSL_CERT_FILE before any TLS line is opened.
-inline const std::string& test_certificates() {
-  static std::string* dir = [] {
-    // TLS trust is set up once per process: a test CA that another helper of
-    // this process already made trusted is the one to use.
-    if (const char* trusted = std::getenv("SSL_CERT_FILE")) {
-      std::string path = trusted;
-      if (path.size() > 7 && path.compare(path.size() - 7, 7, "/ca.pem") == 0 &&
-          access((path.substr(0, path.size() - 7) + "/localhost.pem").c_str(), R_OK) == 0)
-        return new std::string(path.substr(0, path.size() - 7));
-    }
-    char pattern[] = "/tmp/y3d-certs.XXXXXX";
-    auto* made = new std::string(mkdtemp(pattern));
-    std::string command = std::string(Y3D_SOURCE_DIR) + "/tests/peers/make_certs.sh " + *made;
-    if (std::system(command.c_str()) != 0) made->clear();
-    setenv("SSL_CERT_FILE", (*made + "/ca.pem").c_str(), 1);
-    std::atexit([] {
-      std::string command = "rm -rf " + test_certificates();
-      if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", test_certificates().c_str());
-    });
-    return made;
-  }();
-  return *dir;
 }
 
 inline std::vector<std::string> tls_arguments(const char* name) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "test_certificates.h"
+
 namespace y3d::test {
 
 struct HTTP_PEER {
@@ -24,20 +26,8 @@ struct HTTP_PEER {
   int port6 = 0;   // plain, ::1; 0 when the machine has no IPv6 loopback
 };
 
-// The certificates of tests/peers/make_certs.sh, made once per process, with
-// their CA trusted through SSL_CERT_FILE before any TLS line is opened.
-inline const std::string& http_test_certificates() {
-  static std::string* dir = [] {
-    char pattern[] = "/tmp/y3d-http-certs.XXXXXX";
-    const char* made_dir = mkdtemp(pattern);
-    auto* made = new std::string(made_dir ? made_dir : "");
-    std::string command = std::string(Y3D_SOURCE_DIR) + "/tests/peers/make_certs.sh " + *made;
-    if (made->empty() || std::system(command.c_str()) != 0) made->clear();
-    setenv("SSL_CERT_FILE", (*made + "/ca.pem").c_str(), 1);
-    return made;
-  }();
-  return *dir;
-}
+// The certificates of the one test CA of this process.
+inline const std::string& http_test_certificates() { return test_certificates(); }
 
 // Lines of the peer's output up to "READY"; false when it did not come
 // within 10 s.

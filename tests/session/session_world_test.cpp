@@ -228,13 +228,10 @@ TEST_F(SessionWorld, EveryEntryWritesLoginTxt) {
 }
 
 TEST(SessionWorldTls, EntersOverTls) {
-  char tmpl[] = "/tmp/y3d-tls.XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string dir = tmpl;
-  ASSERT_EQ(std::system(("bash '" Y3D_SOURCE_DIR "/tests/peers/make_certs.sh' '" + dir + "'").c_str()), 0);
-  // The client trusts this test's own CA through OpenSSL's default paths.
-  setenv("SSL_CERT_FILE", (dir + "/ca.pem").c_str(), 1);
-  WORLD_PEER world = start_world({"--tls", dir + "/localhost.pem", dir + "/localhost.key"});
+  // The client trusts the process's test CA through OpenSSL's default paths,
+  // which it reads once per process.
+  ASSERT_FALSE(y3d::test::test_certificates().empty());
+  WORLD_PEER world = start_world(y3d::test::tls_arguments("localhost"));
   ASSERT_GT(world.port, 0);
   end_session("");
   set_world(("wss://localhost:" + std::to_string(world.port) + "/play/ws").c_str(), "Aldric");
@@ -250,8 +247,6 @@ TEST(SessionWorldTls, EntersOverTls) {
   EXPECT_EQ(got[0], "{\"t\":\"login\",\"name\":\"Aldric\",\"password\":\"moss\\\"and\\\\oak\"}");
   end_session("");
   stop_world(world);
-  unsetenv("SSL_CERT_FILE");
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace
