@@ -57,10 +57,14 @@ TEST_F(FrameDriver, DrawsThePassesInOrderAndSortsSpritesByAlpha) {
   EXPECT_EQ(recording().frames, 1);
   const FRAME_SCENE& s = recording().scene;
   EXPECT_FLOAT_EQ(s.time, 2.5f);
-  // The camera's matrices reach the scene: the undo matrix inverts the view.
-  float sum = 0;
-  for (int i = 0; i < 16; i++) sum += s.view_and_lens[i] * s.view_and_lens[i];
-  EXPECT_GT(sum, 0);
+  // The camera's matrices reach the scene: the undo matrix inverts the view
+  // (column-major; their product is the identity).
+  for (int row = 0; row < 4; row++)
+    for (int column = 0; column < 4; column++) {
+      double sum = 0;
+      for (int k = 0; k < 4; k++) sum += (double)s.view_and_lens[k * 4 + row] * s.undo[column * 4 + k];
+      EXPECT_NEAR(sum, row == column ? 1.0 : 0.0, 1e-4) << "row " << row << ", column " << column;
+    }
   EXPECT_FLOAT_EQ(s.lantern_strength, 0.0f);  // full day
 }
 

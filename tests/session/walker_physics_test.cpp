@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 #include "session/walk_grid.h"
 #include "session/walker.h"
@@ -165,14 +168,27 @@ TEST(WalkerPhysics, BlockedByAWallAndUnknownGrids) {
 }
 
 TEST(WalkerPhysics, HostileBodyWordsAreClamped) {
-  int g = field();
-  double hostile[12] = {1e300, -1e300, 4e9, 2147483647.0, -1e12, 1, 0x7fffffff, 0, -1e18, 3, 1e9, -1e9};
+  // Positions are held to 2^29, the other words to 2^20; not a number is 0.
+  const double hostile[12] = {1e300, -1e300, 4e9, 2147483647.0, -1e12, 1, 0x7fffffff, 0, -1e18, NAN, 1e9, -1e9};
   WALKER_BODY body;
   body_from_words(hostile, body);
+  EXPECT_EQ(words(body), (WORDS{1 << 29, -(1 << 29), 1 << 29, 1 << 20, -(1 << 20), 1, 1 << 20, 0, -(1 << 20), 0,
+                                1 << 20, -(1 << 20)}));
+  // Words inside the limits pass unchanged, fractions cut toward zero.
+  const double fair[12] = {1152.7, -3, 5, 2, -57.9, 0, 1, 0x20, 4, 3, 6, 1};
+  body_from_words(fair, body);
+  EXPECT_EQ(words(body), (WORDS{1152, -3, 5, 2, -57, 0, 1, 0x20, 4, 3, 6, 1}));
+
+  // Stepping the clamped body cannot overflow (the sanitizers watch) and
+  // moves it a few cells at most.
+  int g = field();
+  body_from_words(hostile, body);
   MOVE_INPUT input{0, -128, 500, 3};
-  walker_step(g, &body, &input, 20);  // must not overflow under the sanitizers
+  walker_step(g, &body, &input, 20);
   body.mode = 0;
   walker_step(g, &body, &input, 20);
+  EXPECT_LE(std::abs((int64_t)body.x - (1 << 29)), 40 * 256);
+  EXPECT_LE(std::abs((int64_t)body.y + (1 << 29)), 40 * 256);
   free_walk_grid(g);
 }
 
