@@ -224,7 +224,22 @@ TEST_F(Prediction, MangledMessagesAreSafe) {
     json::VALUE v;
     if (json::parse(text.data(), text.size(), v)) handle_position_message(v);
     frames(1, 0.5f, -0.5f);
+    // Whatever came, the queue keeps its bound and the body stays a place.
+    ASSERT_GE(pending_move_count(), 0);
+    ASSERT_LE(pending_move_count(), 600);
+    float x = 0, y = 0, z = 0;
+    if (own_position(x, y, z)) ASSERT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) << text;
   }
+  // Nothing mangled lingers: a new zone and a clean reply walk as at start
+  // (the stick let go first, or the long hold above would run).
+  offer(field_rooms("\"after\""));
+  offer(start_me);
+  ASSERT_TRUE(movement_ready());
+  frames(1, 0, 0);
+  frames(1, 1, 0);
+  EXPECT_EQ(body().x, 1152 + 17);
+  EXPECT_EQ(body().y, 1152);
+  EXPECT_EQ(pending_move_count(), 1);
 }
 
 TEST_F(Prediction, HostileRoomsAndRepliesAreSafe) {

@@ -1,6 +1,7 @@
 // The session's own state rules, without a line to the world.
 #include "menus/menu_windows.h"
 #include "session/session.h"
+#include "session/text_log.h"
 #include "session/sheet.h"
 #include "world/scene_state.h"
 #include "world/view_distance.h"
@@ -19,6 +20,7 @@ class Session : public ::testing::Test {
  protected:
   void SetUp() override {
     end_session("");
+    clear_log();  // a session's end keeps the log, so earlier tests' lines are there
     SESSION& s = session();
     s.yaw = 0.785398f;
     s.pitch = 0.62f;
