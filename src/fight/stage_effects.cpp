@@ -6,6 +6,7 @@
 #include "base/settings.h"
 #include "fight/stage_figures.h"
 #include "session/world_store.h"
+#include "world/picture_pack.h"
 
 namespace y3d {
 namespace {
@@ -15,6 +16,7 @@ using json::VALUE;
 struct EFFECTS {
   std::map<std::string, VFX_ENTRY> catalogue;
   bool loaded = false;
+  uint32_t pack_generation = 0;  // of the pack the catalogue was read from
   std::vector<STAGE_EFFECT> running;
 };
 
@@ -163,8 +165,12 @@ bool read_vfx_catalogue(const char* text, size_t length, std::map<std::string, V
 
 void load_vfx_catalogue() {
   EFFECTS& e = effects();
-  if (e.loaded) return;
+  if (e.loaded && e.pack_generation == picture_pack_generation()) return;
+  // Running effects point into the catalogue they were started from.
+  e.running.clear();
+  e.catalogue.clear();
   e.loaded = true;
+  e.pack_generation = picture_pack_generation();
   std::string text;
   if (read_picture_text("data/vfx", text)) read_vfx_catalogue(text.data(), text.size(), e.catalogue);
 }

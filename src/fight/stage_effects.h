@@ -40,7 +40,7 @@ struct VFX_ENTRY {
 
 // One effect running on the stage, in start order.
 struct STAGE_EFFECT {
-  const VFX_ENTRY* entry = nullptr;  // into the catalogue, which never changes
+  const VFX_ENTRY* entry = nullptr;  // into the catalogue, kept while the pack is
   std::string shape, who, target;
   double start = 0;
 };
@@ -48,7 +48,8 @@ struct STAGE_EFFECT {
 // The catalogue's text read into entries by key; false when it is no JSON
 // object (the map is then empty).
 bool read_vfx_catalogue(const char* text, size_t length, std::map<std::string, VFX_ENTRY>& out);
-// Reads "data/vfx" on the first call only, whatever comes of it.
+// Reads "data/vfx" on the first call for each picture pack, whatever comes of
+// it; reading it anew ends the running effects.
 void load_vfx_catalogue();
 const std::map<std::string, VFX_ENTRY>& vfx_catalogue();
 // At most one stage effect for a fight action ("fx"), unless the player

@@ -39,6 +39,7 @@ struct FIGURES {
   // Creature picture name -> its drawn part, read once a run.
   std::unordered_map<std::string, BOX> boxes;
   bool boxes_read = false;
+  uint32_t boxes_pack = 0;  // the pack generation they were read from
   std::string name;  // scratch for picture names
 };
 
@@ -50,8 +51,10 @@ FIGURES& figures() {
 bool is_creature(const FIGHTER& f) { return f.has_look; }
 
 void read_boxes(FIGURES& g) {
-  if (g.boxes_read) return;
+  if (g.boxes_read && g.boxes_pack == picture_pack_generation()) return;
   g.boxes_read = true;
+  g.boxes_pack = picture_pack_generation();
+  g.boxes.clear();
   std::string text;
   if (!read_picture_text("data/boxes", text)) return;
   size_t at = 0;

@@ -45,6 +45,7 @@ constexpr uint32_t unknown_colour = 0x6fae4a;
 uint8_t lower(uint8_t letter) { return letter >= 'A' && letter <= 'Z' ? (uint8_t)(letter + 32) : letter; }
 
 struct TEXTURE_CACHE {
+  uint32_t pack_generation = 0;  // of the pictures the lists hold
   bool built[256] = {};
   std::vector<PICTURE_REF> lists[256];
 };
@@ -268,6 +269,8 @@ uint32_t tile_letter_colour(uint8_t letter) {
 
 const std::vector<PICTURE_REF>& tile_textures_for_letter(uint8_t letter) {
   TEXTURE_CACHE& c = texture_cache();
+  // Pictures of another pack, or of a renderer gone, are looked up anew.
+  if (c.pack_generation != picture_pack_generation()) c = TEXTURE_CACHE{picture_pack_generation()};
   const uint8_t l = lower(letter);
   if (c.built[l]) return c.lists[l];
   c.built[l] = true;

@@ -41,6 +41,7 @@ struct PACK {
 };
 
 PACK pack;
+uint32_t generation = 0;
 
 uint16_t u16_at(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
 uint32_t u32_at(const uint8_t* p) { return (uint32_t)u16_at(p) | (uint32_t)u16_at(p + 2) << 16; }
@@ -238,13 +239,17 @@ void close_picture_pack() {
   for (const PAGE& p : pack.pages)
     if (p.picture >= 0) free_picture(p.picture);
   pack = PACK();
+  generation++;
 }
 
 int picture_count() { return (int)pack.entries.size(); }
 
 void forget_page_pictures() {
   for (PAGE& p : pack.pages) p.picture = -1;
+  generation++;
 }
+
+uint32_t picture_pack_generation() { return generation; }
 
 int find_picture(const char* name, PICTURE_REF* out) {
   const ENTRY* e = find_entry(name);

@@ -24,6 +24,9 @@ void close_picture_pack();
 int picture_count();
 // Every page's picture is forgotten, not freed: a new renderer is starting.
 void forget_page_pictures();
+// Changes whenever the pack is opened, closed or its pages forgotten: a
+// reference or text kept from an earlier look-up is stale once it differs.
+uint32_t picture_pack_generation();
 // 0 unknown, 1 found, 2 tiled (size only, picture -1).
 int find_picture(const char* name, PICTURE_REF* out);
 bool find_picture_part(const char* name, int x, int y, int w, int h, PICTURE_REF* out);

@@ -31,14 +31,12 @@ NAMED_PICTURE plain(const std::string& name, uint32_t w, uint32_t h, uint8_t sha
   return p;
 }
 
-// Texture lists are kept for the whole run, so every test here sees one
-// pack: three meadow pictures (the fourth name missing ends the list, a
-// fifth after the gap is never reached), one lot picture, and a tiled
-// picture that is no plain picture.
+// Three meadow pictures (the fourth name missing ends the list, a fifth
+// after the gap is never reached), one lot picture, and a tiled picture that
+// is no plain picture; opened anew for each test, whatever pack an earlier
+// test of the process left open.
 void open_ground_pack() {
-  static PACK_MEMORY* memory = nullptr;
-  if (memory) return;
-  memory = new PACK_MEMORY();
+  static PACK_MEMORY* memory = new PACK_MEMORY();
   ASSERT_TRUE(open_memory_pack(*memory, {plain("ground2/meadow_0", 30, 30, 10), plain("ground2/meadow_1", 30, 30, 20),
                                          plain("ground2/meadow_2", 30, 30, 30), plain("ground2/meadow_4", 30, 30, 40),
                                          plain("ground2/lot_0", 24, 24, 50), plain("ground2/sand_0", 600, 600, 60)}));
@@ -68,8 +66,20 @@ TEST(StageTiles, LetterColoursAndPictureLists) {
     EXPECT_EQ(tile_letter_colour(c.letter), c.colour) << (int)c.letter;
     EXPECT_EQ(tile_textures_for_letter(c.letter).size(), c.pictures) << (int)c.letter;
   }
+  ASSERT_EQ(tile_textures_for_letter('m').size(), 3u);
   EXPECT_EQ(tile_textures_for_letter('m')[2].picture, ref_of("ground2/meadow_2").picture);
   EXPECT_EQ(std::memcmp(tile_textures_for_letter('b')[0].rect, ref_of("ground2/lot_0").rect, sizeof(float) * 4), 0);
+
+  // The lists follow the open pack: another pack, or none, lists what it
+  // holds, and the ground pack again lists its pictures anew.
+  PACK_MEMORY other;
+  ASSERT_TRUE(open_memory_pack(other, {plain("ground2/meadow_0", 8, 8, 70)}));
+  ASSERT_EQ(tile_textures_for_letter('m').size(), 1u);
+  EXPECT_EQ(tile_textures_for_letter('m')[0].picture, ref_of("ground2/meadow_0").picture);
+  close_picture_pack();
+  EXPECT_TRUE(tile_textures_for_letter('m').empty());
+  open_ground_pack();
+  EXPECT_EQ(tile_textures_for_letter('m').size(), 3u);
 }
 
 TEST(StageTiles, VariantAndThirdByPositionNegativeIncluded) {
