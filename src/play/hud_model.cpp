@@ -194,6 +194,8 @@ int hud_read_message(const json::VALUE& message) {
 
 const HUD_MODEL& hud_model() { return model(); }
 
+void reset_hud_model() { model() = HUD_MODEL(); }
+
 void hud_use_wall_clock(int64_t (*clock)()) { wall_clock = clock ? clock : real_wall_clock; }
 
 }  // namespace y3d

@@ -58,6 +58,9 @@ void read_effects(const json::VALUE& entries, std::vector<EFFECT_CARD>& cards);
 
 // The HUD's drawers read the model here; nothing else changes it.
 const HUD_MODEL& hud_model();
+// Empties the model: a session's end, so that the next character starts
+// without the last one's chips and abilities.
+void reset_hud_model();
 
 // The wall clock in whole seconds since 1970 that "until" is measured
 // against; null puts the real one back. For tests.

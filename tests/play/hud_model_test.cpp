@@ -6,6 +6,7 @@
 
 #include "base/json.h"
 #include "play/hud_model.h"
+#include "session/session.h"
 
 namespace {
 
@@ -166,6 +167,23 @@ TEST_F(HudModel, OtherMessagesChangeNothing) {
     EXPECT_EQ(m.party.size(), 1u) << text;
     ASSERT_EQ(m.abilities.size(), 1u) << text;
   }
+}
+
+// The next character must not wear the last one's chips, party and
+// abilities until the world speaks of them.
+TEST_F(HudModel, ASessionsEndEmptiesTheModel) {
+  hear(R"({"t":"stats","people":"Elf","rested":12,"ail":["stun"],"party":[{"name":"Tobin","hp":0.5}]})");
+  hear(R"({"t":"abilities","list":[{"name":"Fireball","type":"spell","rank":2}]})");
+  ASSERT_EQ(hud_model().people, "Elf");
+  ASSERT_FALSE(hud_model().effects.empty());
+  ASSERT_FALSE(hud_model().party.empty());
+  ASSERT_FALSE(hud_model().abilities.empty());
+  end_session("");
+  EXPECT_EQ(hud_model().people, "");
+  EXPECT_EQ(hud_model().rested, 0);
+  EXPECT_TRUE(hud_model().effects.empty());
+  EXPECT_TRUE(hud_model().abilities.empty());
+  EXPECT_TRUE(hud_model().party.empty());
 }
 
 }  // namespace

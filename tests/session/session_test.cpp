@@ -1,5 +1,6 @@
 // The session's own state rules, without a line to the world.
 #include "menus/menu_windows.h"
+#include "menus/profiles.h"
 #include "session/session.h"
 #include "session/text_log.h"
 #include "session/sheet.h"
@@ -72,6 +73,8 @@ TEST_F(Session, EndingKeepsTheLogAndClearsTheInput) {
   on_sheet_message(fixture("stats"));
   on_mobs(parsed_text(R"({"t":"mobs","z":2,"list":[{"x":1,"y":1,"name":"Wolf"}]})"));
   add_plate_label(PLATE_LABEL{});
+  read_profile(parsed_text(R"({"t":"profile","name":"Ann"})"));
+  ASSERT_TRUE(profile_is_open());
   end_session("Gone.");
   EXPECT_TRUE(session().mobs.empty());
   EXPECT_EQ(session().mobs_z, 0);
@@ -83,6 +86,7 @@ TEST_F(Session, EndingKeepsTheLogAndClearsTheInput) {
   EXPECT_EQ(session().stick_x, 0.0f);
   EXPECT_FALSE(session().run || session().jump);
   EXPECT_FALSE(menu_is_open());
+  EXPECT_FALSE(profile_is_open()) << "the next session would meet the last one's profile window";
   EXPECT_FALSE(player_stats().valid);
   EXPECT_EQ(world_address(), "ws://127.0.0.1:9/play/ws");
   EXPECT_EQ(character_name(), "Wren");
