@@ -264,9 +264,4 @@ void object_strike_menu(double now) {
   close_fight_menu();
 }
 
-// The ring stands around the figure on the stage, which is not drawn: over
-// the 3D world there is no ring, and the world settles the facing itself
-// when the turn's time runs out.
-void choose_facing(const FIGHTER&, bool, float, double) {}
-
 }  // namespace y3d

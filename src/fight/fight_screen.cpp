@@ -84,8 +84,68 @@ void fighters(BATTLE& b, bool gate, double now) {
   }
 }
 
-// Over the 3D world a text rises from above the fighter and fades out;
-// the stage's motions by kind need the stage's anchors.
+// Size N, sideways offset M and height Q (stage units, negative up) and the
+// opacity of a floating text on the stage, by its kind of motion.
+struct FLOAT_MOTION {
+  float n, m, q, alpha;
+};
+
+FLOAT_MOTION float_motion(const FLOAT_TEXT& t, float a, float share, float dir) {
+  const float j = t.jitter, L = (float)t.severity;
+  const float ease_out = 1 - (1 - share) * (1 - share);
+  switch (t.kind) {
+    case 0:
+      return {1.25f + std::max(0.5f - 2.4f * share, 0.0f), 26 * dir * share + 4 * j, 52 * a * a - 58 * a,
+              share > 0.65f ? (1 - share) / 0.35f : 1};
+    case 1:
+      return {(1.5f + 0.4f * L) + std::max(1.1f - 4 * share, 0.0f) * (1 + 0.3f * L),
+              14 * dir * share + (share < 0.35f ? 1.5f * std::sin(70 * a) : 0.0f),
+              -40 * std::min(2.2f * share, 1.0f) - 8 * share, share > 0.72f ? (1 - share) / 0.28f : 1};
+    case 2:
+      return {1.2f + 0.25f * std::sin(std::min(3 * share, 1.0f) * 3.14159265f / 2), 3 * std::sin(5 * a + 3 * j),
+              -30 * ease_out, share > 0.6f ? (1 - share) / 0.4f : 1};
+    case 3:
+      return {1.15f * (1 - 0.35f * share), 3 * j, 22 * share * share - 6, share > 0.5f ? 2 * (1 - share) : 1};
+    case 4: {
+      const float u = std::min(a / 0.18f, 1.0f);
+      return {0.95f * (0.5f + 0.5f * u) * (1 + 0.12f * std::sin(3.14159265f * u)), 6 * j, -14 * ease_out - 26,
+              share > 0.65f ? (1 - share) / 0.35f : 1};
+    }
+    default:
+      return {0.95f, -22 * dir * share, -4 * share - 12, share > 0.5f ? 2 * (1 - share) : 1};
+  }
+}
+
+// A text over a figure on the stage drifts away from the one who caused it,
+// else behind the fighter, and never rises into the strip at the top.
+void stage_float_text(const FLOAT_TEXT& t, const FIGHTER& f, const STAGE_ANCHOR& a, float age, float share) {
+  const float s = a.scale, k = ui_scale();
+  STAGE_ANCHOR from;
+  float dir;
+  if (!t.source.empty() && stage_fighter_anchor_by_name(t.source, from))
+    dir = a.x >= from.x ? 1.0f : -1.0f;
+  else
+    dir = f.facing >= 0 && stage_compass_side((uint32_t)f.facing) > 0 ? -1.0f : 1.0f;
+  const FLOAT_MOTION m = float_motion(t, age, share, dir);
+  float factor = m.n;
+  if (t.kind == 2 && t.severity != 0) factor *= 1.45f;
+  if (t.kind == 4 && t.severity != 0) factor *= 1.5f;
+  if (t.kind == 1) factor *= 0.8f;
+  factor = std::clamp(factor * 1.25f, 0.4f, 3.6f);
+  float ox = 0, oy = 0;
+  ui_view_origin(&ox, &oy);
+  const float extra = t.label.empty() ? 0.0f : 10 * factor + 8;
+  const float x = std::round(a.x + m.m * s);
+  const float y = std::round(std::max(a.top - 2 * s + m.q * s, oy + s * (70 + 8 * factor + extra)));
+  const float alpha = std::clamp(m.alpha, 0.0f, 1.0f);
+  draw_float_number(t.text.c_str(), t.colour, "numbers", x, y, alpha, factor * 7.4f * s / k);
+  if (!t.label.empty())
+    draw_float_number(t.label.c_str(), t.severity >= 2 ? 0xFFB070 : 0xFFF2A0, "numbers", x,
+                      std::round(y - 10 * factor * s), alpha, (0.8f + 0.12f * (float)t.severity) * 7.4f * 1.25f * s / k);
+}
+
+// Each text floats over the fighter it names for its time, then goes; one
+// whose fighter is missing or off its square waits for the next frame.
 void float_texts(BATTLE& b, double now) {
   for (size_t i = 0; i < b.float_texts.size();) {
     const FLOAT_TEXT& t = b.float_texts[i];
@@ -104,6 +164,11 @@ void float_texts(BATTLE& b, double now) {
         break;
       }
     if (!f || !f->placed) continue;
+    STAGE_ANCHOR a;
+    if (stage_fighter_anchor(*f, a)) {
+      stage_float_text(t, *f, a, (float)age, share);
+      continue;
+    }
     float p[2];
     if (project_on_screen((float)f->x + 0.5f, fighter_ground_z(*f) + 0.9f * share + 1.5f, -0.5f - (float)f->y, p))
       draw_float_number(t.text.c_str(), t.colour, "title", p[0], p[1], 1 - share * share, 22);
@@ -236,8 +301,9 @@ void stage_squares(const FIGHTER& own, double now) {
     float box[4];
     if (!stage_square(k, q.x, q.y, box)) continue;
     stride_label(own, q, label, sizeof label);
-    if (stage_target_zone(ui_id_indexed("fight_square", (uint32_t)k), label, box[0] + box[2] / 2,
-                          box[1] + box[3] / 2, box[2], box[3])) {
+    // Half the box: the diamond's middle, so neighbouring squares never overlap.
+    if (stage_target_zone(ui_id_indexed("fight_mark", (uint32_t)k), label, box[0] + box[2] / 2,
+                          box[1] + box[3] / 2, box[2] / 2, box[3] / 2)) {
       send_stride(own, q, now);
       return;
     }
