@@ -219,11 +219,10 @@ std::string walk_command(int32_t from_x, int32_t from_y, int32_t x, int32_t y) {
   const char* ns = dy > 0 ? "north" : "south";
   const char* ew = dx > 0 ? "east" : "west";
   const int64_t ax = std::llabs(dx), ay = std::llabs(dy);
-  // A square off the eight lines would be walked along its longer axis to
-  // somewhere else: no single command reaches it.
-  if (dx != 0 && dy != 0 && ax != ay) return "";
-  if (dx != 0 && dy != 0) return std::string(ns) + ew + " " + std::to_string(ax);
-  if (dy != 0) return std::string(ns) + " " + std::to_string(ay);
+  if (dx != 0 && dy != 0 && ax == ay) return std::string(ns) + ew + " " + std::to_string(ax);
+  // Off the eight lines the walk goes along the longer axis, as a typed
+  // way would.
+  if (ax < ay) return std::string(ns) + " " + std::to_string(ay);
   return std::string(ew) + " " + std::to_string(ax);
 }
 

@@ -502,8 +502,8 @@ void turn_order_entry(const char* name, int32_t picture, bool foe, bool current,
   STYLE c;
   c.width = size_fixed(52);
   c.gap = 2;
-  c.align_main = 2;
-  c.align_cross = 1;
+  c.align_main = 1;
+  c.align_cross = 2;
   c.role = 3;
   c.name = name;
   ui_open(0, &c);
@@ -588,9 +588,11 @@ void open_unit_frames(UI_ID id, const char* title, const char* count, bool right
   ui_open(0, &b);
 }
 
-void gradient_bar(float width, const uint32_t colours[3], float height, float alpha) {
+namespace {
+
+void gradient_box(SIZING width, const uint32_t colours[3], float height, float alpha) {
   STYLE s;
-  s.width = size_fixed(width);
+  s.width = width;
   s.height = size_fixed(height);
   s.clip = 1;
   ui_open(0, &s);
@@ -609,6 +611,12 @@ void gradient_bar(float width, const uint32_t colours[3], float height, float al
   ui_open(0, &low);
   ui_close();
   ui_close();
+}
+
+}  // namespace
+
+void gradient_bar(float width, const uint32_t colours[3], float height, float alpha) {
+  gradient_box(size_fixed(width), colours, height, alpha);
 }
 
 void draw_unit_frame(const char* name, const char* sub, const PLATE_PICTURE& plate, const float text_box[4],
@@ -718,13 +726,7 @@ void draw_unit_frame(const char* name, const char* sub, const PLATE_PICTURE& pla
       bar.clip = 1;
       fill(bar, 0x040E09, 0.92f * a);
       ui_open(0, &bar);
-      STYLE full;
-      full.width = size_grow(std::max(r, 0.001f));
-      full.height = size_grow();
-      full.background = colour_hex(hues[i][0], a);
-      full.background_bottom = colour_hex(hues[i][2], a);
-      ui_open(0, &full);
-      ui_close();
+      gradient_box(size_grow(std::max(r, 0.001f)), hues[i], 3, a);
       STYLE empty;
       empty.width = size_grow(std::max(1 - r, 0.001f));
       ui_open(0, &empty);

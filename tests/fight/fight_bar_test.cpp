@@ -373,23 +373,35 @@ TEST_F(FightBar, FoldedStripAndUnfolding) {
   EXPECT_TRUE(drawn(ui_id("fb_pages")));
 }
 
+// A lit square's walk: straight, diagonal, or along the longer axis.
+TEST(FightBarWalk, OneCommandForEverySquare) {
+  struct CASE {
+    int32_t fx, fy, x, y;
+    const char* walk;
+  } cases[] = {
+      {0, 0, 0, 2, "north 2"},        {0, 0, -1, 0, "west 1"},       {0, 0, 2, 2, "northeast 2"},
+      {0, 0, -3, -3, "southwest 3"},  {0, 0, 1, 3, "north 3"},       {0, 0, -3, 1, "west 3"},
+      {5, 5, 4, 1, "south 4"},        {0, 0, 2, -1, "east 2"},       {7, 7, 7, 7, ""},
+      {INT32_MIN, 0, INT32_MAX, 1, "east 4294967295"},
+  };
+  for (const CASE& c : cases)
+    EXPECT_EQ(walk_command(c.fx, c.fy, c.x, c.y), c.walk) << c.x - (int64_t)c.fx << "," << c.y - (int64_t)c.fy;
+}
+
 TEST_F(FightBar, SquaresGridAroundMySquare) {
   // Fighters between x -1 and 3, y -1 and 2: columns -2..4, rows 3..-2.
   offer(snapshot(you(true, 2, false, TWO_ITEMS)));
   frames(2);
   const h::RECT dot_me = h::rect(ui_id_indexed("fb_dot", 0));
   EXPECT_EQ(dot_me.w, 16) << "floor(min(170/7, 113/6)) = 18, clamped to 16";
+  // A square off the eight lines is walked to along its longer axis.
   struct CASE {
     int x, y;
-    const char* walk;  // null: drawn lit, but no button
+    const char* walk;
   } cases[] = {{1, 0, "east 1"}, {0, 1, "north 1"}, {1, 1, "northeast 1"}, {2, 2, "northeast 2"},
-               {-1, 0, "west 1"}, {1, 2, nullptr}};
+               {-1, 0, "west 1"}, {1, 2, "north 2"}};
   for (const CASE& c : cases) {
     const UI_ID id = ui_id_indexed("fb_square", (uint32_t)((c.x + 512) * 1024 + (c.y + 512)));
-    if (!c.walk) {
-      EXPECT_FALSE(drawn(id)) << "one east, two north is no single walk";
-      continue;
-    }
     ASSERT_TRUE(drawn(id)) << c.walk;
     h::click(id);
     frames(3);

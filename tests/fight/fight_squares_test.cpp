@@ -167,6 +167,28 @@ TEST_F(FightSquares, MoveMarksWaitForMyPlacedFighter) {
   EXPECT_EQ(got[0], std::make_tuple(1, 1.5f, 2.0f, -0.5f));
 }
 
+// While the stage shows the fight, the ground keeps no marks and the box
+// shrinks to the view centre's square, far below any ground.
+TEST_F(FightSquares, WithTheStageDrawnNoMarksAndTheBoxIsTheViewCentre) {
+  std::string view =
+      R"({"t":"mini","vseq":1,"blockview":true,"at":[100,200,10],"radius":1,"rows":["ggg","ggg","ggg"],)"
+      R"("heights":["000","000","000"]})";
+  ASSERT_EQ(on_view_message(view.data(), view.size()), 1);
+  const std::string you = "{\"id\":\"me\",\"my_turn\":true,\"reach\":[\"101,200\"]}";
+  ASSERT_TRUE(offer(snapshot(fighter("me", 1, 100, 200) + "," + fighter("f", 2, 102, 200), you), 1.0));
+  battle().menu_mode = 6;
+  ASSERT_FALSE(marks(10.0).empty()) << "the ground is marked while the stage is not drawn";
+  stage_view().built = 1;
+  EXPECT_TRUE(marks(10.0).empty());
+  battle().menu_mode = 1;
+  EXPECT_TRUE(marks(10.0).empty());
+  const BOX got = box();
+  EXPECT_EQ(std::make_tuple(got.x0, got.y0, got.x1, got.y1), std::make_tuple(100, 200, 100, 200));
+  EXPECT_FLOAT_EQ(got.top, -100000.0f);
+  stage_view().built = 0;
+  EXPECT_EQ(box().x0, 96) << "the stage gone, the box frames the fighters again";
+}
+
 TEST_F(FightSquares, ValidTargets) {
   const std::string you = "{\"id\":\"me\",\"my_turn\":true,\"skills\":[{\"name\":\"Mend\",\"target\":\"ally\"},"
                           "{\"name\":\"Cleave\",\"target\":\"enemy\",\"melee\":true},"
