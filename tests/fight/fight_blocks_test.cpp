@@ -203,6 +203,12 @@ TEST_F(FightBlocks, TurnOrderNamesAndEntries) {
   EXPECT_TRUE(has_text_below(ui_id("fight_strip"), "Round 2  \xC2\xB7  Your turn"));
   EXPECT_TRUE(ui.drew_colour(0xFFE36A)) << "the current fighter's border";
   EXPECT_TRUE(ui.drew_colour(0xFFE9A8, 0.55f)) << "the marker";
+  // An entry's portrait stands at the end of its column, centred down it.
+  const ELEMENT* entry = h::named("Grave Warden");
+  ASSERT_NE(entry, nullptr);
+  const ELEMENT* portrait = h::below(entry).at(0);
+  EXPECT_FLOAT_EQ(portrait->w, 34);
+  EXPECT_FLOAT_EQ(portrait->x + portrait->w, entry->x + entry->w);
 }
 
 TEST_F(FightBlocks, UnitFramesBarsTagsAndDimming) {
@@ -225,6 +231,7 @@ TEST_F(FightBlocks, UnitFramesBarsTagsAndDimming) {
   EXPECT_TRUE(ui.drew_colour(0xFFB020)) << "BOSS is amber";
   EXPECT_TRUE(ui.drew_colour(0xC0303A)) << "RAID is red";
   EXPECT_TRUE(ui.drew_colour(0xFFF7A0)) << "the stamina bar";
+  EXPECT_TRUE(ui.drew_colour(0xF2D81E)) << "its middle band: the bar's gradient";
   EXPECT_FALSE(ui.drew_colour(0xB8DCFF)) << "no spirit bar for -1";
   EXPECT_TRUE(ui.drew_colour(0x0C1210, 0.5f)) << "a dimmed frame's track at half alpha";
   EXPECT_TRUE(ui.drew_colour(0xFFE36A, 0.9f)) << "the current fighter's border";

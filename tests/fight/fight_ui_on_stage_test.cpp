@@ -76,13 +76,17 @@ class FightOnStage : public FightTest {
                                                  filled("players/humans_neutral/sheet", 6 * 64, 5 * 64)}));
     reset_world_store();
     stage_view() = STAGE_VIEW();
-    send_stage_view(6, 100, 200);
+    forget_stage_textures();
+    // Cells of a letter without ground pictures: the stage's texture lists
+    // live for the whole run, and this pack has none to offer.
+    send_stage_view(6, 100, 200, 'j');
     set_fight_bar_shown(false);
     sent();
   }
   void TearDown() override {
     sent();
     close_picture_pack();
+    forget_stage_textures();
     reset_world_store();
     FightTest::TearDown();
   }
