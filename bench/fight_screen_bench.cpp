@@ -5,7 +5,9 @@
 // no allocation once steady. One fight frame (20 fighters, 24 floating
 // texts, both plate columns with status strips, the menu open): goal at
 // most 0.6 ms; the in-world frame without the fight is measured beside it
-// and the ratio printed.
+// and the ratio printed. The same fight on the stage with the facing ring
+// open is measured beside the stage frame alone over the demo pack: the
+// difference, the screen's own share, has the same 0.6 ms goal.
 #include <benchmark/benchmark.h>
 
 // The counting new and delete below pair malloc with free; GCC cannot see
@@ -15,6 +17,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <string>
@@ -27,7 +30,9 @@
 #include "fight/fight_blocks.h"
 #include "fight/fight_rules.h"
 #include "fight/fight_screen.h"
+#include "fight/fight_stage.h"
 #include "fight/fight_status.h"
+#include "picture_pack_maker.h"
 #include "play/picture_modes.h"
 #include "play/play_screen.h"
 #include "ratio_reporter.h"
@@ -35,11 +40,13 @@
 #include "render/renderer.h"
 #include "session/session.h"
 #include "session/sheet.h"
+#include "session/world_store.h"
 #include "ui/draw_list.h"
 #include "ui/font_pack.h"
 #include "ui/ui_access.h"
 #include "ui/ui_frame.h"
 #include "world/camera.h"
+#include "world/picture_pack.h"
 #include "world/scene_state.h"
 #include "count_allocations.h"
 #include "font_pack.h"
@@ -169,6 +176,70 @@ void BM_fight_frame(benchmark::State& state) {
 }
 BENCHMARK(BM_fight_frame)->Unit(benchmark::kMicrosecond);
 
+// ---- The same fight on the stage, the facing ring open ----
+
+std::vector<uint8_t>& demo_pack() {
+  static std::vector<uint8_t>* bytes = new std::vector<uint8_t>();
+  return *bytes;
+}
+
+bool read_demo_pack(void*, uint64_t offset, uint8_t* to, uint32_t length) {
+  const std::vector<uint8_t>& b = demo_pack();
+  if (offset > b.size() || length > b.size() - offset) return false;
+  std::memcpy(to, b.data() + offset, length);
+  return true;
+}
+
+// A flat view of radius 12 around the bench's fighters, over the demo pack.
+bool stage_under_fight() {
+  if (demo_pack().empty()) demo_pack() = write_picture_pack(lay_out_pictures(demo_pictures(), 1024, 1, 1024)).bytes;
+  if (!open_picture_pack(read_demo_pack, nullptr)) return false;
+  const int r = 12, s = 2 * r + 1;
+  std::string rows, heights;
+  for (int i = 0; i < s; i++) {
+    rows += std::string(i ? "," : "") + "\"" + std::string((size_t)s, 'g') + "\"";
+    heights += std::string(i ? "," : "") + "\"" + std::string((size_t)s, 'h') + "\"";
+  }
+  const std::string view = R"({"t":"mini","vseq":1,"blockview":true,"at":[34,-24,0],"radius":)" + std::to_string(r) +
+                           R"(,"rows":[)" + rows + "],\"heights\":[" + heights + "]}";
+  return on_view_message(view.data(), view.size()) == 1;
+}
+
+void BM_fight_frame_on_stage_choosing_facing(benchmark::State& state) {
+  const double now = 1000;
+  set_view_size(W, H);
+  reset_fight_stage();
+  if (!stage_under_fight()) {
+    state.SkipWithError("the pack or the view was refused");
+    return;
+  }
+  fight_in_force(now);
+  battle().choosing_facing = true;
+  measure(state, [&] { fight_screen(now); });
+  state.counters["ring"] = ui_rect_of(ui_id_indexed("fight_way", 2), nullptr) ? 1 : 0;
+  if (!stage_built()) state.SkipWithError("no stage");
+  battle() = BATTLE();
+  close_picture_pack();
+}
+BENCHMARK(BM_fight_frame_on_stage_choosing_facing)->Unit(benchmark::kMicrosecond);
+
+void BM_stage_alone(benchmark::State& state) {
+  const double now = 1000;
+  set_view_size(W, H);
+  reset_fight_stage();
+  if (!stage_under_fight()) {
+    state.SkipWithError("the pack or the view was refused");
+    return;
+  }
+  fight_in_force(now);
+  battle().choosing_facing = true;
+  const float inset = unit_column_width() * ui_scale();
+  measure(state, [&] { draw_fight_stage(now, inset, inset); });
+  battle() = BATTLE();
+  close_picture_pack();
+}
+BENCHMARK(BM_stage_alone)->Unit(benchmark::kMicrosecond);
+
 void tell(const char* text) {
   json::VALUE v;
   if (json::parse(text, std::char_traits<char>::length(text), v)) on_sheet_message(v);
@@ -197,6 +268,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double fight = reporter.ns["BM_fight_frame"], world = reporter.ns["BM_in_world_frame_without_fight"];
   if (fight > 0 && world > 0) std::printf("fight frame / in-world frame without the fight: %.2f\n", fight / world);
+  const double on_stage = reporter.ns["BM_fight_frame_on_stage_choosing_facing"], stage = reporter.ns["BM_stage_alone"];
+  if (on_stage > 0 && stage > 0)
+    std::printf("fight screen over the stage with the facing ring: %.3f ms (goal 0.6 ms)\n", (on_stage - stage) / 1e3);
   benchmark::Shutdown();
 }
 
