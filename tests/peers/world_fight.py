@@ -14,7 +14,9 @@ told in "text" lines with an "fx" object; then the foes' turn comes with
 "battle" snapshot: the full picture of the fight. A step or a stride is
 followed by a facing question (my turn with "facing"), which "face WORD"
 answers; when its time runs out the world settles it itself. A turn of mine
-that runs out (TURN_SECONDS) passes to the foes. When both wolves fall the
+that runs out (TURN_SECONDS, or S seconds with the query turn=S, which
+slow test machines use; a facing question then waits as long) passes to
+the foes. When both wolves fall the
 Warden flees: "battle_end" and the "fight_end" page with the spoils. "flee"
 ends the fight at once.
 
@@ -110,6 +112,14 @@ def fight_of(ctx):
     return ctx.state.setdefault("fight", {"on": False, "previews": 0, "task": None, "timer": None})
 
 
+def turn_seconds(fight):
+    return fight.get("turn") or TURN_SECONDS
+
+
+def facing_seconds(fight):
+    return fight.get("turn") or FACING_SECONDS
+
+
 def new_fight(fight):
     fight.update(on=True, round=1, mine=False, facing=False, blows=0, moved=False,
                  fighters={f["id"]: copy.deepcopy(f) for f in FIGHTERS},
@@ -138,7 +148,7 @@ def snapshot(fight, current, thinking=None):
     you = {"id": "p1", "my_turn": fight["mine"], "facing": fight["facing"], "moved": fight["moved"], "move": 3,
            "row": "front", "reach": reach + ["beside the well"], "skills": SKILLS,
            "items": [i for i in fight["items"] if i.get("count", 1) > 0]}
-    left = FACING_SECONDS if fight["facing"] else TURN_SECONDS
+    left = facing_seconds(fight) if fight["facing"] else turn_seconds(fight)
     message = {"t": "battle", "fighters": fighters, "objects": objects, "you": you, "round": fight["round"],
                "left": left, "turn_seconds": left, "paused": False, "current": current, "queue": queue}
     if thinking:
@@ -302,7 +312,7 @@ async def after_my_turn(ctx, fight, out):
     if fight["facing"]:
         fight["mine"] = True
         await send_all(ctx, out + [snapshot(fight, "p1")])
-        start_timer(ctx, fight, FACING_SECONDS)
+        start_timer(ctx, fight, facing_seconds(fight))
         return
     fight["mine"] = False
     out = out + foes_turn(fight)
@@ -311,7 +321,7 @@ async def after_my_turn(ctx, fight, out):
     fight["mine"] = True
     out.append(snapshot(fight, "p1"))
     await send_all(ctx, out)
-    start_timer(ctx, fight, TURN_SECONDS)
+    start_timer(ctx, fight, turn_seconds(fight))
 
 
 async def play(ctx, fight, out):
@@ -347,6 +357,10 @@ def stop_timer(fight):
 
 async def start(ctx):
     fight = fight_of(ctx)
+    try:
+        fight["turn"] = max(1, int(ctx.query.get("turn", 0))) if "turn" in ctx.query else None
+    except ValueError:
+        fight["turn"] = None
     if fight["on"]:
         await ctx.send({"t": "text", "kind": "system", "text": "You are already fighting."})
         return
@@ -356,7 +370,7 @@ async def start(ctx):
         await ctx.send(snapshot(fight, "p1"))
     except websockets.exceptions.ConnectionClosed:
         return
-    start_timer(ctx, fight, TURN_SECONDS)
+    start_timer(ctx, fight, turn_seconds(fight))
 
 
 async def start_later(ctx, seconds):

@@ -1,0 +1,65 @@
+#!/usr/bin/python3
+"""A player who answers the world's facing question as a screen reader
+meets it, in the scripted world's fight: "Move" on the turn's card and the
+lit square one east (pointer), then the ring "Face which way?" with its
+eight "Face ..." buttons, answered with Return alone, which the north
+button has the focus for. Prints one JSON object a line for the test."""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "menus"))
+import reader  # noqa: E402
+from chat_player import PROGRAM, window  # noqa: E402
+
+say = reader.say
+ACCESSIBLE = "org.a11y.atspi.Accessible"
+WAYS = ["Face " + w for w in ("north", "northeast", "east", "southeast", "south", "southwest", "west",
+                              "northwest")]
+
+
+def click(p, path):
+    """A pointer click in the middle of the object; False when it is gone."""
+    box = p.ask(path, "org.a11y.atspi.Component", "GetExtents", (0,), "(u)")
+    if not box:
+        return False
+    x, y, w, h = box[0]
+    reader.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+    reader.xdotool("click", "1")
+    return True
+
+
+def main():
+    p = PROGRAM()
+    # A turn that runs out while the tree is walked closes the menu under
+    # the pointer: the next turn's is tried again.
+    move = square = None
+    for _ in range(6):
+        move = p.wait_for("Move", seconds=300)
+        if not move:
+            break
+        window()
+        if not click(p, move[0]):
+            continue
+        square = p.wait_for("1 east, 0 north", seconds=20)
+        if square:
+            break
+    say(what="menu", shown=move is not None)
+    say(what="square", shown=square is not None)
+    if not square:
+        return
+    click(p, square[0])
+    ring = p.wait_for("Face which way?", *WAYS, seconds=60)
+    say(what="ring", shown=ring is not None)
+    if not ring:
+        return
+    roles = [(p.ask(path, ACCESSIBLE, "GetRoleName") or [""])[0] for path in ring]
+    say(what="roles", ring=roles[0], ways=sorted(set(roles[1:])))
+    window()
+    reader.xdotool("key", "Return")
+    gone = p.wait_for("Enemies", gone=("Face which way?",), seconds=60)
+    say(what="answered", ring_gone=gone is not None)
+
+
+if __name__ == "__main__":
+    main()
