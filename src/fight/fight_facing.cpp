@@ -107,12 +107,13 @@ void choose_facing(const FIGHTER& fighter, bool display_only, float alpha, doubl
   ring.shadow_colour = colour_hex(0x000000, 0.55f * alpha);
   ring.shadow_size = 10;
   ring.shadow_drop = 4;
+  ring.image = image_index("compass_ring");
+  ring.image_tint = colour_hex(0xFFFFFF, alpha);
   if (!display_only) {
     ring.role = ROLE_WINDOW;
     ring.name = "Face which way?";
   }
   ui_open(0, &ring);
-  ui_image(image_index("compass_ring"), w, w, 0, 0, 1, 1, colour_hex(0xFFFFFF, alpha));
   const float turn = ring_turn(), r = w / 2 - 16;
   std::string spoken;
   for (int i = 0; i < 8; i++) {

@@ -127,6 +127,10 @@ TEST_F(FightOnStage, TheRingAsksWhichWayAndSendsTheChosenOne) {
   open_fight();
   const ACCESS_ITEM& ring = h::access_named("Face which way?");
   EXPECT_EQ(ring.role, ROLE_WINDOW);
+  const ELEMENT* ring_box = h::named("Face which way?");
+  ASSERT_NE(ring_box, nullptr);
+  EXPECT_GE(ring_box->style.image, 0);
+  EXPECT_EQ(ring_box->style.image, image_index("compass_ring")) << "the ring's picture of the interface pack";
   for (uint32_t i = 0; i < 8; i++) {
     const UI_ID id = ui_id_indexed("fight_way", i);
     const ACCESS_ITEM& way = h::access_with_id(id);
