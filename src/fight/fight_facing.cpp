@@ -107,13 +107,20 @@ void choose_facing(const FIGHTER& fighter, bool display_only, float alpha, doubl
   ring.shadow_colour = colour_hex(0x000000, 0.55f * alpha);
   ring.shadow_size = 10;
   ring.shadow_drop = 4;
-  ring.image = image_index("compass_ring");
-  ring.image_tint = colour_hex(0xFFFFFF, alpha);
   if (!display_only) {
     ring.role = ROLE_WINDOW;
     ring.name = "Face which way?";
   }
   ui_open(0, &ring);
+  // The picture as the ring's first child, so the buttons draw over it.
+  STYLE picture;
+  picture.floating = 1;
+  picture.layer = 0;
+  picture.width = picture.height = size_fixed(w);
+  picture.image = image_index("compass_ring");
+  picture.image_tint = colour_hex(0xFFFFFF, alpha);
+  ui_open(0, &picture);
+  ui_close();
   const float turn = ring_turn(), r = w / 2 - 16;
   std::string spoken;
   for (int i = 0; i < 8; i++) {

@@ -129,8 +129,11 @@ TEST_F(FightOnStage, TheRingAsksWhichWayAndSendsTheChosenOne) {
   EXPECT_EQ(ring.role, ROLE_WINDOW);
   const ELEMENT* ring_box = h::named("Face which way?");
   ASSERT_NE(ring_box, nullptr);
-  EXPECT_GE(ring_box->style.image, 0);
-  EXPECT_EQ(ring_box->style.image, image_index("compass_ring")) << "the ring's picture of the interface pack";
+  // The interface pack's ring picture first, the buttons drawn over it.
+  const ELEMENT* picture = h::below(ring_box).at(0);
+  EXPECT_GE(picture->style.image, 0);
+  EXPECT_EQ(picture->style.image, image_index("compass_ring"));
+  EXPECT_NEAR(picture->w, ring_box->w, 0.5f);
   for (uint32_t i = 0; i < 8; i++) {
     const UI_ID id = ui_id_indexed("fight_way", i);
     const ACCESS_ITEM& way = h::access_with_id(id);
