@@ -302,10 +302,13 @@ void draw_settings_window() {
   }
   if (ui_clicked(ui_id("settings_reset"))) reset_settings();
 
-  window_open(window, "Settings", 700, 620);
+  // The window keeps one size on every tab and only the page scrolls, so
+  // the tabs and the footer stay under the pointer.
+  fixed_window_open(window, "Settings", 700, 620);
   const bool narrow = ui_narrow();
   STYLE strip_and_page;
   strip_and_page.width = size_grow();
+  strip_and_page.height = size_grow();
   strip_and_page.direction = narrow ? 1 : 0;
   strip_and_page.gap = narrow ? 8 : 16;
   ui_open(0, &strip_and_page);
@@ -317,7 +320,7 @@ void draw_settings_window() {
       cancel_captures();
     }
   tabs_close();
-  column_open(6);
+  scroll_body_open(ui_id_part(window), 6);
   switch (current_tab) {
     case 0: sound_tab(); break;
     case 1: voice_tab(); break;
@@ -326,7 +329,7 @@ void draw_settings_window() {
     case 4: draw_keys_tab(); break;
     default: draw_controller_tab(); break;
   }
-  column_close();
+  scroll_body_close();
   ui_close();
   divider();
   row_open(8);

@@ -27,7 +27,8 @@ struct CHROME {
   float screen_content_width = 0;
   float pane_width = 0;
   std::vector<CARD_ENTRY> cards;
-  std::vector<UI_ID> windows;  // a titled window's body id, then its close id
+  std::vector<UI_ID> windows;  // a titled window's body id (0: none), then its close id
+  std::vector<UI_ID> scroll_bodies;
   UI_ID back_body = 0;
   float back_width = 0;
   UI_ID dragged_track = 0;
@@ -138,13 +139,13 @@ void card_close() {
 
 namespace {
 
-void open_titled_window(UI_ID id, const char* title, float width, float height, bool closable) {
+void open_window_frame(UI_ID id, const char* title, float width, float height, bool fixed) {
   const float vw = ui_view_width(), vh = ui_view_height();
   const float w = ui_narrow() ? vw - 28 : at_most(width, vw - 28);
   const float limit = height > 0 ? std::min(height, vh - 28) : vh - 28;
   STYLE s;
   s.width = size_fixed(w);
-  s.height = size_fit(0, limit);
+  s.height = fixed ? size_fixed(limit) : size_fit(0, limit);
   card_look(s);
   s.role = ROLE_WINDOW;
   s.name = title;
@@ -159,7 +160,10 @@ void open_titled_window(UI_ID id, const char* title, float width, float height, 
   TEXT_STYLE t = text_look("title", 20, HUE_INK);
   ui_text(title ? title : "", &t);
   ui_close();
+}
 
+void open_titled_window(UI_ID id, const char* title, float width, float height, bool closable) {
+  open_window_frame(id, title, width, height, false);
   const UI_ID body = ui_id_part(id);
   STYLE b;
   b.width = size_grow();
@@ -182,6 +186,18 @@ void window_open_without_close(UI_ID id, const char* title, float width, float h
   open_titled_window(id, title, width, height, false);
 }
 
+void fixed_window_open(UI_ID id, const char* title, float width, float height) {
+  open_window_frame(id, title, width, height, true);
+  STYLE b;
+  b.width = size_grow();
+  b.height = size_grow();
+  pad(b, 14, 6, 14, 22);
+  b.gap = 8;
+  ui_open(0, &b);
+  chrome().windows.push_back(0);
+  chrome().windows.push_back(window_close_id(id));
+}
+
 void window_close() {
   std::vector<UI_ID>& stack = chrome().windows;
   if (stack.size() < 2) return;
@@ -189,9 +205,28 @@ void window_close() {
   stack.pop_back();
   const UI_ID body = stack.back();
   stack.pop_back();
-  scroll_bar(body);
+  if (body) scroll_bar(body);
   ui_close();
   if (close) close_button(close);
+  ui_close();
+}
+
+void scroll_body_open(UI_ID id, float gap) {
+  STYLE b;
+  b.width = size_grow();
+  b.height = size_grow();
+  b.padding[2] = could_scroll(id) ? 18 : 4;
+  b.gap = gap;
+  b.scroll = 1;
+  ui_open(id, &b);
+  chrome().scroll_bodies.push_back(id);
+}
+
+void scroll_body_close() {
+  std::vector<UI_ID>& stack = chrome().scroll_bodies;
+  if (stack.empty()) return;
+  scroll_bar(stack.back());
+  stack.pop_back();
   ui_close();
 }
 

@@ -37,7 +37,17 @@ void card_close();
 void window_open(UI_ID id, const char* title, float width, float height);
 // The same without a close button, for a window that nothing closes.
 void window_open_without_close(UI_ID id, const char* title, float width, float height);
+// A titled window of width x height (all the view less 28 units at most)
+// whatever it holds, so it keeps its place as its pages change. Nothing in
+// it scrolls but what the caller opens with scroll_body_open: tabs and a
+// footer declared beside it stay put. Closed with window_close.
+void fixed_window_open(UI_ID id, const char* title, float width, float height);
 void window_close();
+
+// A column under id taking the room its parent leaves, scrolling, with its
+// scroll bar; closed with scroll_body_close.
+void scroll_body_open(UI_ID id, float gap);
+void scroll_body_close();
 
 // A page filling its pane: the title in capitals, a "‹ Back" button under
 // back_id, and a scrolling body left open for the content.

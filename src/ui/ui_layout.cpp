@@ -303,7 +303,8 @@ void grow_pass(UI_CONTEXT& c, int a) {
         t -= handed;
         weights = next_weights;
       }
-      if (t < -0.01f) {
+      // A box that scrolls down never squeezes its children down: it scrolls.
+      if (t < -0.01f && !(p.style.scroll && a == 1)) {
         float d = 0;
         for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling) {
           ELEMENT& e = c.elements[(size_t)ch];

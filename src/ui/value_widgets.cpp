@@ -1,8 +1,11 @@
 #include "ui/value_widgets.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 
+#include "ui/font_pack.h"
 #include "ui/ui_access.h"
 #include "ui/ui_input.h"
 #include "ui/widget_look.h"
@@ -28,10 +31,12 @@ void spacer_across(float weight) {
   ui_close();
 }
 
-// A fixed-width box whose text stands at its end.
+// A box at least width wide, as wide as its text, whose text stands at its
+// end: a long value ("0.25 seconds") takes room from the track, never
+// runs out of the row.
 void value_box(float width, const char* text, const TEXT_STYLE& look) {
   STYLE s;
-  s.width = size_fixed(width);
+  s.width = size_fit(width);
   s.align_cross = 2;
   ui_open(0, &s);
   ui_text(text ? text : "", &look);
@@ -42,16 +47,64 @@ void value_box(float width, const char* text, const TEXT_STYLE& look) {
 
 // ---- Choices ----
 
+namespace {
+
+constexpr float SEGMENT_PAD = 10, CHOICE_GAP = 8, CHOICE_PAD = 8;
+
+float text_width(const char* text, const TEXT_STYLE& look) {
+  return text ? std::ceil(measure_text_n(look.font, text, std::strlen(text), look.size, look.letter_spacing)) : 0;
+}
+
+// One option's segment; a segment wider than its line grows across it and
+// wraps its text.
+void choice_segment(UI_ID segment, const char* text, bool is_current, bool alone_and_wide) {
+  STYLE seg;
+  seg.height = alone_and_wide ? size_fit(26) : size_fixed(26);
+  if (alone_and_wide) {
+    seg.width = size_grow();
+    seg.padding[1] = seg.padding[3] = 4;
+  }
+  seg.padding[0] = seg.padding[2] = SEGMENT_PAD;
+  seg.align_main = seg.align_cross = 1;
+  seg.radius = 6;
+  if (is_current) {
+    fill(seg, HUE_ACCENT, 0.12f);
+    outline(seg, HUE_ACCENT, 0.35f, 1);
+  } else {
+    outline(seg, HUE_GREEN, 1, 1);
+  }
+  ui_open(segment, &seg);
+  TEXT_STYLE t = text_look("title", 13, is_current ? HUE_GOLD : HUE_MUTED);
+  t.wrap = alone_and_wide;
+  t.align = 1;
+  ui_text(text ? text : "", &t);
+  ui_close();
+}
+
+}  // namespace
+
 int choice(UI_ID id, const char* label, const char* const* options, int count, int current) {
   const bool narrow = ui_narrow();
   const bool valid = count > 0 && current >= 0 && current < count;
+  const TEXT_STYLE lt = text_look("body", 14, HUE_TEXT), st = text_look("title", 13, HUE_MUTED);
+  // The segments stand beside the label while the row has room for them
+  // all and the whole label; else the label goes above them and they wrap
+  // onto as many lines as they need. The room is the row's width in the
+  // last frame: the row clips, so that width is what its parent gives it.
+  float room[2] = {0, 0};
+  const float width = ui_laid_out_size(id, room) ? room[0] / ui_scale() - 2 * CHOICE_PAD : 0;
+  float wide = text_width(label, lt);
+  for (int i = 0; i < count; i++) wide += CHOICE_GAP + text_width(options[i], st) + 2 * SEGMENT_PAD;
+  const bool stacked = width > 0 && wide > width + 0.5f;
   STYLE s;
   s.width = size_grow();
   s.height = size_fit(narrow ? 40 : 34);
-  s.padding[0] = s.padding[2] = 8;
-  s.direction = 0;
-  s.gap = 8;
-  s.align_cross = 1;
+  s.padding[0] = s.padding[2] = CHOICE_PAD;
+  s.direction = stacked ? 1 : 0;
+  if (stacked) s.padding[1] = s.padding[3] = 6;
+  s.gap = stacked ? 6 : CHOICE_GAP;
+  s.align_cross = stacked ? 0 : 1;
+  s.clip = 1;
   s.role = ROLE_SWITCH;
   s.name = label;
   s.description = valid ? options[current] : nullptr;
@@ -60,36 +113,41 @@ int choice(UI_ID id, const char* label, const char* const* options, int count, i
   ui_open(id, &s);
   STYLE label_box;
   label_box.width = size_grow();
-  label_box.clip = 1;
+  label_box.clip = !stacked;
   ui_open(0, &label_box);
-  TEXT_STYLE lt = text_look("body", 14, HUE_TEXT);
-  ui_text(label ? label : "", &lt);
+  TEXT_STYLE wrapped = lt;
+  wrapped.wrap = stacked;
+  ui_text(label ? label : "", &wrapped);
   ui_close();
   if (count <= 0) {
     ui_close();
     return -1;
   }
   int picked = -1;
+  float line = 0;  // the width taken on the open line of segments; 0: none open
   for (int i = 0; i < count; i++) {
     const UI_ID segment = ui_id_mix(id, (uint32_t)i);
-    const bool is_current = i == current;
-    STYLE seg;
-    seg.height = size_fixed(26);
-    seg.padding[0] = seg.padding[2] = 10;
-    seg.align_main = seg.align_cross = 1;
-    seg.radius = 6;
-    if (is_current) {
-      fill(seg, HUE_ACCENT, 0.12f);
-      outline(seg, HUE_ACCENT, 0.35f, 1);
-    } else {
-      outline(seg, HUE_GREEN, 1, 1);
+    const float w = text_width(options[i], st) + 2 * SEGMENT_PAD;
+    if (stacked) {
+      if (line > 0 && line + CHOICE_GAP + w > width + 0.5f) {
+        ui_close();
+        line = 0;
+      }
+      if (line == 0) {
+        STYLE row;
+        row.width = size_grow();
+        row.direction = 0;
+        row.gap = CHOICE_GAP;
+        ui_open(0, &row);
+        line = w;
+      } else {
+        line += CHOICE_GAP + w;
+      }
     }
-    ui_open(segment, &seg);
-    TEXT_STYLE t = text_look("title", 13, is_current ? HUE_GOLD : HUE_MUTED);
-    ui_text(options[i] ? options[i] : "", &t);
-    ui_close();
+    choice_segment(segment, options[i], i == current, stacked && w > width + 0.5f);
     if (ui_clicked_within(id, segment)) picked = i;  // the last match wins
   }
+  if (stacked && line > 0) ui_close();
   ui_close();
   if (picked < 0) {
     bool clicked = false;
@@ -139,7 +197,9 @@ bool slider(UI_ID id, const char* label, const char* value, float* out, float fr
     STYLE label_box;
     label_box.width = size_percent(0.4f);
     ui_open(0, &label_box);
-    ui_text(label ? label : "", &lt);
+    TEXT_STYLE wrapped = lt;
+    wrapped.wrap = 1;  // a long label takes a second line, never the track's room
+    ui_text(label ? label : "", &wrapped);
     ui_close();
   } else {
     STYLE row;

@@ -345,6 +345,9 @@ TEST_F(NearWindow, ThingCardsNearAndFar) {
 
 TEST_F(NearWindow, NoWayGivesOnlyALook) {
   open();
+  // The seventh row lies below the list's fold.
+  ui_set_scroll(ui_id("near_list"), 100000);
+  frames(2);
   press(row(6));
   ASSERT_TRUE(drawn(ui_id("near_thing")));
   EXPECT_TRUE(has_text("No way through from here"));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../ui/text_fit.h"
 #include "../ui/ui_harness.h"
 #include "../voice/voice_fixtures.h"
 #include "base/actions.h"
@@ -172,6 +173,41 @@ TEST_F(SettingsWindow, EachTabShowsItsControls) {
   EXPECT_TRUE(h::heard_anywhere("voice mode only"));
 }
 
+// At 1280x720 and 100 %, each tab (with what a setting or the world adds
+// to it) shows every text whole, top to bottom, in one window rectangle;
+// scrolling the page leaves the tabs and the footer where they are.
+TEST_F(SettingsWindow, EveryTabFitsWholeInOnePlaceAndOnlyItsPageScrolls) {
+  hear_presets(R"([{"id":"a","name":"Wren of the long road","speed":1},{"id":"b","name":"Old Maud","speed":0.9}])");
+  ASSERT_TRUE(set_setting_text("colour_filter", "tritan"));
+  const UI_ID window = ui_id("settings_window"), page = ui_id_part(window);
+  const UI_ID first_tab = ui_id_indexed("settings_tab", 0), back = ui_id("settings_back");
+  open_at(0);
+  const h::RECT place = h::rect(window), tabs = h::rect(first_tab);
+  ASSERT_GT(place.w, 0);
+  for (int k = 0; k < 6; k++) {
+    open_at(k);
+    frames(2);  // a page that grew a scroll bar settles
+    for (float scroll : {0.0f, 100000.0f}) {
+      ui_set_scroll(page, scroll);
+      frames(2);
+      const h::RECT r = h::rect(window), t = h::rect(first_tab), b = h::rect(back);
+      EXPECT_EQ(std::vector<float>({r.x, r.y, r.w, r.h}), std::vector<float>({place.x, place.y, place.w, place.h}))
+          << "tab " << k << " scrolled " << scroll;
+      EXPECT_EQ(std::vector<float>({t.x, t.y}), std::vector<float>({tabs.x, tabs.y})) << "tab " << k;
+      EXPECT_TRUE(b.y >= r.y && b.y + b.h <= r.y + r.h) << "the footer stays in the window on tab " << k;
+      for (const std::string& cut : h::cut_texts(1280, 720)) ADD_FAILURE() << "tab " << k << ": " << cut;
+    }
+  }
+  EXPECT_GT(ui_scroll_of(page), 0) << "the Keys and Controller pages are longer than the window";
+  close_settings();
+  open_interface_window(0);
+  frames(3);
+  for (const std::string& cut : h::cut_texts(1280, 720)) ADD_FAILURE() << "interface window: " << cut;
+  h::key(UI_KEY_ESCAPE);
+  frames(2);
+  EXPECT_FALSE(interface_window_open());
+}
+
 TEST_F(SettingsWindow, SliderTextsWithDecimalsSuffixesAndDivisors) {
   const struct {
     int tab;
@@ -259,7 +295,8 @@ TEST_F(SettingsWindow, TextOnlyTurnsTheTextViewOn) {
   EXPECT_TRUE(setting_on("view_text"));
   pick("renderer", 2);
   EXPECT_EQ(setting_text("renderer"), "gles3");
-  // The nameplate buttons: the stored one is chosen.
+  // The nameplate buttons, at the page's foot: the stored one is chosen.
+  scroll_to_foot();
   EXPECT_TRUE(chosen(ui_id_indexed("settings_plate", 0)));
   activate(ui_id_indexed("settings_plate", 5));
   EXPECT_EQ(setting_text("plate_style"), "ivy");
