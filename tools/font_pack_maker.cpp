@@ -125,6 +125,95 @@ bool join_squares(RENDER& render, int size, RENDERED& out) {
 
 }  // namespace
 
+namespace {
+
+// A face of a source or of its fallbacks; a colour face has fixed strikes of
+// coloured bitmaps instead of outlines.
+struct FACE {
+  FT_Face face = nullptr;
+  bool colour = false;
+};
+
+// An outline glyph as FreeType's distance field.
+bool render_outline_glyph(FT_Face face, FT_UInt index, size_t strike, uint32_t cp, int size, RENDERED& r) {
+  if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT)) return false;
+  r = RENDERED{strike, cp, 0, 0, {}, 0, 0, (float)face->glyph->advance.x / 64.0f / (float)size};
+  bool has_outline = face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face->glyph->outline.n_contours > 0;
+  if (has_outline && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_SDF) == 0) {
+    const FT_Bitmap& b = face->glyph->bitmap;
+    r.width = (int)b.width;
+    r.height = (int)b.rows;
+    r.sdf.resize((size_t)r.width * r.height);
+    for (int y = 0; y < r.height; y++)
+      std::memcpy(&r.sdf[(size_t)y * r.width], b.buffer + (ptrdiff_t)y * b.pitch, (size_t)r.width);
+    r.left = (float)face->glyph->bitmap_left / (float)size;
+    r.top = -(float)face->glyph->bitmap_top / (float)size;
+  }
+  return true;
+}
+
+// A colour glyph's shape (where it is not see-through), scaled to the
+// strike's size, as a distance field like FreeType's: the edge at 128,
+// inside above it, spread pixels to either end of the range.
+bool render_colour_glyph(FT_Face face, FT_UInt index, size_t strike, uint32_t cp, int size, int spread,
+                         RENDERED& r) {
+  if (FT_Load_Glyph(face, index, FT_LOAD_COLOR)) return false;
+  const FT_GlyphSlot g = face->glyph;
+  const FT_Bitmap& b = g->bitmap;
+  const float ppem = (float)face->size->metrics.y_ppem;
+  if (b.pixel_mode != FT_PIXEL_MODE_BGRA || b.width == 0 || b.rows == 0 || !(ppem > 0)) return false;
+  const float k = (float)size / ppem;
+  const int w = std::max(1, (int)std::ceil((float)b.width * k)), h = std::max(1, (int)std::ceil((float)b.rows * k));
+  const int pw = w + 2 * spread, ph = h + 2 * spread;
+  // Each pixel's share of the source pixels under it that are not see-through.
+  std::vector<float> cover((size_t)pw * ph, 0);
+  std::vector<float> count((size_t)pw * ph, 0);
+  for (unsigned sy = 0; sy < b.rows; sy++)
+    for (unsigned sx = 0; sx < b.width; sx++) {
+      const int x = spread + std::min(w - 1, (int)((float)sx * k)), y = spread + std::min(h - 1, (int)((float)sy * k));
+      const size_t at = (size_t)y * pw + (size_t)x;
+      cover[at] += b.buffer[(ptrdiff_t)sy * b.pitch + (ptrdiff_t)sx * 4 + 3] / 255.0f;
+      count[at] += 1;
+    }
+  std::vector<uint8_t> inside((size_t)pw * ph, 0);
+  for (size_t i = 0; i < inside.size(); i++) inside[i] = count[i] > 0 && cover[i] / count[i] >= 0.5f;
+  r = RENDERED{strike, cp, pw, ph, std::vector<uint8_t>((size_t)pw * ph), 0, 0, 0};
+  for (int y = 0; y < ph; y++)
+    for (int x = 0; x < pw; x++) {
+      const bool in = inside[(size_t)y * pw + (size_t)x];
+      float nearest = (float)spread + 0.5f;
+      for (int dy = -spread; dy <= spread; dy++)
+        for (int dx = -spread; dx <= spread; dx++) {
+          const int nx = x + dx, ny = y + dy;
+          const bool other = nx >= 0 && ny >= 0 && nx < pw && ny < ph ? inside[(size_t)ny * pw + (size_t)nx] : false;
+          if (other != in) nearest = std::min(nearest, std::sqrt((float)(dx * dx + dy * dy)));
+        }
+      const float d = std::min(nearest - 0.5f, (float)spread) * (in ? 1.0f : -1.0f);
+      r.sdf[(size_t)y * pw + (size_t)x] = (uint8_t)std::clamp(std::lround(128 + d / (float)spread * 127), 0L, 255L);
+    }
+  r.left = ((float)g->bitmap_left * k - (float)spread) / (float)size;
+  r.top = -((float)g->bitmap_top * k + (float)spread) / (float)size;
+  r.advance = (float)g->advance.x / 64.0f * k / (float)size;
+  return true;
+}
+
+// Sizes the face for a strike: an outline face to the size, a colour face
+// to its strike nearest above it (or its largest).
+void size_face(const FACE& f, int size) {
+  if (!f.colour) {
+    FT_Set_Pixel_Sizes(f.face, 0, (FT_UInt)size);
+    return;
+  }
+  int best = 0;
+  for (int i = 0; i < f.face->num_fixed_sizes; i++) {
+    const int here = f.face->available_sizes[i].height, chosen = f.face->available_sizes[best].height;
+    if ((here >= size && (chosen < size || here < chosen)) || (chosen < size && here > chosen)) best = i;
+  }
+  if (f.face->num_fixed_sizes > 0) FT_Select_Size(f.face, best);
+}
+
+}  // namespace
+
 bool render_font_strikes(const std::vector<FONT_SOURCE>& fonts, const std::vector<uint32_t>& code_points,
                          uint32_t atlas_width, MADE_PACK& pack, std::string& error) {
   FT_Library library;
@@ -135,18 +224,25 @@ bool render_font_strikes(const std::vector<FONT_SOURCE>& fonts, const std::vecto
   std::vector<RENDERED> rendered;
   bool ok = true;
   for (const FONT_SOURCE& source : fonts) {
+    std::vector<FACE> faces;
     FT_Face face;
     if (FT_New_Face(library, source.path.c_str(), 0, &face)) {
       error = "the font " + source.path + " could not be read";
       ok = false;
       break;
     }
+    faces.push_back(FACE{face, false});
+    // A fallback that cannot be read leaves its characters to "?".
+    for (const std::string& path : source.fallbacks)
+      if (FT_New_Face(library, path.c_str(), 0, &face) == 0)
+        faces.push_back(FACE{face, FT_HAS_COLOR(face) && !FT_IS_SCALABLE(face)});
     for (int size : source.sizes) {
       // A few pixels of distance on each side of the outline; the shader
       // only needs the edge and its slope, so a small spread keeps the atlas small.
       FT_Int spread = size >= 24 ? 6 : 4;
       FT_Property_Set(library, "sdf", "spread", &spread);
-      FT_Set_Pixel_Sizes(face, 0, (FT_UInt)size);
+      for (const FACE& f : faces) size_face(f, size);
+      face = faces[0].face;
       MADE_STRIKE strike;
       strike.name = source.name;
       strike.size = (float)size;
@@ -154,22 +250,13 @@ bool render_font_strikes(const std::vector<FONT_SOURCE>& fonts, const std::vecto
       strike.line_height = (float)face->size->metrics.height / 64.0f / (float)size;
       size_t strike_index = pack.strikes.size();
       auto render = [&](uint32_t cp, RENDERED& r) {
-        FT_UInt index = FT_Get_Char_Index(face, cp);
-        if (index == 0) return false;
-        if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT)) return false;
-        r = RENDERED{strike_index, cp, 0, 0, {}, 0, 0, (float)face->glyph->advance.x / 64.0f / (float)size};
-        bool has_outline = face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face->glyph->outline.n_contours > 0;
-        if (has_outline && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_SDF) == 0) {
-          const FT_Bitmap& b = face->glyph->bitmap;
-          r.width = (int)b.width;
-          r.height = (int)b.rows;
-          r.sdf.resize((size_t)r.width * r.height);
-          for (int y = 0; y < r.height; y++)
-            std::memcpy(&r.sdf[(size_t)y * r.width], b.buffer + (ptrdiff_t)y * b.pitch, (size_t)r.width);
-          r.left = (float)face->glyph->bitmap_left / (float)size;
-          r.top = -(float)face->glyph->bitmap_top / (float)size;
+        for (const FACE& f : faces) {
+          FT_UInt index = FT_Get_Char_Index(f.face, cp);
+          if (index == 0) continue;
+          return f.colour ? render_colour_glyph(f.face, index, strike_index, cp, size, spread, r)
+                          : render_outline_glyph(f.face, index, strike_index, cp, size, r);
         }
-        return true;
+        return false;
       };
       for (uint32_t cp : code_points) {
         RENDERED r;
@@ -177,7 +264,7 @@ bool render_font_strikes(const std::vector<FONT_SOURCE>& fonts, const std::vecto
       }
       pack.strikes.push_back(std::move(strike));
     }
-    FT_Done_Face(face);
+    for (const FACE& f : faces) FT_Done_Face(f.face);
   }
   FT_Done_FreeType(library);
   if (!ok) return false;
@@ -297,7 +384,7 @@ float paint_shape(int shape, float x, float y, float w, float h) {
       return outer > 0 && inner == 0 ? 1 : 0;
     }
     case SHAPE_LEAF: {
-      float d = std::fabs(v - 0.5f) / 0.42f + std::pow(std::fabs(u - 0.5f) / 0.5f, 4.0f);
+      float d = std::fabs(v - 0.5f) / 0.48f + std::pow(std::fabs(u - 0.5f) / 0.5f, 4.0f);
       return d < 1 ? 1 : 0;
     }
     default:
@@ -308,7 +395,8 @@ float paint_shape(int shape, float x, float y, float w, float h) {
 const IMAGE_PLAN image_plans[] = {
     {"vine", 48, 48, 0.33f, 0.33f, 0x6FCF9C, SHAPE_FRAME},
     {"vine_gold", 48, 48, 0.33f, 0.33f, 0xE6C675, SHAPE_FRAME},
-    {"panel_leaf", 64, 16, 0.3f, 0, 0xFFFFFF, SHAPE_LEAF},
+    // On the status card's grid of 208 x 72: a dark leaf under light names and bars.
+    {"panel_leaf", 208, 72, 0.16f, 0.14f, 0x1A3524, SHAPE_LEAF},
     {"glove", 32, 32, 0, 0, 0xFFFFFF, SHAPE_POINTER},
     {"diamond", 16, 16, 0, 0, 0xFFFFFF, SHAPE_DIAMOND},
     {"compass_ring", 64, 64, 0, 0, 0xFFFFFF, SHAPE_RING},
@@ -374,6 +462,20 @@ const IMAGE_PLAN image_plans[] = {
     {"it_pouch", 32, 32, 0, 0, 0xFFFFFF, SHAPE_BADGE},
 };
 
+// A leaf's colour at pixel (i, j): a light rim 3 pixels wide, the blade
+// darkening toward its lower edge, a midrib along its length.
+uint32_t leaf_colour(const IMAGE_PLAN& p, int i, int j) {
+  const float x = (float)i + 0.5f, y = (float)j + 0.5f, w = (float)p.width, h = (float)p.height;
+  if (paint_shape(SHAPE_LEAF, x - 3, y - 3, w - 6, h - 6) < 1) return 0x5E9E6C;
+  if (std::fabs(y - h / 2) < 0.75f) return 0x2C5238;
+  const float t = std::clamp(y / h, 0.0f, 1.0f);
+  auto mix = [&](int shift) {
+    const float a = (float)(p.colour >> shift & 255), b = a * 0.6f;
+    return (uint32_t)std::lround(a + (b - a) * t) << shift;
+  };
+  return mix(16) | mix(8) | mix(0);
+}
+
 // The letter that labels a badge: the first letter after the prefix.
 char badge_letter(const char* name) {
   const char* under = std::strchr(name, '_');
@@ -433,9 +535,10 @@ void add_placeholder_images(MADE_PACK& pack, const std::string& label_font) {
     for (int j = 0; j < p.height; j++)
       for (int i = 0; i < p.width; i++) {
         uint8_t* px = &pack.image_pixels[((size_t)(oy + j) * pack.image_width + (size_t)(ox + i)) * 4];
-        px[0] = (uint8_t)(p.colour >> 16);
-        px[1] = (uint8_t)(p.colour >> 8);
-        px[2] = (uint8_t)p.colour;
+        const uint32_t colour = p.shape == SHAPE_LEAF ? leaf_colour(p, i, j) : p.colour;
+        px[0] = (uint8_t)(colour >> 16);
+        px[1] = (uint8_t)(colour >> 8);
+        px[2] = (uint8_t)colour;
         px[3] = (uint8_t)std::lround(cover[(size_t)j * p.width + i] * 255);
       }
     pack.images.push_back(MADE_IMAGE{p.name, (uint16_t)ox, (uint16_t)oy, (uint16_t)p.width, (uint16_t)p.height,
@@ -452,22 +555,28 @@ std::vector<uint32_t> interface_code_points() {
   const uint32_t more[] = {0x152,  0x153,  0x160,  0x161,  0x178,  0x17D,  0x17E,  0x2013, 0x2014, 0x2018, 0x2019,
                            0x201C, 0x201D, 0x2022, 0x2026, 0x2039, 0x203A, 0x20AC, 0x2122, 0x2190, 0x2191, 0x2192,
                            0x2193, 0x2194, 0x2195, 0x2212, 0x221A, 0x2248, 0x2260, 0x2264, 0x2265, 0x221E, 0x232B,
-                           0x25A0, 0x25A1, 0x25B2, 0x25B4, 0x25B6, 0x25B8, 0x25BC, 0x25BE, 0x25C0, 0x25C2, 0x25CF,
+                           0x25A0, 0x25A1, 0x25A3, 0x25B2, 0x25B4, 0x25B6, 0x25B8, 0x25BC, 0x25BE, 0x25C0, 0x25C2, 0x25CF,
                            0x25CB, 0x25C6, 0x2600, 0x2601, 0x2605, 0x2606, 0x263E, 0x2665, 0x2694, 0x2713, 0x2715,
-                           0x2717, 0x2726, 0x29C9, 0xFFFD};
+                           0x2717, 0x2726, 0x29C9, 0xFFFD,
+                           // The weather of the map's labels, written without the emoji selector.
+                           0x26C8, 0x2744, 0x1F327, 0x1F328, 0x1F32B};
   cps.insert(cps.end(), std::begin(more), std::end(more));
   return cps;
 }
 
-std::vector<FONT_SOURCE> interface_fonts(const std::string& dir) {
-  const std::vector<int> sizes = {16, 32};
+std::vector<FONT_SOURCE> interface_fonts(const std::string& dir, const std::string& emoji_font) {
+  // The smallest texts (8 to 11 pixels) draw from a strike hinted at 10:
+  // scaled down from 16, the bar of an H fades between two rows of pixels.
+  const std::vector<int> sizes = {10, 16, 32};
+  const std::vector<std::string> regular = {dir + "/DejaVuSans.ttf", emoji_font},
+                                 bold = {dir + "/DejaVuSans-Bold.ttf", emoji_font};
   return {
-      {"title", dir + "/DejaVuSerif-Bold.ttf", sizes},
-      {"body", dir + "/DejaVuSans.ttf", sizes},
-      {"body_bold", dir + "/DejaVuSans-Bold.ttf", sizes},
-      {"body_italic", dir + "/DejaVuSans-Oblique.ttf", sizes},
-      {"mono", dir + "/DejaVuSansMono.ttf", sizes},
-      {"numbers", dir + "/DejaVuSansCondensed-Bold.ttf", sizes},
+      {"title", dir + "/DejaVuSerif-Bold.ttf", sizes, bold},
+      {"body", dir + "/DejaVuSans.ttf", sizes, {emoji_font}},
+      {"body_bold", dir + "/DejaVuSans-Bold.ttf", sizes, {emoji_font}},
+      {"body_italic", dir + "/DejaVuSans-Oblique.ttf", sizes, regular},
+      {"mono", dir + "/DejaVuSansMono.ttf", sizes, regular},
+      {"numbers", dir + "/DejaVuSansCondensed-Bold.ttf", sizes, bold},
   };
 }
 

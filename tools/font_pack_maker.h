@@ -37,11 +37,14 @@ struct MADE_PACK {
   std::vector<uint8_t> image_pixels;  // RGBA
 };
 
-// One font of the pack: its name in the pack, the font file, its strikes.
+// One font of the pack: its name in the pack, the font file, its strikes,
+// and the fonts asked in turn for a character the file lacks (a colour
+// font gives its shape in one colour).
 struct FONT_SOURCE {
   std::string name;
   std::string path;
   std::vector<int> sizes;
+  std::vector<std::string> fallbacks = {};
 };
 
 // The bytes of the pack, in file order (the atlases padded or cut to the
@@ -60,7 +63,12 @@ void add_placeholder_images(MADE_PACK& pack, const std::string& label_font);
 
 // The code points the screens draw.
 std::vector<uint32_t> interface_code_points();
-// The fonts the screens name, from the DejaVu family in dejavu_dir.
-std::vector<FONT_SOURCE> interface_fonts(const std::string& dejavu_dir);
+// Debian's colour emoji font (fonts-noto-color-emoji).
+constexpr const char* COLOUR_EMOJI_FONT = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+
+// The fonts the screens name, from the DejaVu family in dejavu_dir; what a
+// face lacks comes from DejaVu Sans of its weight, then from emoji_font.
+std::vector<FONT_SOURCE> interface_fonts(const std::string& dejavu_dir,
+                                         const std::string& emoji_font = COLOUR_EMOJI_FONT);
 
 }  // namespace y3d

@@ -11,6 +11,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string dir = argc > 2 ? argv[2] : "/usr/share/fonts/truetype/dejavu";
+  if (FILE* emoji = std::fopen(y3d::COLOUR_EMOJI_FONT, "rb"))
+    std::fclose(emoji);
+  else
+    std::fprintf(stderr, "make_ui_font: %s is missing; the symbols only it has show as \"?\"\n",
+                 y3d::COLOUR_EMOJI_FONT);
   y3d::MADE_PACK pack;
   std::string error;
   if (!y3d::render_font_strikes(y3d::interface_fonts(dir), y3d::interface_code_points(), 2048, pack, error)) {

@@ -11,6 +11,7 @@
 #include "play/hud_model.h"
 #include "play/status_cards.h"
 #include "session/sheet.h"
+#include "ui/font_pack.h"
 
 namespace {
 
@@ -232,6 +233,46 @@ TEST_F(StatusCards, UnitCardBarsAndNumbers) {
     EXPECT_EQ(ui.drew_colour(0x4A8EE0), std::string(c.stats).find("\"mp\":0") == std::string::npos) << c.stats;
   }
   EXPECT_EQ(h::access_named("You").role, 11);
+}
+
+// The name and the level stand on the leaf picture of the built pack:
+// every pixel of the leaf under the name row (208 x 72 grid: x 35..171,
+// y 11..23) lets both colours read, at a contrast of 4.5 or more.
+TEST_F(StatusCards, NameAndLevelReadOnTheLeaf) {
+  frames();
+  const ELEMENT* name = nullptr;
+  for (const ELEMENT* t : h::texts_below(ui_id("hud_unit")))
+    if (t->text == "Wren") name = t;
+  ASSERT_NE(name, nullptr);
+  const int leaf = image_index("panel_leaf");
+  ASSERT_GE(leaf, 0);
+  const IMAGE* image = image_at(leaf);
+  int aw = 0, ah = 0;
+  const uint8_t* atlas = image_atlas_pixels(&aw, &ah);
+  ASSERT_NE(atlas, nullptr);
+  auto luminance = [](float r, float g, float b) {
+    auto lin = [](float c) { return c <= 0.03928f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * lin(r) + 0.7152f * lin(g) + 0.0722f * lin(b);
+  };
+  auto hex_luminance = [&](uint32_t rgb) {
+    return luminance((rgb >> 16 & 255) / 255.0f, (rgb >> 8 & 255) / 255.0f, (rgb & 255) / 255.0f);
+  };
+  const float name_l = hex_luminance(0xE9E5D8), level_l = hex_luminance(0xE6C675);
+  float worst = 100;
+  for (int gy = 11; gy <= 23; gy++)
+    for (int gx = 35; gx <= 171; gx++) {
+      // The grid pixel's place in the atlas, the picture stretched to the grid.
+      const float u = image->u0 + (image->u1 - image->u0) * (gx + 0.5f) / 208;
+      const float v = image->v0 + (image->v1 - image->v0) * (gy + 0.5f) / 72;
+      const uint8_t* px = atlas + ((size_t)(v * ah) * aw + (size_t)(u * aw)) * 4;
+      // Over the darkest world the pack stands on (black), straight colour.
+      const float a = px[3] / 255.0f;
+      ASSERT_GT(a, 0.9f) << "the leaf is solid under the name at " << gx << "," << gy;
+      const float ground = luminance(px[0] / 255.0f * a, px[1] / 255.0f * a, px[2] / 255.0f * a);
+      for (float text : {name_l, level_l})
+        worst = std::min(worst, (std::max(text, ground) + 0.05f) / (std::min(text, ground) + 0.05f));
+    }
+  EXPECT_GE(worst, 4.5f);
 }
 
 TEST_F(StatusCards, PartyMates) {

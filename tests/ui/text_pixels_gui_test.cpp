@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -106,6 +107,101 @@ TEST_F(TextPixels, GradientRoundRectAndALineOfText) {
   EXPECT_GE(right_most, (int)(tx + width) - 6);  // "e" ends near the advance
   // Between the lines of text and the box nothing is lit.
   for (int x = 0; x < W; x++) ASSERT_TRUE(near_ground(p.at(x, 85))) << x;
+}
+
+// The pack the build makes, as the program reads it.
+bool load_built_pack() {
+  std::vector<uint8_t> bytes;
+  if (FILE* f = std::fopen(Y3D_BINARY_DIR "/ui_font.bin", "rb")) {
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+  }
+  return !bytes.empty() && load_ui_fonts(bytes.data(), bytes.size());
+}
+
+// The pieces of ink (8-connected pixels at least a third lit) in a box.
+int ink_pieces(const PIXELS& p, int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, W), y1 = std::min(y1, H);
+  const int w = x1 - x0, h = y1 - y0;
+  if (w <= 0 || h <= 0) return 0;
+  std::vector<int> seen((size_t)w * h, 0);
+  auto lit = [&](int x, int y) { return p.at(x0 + x, y0 + y)[1] > 85; };
+  int pieces = 0;
+  std::vector<std::pair<int, int>> stack;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      if (seen[(size_t)y * w + x] || !lit(x, y)) continue;
+      pieces++;
+      stack.push_back({x, y});
+      seen[(size_t)y * w + x] = 1;
+      while (!stack.empty()) {
+        auto [cx, cy] = stack.back();
+        stack.pop_back();
+        for (int dy = -1; dy <= 1; dy++)
+          for (int dx = -1; dx <= 1; dx++) {
+            const int nx = cx + dx, ny = cy + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[(size_t)ny * w + nx] || !lit(nx, ny)) continue;
+            seen[(size_t)ny * w + nx] = 1;
+            stack.push_back({nx, ny});
+          }
+      }
+    }
+  return pieces;
+}
+
+// "HP" at the smallest sizes the screens write words at, in each font of
+// the built pack and at pen places between pixels, reads as two letters:
+// an H alone is one piece of ink (its bar joins its stems, else it reads
+// "II"), and "HP" is at most two.
+TEST_F(TextPixels, HPReadsAsTwoLettersAtTheSmallestSizes) {
+  ASSERT_TRUE(load_built_pack());
+  // Each font from the smallest size the screens give it.
+  const struct {
+    const char* name;
+    float sizes[3];
+  } fonts[] = {{"body", {8, 9, 10}},
+               {"body_bold", {8, 9, 10}},
+               {"title", {8, 9, 10}},
+               {"numbers", {8, 9, 10}},
+               {"mono", {9.5f, 10, 11}}};
+  const float offsets[] = {0, 0.5f};
+  struct PLACED {
+    const char* font;
+    const char* text;
+    float size, x, y, width, height;
+  };
+  std::vector<PLACED> placed;
+  begin_black_frame();
+  float y = 4;
+  for (const auto& [name, sizes] : fonts) {
+    const int font = font_index(name);
+    ASSERT_GE(font, 0) << name;
+    float x = 4;
+    for (float size : sizes)
+      for (float offset : offsets)
+        for (const char* text : {"H", "HP"}) {
+          const float width = measure_text(font, text, size);
+          draw_text(font, text, size, x + offset, y + offset, colour_hex(0xFFFFFF, 1));
+          placed.push_back({name, text, size, x + offset, y + offset, width, font_line_height(font, size)});
+          x += width + 6;
+        }
+    ASSERT_LT(x, W);
+    y += font_line_height(font, sizes[2]) + 6;
+  }
+  ASSERT_LT(y, H);
+  draw_flush();
+  PIXELS p = read_back();
+  end_frame();
+  for (const PLACED& t : placed) {
+    const int pieces = ink_pieces(p, (int)std::floor(t.x) - 1, (int)std::floor(t.y) - 1,
+                                  (int)std::ceil(t.x + t.width) + 1, (int)std::ceil(t.y + t.height) + 1);
+    if (std::string(t.text) == "H")
+      EXPECT_EQ(pieces, 1) << "H in " << t.font << " at " << t.size << " from " << t.x << "," << t.y;
+    else
+      EXPECT_TRUE(pieces == 1 || pieces == 2) << pieces << " pieces of HP in " << t.font << " at " << t.size;
+  }
 }
 
 // An emoji sheet whose every cell is the one picture made here.
