@@ -256,33 +256,6 @@ NAMED_PICTURE beast(const std::string& name, uint32_t colour, int w, int h, int 
   return c.named(name);
 }
 
-// Digits of 3 x 5 dots for the emoji sheet's labels.
-void digit(CANVAS& c, int x, int y, int d, uint32_t rgb) {
-  static const char* GLYPHS[10] = {"111101101101111", "010110010010111", "111001111100111", "111001111001111",
-                                   "101101111001001", "111100111001111", "111100111101111", "111001001001001",
-                                   "111101111101111", "111101111001111"};
-  for (int i = 0; i < 15; i++)
-    if (GLYPHS[d][i] == '1') c.box(x + i % 3 * 2, y + i / 3 * 2, 2, 2, rgb);
-}
-
-NAMED_PICTURE emoji_sheet() {
-  const int cell = 32, across = 40, down = 29;
-  CANVAS c(across * cell, down * cell);
-  for (int n = 0; n < across * down; n++) {
-    int x0 = n % across * cell, y0 = n / across * cell;
-    float hue = (float)(n * 37 % 360) / 60;
-    auto ch = [&](float k) { return (uint32_t)(255 * std::clamp(std::fabs(std::fmod(hue + k, 6.0f) - 3) - 1, 0.0f, 1.0f)); };
-    c.box(x0 + 2, y0 + 2, cell - 4, cell - 4, ch(0) << 16 | ch(4) << 8 | ch(2));
-    int label = n, x = x0 + 24;
-    do {
-      digit(c, x, y0 + 11, label % 10, 0x000000);
-      label /= 10;
-      x -= 8;
-    } while (label > 0);
-  }
-  return c.named("emoji/sheet");
-}
-
 }  // namespace
 
 std::vector<NAMED_PICTURE> demo_pictures() {
@@ -297,7 +270,7 @@ std::vector<NAMED_PICTURE> demo_pictures() {
     if (way != 6) out.push_back(beast(std::string("creatures2/wolf_") + WAYS[way], 0x8A8A90, 48, 32, way));
   out.push_back(beast("creatures2/titan", 0x7A5A3A, 96, 64, 0));
   out.push_back(beast("creatures2/warden", 0x5A7A6A, 48, 48, 0));
-  out.push_back(emoji_sheet());
+  out.push_back(demo_emoji_sheet(DEMO_EMOJI_FONT));
   return out;
 }
 
