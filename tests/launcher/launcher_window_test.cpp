@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../ui/text_fit.h"
 #include "../ui/ui_harness.h"
 #include "base/settings.h"
 #include "launcher/launcher_mode.h"
@@ -263,6 +264,29 @@ TEST_F(LauncherWindow, OptionsShowSettingsServerStatusAndCheckNow) {
   EXPECT_GE(h::access_index("Recent updates"), 0);
   EXPECT_GE(h::access_index("Options"), 0);  // the button reads Options again
   EXPECT_LT(h::access_index("Check now"), 0);
+}
+
+// At 1280x720 and 100 %, the Options list shows its texts whole, top and
+// bottom, with the password section and the server's note in it.
+TEST(LauncherOptions, ShowEveryTextWholeAt1280x720) {
+  h::UI_HARNESS ui{1280, 720};
+  ASSERT_TRUE(h::UI_HARNESS::use_built_fonts());
+  reset_launcher_view();
+  set_launcher_open(true);
+  on_launcher_event(launcher::hello_message("1.0", true).c_str());
+  on_launcher_event(launcher::status_message(R"({"ok":true,"online":2,"uptime_s":60})").c_str());
+  auto frames = [&](int n) { ui.frames(n, [] { draw_launcher_window(1); }); };
+  frames(2);
+  h::click_named("Options");
+  frames(3);
+  ASSERT_GE(h::access_index("Screen"), 0);
+  for (float scroll : {0.0f, 100000.0f}) {
+    ui_set_scroll(ui_id("launcher_options"), scroll);
+    frames(3);
+    for (const std::string& cut : h::cut_texts(1280, 720)) ADD_FAILURE() << "scrolled " << scroll << ": " << cut;
+  }
+  EXPECT_GE(h::access_index("Check now"), 0);
+  reset_launcher_view();
 }
 
 TEST_F(LauncherWindow, ProgressWellFillsAndEndsGreenOrGold) {
