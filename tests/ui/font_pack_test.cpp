@@ -46,9 +46,10 @@ TEST(FontPack, MakerPackLoadsWithEveryNamedFont) {
   for (const char* name : {"title", "body", "body_bold", "body_italic", "mono", "numbers"}) {
     int f = font_index(name);
     ASSERT_GE(f, 0) << name;
-    ASSERT_EQ(font_at(f)->strikes.size(), 2u) << name;
-    EXPECT_EQ(font_at(f)->strikes[0].size, 16);
-    EXPECT_EQ(font_at(f)->strikes[1].size, 32);
+    ASSERT_EQ(font_at(f)->strikes.size(), 3u) << name;
+    EXPECT_EQ(font_at(f)->strikes[0].size, 10);
+    EXPECT_EQ(font_at(f)->strikes[1].size, 16);
+    EXPECT_EQ(font_at(f)->strikes[2].size, 32);
     EXPECT_GT(measure_text(f, "Ag", 20), 10) << name;
     EXPECT_GT(font_line_height(f, 20), 20) << name;
   }
@@ -89,7 +90,7 @@ TEST(FontPack, TheBuiltPackHoldsWhatTheScreensUse) {
   for (const char* name : {"title", "body", "body_bold", "body_italic", "mono", "numbers"}) {
     const FONT* font = font_at(font_index(name));
     ASSERT_NE(font, nullptr) << name;
-    ASSERT_EQ(font->strikes.size(), 2u) << name;
+    ASSERT_EQ(font->strikes.size(), 3u) << name;
     for (const STRIKE& s : font->strikes) {
       for (uint32_t c = 0x20; c < 0x7F; c++) EXPECT_TRUE(s.glyphs.count(c)) << name << " " << c;
       // Letters, dashes, quotes and marks the screens write.
