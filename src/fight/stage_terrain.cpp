@@ -270,7 +270,10 @@ uint32_t tile_letter_colour(uint8_t letter) {
 const std::vector<PICTURE_REF>& tile_textures_for_letter(uint8_t letter) {
   TEXTURE_CACHE& c = texture_cache();
   // Pictures of another pack, or of a renderer gone, are looked up anew.
-  if (c.pack_generation != picture_pack_generation()) c = TEXTURE_CACHE{picture_pack_generation()};
+  if (c.pack_generation != picture_pack_generation()) {
+    c = TEXTURE_CACHE();
+    c.pack_generation = picture_pack_generation();
+  }
   const uint8_t l = lower(letter);
   if (c.built[l]) return c.lists[l];
   c.built[l] = true;

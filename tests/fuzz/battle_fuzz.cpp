@@ -39,6 +39,7 @@ bool read_picture_text(const char*, std::string& out) {
   return true;
 }
 bool reduce_motion_chosen() { return false; }
+uint32_t picture_pack_generation() { return 1; }
 
 }  // namespace y3d
 
