@@ -7,27 +7,78 @@
 #include <cstring>
 #include <new>
 #include <cstdlib>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace y3d {
 
-std::string config_path(const char* name) {
-  std::string folder;
+namespace {
+
+// Makes every missing folder of path, as mkdir -p does, each made one mode
+// 0700; 0 when path is a folder at the end, else the errno of the step that
+// failed.
+int make_folders(const std::string& path) {
+  for (size_t end = 1; end <= path.size(); end++) {
+    if (end < path.size() && path[end] != '/') continue;
+    if (path[end - 1] == '/') continue;
+    const std::string part = path.substr(0, end);
+    if (mkdir(part.c_str(), 0700) == 0 || errno == EEXIST) continue;
+    // Not ours to make, but it may stand there already (a read-only parent
+    // still holds a usable child).
+    const int error = errno;
+    struct stat info {};
+    if (stat(part.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) continue;
+    return error;
+  }
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return errno;
+  return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
+// Whatever stops the folder would stop every later write too: one line per
+// folder is enough to say why settings are not kept.
+void report_config_folder(const std::string& folder, const char* fault, int error) {
+  static auto* reported = new std::string();
+  if (*reported == folder) return;
+  *reported = folder;
+  std::fprintf(stderr, "yorvane3d: the configuration folder %s %s (%s); settings, the last login and the line log are not kept\n",
+               folder.c_str(), fault, std::strerror(error));
+}
+
+std::string config_folder() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
-  if (xdg && xdg[0] == '/') {
-    folder = xdg;
-  } else if (home && home[0]) {
-    folder = std::string(home) + "/.config";
-    mkdir(folder.c_str(), 0700);
-  } else {
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/yorvane";
+  if (home && home[0]) return std::string(home) + "/.config/yorvane";
+  return {};
+}
+
+}  // namespace
+
+std::string config_path(const char* name) {
+  const std::string folder = config_folder();
+  if (folder.empty()) return {};
+  if (int error = make_folders(folder)) {
+    report_config_folder(folder, "cannot be made", error);
     return {};
   }
-  folder += "/yorvane";
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
   return folder + "/" + name;
+}
+
+bool write_config_file(const char* name, const std::string& bytes) {
+  const std::string path = config_path(name);
+  if (path.empty()) return false;
+  if (write_file_replacing(path, bytes)) return true;
+  report_config_unwritable(path);
+  return false;
+}
+
+void report_config_unwritable(const std::string& path) {
+  const int error = errno;
+  const size_t slash = path.rfind('/');
+  report_config_folder(slash == std::string::npos ? path : path.substr(0, slash), "cannot be written", error);
 }
 
 std::string data_path(const char* name) {

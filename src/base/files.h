@@ -8,8 +8,15 @@
 namespace y3d {
 
 // The configuration folder, "/" and name; empty when there is none. Makes
-// the folders (mode 0700) as a side effect.
+// every missing folder of its path (mode 0700) as a side effect; one that
+// cannot be made is said once on standard error and gives an empty path.
 std::string config_path(const char* name);
+// Replaces the file name of the configuration folder whole
+// (write_file_replacing); a failure is said once on standard error.
+bool write_config_file(const char* name, const std::string& bytes);
+// Says once, for a file of the configuration folder that could not be
+// written, that the folder cannot be written; errno must still tell why.
+void report_config_unwritable(const std::string& path);
 // The executable's folder followed by name.
 std::string data_path(const char* name);
 

@@ -33,7 +33,10 @@ void line_mode_step(const std::string& say_text) {
     std::string path = config_path("line_log.txt");
     if (path.empty()) return;
     mode.log = std::fopen(path.c_str(), "w");
-    if (!mode.log) return;
+    if (!mode.log) {
+      report_config_unwritable(path);
+      return;
+    }
   }
   int state = api_line_state();
   if (state != mode.logged_state) {

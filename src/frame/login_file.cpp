@@ -64,8 +64,7 @@ bool start_game_login(const std::string& joined) {
 
 void save_login_on_entry() {
   std::string text = std::string(api_world_address()) + "\n" + api_character_name() + "\n";
-  std::string path = config_path("login.txt");
-  if (!path.empty()) write_file_replacing(path, text);
+  write_config_file("login.txt", text);
   std::string password = api_take_password_to_save();
   if (!password.empty()) {
     store_password(api_character_name(), password);

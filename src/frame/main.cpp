@@ -126,10 +126,8 @@ void read_settings_file() {
 }
 
 void write_settings_file() {
-  std::string path = config_path("settings.txt");
-  if (path.empty()) return;
   const char* text = api_write_settings();
-  write_file_replacing(path, text ? text : "");
+  write_config_file("settings.txt", text ? text : "");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -102,6 +103,112 @@ TEST_F(ConfigTest, AFolderThatCannotBeMadeGivesNoPath) {
   std::ofstream(blocker) << "x";
   setenv("XDG_CONFIG_HOME", blocker.c_str(), 1);
   EXPECT_EQ(config_path("settings.txt"), "");
+}
+
+TEST_F(ConfigTest, AMissingConfigHomeIsMadeWholeAndWritten) {
+  fs::path xdg = root / "made" / "by" / "us";
+  setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(config_path("settings.txt"), (xdg / "yorvane" / "settings.txt").string());
+  for (const fs::path& made : {root / "made", root / "made" / "by", xdg, xdg / "yorvane"})
+    EXPECT_EQ(mode_of(made), 0700u) << made;
+  EXPECT_TRUE(write_config_file("settings.txt", "gamma=105\n"));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  std::string text;
+  ASSERT_EQ(read_text_file((xdg / "yorvane" / "settings.txt").string(), 100, text), FILE_READ);
+  EXPECT_EQ(text, "gamma=105\n");
+  // A folder given with a trailing or doubled slash is the same folder.
+  setenv("XDG_CONFIG_HOME", (root.string() + "//made/by/us/").c_str(), 1);
+  EXPECT_TRUE(write_config_file("login.txt", "x\n"));
+  EXPECT_TRUE(fs::exists(xdg / "yorvane" / "login.txt"));
+
+  // Under HOME, a missing .config is made too.
+  unsetenv("XDG_CONFIG_HOME");
+  setenv("HOME", (root / "new_home").c_str(), 1);
+  EXPECT_EQ(config_path("login.txt"), (root / "new_home" / ".config" / "yorvane" / "login.txt").string());
+  EXPECT_EQ(mode_of(root / "new_home" / ".config"), 0700u);
+}
+
+// A file standing where a folder of the path should be: no path, and the
+// reason said once however often the program asks.
+TEST_F(ConfigTest, AFolderBlockedByAFileIsSaidOnce) {
+  std::ofstream(root / "file") << "x";
+  fs::create_directory(root / "xdg");
+  std::ofstream(root / "xdg" / "yorvane") << "x";
+  const fs::path cases[] = {root / "file", root / "file" / "deeper", root / "xdg"};
+  for (const fs::path& xdg : cases) {
+    setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(config_path("settings.txt"), "") << xdg;
+    EXPECT_FALSE(write_config_file("settings.txt", "gamma=105\n")) << xdg;
+    EXPECT_EQ(config_path("login.txt"), "") << xdg;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "yorvane3d: the configuration folder " + (xdg / "yorvane").string() +
+                  " cannot be made (Not a directory); settings, the last login and the line log are not kept\n");
+  }
+  EXPECT_TRUE(fs::is_regular_file(root / "file"));
+  EXPECT_TRUE(fs::is_regular_file(root / "xdg" / "yorvane"));
+}
+
+// Runs check in a child that cannot override permissions (root drops to
+// nobody), with its standard error taken; the child's exit code is what
+// check returned.
+int run_unprivileged(int (*check)(), std::string& said) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(pipe_ends[1], 2);
+    close(pipe_ends[0]);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    _exit(check());
+  }
+  close(pipe_ends[1]);
+  char buffer[512];
+  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) said.append(buffer, (size_t)n);
+  close(pipe_ends[0]);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(ConfigTest, AReadOnlyFolderIsSaidOnce) {
+  fs::permissions(root, fs::perms(0755));
+  const fs::path xdg = root / "xdg";
+  const std::string folder = (xdg / "yorvane").string();
+  setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+  // Where yorvane cannot be made: no path.
+  fs::create_directory(xdg);
+  fs::permissions(xdg, fs::perms(0555));
+  std::string said;
+  EXPECT_EQ(run_unprivileged(
+                [] {
+                  const bool none = config_path("settings.txt").empty() && config_path("login.txt").empty();
+                  return none && !write_config_file("settings.txt", "a\n") ? 0 : 1;
+                },
+                said),
+            0);
+  EXPECT_EQ(said, "yorvane3d: the configuration folder " + folder +
+                      " cannot be made (Permission denied); settings, the last login and the line log are not kept\n");
+  // Where it stands read-only: what is there still reads, writes are refused
+  // and said once.
+  fs::permissions(xdg, fs::perms(0755));
+  fs::create_directory(folder);
+  std::ofstream(folder + "/settings.txt") << "gamma=105\n";
+  fs::permissions(folder, fs::perms(0555));
+  said.clear();
+  EXPECT_EQ(run_unprivileged(
+                [] {
+                  std::string text;
+                  const bool read = read_text_file(config_path("settings.txt"), 100, text) == FILE_READ &&
+                                    text == "gamma=105\n";
+                  const bool refused = !write_config_file("settings.txt", "a\n") && !write_config_file("login.txt", "b\n");
+                  return read && refused ? 0 : 1;
+                },
+                said),
+            0);
+  EXPECT_EQ(said, "yorvane3d: the configuration folder " + folder +
+                      " cannot be written (Permission denied); settings, the last login and the line log are not kept\n");
 }
 
 TEST_F(ConfigTest, ReadingWholeFiles) {
