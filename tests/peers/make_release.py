@@ -1,13 +1,21 @@
 #!/usr/bin/python3
 """make_release.py --out DIR [--file NAME=PATH]... [--pictures PATH] [--version V]
+                   [--aim=ARGUMENT]...
 
 Lays out a release for the maker's site stand-in (maker_site.py --root DIR):
 every file under releases/V/, releases/manifest.json naming them with their
 SHA-256 digests and sizes (the picture pack also with its head and pages,
 read from its page table, so that it can be patched by ranges), and the
 world's status and patch notes under api/.
+
+With --aim, the game the launcher starts is aimed at another world: the
+program given as "yorvane3d" ships as "yorvane3d-game", and "yorvane3d" is a
+small script that starts it with those arguments (for example
+--world=ws://127.0.0.1:PORT/play/ws and --name=Wren), since the launcher
+starts the game with none. The updater makes only "yorvane3d" executable, so
+the script makes its game executable first.
 """
-import argparse, hashlib, json, os, shutil, struct
+import argparse, hashlib, json, os, shlex, shutil, struct, tempfile
 
 
 def digest(path):
@@ -46,12 +54,22 @@ def main():
     p.add_argument("--file", action="append", default=[])
     p.add_argument("--pictures")
     p.add_argument("--version", default="local")
+    p.add_argument("--aim", action="append", default=[])
     a = p.parse_args()
     folder = os.path.join(a.out, "releases", a.version)
     os.makedirs(folder, exist_ok=True)
+    pairs = [pair.split("=", 1) for pair in a.file]
+    if a.aim:
+        script = os.path.join(tempfile.mkdtemp(), "yorvane3d")
+        with open(script, "w") as f:
+            f.write("#!/bin/sh\n# The game of this release, aimed at a world of its own.\n"
+                    'here=$(dirname "$0")\n'
+                    'chmod u+x "$here/yorvane3d-game" || exit 1\n'
+                    'exec "$here/yorvane3d-game" %s "$@"\n' % " ".join(shlex.quote(x) for x in a.aim))
+        pairs = [["yorvane3d-game" if name == "yorvane3d" else name, path] for name, path in pairs]
+        pairs.append(["yorvane3d", script])
     files = []
-    for pair in a.file:
-        name, path = pair.split("=", 1)
+    for name, path in pairs:
         shutil.copyfile(path, os.path.join(folder, name))
         files.append({"name": name, "path": a.version + "/" + name, "sha256": digest(path),
                       "size": os.path.getsize(path)})
