@@ -48,8 +48,7 @@ constexpr int ATLAS_GAP = 1;
 }  // namespace
 
 std::vector<uint8_t> write_font_pack(const MADE_PACK& pack) {
-  std::vector<uint8_t> out;
-  out.insert(out.end(), {'Y', '3', 'D', 'F'});
+  std::vector<uint8_t> out = {'Y', '3', 'D', 'F'};
   put_u32(out, pack.version);
   put_u32(out, pack.letter_width);
   put_u32(out, pack.letter_height);

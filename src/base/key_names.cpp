@@ -25,11 +25,21 @@ const KEY_NAME named_keys[] = {
 std::string key_name(sdl3::SDL_Keycode key, sdl3::SDL_Scancode scancode) {
   // Letters follow the layout; digits follow the key's position.
   if (key >= sdl3::SDLK_A && key <= sdl3::SDLK_Z) return std::string(1, (char)key);
+  // Made by appending to a new string: g++ 12 takes "text" + std::string,
+  // once inlined, for overlapping copies (-Wrestrict).
+  int number = -1;
+  const char* prefix = "";
   if (scancode >= sdl3::SDL_SCANCODE_1 && scancode <= sdl3::SDL_SCANCODE_0)
-    return "Digit" + std::to_string((scancode - sdl3::SDL_SCANCODE_1 + 1) % 10);
-  if (scancode >= sdl3::SDL_SCANCODE_KP_1 && scancode <= sdl3::SDL_SCANCODE_KP_0)
-    return "Numpad" + std::to_string((scancode - sdl3::SDL_SCANCODE_KP_1 + 1) % 10);
-  if (key >= sdl3::SDLK_F1 && key <= sdl3::SDLK_F12) return "F" + std::to_string(key - sdl3::SDLK_F1 + 1);
+    number = (scancode - sdl3::SDL_SCANCODE_1 + 1) % 10, prefix = "Digit";
+  else if (scancode >= sdl3::SDL_SCANCODE_KP_1 && scancode <= sdl3::SDL_SCANCODE_KP_0)
+    number = (scancode - sdl3::SDL_SCANCODE_KP_1 + 1) % 10, prefix = "Numpad";
+  else if (key >= sdl3::SDLK_F1 && key <= sdl3::SDLK_F12)
+    number = key - sdl3::SDLK_F1 + 1, prefix = "F";
+  if (number >= 0) {
+    std::string name(prefix);
+    name += std::to_string(number);
+    return name;
+  }
   for (const KEY_NAME& k : named_keys)
     if (k.key == key) return k.name;
   return "";

@@ -34,8 +34,11 @@ APPEARANCE appearance_of(const LOOK& l, const std::string& hair_style) {
   a.highlight_style = l.highlight_style;
   a.skin = l.skin;
   a.eyes = l.eyes;
-  a.features = ",";
-  for (const std::string& f : l.features) a.features += f + ",";
+  a.features.assign(1, ',');
+  for (const std::string& f : l.features) {
+    a.features += f;
+    a.features += ',';
+  }
   return a;
 }
 

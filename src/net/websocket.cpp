@@ -167,7 +167,10 @@ std::string ws_request(const WS_ADDRESS& address, const std::string& key) {
   text += address.path;
   text += " HTTP/1.1\r\nHost: ";
   text += address.host;
-  if (address.port != (address.tls ? 443 : 80)) text += ":" + std::to_string(address.port);
+  if (address.port != (address.tls ? 443 : 80)) {
+    text += ':';
+    text += std::to_string(address.port);
+  }
   text += "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: ";
   text += key;
   text += "\r\nSec-WebSocket-Version: 13\r\nUser-Agent: Yorvane\r\n\r\n";
