@@ -229,7 +229,6 @@ void reset_voice() {
   v.ask_open = false;
   v.ask_yes_command.clear();
   v.abilities.clear();
-  reset_speech();
 }
 
 bool voice_ask_open() { return voice().ask_open; }

@@ -373,7 +373,6 @@ void reset_speech() {
   s.info_received = false;
   s.available = false;
   s.user_choice_sent = false;
-  // Messages for the old world must not reach the next one.
   s.outbox.clear();
 }
 

@@ -45,8 +45,9 @@ void speak_next_pending();
 void replay_speech();
 void flush_speech_outbox();
 bool take_tts_message(std::string& out);
-// Ends the speech of a world that is left: the next world is asked what it
-// can do and learns the user's choice before its first sentence.
+// Back to the state of a fresh start. A run never calls it: what the world
+// said of its voice, the user's choice sent and the reading outlast leaving
+// a world; tests start each case from it.
 void reset_speech();
 
 }  // namespace y3d

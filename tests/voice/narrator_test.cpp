@@ -63,6 +63,7 @@ class Narrator : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     reset_settings();
     reset_voice();
+    reset_speech();
     set_voice_mode(true);
     on_tts_message(parse("{\"t\":\"tts_info\",\"on\":true}"));
     on_sheet_message(parse("{\"t\":\"stats\",\"name\":\"Aldo\"}"));
@@ -168,6 +169,7 @@ TEST_F(Narrator, RoundsBeyond32BitsSaturateSoOneTurnIsAnnouncedOnce) {
   for (const CASE& c : cases) {
     SCOPED_TRACE(std::string(c.first) + " then " + c.second);
     reset_voice();
+    reset_speech();
     on_tts_message(parse("{\"t\":\"tts_info\",\"on\":true}"));
     spoken();
     for (const char* round : {c.first, c.second})

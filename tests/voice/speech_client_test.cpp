@@ -10,6 +10,7 @@
 #include "base/json.h"
 #include "net/url_cache.h"
 #include "voice/sound_engine.h"
+#include "voice/narrator.h"
 #include "voice/speech_client.h"
 #include "voice/speech_messages.h"
 #include "voice_fixtures.h"
@@ -168,25 +169,29 @@ TEST_F(SpeechClient, KeepsTheFortyNewestPendingTexts) {
   EXPECT_EQ(order.back(), "Text 41.");
 }
 
-TEST_F(SpeechClient, ANewWorldIsAskedAgainAndLearnsTheChoiceFirst) {
-  world_says_on();
-  say_now("In the first world.", false);
-  take_all();
-  reset_speech();  // the session ended
-  EXPECT_FALSE(tts_speaking());
-  EXPECT_FALSE(tts_available());
+// Leaving the world (the session's end resets the voice) neither stops the
+// reading nor forgets what the world said of its voice, and requests that
+// wait for the line are still sent: tts_info and the user's choice go out
+// once a run, whatever worlds it enters.
+TEST_F(SpeechClient, LeavingTheWorldKeepsTheReadingTheFlagsAndTheWaitingRequests) {
   say_now("Too early.", false);
-  EXPECT_EQ(take_all(), std::vector<std::string>{"{\"t\":\"tts_info\"}"});
-  on_tts_message(parse("{\"t\":\"tts_info\",\"on\":false}"));
-  say_now("Off.", false);
-  EXPECT_EQ(speech_notice(), "The voice is not available in this world right now, so nothing can be read aloud.");
-  EXPECT_TRUE(take_all().empty()) << "neither the choice nor a sentence while the world says off";
+  ASSERT_EQ(take_all(), std::vector<std::string>{"{\"t\":\"tts_info\"}"});
   world_says_on();
-  say_now("Now.", false);
+  say_now("In the first world. Still reading.", false);
+  reset_voice();
+  EXPECT_TRUE(tts_speaking());
+  EXPECT_TRUE(tts_available());
+  std::vector<std::string> waiting = take_all();
+  ASSERT_EQ(waiting.size(), 3u) << "the choice and both sentences";
+  EXPECT_EQ(parse(waiting[0]).text("t", ""), std::string("tts_user"));
+  EXPECT_EQ(parse(waiting[2]).text("text", ""), std::string("Still reading."));
+
+  request_tts_info();
+  set_tts_base("wss://next.example/");
+  say_now("In the next world.", false);
   std::vector<std::string> sent = take_all();
-  ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(parse(sent[0]).text("t", ""), std::string("tts_user"));
-  EXPECT_EQ(parse(sent[1]).text("t", ""), std::string("tts"));
+  ASSERT_EQ(sent.size(), 1u) << "neither tts_info nor the choice again";
+  EXPECT_EQ(parse(sent[0]).text("t", ""), std::string("tts"));
 }
 
 TEST_F(SpeechClient, ReadsPresetsWithTheirFallbacks) {

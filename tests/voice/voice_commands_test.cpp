@@ -31,6 +31,7 @@ class VoiceCommands : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     reset_settings();
     reset_voice();
+    reset_speech();
     reset_battle();
     reset_sheet();
     set_voice_mode(true);

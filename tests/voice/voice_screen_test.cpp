@@ -38,6 +38,7 @@ class VoiceScreen : public ::testing::Test {
     ui = new h::UI_HARNESS(1280, 720);
     ASSERT_TRUE(ui->use_built_fonts());
     reset_voice();
+    reset_speech();
     set_voice_last_said("");
     voice_typed_line().clear();
     set_menu_open(0);
