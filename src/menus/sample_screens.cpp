@@ -35,6 +35,7 @@ struct SAMPLE_STATE {
   int person_list = 0;    // -1 none, 0 gestures, 1 spells, 2 gifts
   int near_filter = 0;    // 0 All, 1 Places, 2 Things, 3 Beings
   int settings_tab = 0;
+  bool page_opened = false;  // this frame is the first of the chosen page
   float interface_size = 0.5f;
   float safe_margin = 0;
   bool reduce_motion = false, damage_numbers = true, large_letters = false;
@@ -52,6 +53,13 @@ SAMPLE_STATE& sample() {
 // Until the first input a still picture shows every look of a control;
 // the flags are kept, so they are taken back after it.
 void force_look(UI_ID id, uint32_t flags) { ui_set_flags(id, ui_input_arrived() ? 0 : flags); }
+
+// A scrolled page opens at its place even when the window system's pointer
+// report at opening came first; after that, until the first input, it is
+// held there, and then the user scrolls.
+void place_start_scroll(UI_ID body, bool bottom) {
+  if (!ui_input_arrived() || sample().page_opened) ui_set_scroll(ui_id_part(body), bottom ? 100000 : 0);
+}
 
 // ---- The sample menu and the foot card ----
 
@@ -191,7 +199,7 @@ void sample_settings(bool scrolled) {
   static const char* const tabs[4] = {"Display", "Sound", "Controls", "Keys"};
   SAMPLE_STATE& s = sample();
   const UI_ID window = ui_id("sample_window");
-  if (!ui_input_arrived()) ui_set_scroll(ui_id_part(window), scrolled ? 100000 : 0);
+  place_start_scroll(window, scrolled);
   if (ui_escape_pressed()) s.page_override = 2;
   window_open(window, "Settings", 700, 620);
   force_look(ui_id_indexed("sample_tab", 1), 1);
@@ -463,11 +471,11 @@ void sheet_sample(int page) {
     sample_items(page == 6);
   } else if (page <= 8) {
     line = 1;
-    if (!ui_input_arrived()) ui_set_scroll(ui_id_part(ui_id("sample_equipment")), page == 8 ? 100000 : 0);
+    place_start_scroll(ui_id("sample_equipment"), page == 8);
     sample_equipment();
   } else if (page <= 10) {
     line = 2;
-    if (!ui_input_arrived()) ui_set_scroll(ui_id_part(ui_id("sample_stats")), page == 10 ? 100000 : 0);
+    place_start_scroll(ui_id("sample_stats"), page == 10);
     sample_stats();
   } else {
     line = 7;
@@ -662,7 +670,8 @@ void letters_sample(float width, float height, float clock) {
 
 void sample_screens(int n) {
   SAMPLE_STATE& s = sample();
-  if (n != s.last_page) {
+  s.page_opened = n != s.last_page;
+  if (s.page_opened) {
     s.last_page = n;
     s.page_override = -2;
     s.menu_line = -2;

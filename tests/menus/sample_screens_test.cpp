@@ -147,6 +147,30 @@ TEST_F(Samples, PagesThreeAndFifteenAreTheSettingsAndCloseLeadsToTheParty) {
   EXPECT_TRUE(on_party());
 }
 
+// The window system reports the pointer as the window opens, before the
+// first frame: page 4 still opens at the bottom of the settings, page 3 at
+// the top, and a wheel turned on the page then scrolls it.
+TEST_F(Samples, ScrolledPagesOpenAtTheirPlaceWhateverCameBeforeTheFirstFrame) {
+  const UI_ID body = ui_id_part(ui_id("sample_window"));
+  page(2, 1);
+  h::move(640, 360);
+  ASSERT_TRUE(ui_input_arrived());
+  page(4);
+  ASSERT_TRUE(on_settings());
+  ASSERT_GT(ui_scroll_max_of(body), 0.5f);
+  EXPECT_FLOAT_EQ(ui_scroll_of(body), ui_scroll_max_of(body));
+  ui_push_wheel(2);
+  frames();
+  EXPECT_LT(ui_scroll_of(body), ui_scroll_max_of(body) - 0.5f) << "the user scrolls";
+  const float scrolled = ui_scroll_of(body);
+  frames();
+  EXPECT_FLOAT_EQ(ui_scroll_of(body), scrolled) << "and the page keeps it";
+  page(3);
+  EXPECT_FLOAT_EQ(ui_scroll_of(body), 0);
+  page(4);
+  EXPECT_FLOAT_EQ(ui_scroll_of(body), ui_scroll_max_of(body));
+}
+
 TEST_F(Samples, ThePartySearchKeepsFinestepOnlyForItsLetters) {
   page(2);
   EXPECT_EQ(h::access_named("Finestep").role, ROLE_ITEM);
