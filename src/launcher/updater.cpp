@@ -64,6 +64,18 @@ bool sync_folder(const std::string& folder) {
   return ok;
 }
 
+// A download kept from an earlier run: a regular file, never a link, whose
+// bytes still hash to the digest the manifest gives now.
+bool kept_download(const std::string& path, const std::string& sha256) {
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            net::same_digest(hash_range(fd, 0, static_cast<uint64_t>(info.st_size)), sha256);
+  close(fd);
+  return ok;
+}
+
 // Moves the verified ".new" files over the game's files, the executable
 // last so that it never runs beside older data.
 bool put_in_place(const std::string& game, std::vector<std::string> names, bool pack, const std::string& digest) {
@@ -259,29 +271,33 @@ bool update_game_files(const std::string& base, const json::VALUE& manifest, con
 
   // Everything is fetched and verified first and put in place only when all
   // of it arrived, so a failed or interrupted run leaves the old set whole.
+  // Each verified download stays beside its file, so that the next run
+  // fetches only what is still missing.
   bool ok = true;
   std::vector<std::string> fetched;
   for (const json::VALUE* file : needed) {
     std::string name = member_text(*file, "name");
-    report_progress(name == "yorvane3d" ? "Fetching the game" : "Fetching the game's files");
     std::string fresh = game_folder + name + ".new";
-    if (!fetch_file(release_url(base, member_text(*file, "path")), fresh, member_text(*file, "sha256"))) {
-      ok = false;
-      break;
+    std::string digest = member_text(*file, "sha256");
+    if (kept_download(fresh, digest)) {
+      progress.done = saturating_add(progress.done, byte_count(file->number("size", 0)));
+    } else {
+      report_progress(name == "yorvane3d" ? "Fetching the game" : "Fetching the game's files");
+      if (!fetch_file(release_url(base, member_text(*file, "path")), fresh, digest)) {
+        ok = false;
+        continue;
+      }
     }
     if (name == "yorvane3d") chmod(fresh.c_str(), 0755);
     fetched.push_back(name);
   }
-  if (ok && pack_needed) {
+  const std::string pack = game_folder + "pictures.ypak";
+  const std::string pack_digest = pictures.text("sha256", "");
+  if (pack_needed && !kept_download(pack + ".new", pack_digest)) {
     report_progress("Fetching the newest pictures");
-    std::string pack = game_folder + "pictures.ypak";
-    ok = fetch_pictures(release_url(base, member_text(pictures, "path")), pictures, pack, pack + ".new");
+    if (!fetch_pictures(release_url(base, member_text(pictures, "path")), pictures, pack, pack + ".new")) ok = false;
   }
-  if (ok) {
-    ok = put_in_place(game_folder, fetched, pack_needed, pictures.text("sha256", ""));
-  } else {
-    for (const std::string& name : fetched) unlink((game_folder + name + ".new").c_str());
-  }
+  if (ok) ok = put_in_place(game_folder, fetched, pack_needed, pack_digest);
 
   progress.done = progress.total;
   report_progress(ok ? "Up to date" : "Some files could not be fetched");

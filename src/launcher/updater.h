@@ -1,7 +1,8 @@
 // The updater of launcher mode: texts and the release manifest from the
 // maker's site, and game files fetched into ".new" files that are hashed as
 // they stream to disk and put in place only once every one of them matched
-// its SHA-256. Runs on the launcher's update thread; blocking.
+// its SHA-256; a verified ".new" file waits for the next run when another
+// file failed. Runs on the launcher's update thread; blocking.
 #pragma once
 #include <cstdint>
 #include <functional>

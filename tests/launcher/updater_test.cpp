@@ -182,7 +182,7 @@ TEST_F(UpdateTest, AFailedFileLeavesEveryOldFileWhole) {
     EXPECT_EQ(reports.back().done, reports.back().total);
     EXPECT_EQ(read_whole(game + "good.dat"), "old good");
     EXPECT_EQ(read_whole(game + "bad.dat"), "old bad");
-    EXPECT_FALSE(file_exists(game + "good.dat.new"));
+    EXPECT_EQ(sha256sum_of(game + "good.dat.new"), good.sha256) << "kept for the next run";
     EXPECT_FALSE(file_exists(game + "bad.dat.new"));
   }
   // The same bytes by an https redirect are taken.
@@ -192,6 +192,63 @@ TEST_F(UpdateTest, AFailedFileLeavesEveryOldFileWhole) {
   EXPECT_TRUE(update(manifest({moved})));
   EXPECT_EQ(sha256sum_of(game + "moved.dat"), moved.sha256);
   stop_http_peer(plain);
+}
+
+// A flaky line breaks from the third of five files on: the old set stays
+// whole, and the next run fetches the three still missing and puts all five
+// in place.
+TEST_F(UpdateTest, ARetryFetchesOnlyWhatTheFailedRunDidNotVerify) {
+  std::vector<RELEASE_FILE> files;
+  make_dirs(game);
+  for (int i = 1; i <= 5; ++i) {
+    std::string name = std::to_string(i) + ".dat";
+    files.push_back(publish(name, "v2/" + name, pattern_bytes(60000 + 1000 * i, i)));
+    write_whole(game + name, "old " + name);
+  }
+  json::VALUE release = manifest(files);
+  set_site_rules(site, "{\"/releases/v2/3.dat\":{\"close_after\":1000},\"/releases/v2/4.dat\":{\"status\":503},"
+                       "\"/releases/v2/5.dat\":{\"close_after\":0}}");
+  EXPECT_FALSE(update(release));
+  EXPECT_EQ(requests().size(), 5u);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(read_whole(game + std::to_string(i) + ".dat"), "old " + std::to_string(i) + ".dat");
+
+  set_site_rules(site, "{}");
+  clear_site_log(site);
+  EXPECT_TRUE(update(release));
+  EXPECT_EQ(requests(), (std::vector<std::string>{"GET /releases/v2/3.dat -", "GET /releases/v2/4.dat -",
+                                                  "GET /releases/v2/5.dat -"}));
+  for (const RELEASE_FILE& f : files) {
+    EXPECT_EQ(sha256sum_of(game + f.name), f.sha256) << f.name;
+    EXPECT_FALSE(file_exists(game + f.name + ".new")) << f.name;
+  }
+  EXPECT_EQ(reports.back().text, "Up to date");
+  EXPECT_EQ(reports.back().done, reports.back().total);
+}
+
+// A kept download counts only while it is still the file the manifest
+// names: one changed on disk, or one the manifest has since moved past, is
+// fetched again.
+TEST_F(UpdateTest, AKeptDownloadIsHashedAgainBeforeUse) {
+  make_dirs(game);
+  RELEASE_FILE f = publish("data.bin", "data.bin", pattern_bytes(5000, 11));
+  struct CASE {
+    const char* what;
+    std::string kept;
+    bool fetched;
+  } cases[] = {
+      {"whole", pattern_bytes(5000, 11), false},
+      {"changed on disk", pattern_bytes(5000, 12), true},
+      {"cut short", pattern_bytes(4000, 11), true},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_whole(game + "data.bin", "old");
+    write_whole(game + "data.bin.new", c.kept);
+    clear_site_log(site);
+    EXPECT_TRUE(update(manifest({f})));
+    EXPECT_EQ(requests().size(), c.fetched ? 1u : 0u);
+    EXPECT_EQ(sha256sum_of(game + "data.bin"), f.sha256);
+  }
 }
 
 TEST_F(UpdateTest, DigestsMatchInEitherCaseAndPathsAreEncoded) {
@@ -213,14 +270,22 @@ TEST_F(UpdateTest, NoGameFolderNothingHappens) {
   EXPECT_TRUE(requests().empty());
 }
 
+// Even a link to the very bytes the manifest names is no kept download:
+// the game's file would become a link out of the game folder.
 TEST_F(UpdateTest, ALeftoverLinkIsReplacedNotFollowed) {
   RELEASE_FILE f = publish("data.bin", "data.bin", pattern_bytes(3000, 6));
-  make_dirs(game);
-  write_whole(folder / "outside", "not yours");
-  ASSERT_EQ(symlink((folder / "outside").c_str(), (game + "data.bin.new").c_str()), 0);
-  ASSERT_TRUE(update(manifest({f})));
-  EXPECT_EQ(read_whole(folder / "outside"), "not yours");
-  EXPECT_EQ(sha256sum_of(game + "data.bin"), f.sha256);
+  for (const std::string& outside : {std::string("not yours"), pattern_bytes(3000, 6)}) {
+    std::filesystem::remove_all(folder / "game");
+    make_dirs(game);
+    write_whole(folder / "outside", outside);
+    ASSERT_EQ(symlink((folder / "outside").c_str(), (game + "data.bin.new").c_str()), 0);
+    clear_site_log(site);
+    ASSERT_TRUE(update(manifest({f})));
+    EXPECT_EQ(read_whole(folder / "outside"), outside);
+    EXPECT_EQ(requests().size(), 1u);
+    EXPECT_FALSE(std::filesystem::is_symlink(game + "data.bin"));
+    EXPECT_EQ(sha256sum_of(game + "data.bin"), f.sha256);
+  }
 }
 
 TEST_F(UpdateTest, ProgressComesAtMostTenTimesASecond) {
