@@ -4,8 +4,6 @@
 // and write per pass, every waiting message answered in the pass.
 #include "a11y/a11y_bridge.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -98,30 +96,6 @@ DBusConnection* open_bus(const char* address, std::string* unique_name) {
   *unique_name = say_hello(connection);
   if (unique_name->empty()) drop_connection(connection);
   return connection;
-}
-
-// The session bus's address as libdbus would find it, without autolaunch.
-std::string session_bus_address() {
-  const char* given = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (given && *given) return given;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || runtime[0] != '/') return {};
-  const std::string path = std::string(runtime) + "/bus";
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return {};
-  // Address values escape every byte but a few safe ones.
-  std::string address = "unix:path=";
-  for (unsigned char c : path) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::strchr("-_/.\\*", c)) {
-      address += (char)c;
-    } else {
-      static const char hex[] = "0123456789abcdef";
-      address += '%';
-      address += hex[c >> 4];
-      address += hex[c & 15];
-    }
-  }
-  return address;
 }
 
 // The accessibility bus's address from the session bus, when accessibility

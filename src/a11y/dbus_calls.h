@@ -1,8 +1,10 @@
-// libdbus-1, opened by name when the bridge starts: the one table of the
-// functions the bridge calls. The header gives their declarations only; the
-// program never links the library.
+// libdbus-1, opened by name when the bridge or the motion reader starts:
+// the one table of the functions they call. The header gives their
+// declarations only; the program never links the library.
 #pragma once
 #include <dbus/dbus.h>
+
+#include <string>
 
 namespace y3d {
 
@@ -16,6 +18,7 @@ namespace y3d {
   X(dbus_message_new_method_call) X(dbus_message_new_method_return) X(dbus_message_new_error)               \
   X(dbus_message_new_signal) X(dbus_message_unref) X(dbus_message_get_type) X(dbus_message_get_path)        \
   X(dbus_message_get_interface) X(dbus_message_get_member) X(dbus_message_get_no_reply)                     \
+  X(dbus_message_get_sender) X(dbus_message_get_reply_serial)                                               \
   X(dbus_message_iter_init) X(dbus_message_iter_init_append) X(dbus_message_iter_get_arg_type)              \
   X(dbus_message_iter_get_basic) X(dbus_message_iter_next) X(dbus_message_iter_recurse)                     \
   X(dbus_message_iter_append_basic) X(dbus_message_iter_open_container) X(dbus_message_iter_close_container)
@@ -31,5 +34,8 @@ struct DBUS_FUNCTIONS {
 bool load_dbus_functions();
 // The resolved table; use only after load_dbus_functions answered true.
 const DBUS_FUNCTIONS& dbus_calls();
+// The session bus's address as libdbus would find it, without autolaunch;
+// empty when there is none.
+std::string session_bus_address();
 
 }  // namespace y3d

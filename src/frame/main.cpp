@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "a11y/a11y_bridge.h"
+#include "a11y/motion_portal.h"
 #include "frame/api.h"
 #include "frame/events.h"
 #include "frame/hooks.h"
@@ -210,6 +211,7 @@ int main(int argc, char** argv) {
   api_set_audio_ready(1);
   open_picture_file();
   start_a11y(window);
+  start_motion_portal();
   api_set_ui_metrics(display_scale_of(window), user_scale, safe_inset, safe_inset, safe_inset, safe_inset);
 
   int ui_page = (int)option_number(joined, "--ui=", -1);
@@ -278,6 +280,7 @@ int main(int argc, char** argv) {
     }
 
     pump_a11y();
+    pump_motion_portal();
 
     int generation = api_settings_generation();
     if (generation != settings_seen) {
@@ -306,6 +309,7 @@ int main(int argc, char** argv) {
 
   close_gamepad();
   stop_a11y();
+  stop_motion_portal();
   api_close_line();
   stop_renderer();
   sdl3::SDL_DestroyWindow(window);
