@@ -28,6 +28,7 @@
 #include "world/frame_driver.h"
 #include "world/land_file.h"
 #include "world/scene_state.h"
+#include "world/terrain_sync.h"
 
 namespace {
 
@@ -131,6 +132,54 @@ void write_settings_file() {
   write_config_file("settings.txt", text ? text : "");
 }
 
+// The sentence of a start on which no renderer works; the program ends.
+[[noreturn]] void no_graphics(sdl3::SDL_Window* failed) {
+  sdl3::SDL_ShowSimpleMessageBox(sdl3::SDL_MESSAGEBOX_ERROR, "Yorvane",
+                                 "The graphics card could not be started with Vulkan or OpenGL ES 3. Bringing the "
+                                 "graphics card's drivers up to date may help.",
+                                 failed);
+  if (failed) sdl3::SDL_DestroyWindow(failed);
+  sdl3::SDL_Quit();
+  end_process(1);
+}
+
+// What a new window takes before its first frame.
+void show_window(sdl3::SDL_Window* window) {
+  FRAME_STATE& frame = frame_state();
+  frame.window = window;
+  load_icon(window);
+  sdl3::SDL_ShowWindow(window);
+  if (!frame.launcher_mode) apply_window_settings();
+  sdl3::SDL_StartTextInput(window);
+  sdl3::SDL_GetWindowSizeInPixels(window, &frame.pixel_width, &frame.pixel_height);
+  frame.view_size_current = false;
+}
+
+// The Vulkan device is gone, and with it everything made on it: said once,
+// then the frames go on through OpenGL ES in a new window, as after a
+// failed start, with the ground, pictures and figures made again.
+sdl3::SDL_Window* replace_lost_device(sdl3::SDL_Window* lost) {
+  FRAME_STATE& frame = frame_state();
+  std::printf("yorvane3d: the graphics card lost its Vulkan device; OpenGL ES 3 goes on instead\n");
+  std::fflush(stdout);
+  stop_a11y();
+  // Freed on the old renderer, and pushed whole to the new one.
+  clear_terrain();
+  reset_terrain_sync();
+  sdl3::SDL_Window* failed = nullptr;
+  sdl3::SDL_Window* window = reopen_with_gles(lost, frame.launcher_mode, &failed);
+  if (!window) no_graphics(failed);
+  show_window(window);
+  start_a11y(window);
+  if (frame.launcher_mode)
+    move_launcher_page(window);
+  else if (frame.game_mode)
+    load_data_file(LAND_FILE, load_land);
+  else
+    remake_sample_scene();
+  return window;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,22 +238,8 @@ int main(int argc, char** argv) {
   sdl3::SDL_Window* failed = nullptr;
   sdl3::SDL_Window* window =
       open_game_window(frame.window_width, frame.window_height, frame.launcher_mode, try_vulkan, &failed);
-  if (!window) {
-    sdl3::SDL_ShowSimpleMessageBox(sdl3::SDL_MESSAGEBOX_ERROR, "Yorvane",
-                                   "The graphics card could not be started with Vulkan or OpenGL ES 3. Bringing the "
-                                   "graphics card's drivers up to date may help.",
-                                   failed);
-    if (failed) sdl3::SDL_DestroyWindow(failed);
-    sdl3::SDL_Quit();
-    end_process(1);
-  }
-  frame.window = window;
-
-  load_icon(window);
-  sdl3::SDL_ShowWindow(window);
-  if (!frame.launcher_mode) apply_window_settings();
-  sdl3::SDL_StartTextInput(window);
-  sdl3::SDL_GetWindowSizeInPixels(window, &frame.pixel_width, &frame.pixel_height);
+  if (!window) no_graphics(failed);
+  show_window(window);
 
   load_data_file(UI_FONT_FILE, load_fonts);
   load_data_file(NOTICES_FILE, load_notices);
@@ -278,6 +313,7 @@ int main(int argc, char** argv) {
     } else {
       step_sample_scene((float)t);
     }
+    if (vulkan_device_lost()) window = replace_lost_device(window);
 
     pump_a11y();
     pump_motion_portal();

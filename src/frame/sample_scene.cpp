@@ -179,9 +179,13 @@ PICTURE_ID make_sample_figure(uint32_t colour) {
   return api_create_picture(32, 64, pixels.data());
 }
 
-void build_sample_scene() {
+void remake_sample_scene() {
   build_terrain();
   for (int n = 0; n < 3; n++) figures[n] = make_sample_figure(FIGURE_COLOURS[n]);
+}
+
+void build_sample_scene() {
+  remake_sample_scene();
   api_set_ui_page(1);
 }
 

@@ -13,6 +13,8 @@ namespace y3d {
 
 // Builds the scene once and selects UI page 1.
 void build_sample_scene();
+// Makes the scene's ground and figures again on a new renderer.
+void remake_sample_scene();
 // Poses the scene for time t and runs one frame.
 void step_sample_scene(float t);
 // A 32 by 64 figure of the given 0xRRGGBB colour as a renderer picture.

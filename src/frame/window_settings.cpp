@@ -53,6 +53,19 @@ sdl3::SDL_Window* open_game_window(int width, int height, bool launcher, bool tr
   return nullptr;
 }
 
+sdl3::SDL_Window* reopen_with_gles(sdl3::SDL_Window* lost, bool launcher, sdl3::SDL_Window** failed) {
+  int width = 0, height = 0, x = 0, y = 0;
+  sdl3::SDL_GetWindowSize(lost, &width, &height);
+  sdl3::SDL_GetWindowPosition(lost, &x, &y);
+  // The renderer on the lost device is stopped before its window goes.
+  sdl3::SDL_Window* window =
+      open_game_window(width > 0 ? width : 1280, height > 0 ? height : 720, launcher, false, failed);
+  sdl3::SDL_DestroyWindow(lost);
+  if (window) sdl3::SDL_SetWindowPosition(window, x, y);
+  last_applied_set = false;  // the new window has none of the settings yet
+  return window;
+}
+
 void apply_window_settings() {
   FRAME_STATE& frame = frame_state();
   if (!frame.window) return;

@@ -13,6 +13,10 @@ bool read_size(const char* text, int* width, int* height);
 // null) for the message box.
 sdl3::SDL_Window* open_game_window(int width, int height, bool launcher, bool try_vulkan,
                                    sdl3::SDL_Window** failed);
+// After the Vulkan device was lost: a new OpenGL ES window of the lost
+// one's size and place with its renderer, as at a start where Vulkan failed,
+// and the lost window closed. Null, as open_game_window, when none starts.
+sdl3::SDL_Window* reopen_with_gles(sdl3::SDL_Window* lost, bool launcher, sdl3::SDL_Window** failed);
 // Applies window_mode and resolution to the frame's window when they
 // changed since the last call.
 void apply_window_settings();

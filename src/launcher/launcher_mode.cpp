@@ -198,6 +198,12 @@ void start_launcher_page(sdl3::SDL_Window* window) {
   start_updating();
 }
 
+void move_launcher_page(sdl3::SDL_Window* window) {
+  launcher_window = window;
+  sdl3::SDL_SetWindowHitTest(window, launcher_hit_test, nullptr);
+  load_logo();
+}
+
 void fetch_status() {
   // One request at a time: a click meanwhile waits for the answer already
   // on its way instead of opening another connection.

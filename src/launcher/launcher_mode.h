@@ -12,6 +12,8 @@ int install_or_uninstall(const char* joined, char** argv);
 // Main thread, once: opens the window's page and starts the status request
 // and an update run.
 void start_launcher_page(sdl3::SDL_Window* window);
+// The page moves to a new window of a new renderer: its logo is made again.
+void move_launcher_page(sdl3::SDL_Window* window);
 // The title strip drags the borderless window, except over its buttons.
 sdl3::SDL_HitTestResult launcher_hit_test(sdl3::SDL_Window* window, const sdl3::SDL_Point* point, void* data);
 // Asks the site for the world's status, unless an answer is on its way.
