@@ -135,7 +135,7 @@ const RENDERER_OPS recording_renderer_ops = {
     r_update_mesh,       r_free_mesh,       r_begin_frame,    r_draw_mesh,      r_draw_sprites,
     r_begin_clear_pass,  r_draw_clear_mesh, r_end_frame,      r_native_texture, r_draw_flat_quads,
     r_set_material_picture, r_create_compressed_picture, nullptr, r_run_post_pass, r_draw_flat_additive,
-    r_draw_flat_batch,
+    r_draw_flat_batch,   nullptr,           nullptr,          nullptr,
 };
 
 RECORDING& recording() { return rec; }

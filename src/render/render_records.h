@@ -73,6 +73,11 @@ void flat_batch_vertices(const FLAT_BATCH& batch, std::vector<FLAT_VERTEX>& out)
 // How many vertices those triangles have.
 int64_t flat_batch_vertex_count(const FLAT_BATCH& batch);
 
+// The passes of a frame in the order they are drawn: the sky, the land
+// (terrain, far land and prop shapes), the figures, the clear pass (water
+// and glass), the finishing pass (picture settings, blur) and the interface.
+enum FRAME_PASS { PASS_SKY, PASS_LAND, PASS_FIGURES, PASS_CLEAR, PASS_FINISH, PASS_INTERFACE, PASS_COUNT };
+
 constexpr int SCENE_SHADOWS = 24;
 constexpr int SCENE_MARKS = 64;
 

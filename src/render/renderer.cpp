@@ -194,6 +194,14 @@ bool post_pass_needed(const POST_SETTINGS& s) {
   return s.blur_count > 0;
 }
 
+void set_pass_timing(bool on) {
+  if (active && active->time_passes) active->time_passes(on ? 1 : 0);
+}
+void end_pass(FRAME_PASS pass) {
+  if (active && active->end_pass) active->end_pass((int)pass);
+}
+bool last_pass_times(double ms[PASS_COUNT]) { return active && active->pass_times && active->pass_times(ms); }
+
 bool vulkan_device_lost() { return device_lost && active == &vulkan_renderer_ops; }
 void set_vulkan_device_lost() { device_lost = true; }
 

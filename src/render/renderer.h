@@ -54,6 +54,12 @@ struct RENDERER_OPS {
   // Letters as instanced quads between the batch's triangles; additive 1
   // adds light as draw_flat_additive does.
   void (*draw_flat_batch)(PICTURE_ID picture, const FLAT_BATCH* batch, int additive);
+  // Timing of a frame's passes: on or off, the end of a pass of the frame
+  // being drawn, and the ms of each pass of the latest timed frame whose
+  // times are known (false when none). All three may be null.
+  void (*time_passes)(int on);
+  void (*end_pass)(int pass);
+  bool (*pass_times)(double* ms);
 };
 
 // The two back ends' tables.
@@ -116,6 +122,16 @@ const POST_SETTINGS& post_settings();
 bool has_post_pass();
 void run_post_pass();
 bool post_pass_needed(const POST_SETTINGS& settings);
+
+// While on, the back end times each pass of the frames it draws (Vulkan by
+// timestamps, OpenGL ES by waiting for each pass on the CPU), which slows
+// them: for benchmarks.
+void set_pass_timing(bool on);
+// The frame driver ends each pass of FRAME_PASS in order, the sky's right
+// after begin_frame.
+void end_pass(FRAME_PASS pass);
+// The ms of each pass of the latest timed frame; false when none is known.
+bool last_pass_times(double ms[PASS_COUNT]);
 
 // True only while Vulkan is active and a call reported the device lost.
 bool vulkan_device_lost();

@@ -159,7 +159,19 @@ void culling_planes(const float* m, float planes[24]) {
   }
 }
 
-void build_visible_list() {
+// Squared distance from the eye to the box's nearest point.
+float distance_to_box(const float* box, const float* eye) {
+  float sum = 0;
+  for (int k = 0; k < 3; k++) {
+    float d = std::max(std::max(box[k] - eye[k], eye[k] - box[k + 3]), 0.0f);
+    sum += d * d;
+  }
+  return sum;
+}
+
+// Nearest first: on a software rasteriser the depth test then spares the
+// costly ground pixels of whatever the near land hides.
+void build_visible_list(const float* eye) {
   visible.clear();
   visible_ids.clear();
   visible_boxes.clear();
@@ -172,6 +184,9 @@ void build_visible_list() {
     }
   }
   add_far_land_draw_items(visible);
+  std::sort(visible.begin(), visible.end(), [eye](const DRAW_SLICE& a, const DRAW_SLICE& b) {
+    return distance_to_box(a.box, eye) < distance_to_box(b.box, eye);
+  });
   for (const DRAW_SLICE& d : visible)
     if (d.solid >= 0) {
       visible_ids.push_back(d.solid);
@@ -279,19 +294,26 @@ int run_frame(float t, float budget) {
   for (void (*fill)(POST_SETTINGS&) : hooks.post_settings) fill(post);
   set_post_settings(post);
   begin_frame(scene);
-  build_visible_list();
+  end_pass(PASS_SKY);
+  build_visible_list(scene.eye);
   float planes[24];
   culling_planes(scene.view_and_lens, planes);
   cull_and_draw(visible_ids.data(), visible_boxes.data(), (int)visible_ids.size(), planes);
   const SCENE_MESHES& m = scene_meshes();
   if (m.shape_mesh >= 0 && m.shape_vertices > 0) draw_mesh(m.shape_mesh);
+  end_pass(PASS_LAND);
   draw_opaque_sprites();
   draw_blended_sprites(scene.eye);
+  end_pass(PASS_FIGURES);
   begin_clear_pass();
-  for (const DRAW_SLICE& d : visible)
-    if (d.clear >= 0 && box_visible(d.box, planes)) draw_clear_mesh(d.clear);
+  // Water and glass blend over what lies behind them: farthest first.
+  for (auto d = visible.rbegin(); d != visible.rend(); ++d)
+    if (d->clear >= 0 && box_visible(d->box, planes)) draw_clear_mesh(d->clear);
+  end_pass(PASS_CLEAR);
   run_post_pass();
+  end_pass(PASS_FINISH);
   draw_flush();
+  end_pass(PASS_INTERFACE);
   end_frame();
   return left_waiting + far_waiting;
 }

@@ -4,6 +4,8 @@
 // program (render/shaders).
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -26,7 +28,7 @@ namespace {
   X(glCompileShader) X(glCompressedTexImage2D) X(glCreateProgram) X(glCreateShader) X(glDeleteBuffers)      \
   X(glDeleteFramebuffers) X(glDeleteProgram) X(glDeleteRenderbuffers) X(glDeleteShader)                     \
   X(glDeleteTextures) X(glDeleteVertexArrays) X(glDepthFunc) X(glDepthMask) X(glDisable) X(glDrawArrays)    \
-  X(glDrawArraysInstanced) X(glEnable) X(glEnableVertexAttribArray) X(glFramebufferRenderbuffer)            \
+  X(glDrawArraysInstanced) X(glEnable) X(glEnableVertexAttribArray) X(glFinish) X(glFramebufferRenderbuffer)            \
   X(glFramebufferTexture2D) X(glGenBuffers) X(glGenFramebuffers) X(glGenRenderbuffers) X(glGenTextures)     \
   X(glGenVertexArrays) X(glGenerateMipmap) X(glGetIntegerv) X(glGetProgramInfoLog) X(glGetProgramiv)        \
   X(glGetShaderInfoLog) X(glGetShaderiv) X(glGetString) X(glGetUniformLocation) X(glLinkProgram)            \
@@ -91,6 +93,17 @@ FRAME_SCENE scene = neutral_scene();
 int drawable_width = 1, drawable_height = 1;
 POST_TARGET post;
 PICTURE_ID material_picture = -1;
+
+// Pass timing: each pass is waited for on the CPU. The frame's times so
+// far, and those of the latest frame timed to its end.
+struct PASS_CLOCK {
+  bool on = false;
+  double last_ms = 0;
+  double running[PASS_COUNT] = {};
+  double done[PASS_COUNT] = {};
+  bool known = false;
+};
+PASS_CLOCK pass_clock;
 
 const char* const shader_header =
     "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DArray;\n"
@@ -519,8 +532,40 @@ void gl_free_mesh(MESH_ID id) {
   meshes[id] = {0, 0, 0, 0, false};
 }
 
+double clock_ms() {
+  using namespace std::chrono;
+  return (double)duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count() / 1e6;
+}
+
+void gl_time_passes(int on) {
+  pass_clock = PASS_CLOCK();
+  pass_clock.on = on != 0;
+}
+
+void gl_end_pass(int pass) {
+  if (!pass_clock.on || pass < 0 || pass >= PASS_COUNT) return;
+  gl.glFinish();
+  double now = clock_ms();
+  pass_clock.running[pass] = now - pass_clock.last_ms;
+  pass_clock.last_ms = now;
+  if (pass == PASS_COUNT - 1) {
+    std::copy(pass_clock.running, pass_clock.running + PASS_COUNT, pass_clock.done);
+    pass_clock.known = true;
+  }
+}
+
+bool gl_pass_times(double* ms) {
+  if (!pass_clock.known) return false;
+  std::copy(pass_clock.done, pass_clock.done + PASS_COUNT, ms);
+  return true;
+}
+
 void gl_begin_frame(const FRAME_SCENE* s) {
   scene = *s;
+  if (pass_clock.on) {
+    gl.glFinish();
+    pass_clock.last_ms = clock_ms();
+  }
   if (layer_texture && mipmaps_stale) {
     gl.glBindTexture(GL_TEXTURE_2D_ARRAY, layer_texture);
     gl.glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
@@ -768,6 +813,9 @@ const RENDERER_OPS gles3_renderer_ops = {
     gl_run_post_pass,
     gl_draw_flat_additive,
     gl_draw_flat_batch,
+    gl_time_passes,
+    gl_end_pass,
+    gl_pass_times,
 };
 
 }  // namespace y3d

@@ -22,22 +22,22 @@ namespace {
   X(vkAcquireNextImageKHR) X(vkAllocateCommandBuffers) X(vkAllocateDescriptorSets) X(vkAllocateMemory)         \
   X(vkBeginCommandBuffer) X(vkBindBufferMemory) X(vkBindImageMemory) X(vkCmdBeginRenderPass)                    \
   X(vkCmdBindDescriptorSets) X(vkCmdBindPipeline) X(vkCmdBindVertexBuffers) X(vkCmdCopyBuffer)                  \
-  X(vkCmdCopyBufferToImage) X(vkCmdDispatch) X(vkCmdDraw) X(vkCmdDrawIndirect) X(vkCmdEndRenderPass)            \
+  X(vkCmdCopyBufferToImage) X(vkCmdDispatch) X(vkCmdResetQueryPool) X(vkCmdWriteTimestamp) X(vkCmdDraw) X(vkCmdDrawIndirect) X(vkCmdEndRenderPass)            \
   X(vkCmdPipelineBarrier) X(vkCmdSetScissor) X(vkCmdSetViewport) X(vkCreateBuffer) X(vkCreateCommandPool)       \
   X(vkCreateComputePipelines) X(vkCreateDescriptorPool) X(vkCreateDescriptorSetLayout) X(vkCreateDevice)        \
   X(vkCreateFence) X(vkCreateFramebuffer) X(vkCreateGraphicsPipelines) X(vkCreateImage) X(vkCreateImageView)    \
-  X(vkCreatePipelineLayout) X(vkCreateRenderPass) X(vkCreateSampler) X(vkCreateSemaphore)                      \
+  X(vkCreatePipelineLayout) X(vkCreateQueryPool) X(vkCreateRenderPass) X(vkCreateSampler) X(vkCreateSemaphore)                      \
   X(vkCreateShaderModule) X(vkCreateSwapchainKHR) X(vkDestroyBuffer) X(vkDestroyCommandPool)                    \
   X(vkDestroyDescriptorPool) X(vkDestroyDescriptorSetLayout) X(vkDestroyDevice) X(vkDestroyFence)               \
   X(vkDestroyFramebuffer) X(vkDestroyImage) X(vkDestroyImageView) X(vkDestroyInstance) X(vkDestroyPipeline)     \
-  X(vkDestroyPipelineLayout) X(vkDestroyRenderPass) X(vkDestroySampler) X(vkDestroySemaphore)                   \
+  X(vkDestroyPipelineLayout) X(vkDestroyQueryPool) X(vkDestroyRenderPass) X(vkDestroySampler) X(vkDestroySemaphore)                   \
   X(vkDestroyShaderModule) X(vkDestroySurfaceKHR) X(vkDestroySwapchainKHR) X(vkDeviceWaitIdle)                  \
   X(vkEndCommandBuffer) X(vkEnumeratePhysicalDevices) X(vkFreeDescriptorSets) X(vkFreeMemory)                   \
   X(vkGetBufferMemoryRequirements) X(vkGetDeviceQueue) X(vkGetImageMemoryRequirements)                          \
   X(vkGetPhysicalDeviceFeatures) X(vkGetPhysicalDeviceFormatProperties) X(vkGetPhysicalDeviceMemoryProperties)  \
   X(vkGetPhysicalDeviceProperties) X(vkGetPhysicalDeviceQueueFamilyProperties)                                  \
   X(vkGetPhysicalDeviceSurfaceCapabilitiesKHR) X(vkGetPhysicalDeviceSurfaceFormatsKHR)                          \
-  X(vkGetPhysicalDeviceSurfaceSupportKHR) X(vkGetSwapchainImagesKHR) X(vkMapMemory) X(vkQueuePresentKHR)        \
+  X(vkGetPhysicalDeviceSurfaceSupportKHR) X(vkGetQueryPoolResults) X(vkGetSwapchainImagesKHR) X(vkMapMemory) X(vkQueuePresentKHR)        \
   X(vkQueueSubmit) X(vkResetCommandPool) X(vkResetFences) X(vkUpdateDescriptorSets) X(vkWaitForFences)
 
 struct VK_FUNCTIONS {
@@ -111,6 +111,7 @@ struct FRAME_SLOT {
   VkDeviceSize uniform_cursor = 0;
   uint64_t serial = 0;
   VkDescriptorSet cull_set = VK_NULL_HANDLE;
+  bool timed = false;  // its frame wrote the pass timestamps
 };
 
 struct SWAP_IMAGE {
@@ -216,6 +217,13 @@ struct VK_STATE {
   int height = 1;
   FRAME_SCENE scene = neutral_scene();
   CULL_PARTS cull;
+  // Pass timing: PASS_COUNT + 1 timestamps a slot (the frame's start, then
+  // each pass's end); ns a tick, 0 when the queue keeps no timestamps.
+  float timestamp_period = 0;
+  bool timing = false;
+  VkQueryPool timestamps = VK_NULL_HANDLE;
+  double pass_ms[PASS_COUNT] = {};
+  bool pass_ms_known = false;
 };
 
 VK_STATE vk;
@@ -1029,6 +1037,7 @@ bool vk_start(sdl3::SDL_Window* window) {
         continue;
       vk.card = card;
       vk.family = i;
+      vk.timestamp_period = families[i].timestampValidBits ? p.limits.timestampPeriod : 0;
       break;
     }
     if (vk.card) {
@@ -1333,10 +1342,55 @@ void begin_pass(VkRenderPass pass, VkFramebuffer framebuffer, VkExtent2D extent)
   vk.f.vkCmdSetScissor(cb, 0, 1, &scissor);
 }
 
+constexpr uint32_t STAMPS = PASS_COUNT + 1;
+
+void read_pass_times(FRAME_SLOT& slot) {
+  slot.timed = false;
+  uint64_t ticks[STAMPS];
+  uint32_t first = (uint32_t)(&slot - vk.slots) * STAMPS;
+  if (!vk.timestamps || vk.f.vkGetQueryPoolResults(vk.device, vk.timestamps, first, STAMPS, sizeof ticks, ticks,
+                                                   sizeof ticks[0], VK_QUERY_RESULT_64_BIT) != VK_SUCCESS)
+    return;
+  for (int p = 0; p < PASS_COUNT; p++)
+    vk.pass_ms[p] = ticks[p + 1] >= ticks[p] ? (double)(ticks[p + 1] - ticks[p]) * vk.timestamp_period / 1e6 : 0;
+  vk.pass_ms_known = true;
+}
+
+void vk_time_passes(int on) {
+  vk.timing = false;
+  vk.pass_ms_known = false;
+  if (!on || !vk.device || vk.timestamp_period <= 0) return;
+  if (!vk.timestamps) {
+    VkQueryPoolCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO;
+    info.queryType = VK_QUERY_TYPE_TIMESTAMP;
+    info.queryCount = 2 * STAMPS;
+    if (vk.f.vkCreateQueryPool(vk.device, &info, nullptr, &vk.timestamps) != VK_SUCCESS) {
+      vk.timestamps = VK_NULL_HANDLE;
+      return;
+    }
+  }
+  vk.timing = true;
+}
+
+void vk_end_pass(int pass) {
+  FRAME_SLOT& slot = current();
+  if (!vk.recording || !slot.timed || pass < 0 || pass >= PASS_COUNT) return;
+  vk.f.vkCmdWriteTimestamp(slot.draw, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, vk.timestamps,
+                           (uint32_t)vk.slot * STAMPS + 1 + (uint32_t)pass);
+}
+
+bool vk_pass_times(double* ms) {
+  if (!vk.pass_ms_known) return false;
+  std::copy(vk.pass_ms, vk.pass_ms + PASS_COUNT, ms);
+  return true;
+}
+
 void begin_recording_slot() {
   FRAME_SLOT& slot = current();
   noted(vk.f.vkWaitForFences(vk.device, 1, &slot.fence, VK_TRUE, UINT64_MAX));
   vk.completed = std::max(vk.completed, slot.serial);
+  if (slot.timed) read_pass_times(slot);
   release_completed();
   vk.f.vkResetCommandPool(vk.device, slot.pool, 0);
   vk.serial++;
@@ -1375,6 +1429,12 @@ void vk_begin_frame(const FRAME_SCENE* scene) {
   begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
   begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
   vk.f.vkBeginCommandBuffer(slot.draw, &begin);
+  if (vk.timing) {
+    uint32_t first = (uint32_t)vk.slot * STAMPS;
+    vk.f.vkCmdResetQueryPool(slot.draw, vk.timestamps, first, STAMPS);
+    vk.f.vkCmdWriteTimestamp(slot.draw, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, vk.timestamps, first);
+    slot.timed = true;
+  }
   if (vk.pipelines[P_FINISH] && post_pass_needed(post_settings())) {
     float scale = post_settings().render_scale;
     int w = std::max(1, (int)(scale * (float)vk.extent.width + 0.5f));
@@ -2016,6 +2076,7 @@ void vk_stop() {
     if (vk.picture_sampler) vk.f.vkDestroySampler(vk.device, vk.picture_sampler, nullptr);
     if (vk.window_pass) vk.f.vkDestroyRenderPass(vk.device, vk.window_pass, nullptr);
     if (vk.world_pass) vk.f.vkDestroyRenderPass(vk.device, vk.world_pass, nullptr);
+    if (vk.timestamps) vk.f.vkDestroyQueryPool(vk.device, vk.timestamps, nullptr);
     vk.f.vkDestroyDevice(vk.device, nullptr);
   }
   if (vk.instance) {
@@ -2054,6 +2115,9 @@ const RENDERER_OPS vulkan_renderer_ops = {
     vk_run_post_pass,
     vk_draw_flat_additive,
     vk_draw_flat_batch,
+    vk_time_passes,
+    vk_end_pass,
+    vk_pass_times,
 };
 
 }  // namespace y3d
