@@ -231,8 +231,10 @@ vec3 natural_colour(SQUARE near[9], int square_x, int square_y, vec2 within, vec
         float hold = exp(-(dx * dx + dy * dy) / (2.0 * 0.72 * 0.72));
         all += hold;
         int at = -1;
-        for (int i = 0; i < 25; i++)
-          if (i < count && kinds[i] == kind) at = i;
+        // Up to count only: a software rasteriser runs a loop for as long
+        // as its longest lane does.
+        for (int i = 0; i < count; i++)
+          if (kinds[i] == kind) at = i;
         if (at < 0) {
           at = count;
           kinds[count] = kind;
