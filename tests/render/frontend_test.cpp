@@ -48,7 +48,7 @@ const RENDERER_OPS bare_ops = {
     bare_update_mesh, bare_free_mesh,     bare_begin_frame,   bare_draw_mesh,     bare_draw_sprites,
     bare_clear_pass, bare_clear_mesh,     bare_end_frame,     nullptr,            bare_flat,
     nullptr,         nullptr,             nullptr,            nullptr,            nullptr,
-    nullptr,
+    nullptr,         nullptr,             nullptr,            nullptr,
 };
 
 RENDERER_OPS failing_ops() {

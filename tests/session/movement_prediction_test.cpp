@@ -228,7 +228,9 @@ TEST_F(Prediction, MangledMessagesAreSafe) {
     ASSERT_GE(pending_move_count(), 0);
     ASSERT_LE(pending_move_count(), 600);
     float x = 0, y = 0, z = 0;
-    if (own_position(x, y, z)) ASSERT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) << text;
+    if (own_position(x, y, z)) {
+      ASSERT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(z)) << text;
+    }
   }
   // Nothing mangled lingers: a new zone and a clean reply walk as at start
   // (the stick let go first, or the long hold above would run).
