@@ -282,6 +282,16 @@ void drop_live_map_data() {
   cycle.areas.clear();
 }
 
+void reset_live_map() {
+  drop_live_map_data();
+  std::vector<int32_t> abandoned = std::move(cycle.abandoned);
+  for (int32_t job : {cycle.map_job, cycle.live_job, cycle.bestiary_job})
+    if (job != 0) abandoned.push_back(job);
+  cycle = CYCLE();
+  cycle.abandoned = std::move(abandoned);
+  world_map() = WORLD_MAP();
+}
+
 const LIVE_STATE& live_state() { return cycle.live; }
 const std::map<std::string, BESTIARY_ENTRY>& bestiary() { return cycle.bestiary; }
 bool bestiary_done() { return cycle.bestiary_done; }

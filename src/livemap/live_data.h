@@ -98,6 +98,10 @@ double embedded_world_time();
 // forgets every area piece, in flight or not. Descriptions, live data and
 // the request timers stay.
 void drop_live_map_data();
+// Forgets all the cycle has read, as at the start of a run: descriptions,
+// live data, the bestiary, area pieces and the request timers. Requests in
+// flight are abandoned and their jobs taken when they finish.
+void reset_live_map();
 
 const LIVE_STATE& live_state();
 const std::map<std::string, BESTIARY_ENTRY>& bestiary();

@@ -15,6 +15,7 @@
 #include "ui/font_pack.h"
 #include "ui/value_widgets.h"
 #include "ui/widgets.h"
+#include "world/picture_pack.h"
 
 namespace y3d {
 namespace {
@@ -25,6 +26,7 @@ bool embedded = false;
 std::map<int64_t, PICTURE_ID> level_picture_ids;
 // Misses are kept too, so a key without a picture is looked up once.
 std::map<std::string, std::pair<bool, PICTURE_REF>> icons;
+uint32_t icons_pack = 0;  // picture_pack_generation() of the icons
 
 // Zone ids may repeat; the player is in the last zone of that id.
 int32_t last_zone_by_id(const std::string& id) {
@@ -145,6 +147,11 @@ void fit_zone_view(ZONE_VIEW& view, const MAP_ZONE& zone, float width, float hei
 
 bool creature_icon(const std::string& key, PICTURE_REF& out) {
   if (key.empty()) return false;
+  // Icons of another pack, found or missing there, are looked up anew.
+  if (icons_pack != picture_pack_generation()) {
+    icons.clear();
+    icons_pack = picture_pack_generation();
+  }
   auto found = icons.find(key);
   if (found == icons.end()) {
     PICTURE_REF ref{};

@@ -68,6 +68,7 @@ inline void set_canvas(float x, float y, float w, float h, float zoom, float cx 
 
 struct Canvas : ::testing::Test {
   void SetUp() override {
+    y3d::reset_live_map();
     y3d::use_renderer_tables(&y3d::recording_renderer_ops, nullptr);
     ASSERT_TRUE(y3d::start_renderer());
     y3d::draw_reset_textures();

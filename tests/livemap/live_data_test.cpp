@@ -2,8 +2,8 @@
 // test's own: the first call asks for the map and the live data together,
 // the live data every 4 s, the map every 20 s only while needed, the
 // bestiary once while a card is open; failures, recovery and area pieces.
-// ctest runs each test in a process of its own: the cycle keeps its state
-// for the run, as in the program.
+// The cycle keeps its state for the run, as in the program: each test
+// starts it afresh against its own world.
 #include "livemap/live_data.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +33,7 @@ const char* const NOT_ANSWERING = "The world is not answering right now. It may 
 class LiveData : public ::testing::Test {
  protected:
   void SetUp() override {
+    reset_live_map();
     world = start_world();
     ASSERT_GT(world.port, 0);
     address = "ws://127.0.0.1:" + std::to_string(world.port) + "/play/ws";

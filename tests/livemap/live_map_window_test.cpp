@@ -201,6 +201,7 @@ TEST_F(MapWindow, EscapeAndTheCloseButtonCloseItInTheSameFrame) {
 // the canvas visits them; the Grey Mire's cells are answered 404 and never
 // asked again; the pantheon zone's never.
 TEST(AreaRequests, AtMostEightInFlightNoneForPantheonZonesNoneAgainAfterA404) {
+  reset_live_map();
   h::UI_HARNESS ui(800, 600);
   WORLD_PEER world = start_world();
   ASSERT_GT(world.port, 0);
