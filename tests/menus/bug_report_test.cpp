@@ -260,6 +260,8 @@ TEST(BugAck, OnlyBugAcksAreTakenAndEachAnswerSaysItsSentence) {
     if (ui_access_item(i).name.rfind("Thank you. Report QQQ", 0) == 0) heard = ui_access_item(i).name;
   EXPECT_EQ(heard, "Thank you. Report " + std::string(159 - 18, 'Q'));
   close_bug_window();
+  // The last report waits for a line; no later session is to send it.
+  EXPECT_EQ(outbox().size(), 1u);
 }
 
 // ---- Against the scripted world ----

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../ui/ui_harness.h"
+#include "base/bindings.h"
 #include "base/sdl_layer.h"
 #include "frame/events.h"
 #include "menus/screen_keyboard.h"
@@ -35,6 +36,9 @@ class ScreenKeyboard : public ::testing::Test {
     input_state() = INPUT_STATE();
     frame_state() = FRAME_STATE();
     set_input_sink(nullptr);
+    // The pad's buttons as they come: the map a character brought from the
+    // world (Wren's swaps A and B) stays after its session, as the player's.
+    reset_pad_buttons();
     sdl3::SDL_VirtualJoystickDesc desc{sdl3::SDL_JOYSTICK_TYPE_GAMEPAD, 6, 15};
     pad_id = sdl3::SDL_AttachVirtualJoystick(&desc);
     ASSERT_NE(pad_id, 0u) << sdl3::SDL_GetError();

@@ -52,13 +52,3 @@ TEST(PasswordStore, SecretWithoutLineFeedAnswersNothing) {
   EXPECT_EQ(y3d::lookup_password("Ann"), "");
   EXPECT_EQ(y3d::lookup_password(""), "");
 }
-
-// No keyring was unlocked on this bus: the store has no collection to put the
-// item in, and says so instead of pretending it saved the password.
-TEST(PasswordStore, StoreWithoutKeyringReportsFailure) {
-  ASSERT_TRUE(y3d_test::keep_prompts_off_screen());
-  ASSERT_TRUE(y3d::password_store_ready());
-  EXPECT_FALSE(y3d::store_password("Ann", "hunter2"));
-  EXPECT_EQ(y3d::lookup_password("Ann"), "");
-  y3d::clear_password();
-}

@@ -93,6 +93,11 @@ class ZoneProps : public ::testing::Test {
     reset_sheet();
     reset_zone_props(true);
     clear_shapes();
+    // No land, as at the start of a run: one another test left loaded may
+    // not match the terrain layers made since, and lamp posts paint both.
+    const uint8_t no_land[16] = {'Y', '3', 'D', 'L', 2, 0, 0, 0, 8, 0, 0, 0, 1, 0, 0, 0};
+    EXPECT_FALSE(load_land_file(no_land, sizeof no_land));
+    ASSERT_FALSE(land_loaded());
     open_pack({plain("objects8/cart8/east", 20, 40), plain("objects8/cart8/north", 10, 40),
                plain("decor/well", 40, 60), plain("decor/red_lantern", 16, 32), plain("obj_barrel", 24, 28),
                plain("old_art/prop_stall_c", 30, 20), plain("furniture/long_table_e", 20, 40),
