@@ -234,6 +234,27 @@ TEST_F(ZoneView, CreaturesShowInCavesOrCloseInAsIconsFromZoom22) {
   }
 }
 
+// A creature's icon is looked up in the pack open now: one missing from an
+// earlier pack, or found there, is looked up again in the next.
+TEST_F(ZoneView, CreatureIconsFollowThePictureOpenNow) {
+  PICTURE_REF ref{};
+  ASSERT_TRUE(creature_icon("wolf", ref));
+  close_picture_pack();
+  PACK_MEMORY bare;
+  bare.bytes = write_picture_pack(lay_out_pictures({{"creatures2/rat", 4, 4, std::vector<uint8_t>(64, 30)}}, 512, 1,
+                                                   512))
+                   .bytes;
+  ASSERT_TRUE(open_picture_pack(read_pack_memory, &bare));
+  EXPECT_FALSE(creature_icon("wolf", ref)) << "the wolf's icon went with its pack";
+  ASSERT_TRUE(creature_icon("rat", ref));
+  EXPECT_FLOAT_EQ(ref.size[0], 4);
+  close_picture_pack();
+  ASSERT_TRUE(open_picture_pack(read_pack_memory, &pack));
+  EXPECT_FALSE(creature_icon("rat", ref));
+  ASSERT_TRUE(creature_icon("wolf", ref)) << "found again once its pack is back";
+  EXPECT_FLOAT_EQ(ref.size[0], 8);
+}
+
 TEST_F(ZoneView, AWorldMonsterBeatsANearerCreatureAndEmptyGroundClosesTheCard) {
   read_description(R"({"zones":[{"id":"dg_cave","w":40,"h":40,"step":1,"rows":[["vvvv"]]}]})");
   // Zoom 4: the rat 5 units from the click, the drake 18.
