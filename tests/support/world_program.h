@@ -4,7 +4,7 @@
 //
 // Waits are counted in the frames the program draws, not in seconds alone:
 // a sanitized program under a software renderer on a loaded machine may
-// draw one frame a second where a quiet one draws ten, and what a test waits
+// draw one frame a second where a quiet one draws six, and what a test waits
 // for comes a frame or a few after its cause. The program already tells its
 // rate in its window's title ("... - N frames a second", once a second);
 // nothing is added to it for the tests. A wait of ms ends when what it waits
@@ -31,8 +31,8 @@ namespace y3d::test {
 
 // The rate a quiet machine's sanitized program draws at 1280x720, at which
 // a wait's frames are counted.
-constexpr double NOMINAL_FPS = 10;
-constexpr int FRAME_WAIT_CEILING = 12;
+constexpr double NOMINAL_FPS = 6;
+constexpr int FRAME_WAIT_CEILING = 10;
 
 // The rate the program's title tells, or -1 when no window tells one.
 inline double titled_frame_rate() {
