@@ -26,7 +26,7 @@ class Music : public ::testing::Test {
   double now = 100;
 
   static void SetUpTestSuite() {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // the disk driver of the engine's tests stays
     world = start_world();
   }
   static void TearDownTestSuite() { stop_world(world); }

@@ -80,13 +80,19 @@ std::vector<int> states_until_settled(int channel, double seconds) {
   return seen;
 }
 
+// The engine opens the audio device once a run, with whatever driver is
+// named then: every test of this program plays through the disk driver, so
+// these can read back what was played whichever test opened it first.
+const bool disk_audio = [] {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", disk_file().c_str(), 1);
+  std::atexit([] { std::remove(disk_file().c_str()); });
+  return true;
+}();
+
 class SoundEngine : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", disk_file().c_str(), 1);
-  }
-  static void TearDownTestSuite() { std::remove(disk_file().c_str()); }
+  void SetUp() override { ASSERT_TRUE(disk_audio); }
 };
 
 TEST_F(SoundEngine, RefusesBadChannelsAndAddressesWithoutTouchingThePlayingSound) {
@@ -158,6 +164,7 @@ TEST_F(SoundEngine, LoopsWithoutAGapUntilStopped) {
     at += one.size();
   }
   EXPECT_GE(repeats, 5) << "each repeat follows the last sample of the one before";
+  ASSERT_GE(out.size(), 4800u);
   std::vector<float> tail(out.end() - 4800, out.end());
   EXPECT_EQ(first_sound(tail), tail.size()) << "silence after stop";
 }

@@ -54,7 +54,7 @@ void world_says_on(const char* extra = "") {
 class SpeechClient : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // the disk driver of the engine's tests stays
     set_tts_choice("", 0, -1);
     reset_speech();
     sound::stop_sound(0);

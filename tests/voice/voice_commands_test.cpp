@@ -28,7 +28,7 @@ using test::parse;
 class VoiceCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // the disk driver of the engine's tests stays
     reset_settings();
     reset_voice();
     reset_speech();

@@ -34,7 +34,7 @@ class VoiceScreen : public ::testing::Test {
  protected:
   h::UI_HARNESS* ui = nullptr;
   void SetUp() override {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // the disk driver of the engine's tests stays
     ui = new h::UI_HARNESS(1280, 720);
     ASSERT_TRUE(ui->use_built_fonts());
     reset_voice();
