@@ -4,7 +4,9 @@
 // steps run until the land, far land and pictures have settled. Then it
 // counts frames a second at 1280x720 and 640x360 on Vulkan and on OpenGL
 // ES, the main thread's share of the process's CPU time, and the time of
-// each pass (Vulkan timestamps, else the CPU waiting for each pass).
+// each pass (Vulkan timestamps, else the CPU waiting for each pass), and
+// the process's CPU time a frame, the figure that a busy machine disturbs
+// least.
 // Goals: at least 20 frames a second at 1280x720, 640x360 at least 2.5
 // times the frames of 1280x720, the main thread under a quarter of the
 // CPU time. Each case runs in a child process of its own, so that every
@@ -44,6 +46,7 @@ struct CASE_RESULT {
   int ok = 0;
   double frames_a_second = 0;
   double main_thread_share = 0;
+  double cpu_ms_a_frame = 0;
   double pass_ms[PASS_COUNT] = {};
   int passes_known = 0;
   char why[160] = {};
@@ -150,6 +153,7 @@ void run_case(int width, int height, bool vulkan, CASE_RESULT& r) {
          all = seconds_of(CLOCK_PROCESS_CPUTIME_ID) - all0;
   r.frames_a_second = frames / wall;
   r.main_thread_share = all > 0 ? own / all : 0;
+  r.cpu_ms_a_frame = frames ? all * 1000 / frames : 0;
 
   // The passes, timed: the mean over the frames whose times came back.
   set_pass_timing(true);
@@ -209,6 +213,7 @@ void frame_case(benchmark::State& state, int width, int height, bool vulkan) {
   for (auto _ : state) state.SetIterationTime(1.0 / r.frames_a_second);
   state.counters["frames_a_second"] = r.frames_a_second;
   state.counters["main_thread_share"] = r.main_thread_share;
+  state.counters["cpu_ms_a_frame"] = r.cpu_ms_a_frame;
   for (int p = 0; p < PASS_COUNT && r.passes_known; p++) state.counters[std::string(PASS_NAMES[p]) + "_ms"] = r.pass_ms[p];
   std::string name = (vulkan ? "vulkan_" : "gles_") + std::to_string(width);
   rates[name] = r.frames_a_second;

@@ -217,8 +217,9 @@ struct VK_STATE {
   int height = 1;
   FRAME_SCENE scene = neutral_scene();
   CULL_PARTS cull;
-  // Pass timing: PASS_COUNT + 1 timestamps a slot (the frame's start, then
-  // each pass's end); ns a tick, 0 when the queue keeps no timestamps.
+  // Pass timing: STAMPS timestamps a slot (the frame's start, then each
+  // pass's end, each with its spare); ns a tick, 0 when the queue keeps no
+  // timestamps.
   float timestamp_period = 0;
   bool timing = false;
   VkQueryPool timestamps = VK_NULL_HANDLE;
@@ -1342,7 +1343,18 @@ void begin_pass(VkRenderPass pass, VkFramebuffer framebuffer, VkExtent2D extent)
   vk.f.vkCmdSetScissor(cb, 0, 1, &scissor);
 }
 
-constexpr uint32_t STAMPS = PASS_COUNT + 1;
+// A slot's timestamps, each in a pair: the frame's start and each pass's
+// end, then a spare. A tiling rasteriser (lavapipe) draws what was recorded
+// before a timestamp and files the timestamp with the work after it, taking
+// the time only when that work is drawn; the spare written right after makes
+// the first be taken where it stands.
+constexpr uint32_t STAMPS = 2 * (PASS_COUNT + 1);
+
+void write_timestamp(uint32_t which) {
+  uint32_t at = (uint32_t)vk.slot * STAMPS + 2 * which;
+  vk.f.vkCmdWriteTimestamp(current().draw, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, vk.timestamps, at);
+  vk.f.vkCmdWriteTimestamp(current().draw, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, vk.timestamps, at + 1);
+}
 
 void read_pass_times(FRAME_SLOT& slot) {
   slot.timed = false;
@@ -1351,8 +1363,10 @@ void read_pass_times(FRAME_SLOT& slot) {
   if (!vk.timestamps || vk.f.vkGetQueryPoolResults(vk.device, vk.timestamps, first, STAMPS, sizeof ticks, ticks,
                                                    sizeof ticks[0], VK_QUERY_RESULT_64_BIT) != VK_SUCCESS)
     return;
-  for (int p = 0; p < PASS_COUNT; p++)
-    vk.pass_ms[p] = ticks[p + 1] >= ticks[p] ? (double)(ticks[p + 1] - ticks[p]) * vk.timestamp_period / 1e6 : 0;
+  for (int p = 0; p < PASS_COUNT; p++) {
+    uint64_t from = ticks[2 * p], to = ticks[2 * p + 2];
+    vk.pass_ms[p] = to >= from ? (double)(to - from) * vk.timestamp_period / 1e6 : 0;
+  }
   vk.pass_ms_known = true;
 }
 
@@ -1376,8 +1390,7 @@ void vk_time_passes(int on) {
 void vk_end_pass(int pass) {
   FRAME_SLOT& slot = current();
   if (!vk.recording || !slot.timed || pass < 0 || pass >= PASS_COUNT) return;
-  vk.f.vkCmdWriteTimestamp(slot.draw, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, vk.timestamps,
-                           (uint32_t)vk.slot * STAMPS + 1 + (uint32_t)pass);
+  write_timestamp(1 + (uint32_t)pass);
 }
 
 bool vk_pass_times(double* ms) {
@@ -1432,7 +1445,7 @@ void vk_begin_frame(const FRAME_SCENE* scene) {
   if (vk.timing) {
     uint32_t first = (uint32_t)vk.slot * STAMPS;
     vk.f.vkCmdResetQueryPool(slot.draw, vk.timestamps, first, STAMPS);
-    vk.f.vkCmdWriteTimestamp(slot.draw, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, vk.timestamps, first);
+    write_timestamp(0);
     slot.timed = true;
   }
   if (vk.pipelines[P_FINISH] && post_pass_needed(post_settings())) {
