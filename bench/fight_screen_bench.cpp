@@ -32,7 +32,7 @@
 #include "fight/fight_screen.h"
 #include "fight/fight_stage.h"
 #include "fight/fight_status.h"
-#include "picture_pack_maker.h"
+#include "demo_pack.h"
 #include "play/picture_modes.h"
 #include "play/play_screen.h"
 #include "ratio_reporter.h"
@@ -178,22 +178,9 @@ BENCHMARK(BM_fight_frame)->Unit(benchmark::kMicrosecond);
 
 // ---- The same fight on the stage, the facing ring open ----
 
-std::vector<uint8_t>& demo_pack() {
-  static std::vector<uint8_t>* bytes = new std::vector<uint8_t>();
-  return *bytes;
-}
-
-bool read_demo_pack(void*, uint64_t offset, uint8_t* to, uint32_t length) {
-  const std::vector<uint8_t>& b = demo_pack();
-  if (offset > b.size() || length > b.size() - offset) return false;
-  std::memcpy(to, b.data() + offset, length);
-  return true;
-}
-
 // A flat view of radius 12 around the bench's fighters, over the demo pack.
 bool stage_under_fight() {
-  if (demo_pack().empty()) demo_pack() = write_picture_pack(lay_out_pictures(demo_pictures(), 1024, 1, 1024)).bytes;
-  if (!open_picture_pack(read_demo_pack, nullptr)) return false;
+  if (!open_demo_pack()) return false;
   const int r = 12, s = 2 * r + 1;
   std::string rows, heights;
   for (int i = 0; i < s; i++) {

@@ -14,13 +14,13 @@
 #include "fight/battle.h"
 #include "fight/fight_stage.h"
 #include "fight/stage_sparks.h"
-#include "picture_pack_maker.h"
 #include "render/recording_ops.h"
 #include "render/renderer.h"
 #include "session/world_store.h"
 #include "ui/draw_list.h"
 #include "ui/ui_frame.h"
 #include "world/picture_pack.h"
+#include "demo_pack.h"
 #include "recording_interface.h"
 
 namespace {
@@ -29,26 +29,6 @@ using namespace y3d;
 
 constexpr int W = 1920, H = 1080, R = 40;
 constexpr int FW = 1280, FH = 800;
-
-// The demo pack's pictures, held for the pack reader.
-std::vector<uint8_t>& demo_pack() {
-  static std::vector<uint8_t>* bytes = new std::vector<uint8_t>();
-  return *bytes;
-}
-
-bool read_demo_pack(void*, uint64_t offset, uint8_t* to, uint32_t length) {
-  const std::vector<uint8_t>& b = demo_pack();
-  if (offset > b.size() || length > b.size() - offset) return false;
-  std::memcpy(to, b.data() + offset, length);
-  return true;
-}
-
-// Both benchmarks open it: the effect catalogue is read once, at the first
-// stage frame, whichever benchmark draws it.
-bool open_demo_pack() {
-  if (demo_pack().empty()) demo_pack() = write_picture_pack(lay_out_pictures(demo_pictures(), 1024, 1, 1024)).bytes;
-  return open_picture_pack(read_demo_pack, nullptr);
-}
 
 // A view of radius 40 with a few kinds and heights, and a fight on it.
 bool set_up() {
