@@ -18,6 +18,8 @@ int reduction = 0;
 double average_ms = 16;
 // When the distance last had a chance to change, seconds.
 double last_adaptation = 0;
+// The previous frame took longer than a frame may count for.
+bool long_before = false;
 double (*clock_source)() = nullptr;
 
 double steady_seconds() {
@@ -44,8 +46,19 @@ int view_distance_chunks() {
 float far_view_cells() { return (float)view_distance_chunks() * 32.0f; }
 
 void adapt_view_distance(double frame_ms) {
-  // A hitch (or a clock that stood still) says nothing about the machine.
-  if (!(frame_ms > 0 && frame_ms <= 250)) return;
+  // A clock that stood still says nothing about the machine.
+  if (!(frame_ms > 0)) return;
+  // Nor does a lone long frame, a hitch; but long frames one after another
+  // are the machine itself, which must see less to draw faster. They count
+  // as 250 ms, so the average still follows the frames that come after.
+  if (frame_ms > 250) {
+    bool in_a_row = long_before;
+    long_before = true;
+    if (!in_a_row) return;
+    frame_ms = 250;
+  } else {
+    long_before = false;
+  }
   average_ms += (frame_ms - average_ms) * 0.05;
   double now = now_seconds();
   if (now - last_adaptation < 3) return;
@@ -63,6 +76,7 @@ void reset_view_distance() {
   reduction = 0;
   average_ms = 16;
   last_adaptation = 0;
+  long_before = false;
 }
 
 }  // namespace y3d

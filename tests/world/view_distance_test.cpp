@@ -2,6 +2,7 @@
 // the setting, and the adaptation to steady slow and fast frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -41,10 +42,11 @@ class ViewDistance : public ::testing::Test {
     use_renderer_tables(nullptr, nullptr);
   }
   // Frames of ms each for the given seconds, the clock moving with them;
-  // answers the distance after every whole second.
+  // answers the distance after every whole second (after every frame when
+  // a frame takes longer).
   std::vector<int> run(double frame_ms, int seconds) {
     std::vector<int> out;
-    int per_second = (int)std::lround(1000 / frame_ms);
+    int per_second = std::max(1, (int)std::lround(1000 / frame_ms));
     for (int s = 0; s < seconds; s++) {
       for (int i = 0; i < per_second; i++) {
         fake_now += frame_ms / 1000;
@@ -131,16 +133,49 @@ TEST_F(ViewDistance, HitchesAndStoppedClocksAreNotCounted) {
   // One adaptation at the start, with an ordinary average.
   adapt_view_distance(16);
   for (double ms : {400.0, 250.5, 0.0, -16.0, (double)NAN, 1e9}) {
-    // However long and however often: the average stays 16 ms.
+    // However long and however often, between ordinary frames: the average
+    // stays 16 ms.
+    for (int i = 0; i < 200; i++) {
+      fake_now += 3;
+      adapt_view_distance(ms);
+      adapt_view_distance(16);
+    }
+    EXPECT_EQ(view_distance_chunks(), 10) << ms;
+  }
+  // Clocks that stand still count never, however many in a row.
+  for (double ms : {0.0, -16.0, (double)NAN})
     for (int i = 0; i < 200; i++) {
       fake_now += 3;
       adapt_view_distance(ms);
     }
-    EXPECT_EQ(view_distance_chunks(), 10) << ms;
-  }
+  EXPECT_EQ(view_distance_chunks(), 10);
   // 250 ms itself counts: one such frame lifts the average past 24 ms.
   adapt_view_distance(250);
   EXPECT_EQ(view_distance_chunks(), 9);
+}
+
+TEST_F(ViewDistance, ADeviceTooSlowForAQuarterSecondFrameStillSeesLess) {
+  struct CASE {
+    double frame_ms;
+    int floor;
+  } cases[] = {{400, 3}, {251, 3}, {2000, 3}, {1e9, 3}};
+  for (const CASE& c : cases) {
+    reset_view_distance();
+    set_setting_number("view_distance", 10);
+    // Every frame long: the distance falls by one every 3 s to its floor.
+    std::vector<int> slow = run(c.frame_ms, 40);
+    int previous = 10;
+    for (int d : slow) {
+      EXPECT_GE(d, previous - 1) << c.frame_ms;
+      previous = d;
+    }
+    EXPECT_EQ(slow.back(), c.floor) << c.frame_ms;
+    EXPECT_LT(slow[5], 10) << c.frame_ms;
+    // Counted as 250 ms, they leave an average that fast frames bring back
+    // under 15 ms within a few seconds: the distance climbs back to 10.
+    std::vector<int> fast = run(10, 40);
+    EXPECT_EQ(fast.back(), 10) << c.frame_ms;
+  }
 }
 
 TEST_F(ViewDistance, IgnoredFramesDoNotTakeTheThreeSecondTurn) {
