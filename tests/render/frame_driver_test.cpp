@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,52 @@ TEST_F(FrameDriver, MeshesDirtyChunksIntoSlicesAndKeepsTheirIds) {
   EXPECT_EQ(count_of("free_mesh"), 0);
   EXPECT_GT(count_of("update_mesh"), 0);
   EXPECT_EQ(slice_ids(), ids);
+}
+
+// Land nearest the eye first, so the depth test spares the costly ground
+// pixels of what it hides; water and glass farthest first, so each blends
+// over what lies behind it.
+TEST_F(FrameDriver, DrawsLandNearestFirstAndWaterFarthestFirst) {
+  build_sample_scene();
+  step_sample_scene(0.5f);
+  for (int frame = 0; frame < 100 && run_frame(0.5f, 8) > 0; frame++) {
+  }
+  // Every slice's squared distance from the eye to its box, by mesh id.
+  auto distances = [](const float* eye) {
+    std::map<MESH_ID, float> out;
+    for (auto& entry : terrain_grid().chunks) {
+      const TERRAIN_CHUNK& c = *entry.second;
+      for (const CHUNK_SLICE& s : c.slices) {
+        float box[6] = {(float)(16 * c.cx), s.low, (float)-(16 * c.cy + 16), (float)(16 * c.cx + 16), s.high,
+                        (float)-(16 * c.cy)};
+        float sum = 0;
+        for (int k = 0; k < 3; k++) {
+          float d = std::max(std::max(box[k] - eye[k], eye[k] - box[k + 3]), 0.0f);
+          sum += d * d;
+        }
+        if (s.solid >= 0) out[s.solid] = sum;
+        if (s.clear >= 0) out[s.clear] = sum;
+      }
+    }
+    return out;
+  };
+  // Two moments of the turning camera, so the order follows the eye.
+  for (float t : {0.6f, 14.0f}) {
+    recording().calls.clear();
+    step_sample_scene(t);
+    std::map<MESH_ID, float> far = distances(recording().scene.eye);
+    std::vector<float> land, water;
+    for (const RECORDED_CALL& c : recording().calls) {
+      if (c.operation == "draw_mesh" && far.count(c.id)) land.push_back(far[c.id]);
+      if (c.operation == "draw_clear_mesh" && far.count(c.id)) water.push_back(far[c.id]);
+    }
+    ASSERT_GE(land.size(), 3u) << t;
+    ASSERT_GE(water.size(), 2u) << t;
+    ASSERT_LT(land.front(), land.back()) << t;  // the order is not one of ties
+    ASSERT_GT(water.front(), water.back()) << t;
+    EXPECT_TRUE(std::is_sorted(land.begin(), land.end())) << t;
+    EXPECT_TRUE(std::is_sorted(water.rbegin(), water.rend())) << t;
+  }
 }
 
 }  // namespace

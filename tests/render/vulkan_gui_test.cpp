@@ -143,6 +143,60 @@ TEST(VulkanBackEnd, DrawsFramesAndResizesWithoutAValidationMessage) {
   EXPECT_EQ(read_all(log), "");
 }
 
+// A tiling rasteriser takes a timestamp only when it draws the work after
+// it: each pass's time must still land in that pass's own entry.
+TEST(VulkanBackEnd, EachPassTimeIsThatOfThePassThatDrew) {
+  std::string log = switch_validation_on();
+  ASSERT_TRUE(sdl3::SDL_Init(sdl3::SDL_INIT_VIDEO)) << sdl3::SDL_GetError();
+  sdl3::SDL_Window* failed = nullptr;
+  sdl3::SDL_Window* window = open_game_window(160, 120, false, true, &failed);
+  ASSERT_NE(window, nullptr) << sdl3::SDL_GetError();
+  ASSERT_STREQ(renderer_name(), "Vulkan 1.2");
+  sdl3::SDL_ShowWindow(window);
+  int pw = 0, ph = 0;
+  sdl3::SDL_GetWindowSizeInPixels(window, &pw, &ph);
+  resize_renderer(pw, ph);
+  create_texture_array(16, 1);
+  std::vector<uint8_t> layer(16 * 16 * 4, 200);
+  upload_texture_layer(0, layer.data());
+  // Ground over the whole view, drawn many times over: the land pass is
+  // the frame's work, the sky a single cheap triangle.
+  std::vector<WORLD_VERTEX> ground = {corner(-9, 0, -9), corner(9, 0, -9), corner(9, 0, 9),
+                                      corner(-9, 0, -9), corner(9, 0, 9),  corner(-9, 0, 9)};
+  MESH_ID mesh = create_mesh(ground.data(), (int)ground.size());
+  ASSERT_GE(mesh, 0);
+  double ms[PASS_COUNT] = {};
+  EXPECT_FALSE(last_pass_times(ms));  // nothing timed yet
+  set_pass_timing(true);
+  bool known = false;
+  for (int frame = 0; frame < 8 && !known; frame++) {
+    begin_frame(looking_down((float)frame));
+    end_pass(PASS_SKY);
+    for (int i = 0; i < 40; i++) draw_mesh(mesh);
+    end_pass(PASS_LAND);
+    end_pass(PASS_FIGURES);
+    begin_clear_pass();
+    end_pass(PASS_CLEAR);
+    run_post_pass();
+    end_pass(PASS_FINISH);
+    end_pass(PASS_INTERFACE);
+    end_frame();
+    known = last_pass_times(ms);
+  }
+  ASSERT_TRUE(known);
+  for (int p = 0; p < PASS_COUNT; p++) EXPECT_GE(ms[p], 0) << p;
+  EXPECT_GT(ms[PASS_LAND], 0.5);
+  for (int p : {PASS_SKY, PASS_FIGURES, PASS_CLEAR, PASS_INTERFACE})
+    EXPECT_LT(ms[p] * 2, ms[PASS_LAND]) << "pass " << p << ": " << ms[p] << " ms, land " << ms[PASS_LAND] << " ms";
+  set_pass_timing(false);
+  EXPECT_FALSE(last_pass_times(ms));
+  free_mesh(mesh);
+  stop_renderer();
+  sdl3::SDL_DestroyWindow(window);
+  sdl3::SDL_Quit();
+  EXPECT_EQ(read_all(log), "");
+}
+
 
 // ---- Pictures read back from the X server, as a player would see them ----
 
