@@ -39,6 +39,7 @@ struct MOVEMENT {
   double hold_time = -1;
   double now = 0, previous_time = 0;
   bool have_previous = false;
+  bool long_gap_before = false;  // the previous frame's gap was above 0.25 s
   double accumulator = 0;
   double last_empty_move = -100;
   double last_changed = -10;
@@ -252,12 +253,19 @@ void step_movement(double now) {
   }
   double dt = had_previous ? now - previous_time : 0;
   if (dt < 0) dt = 0;  // a clock that went back runs no time
-  if (dt > 0.25) {
+  // A lone gap above 0.25 s is a hitch and runs no time. Long gaps one
+  // after another are a slow machine: they count as 0.25 s (at most 1/6 s
+  // of steps still runs a frame), or its player could never walk.
+  bool long_gap = dt > 0.25;
+  if (long_gap && m.long_gap_before) {
+    dt = 0.25;
+  } else if (long_gap) {
     m.accumulator = 0;
     for (double& c : m.correction) c = 0;
     m.previous = m.current;
     dt = 0;
   }
+  m.long_gap_before = long_gap;
   float g = std::sqrt(m.x * m.x + m.y * m.y);
   MOVE_INPUT input;
   if (g > 0) {
@@ -383,6 +391,7 @@ void reset_move_clock(double now) {
   m.previous_time = now;
   m.have_previous = true;
   m.accumulator = 0;
+  m.long_gap_before = false;
   for (double& c : m.correction) c = 0;
   m.jump_edge = false;
   if (m.have_body) m.previous = m.current;

@@ -172,6 +172,24 @@ TEST_F(Prediction, AGapRunsNoStepsAndAFightClockPilesNothingUp) {
   EXPECT_FALSE(own_moved_recently(&age));
 }
 
+TEST_F(Prediction, ADeviceSlowerThanFourFramesASecondStillWalks) {
+  frames(1, 1, 0);
+  int before = body().x;
+  // The first long gap is taken for a hitch; the ones after it each run at
+  // most a sixth of a second of steps.
+  frames(1, 1, 0, 0.4);
+  EXPECT_EQ(body().x, before);
+  frames(1, 1, 0, 0.4);
+  EXPECT_EQ(body().x, before + 10 * 17);
+  frames(1, 1, 0, 0.3);
+  EXPECT_GE(body().x, before + 20 * 17);
+  // An ordinary frame between long ones makes the next long one a hitch again.
+  frames(1, 1, 0);
+  int walked = body().x;
+  frames(1, 1, 0, 2.0);
+  EXPECT_EQ(body().x, walked);
+}
+
 TEST_F(Prediction, StillFreezesUntilTheNextInput) {
   frames(2, 1, 0);
   offer(R"({"t":"me","n":1,"still":true,"b":[1152,1152,400,0,0,0,8,0,0,0,0,0]})");
