@@ -40,12 +40,17 @@ void main() {
   if (in_box) {
     vec3 sum = vec3(0.0);
     float weights = 0.0;
-    for (int i = -3; i <= 3; i++) {
-      for (int j = -3; j <= 3; j++) {
-        float w = exp(-0.5 * 0.5625 * float(i * i + j * j));
-        sum += w * texture(world_picture, v_place + vec2(float(i), float(j)) * blur_reach * 0.75 / target_size).rgb;
-        weights += w;
-      }
+    // One loop of 7 x 7 taps that only pixels in a box go round: a software
+    // rasteriser runs both sides of an if for a whole group of pixels, but
+    // leaves a loop after the first round once no pixel of the group needs
+    // more, so the pixels outside every box pay one tap instead of 49.
+    int taps = in_box ? 49 : 0;
+    for (int k = 0; k < taps; k++) {
+      int i = k / 7 - 3;
+      int j = k - (k / 7) * 7 - 3;
+      float w = exp(-0.5 * 0.5625 * float(i * i + j * j));
+      sum += w * texture(world_picture, v_place + vec2(float(i), float(j)) * blur_reach * 0.75 / target_size).rgb;
+      weights += w;
     }
     shade = clamp(pow(sum / weights, vec3(1.0 / gamma)) * brightness, 0.0, 1.0);
   } else {

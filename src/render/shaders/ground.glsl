@@ -221,8 +221,14 @@ vec3 natural_colour(SQUARE near[9], int square_x, int square_y, vec2 within, vec
     float holds[25];
     int count = 0;
     float all = 0.0;
-    for (int north = -2; north <= 2; north++) {
-      for (int east = -2; east <= 2; east++) {
+    // The 25 squares in one loop, north then east, that only pixels of
+    // blended squares go round: a software rasteriser leaves it after one
+    // round for a group of pixels that all lie on squares of one ground.
+    int rounds = same ? 0 : 25;
+    for (int k = 0; k < rounds; k++) {
+      int north = k / 5 - 2;
+      int east = k - (k / 5) * 5 - 2;
+      {
         SQUARE s = square_at(square_x + east, square_y + north);
         int kind = s.natural;
         if ((s.flags & SQUARE_KNOWN) == 0 || kind < 0 || kind >= KINDS_MOST) kind = own.natural;
@@ -310,11 +316,18 @@ vec3 natural_colour(SQUARE near[9], int square_x, int square_y, vec2 within, vec
     ground *= 1.0 - 0.3 * eased_between(0.12, 0.6, woods_share);
   ground = broad_tint(ground, on_map);
 
-  // Paving reaching round a corner.
+  // Paving reaching round a corner, the eight neighbours scanned north
+  // then east in a loop that only pixels with paving beside them go round.
+  bool paved_near = false;
+  for (int i = 0; i < 9; i++)
+    if (i != 4 && near[i].paved >= 0 && near[i].letter != float(BUILT_LETTER)) paved_near = true;
   float done[4] = float[4](-1.0, -1.0, -1.0, -1.0);
   int letters = 0;
-  for (int north = -1; north <= 1; north++) {
-    for (int east = -1; east <= 1; east++) {
+  int rounds = paved_near ? 9 : 0;
+  for (int k = 0; k < rounds; k++) {
+    int north = k / 3 - 1;
+    int east = k - (k / 3) * 3 - 1;
+    {
       int i = (1 - north) * 3 + east + 1;
       SQUARE s = near[i];
       if (i == 4 || s.paved < 0 || s.letter == float(BUILT_LETTER) || letters >= 4) continue;

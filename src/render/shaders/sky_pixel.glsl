@@ -12,10 +12,13 @@ float value_noise(vec2 at) {
   return mix(mix(a, b, e.x), mix(c, d, e.x), e.y);
 }
 
-float clouds(vec2 at) {
+// Five octaves above the horizon, none below: a software rasteriser leaves
+// the loop after one round for a group of pixels that all look down.
+float clouds(vec2 at, bool above) {
   float sum = 0.0;
   float weight = 0.5;
-  for (int i = 0; i < 5; i++) {
+  int octaves = above ? 5 : 0;
+  for (int i = 0; i < octaves; i++) {
     sum += weight * value_noise(at);
     weight *= 0.5;
     at = at * 2.03 + vec2(1.7, 9.2);
@@ -29,7 +32,7 @@ void main() {
   vec3 shown = sky_colour(way);
   if (way.y > 0.0) {
     vec2 across = way.xz / (way.y + 0.12);
-    float cloud = smoothstep(0.5, 0.78, clouds(0.9 * across + vec2(0.008 * time, 0.003 * time)));
+    float cloud = smoothstep(0.5, 0.78, clouds(0.9 * across + vec2(0.008 * time, 0.003 * time), way.y > 0.0));
     vec3 cloud_colour = mix(vec3(0.16, 0.18, 0.24), vec3(1.0, 0.98, 0.95), daylight);
     shown = mix(shown, cloud_colour, 0.75 * cloud * smoothstep(0.0, 0.25, way.y));
     vec3 cell = floor(260.0 * way);
