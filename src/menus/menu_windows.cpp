@@ -1,6 +1,5 @@
 #include "menus/menu_windows.h"
 
-#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,8 +11,10 @@
 #include "menus/notices.h"
 #include "menus/sheet_blocks.h"
 #include "menus/sound_settings.h"
+#include "play/bars.h"
 #include "session/sheet.h"
 #include "ui/chrome.h"
+#include "ui/ui_edit.h"
 #include "ui/ui_input.h"
 #include "ui/value_widgets.h"
 #include "ui/widgets.h"
@@ -162,6 +163,17 @@ void party_column() {
   card_close();
 }
 
+// The menu opens on its first line, not in the party search before it, so
+// keys move through the lines instead of typing; a field the player chose
+// first keeps the focus. Set in the frame that draws the line, the window's
+// opening keeps it, shown only as the toolkit shows focus (after a key), and
+// nothing scrolls.
+void focus_first_line(MENU_STATE& m) {
+  if (!m.focus_pending) return;
+  m.focus_pending = false;
+  if (!ui_editing_any()) ui_set_focus(ui_id_indexed("menu_line", 0));
+}
+
 }  // namespace
 
 MENU_STATE& menu_state() {
@@ -187,6 +199,7 @@ void set_menu_open(int flag) {
   MENU_STATE& m = menu_state();
   if (flag && !m.open) {
     m.page = 0;
+    m.focus_pending = true;
     forget_choices(m);
     send_text("{\"t\":\"party_view\"}");
   }
@@ -216,6 +229,7 @@ void draw_game_menu() {
     }
   }
   if (m.page != 0) {
+    m.focus_pending = false;
     draw_menu_page();
     return;
   }
@@ -228,6 +242,7 @@ void draw_game_menu() {
   draw_menu_foot();
   pane_close();
   screen_close(ui_id("menu_close"));
+  focus_first_line(m);
 }
 
 void draw_menu_lines() {
@@ -271,21 +286,10 @@ std::string percent_text(double fraction) {
 }
 
 std::string gold_text(double amount) {
-  // Saturated in 64 bits: a world may send any double.
-  int64_t whole = 0;
-  if (amount >= 9.2233720368547758e18)
-    whole = INT64_MAX;
-  else if (amount > 0)
-    whole = (int64_t)amount;
-  char digits[24];
-  std::snprintf(digits, sizeof digits, "%" PRId64, whole);
-  std::string out;
-  const size_t n = std::strlen(digits);
-  for (size_t i = 0; i < n; i++) {
-    if (i > 0 && (n - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
+  // The bottom bar's rounding, so one amount reads the same everywhere;
+  // nothing is owed, so no amount shows below 0 (NaN included).
+  if (!(amount > 0)) return "0";
+  return format_thousands(amount);
 }
 
 }  // namespace y3d

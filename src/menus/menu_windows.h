@@ -25,7 +25,8 @@ void draw_menu_lines();
 void draw_menu_foot();
 // "46%" for 0.456, clamped to 0..1 first.
 std::string percent_text(double fraction);
-// Whole gold with "," every three digits; negatives show as 0.
+// Whole gold, rounded to the nearest as the bottom bar rounds it, with ","
+// every three digits; negatives show as 0.
 std::string gold_text(double amount);
 
 // The state the menu's pages share with it.
@@ -39,6 +40,8 @@ struct MENU_STATE {
   std::string doll_slot = "weapon";
   std::vector<std::string> hire_new_names;  // one rename field per companion, by position
   std::string dismiss_pending;
+  // Opened and its first line not yet focused.
+  bool focus_pending = false;
 };
 MENU_STATE& menu_state();
 

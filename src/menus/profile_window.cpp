@@ -14,6 +14,7 @@
 #include "ui/chrome.h"
 #include "ui/ui_access.h"
 #include "ui/ui_edit.h"
+#include "ui/ui_input.h"
 #include "ui/value_widgets.h"
 #include "ui/widget_look.h"
 #include "ui/widgets.h"
@@ -291,8 +292,44 @@ void draw_portrait(float s) {
   ui_close();
 }
 
+namespace {
+
+// The window's first control, in hit order, that can take the focus; its
+// close button comes last and is no first control.
+UI_ID first_control(UI_ID window) {
+  int i = 0;
+  while (i < ui_hit_count() && ui_hit_item(i)->id != window) i++;
+  for (i++; i < ui_hit_count(); i++) {
+    const UI_ID id = ui_hit_item(i)->id;
+    if (id != ui_id_child(window) && ui_focusable(i) && ui_container_holds(window, i)) return id;
+  }
+  return 0;
+}
+
+// Opened by the player, the window takes the focus on its first control, so
+// the keyboard reaches it wherever the HUD stands; a field the player chose
+// first keeps it.
+void take_focus_on_open(UI_ID window) {
+  static bool was_open = false, pending = false;
+  const bool open = profile_is_open();
+  if (open && !was_open) pending = true;
+  was_open = open;
+  if (!open || !pending) return;
+  if (ui_editing_any()) {
+    pending = false;
+    return;
+  }
+  const UI_ID first = first_control(window);
+  if (!first) return;
+  ui_focus_id(first);
+  if (ui_focused_id() == first) pending = false;
+}
+
+}  // namespace
+
 void draw_profile_window() {
   update_avatar();
+  take_focus_on_open(ui_id("profile_window"));
   if (!profile_is_open()) return;
   const UI_ID id = ui_id("profile_window");
   if (ui_clicked(ui_id_child(id))) {

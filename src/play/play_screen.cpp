@@ -45,6 +45,7 @@
 #include "session/world_store.h"
 #include "ui/chrome.h"
 #include "ui/font_pack.h"
+#include "ui/ui_access.h"
 #include "ui/ui_edit.h"
 #include "ui/ui_input.h"
 #include "ui/value_widgets.h"
@@ -140,6 +141,36 @@ void forgot_password(SESSION& s) {
   open_reset_door(s.character_name.c_str());
 }
 
+// Whether the last frame drew id: a window missing there is opening now.
+bool drawn_last_frame(UI_ID id) {
+  for (int i = 0; i < ui_hit_count(); i++)
+    if (ui_hit_item(i)->id == id) return true;
+  return false;
+}
+
+// Set when the form appears; kept until its field could take the focus,
+// which needs a frame that drew it.
+bool login_focus_pending = false;
+
+// What is typed at once goes into the first empty field, the password when
+// the name is already filled, unless the player chose a field first.
+void focus_first_login_field(const SESSION& s, UI_ID form) {
+  if (!drawn_last_frame(form)) {
+    login_focus_pending = true;
+    return;
+  }
+  if (!login_focus_pending) return;
+  if (ui_editing_any()) {
+    login_focus_pending = false;
+    return;
+  }
+  const UI_ID field = ui_id(s.character_name.empty() ? "play_name" : "play_password");
+  ui_focus_id(field);
+  if (ui_focused_id() != field) return;
+  ui_start_editing(field);
+  login_focus_pending = false;
+}
+
 void login_form(SESSION& s) {
   // Nothing closes the login form, so it has no close button. Its three
   // buttons are wider than 420 units in our fonts: the window widens to hold
@@ -170,6 +201,7 @@ void login_form(SESSION& s) {
     button_row_close();
   }
   window_close();
+  focus_first_login_field(s, ui_id("play_login"));
   if (s.state != 1) return;
   if (create) {
     net::open_url(net::world_page_url(s.world_address.c_str(), "play/#create").c_str());

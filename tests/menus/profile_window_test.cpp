@@ -20,6 +20,7 @@
 #include "picture_pack_maker.h"
 #include "session/sheet.h"
 #include "ui/chrome.h"
+#include "ui/widgets.h"
 #include "world/fittings.h"
 #include "world/picture_pack.h"
 
@@ -126,6 +127,34 @@ TEST_F(Profiles, RequestsNameWhomTheyAsk) {
   }
 }
 
+// Opened, the window takes the focus on its first control, and Tab stays
+// within it though a piece of the HUD stands above it.
+TEST_F(Profiles, TheWindowTakesTheFocusOnItsFirstControl) {
+  const auto with_hud = [] {
+    draw_near_window();
+    window_open(ui_id("hud_stand_in"), "HUD", 200, 100);
+    small_button(ui_id("hud_button"), "Map", false);
+    window_close();
+  };
+  request_profile("");
+  receive(OWN);
+  ui.frames(2, with_hud);
+  EXPECT_EQ(ui_focused_id(), ui_id("own_upload"));
+  for (int i = 0; i < 6; i++) {
+    h::key(UI_KEY_TAB);
+    ui.frames(1, with_hud);
+    EXPECT_NE(ui_focused_id(), ui_id("hud_button")) << i;
+    EXPECT_NE(ui_focused_id(), ui_id("own_upload")) << i;
+  }
+  close_profile();
+  ui.frames(2, with_hud);
+  // Another player's page: its first control is the first message's author.
+  request_profile("Mirelle");
+  receive(other(",\"board\":[{\"id\":\"m1\",\"from\":\"Tobin\",\"text\":\"Hi\",\"at\":0}]"));
+  ui.frames(2, with_hud);
+  EXPECT_EQ(ui_focused_id(), ui_id_indexed("profile_from", 0));
+}
+
 TEST_F(Profiles, WhichProfilesAreTakenAndWhenTheEditsReload) {
   // Unasked, one's own profile changes nothing.
   receive(OWN);
@@ -189,7 +218,7 @@ TEST_F(Profiles, AnotherPlayersPage) {
                 "\"people\":\"Human\",\"last_seen\":\"2026-12-01T10:00:00Z\",\"status\":\"Brewing\","
                 "\"about\":\"I brew.\",\"contact\":\"\""));
   frames(2);
-  EXPECT_TRUE(has_text("1 achievement, 1,250 points"));
+  EXPECT_TRUE(has_text("1 achievement, 1,251 points")) << "rounded as gold is";
   EXPECT_TRUE(has_text("Human")) << "no pronouns: the people alone";
   EXPECT_TRUE(has_text("Last seen 2026-12-01"));
   EXPECT_TRUE(has_text("“Brewing”"));

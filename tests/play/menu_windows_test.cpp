@@ -12,6 +12,7 @@
 #include "base/outbox.h"
 #include "menus/menu_windows.h"
 #include "menus/sound_settings.h"
+#include "play/bars.h"
 #include "session/sheet.h"
 
 namespace {
@@ -119,6 +120,36 @@ TEST_F(GameMenu, OpeningAsksForThePartyOnce) {
   scroll_to_end();
   EXPECT_GE(h::access_index("Wizard tools"), 0);
   EXPECT_GE(h::access_index("Log out"), 0);
+}
+
+// The menu opens on its first line: letters do not type into the party
+// search before it, the first key shows the focus there and Down goes on to
+// the next line.
+TEST_F(GameMenu, OpensWithFocusOnItsFirstLine) {
+  const UI_ID first = ui_id_indexed("menu_line", 0);
+  set_menu_open(1);
+  frames(2);
+  EXPECT_EQ(ui_focus_holder(), first);
+  h::type("ab");
+  frames(2);
+  EXPECT_EQ(menu_state().party_search, "");
+  EXPECT_FALSE(ui_editing_any());
+  h::key(UI_KEY_DOWN);
+  frames();
+  EXPECT_EQ(ui_focused_id(), first);
+  h::key(UI_KEY_DOWN);
+  frames();
+  EXPECT_EQ(ui_focused_id(), ui_id_indexed("menu_line", 1));
+  // Opened again while keys are in use, it starts on its first line again,
+  // shown, and a letter still types nowhere.
+  set_menu_open(0);
+  frames();
+  set_menu_open(1);
+  frames(2);
+  EXPECT_EQ(ui_focused_id(), first);
+  h::type("c");
+  frames(2);
+  EXPECT_EQ(menu_state().party_search, "");
 }
 
 TEST_F(GameMenu, WhatEachKindOfLineDoes) {
@@ -232,7 +263,7 @@ TEST_F(GameMenu, ThePartyColumn) {
 }
 
 TEST_F(GameMenu, TheFoot) {
-  tell("{\"t\":\"stats\",\"level\":-2,\"gold\":1234.9}");
+  tell("{\"t\":\"stats\",\"level\":-2,\"gold\":1523.5}");
   tell("{\"t\":\"room\",\"name\":\"Mossy Clearing\"}");
   // clock phase, then the time shown
   const struct {
@@ -246,7 +277,9 @@ TEST_F(GameMenu, TheFoot) {
     EXPECT_TRUE(h::heard_anywhere(c.time)) << c.phase;
   }
   EXPECT_TRUE(h::heard_anywhere("-2"));
-  EXPECT_TRUE(h::heard_anywhere("1,234"));
+  // What the bottom bar shows for the same amount (1,524), not truncated.
+  EXPECT_TRUE(h::heard_anywhere("1,524"));
+  EXPECT_FALSE(h::heard_anywhere("1,523"));
   EXPECT_TRUE(h::heard_anywhere("Mossy Clearing"));
 }
 
@@ -254,10 +287,14 @@ TEST(MenuTexts, GoldAndPercent) {
   const struct {
     double amount;
     const char* text;
-  } gold[] = {{1234567, "1,234,567"}, {999, "999"}, {1234.9, "1,234"}, {-5, "0"},
-              {0, "0"},             {1e300, "9,223,372,036,854,775,807"}, {-1e300, "0"}};
+  } gold[] = {{1234567, "1,234,567"}, {999, "999"}, {1234.9, "1,235"}, {1523.5, "1,524"}, {0.4, "0"},
+              {-5, "0"},             {-0.0, "0"},   {0, "0"},         {-1e300, "0"}};
   for (const auto& c : gold) EXPECT_EQ(gold_text(c.amount), c.text) << c.amount;
   EXPECT_EQ(gold_text(std::nan("")), "0");
+  // One amount reads the same in the menu as on the bottom bar, however it
+  // rounds and however large the world makes it.
+  for (double amount : {1523.5, 1234.9, 2.5, 0.5, 999.5, 1e300, 9007199254740993.0})
+    EXPECT_EQ(gold_text(amount), format_thousands(amount)) << amount;
   const struct {
     double fraction;
     const char* text;

@@ -116,6 +116,37 @@ TEST_F(PlayScreen, TheLoginFormHoldsItsThreeButtons) {
   ui_set_metrics(1, 1, 0, 0, 0, 0);
 }
 
+// Letters typed as the form appears land in its first empty field, and Tab
+// goes on from there to the password.
+TEST_F(PlayScreen, TheLoginFormTypesIntoItsFirstEmptyField) {
+  session().state = 1;
+  const UI_ID name = ui_id("play_name"), password = ui_id("play_password");
+  ui.frames(2, [] { play_screen(); });
+  EXPECT_TRUE(ui_editing(password)) << "the name is filled: the password is edited";
+  EXPECT_EQ(ui_focused_id(), password);
+  h::type("wr");
+  ui.frames(2, [] { play_screen(); });
+  EXPECT_EQ(session().typed_password, "wr");
+  EXPECT_EQ(session().character_name, "Wren");
+
+  // A form that appears again with no name takes the name first.
+  h::UI_HARNESS fresh{1280, 720};
+  ASSERT_TRUE(fresh.use_built_fonts());
+  session().character_name.clear();
+  session().typed_password.clear();
+  fresh.frames(2, [] { play_screen(); });
+  EXPECT_TRUE(ui_editing(name));
+  h::type("Ann");
+  h::key(UI_KEY_TAB);
+  fresh.frames(2, [] { play_screen(); });
+  EXPECT_EQ(session().character_name, "Ann");
+  EXPECT_EQ(ui_focused_id(), password);
+  h::type("pw");
+  fresh.frames(2, [] { play_screen(); });
+  EXPECT_EQ(session().typed_password, "pw");
+  EXPECT_EQ(session().character_name, "Ann");
+}
+
 TEST_F(PlayScreen, QueuedActionsRunFirstAndAllOfThem) {
   push_ui_action("pane:view");
   push_ui_action("logout");
