@@ -633,6 +633,10 @@ void ui_key(int key) {
       return;
     }
     if (key == UI_KEY_ESCAPE || key > 7) return;
+    // The caret showed where the focus was, clicked into or not: the key
+    // that leaves the field moves on from it at once, so what is typed next
+    // never lands in the field just left (a password in the name).
+    if (field == c.focused) c.focus_shown = true;
   } else if (key > 7 || key < 0) {
     return;
   }

@@ -171,19 +171,29 @@ TEST_F(UiEdit, EditingEndsByEnterEscapeKeysPressesAndDisappearing) {
   frame();
   EXPECT_FALSE(ui_editing_any());
 
-  // Tab ends editing; after a click it first only shows the focus, then moves it.
+  // Tab ends editing and, though the click hid the focus, moves on at once:
+  // what is typed next goes to the next control, not back into the field.
   click(field.id());
   frame();
   key(UI_KEY_TAB);
   frame();
   EXPECT_FALSE(ui_editing_any());
-  EXPECT_EQ(ui_focused_id(), field.id());
-  key(UI_KEY_TAB);
-  frame();
   EXPECT_EQ(ui_focused_id(), ui_id("other"));
+  field.text = "";
+  type("q");
+  frame();
+  frame();
+  EXPECT_EQ(field.text, "");
+  EXPECT_FALSE(ui_editing_any());
+  // So does Shift+Tab, back from a field clicked into.
+  click(field.id());
+  frame();
+  key(UI_KEY_BACK_TAB);
+  frame();
+  EXPECT_EQ(ui_focused_id(), ui_id("key_a")) << "wrapping round to the last control";
 
   // A typed character on a focused field starts editing with it.
-  key(UI_KEY_BACK_TAB);
+  key(UI_KEY_TAB);
   frame();
   ASSERT_EQ(ui_focused_id(), field.id());
   field.text = "";
