@@ -148,17 +148,21 @@ bool drawn_last_frame(UI_ID id) {
   return false;
 }
 
-// Set when the form appears; kept until its field could take the focus,
-// which needs a frame that drew it.
+// Set when the form appears, or comes back from a login that failed; kept
+// until its field could take the focus, which needs a frame that drew it.
 bool login_focus_pending = false;
+int login_form_last_state = 0;
 
 // What is typed at once goes into the first empty field, the password when
 // the name is already filled, unless the player chose a field first.
 void focus_first_login_field(const SESSION& s, UI_ID form) {
+  const bool back_from_login = s.state == 1 && login_form_last_state == 2;
+  login_form_last_state = s.state;
   if (!drawn_last_frame(form)) {
     login_focus_pending = true;
     return;
   }
+  if (back_from_login) login_focus_pending = true;
   if (!login_focus_pending) return;
   if (ui_editing_any()) {
     login_focus_pending = false;

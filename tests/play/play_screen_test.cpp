@@ -145,6 +145,21 @@ TEST_F(PlayScreen, TheLoginFormTypesIntoItsFirstEmptyField) {
   fresh.frames(2, [] { play_screen(); });
   EXPECT_EQ(session().typed_password, "pw");
   EXPECT_EQ(session().character_name, "Ann");
+
+  // Back from a login that failed, the password is asked for again at once.
+  ui_stop_editing();
+  session().state = 2;
+  fresh.frames(2, [] { play_screen(); });
+  EXPECT_FALSE(ui_editing_any());
+  session().typed_password.clear();
+  session().state = 1;
+  session().status = "That password is not right.";
+  fresh.frames(2, [] { play_screen(); });
+  EXPECT_TRUE(ui_editing(password));
+  h::type("again");
+  fresh.frames(2, [] { play_screen(); });
+  EXPECT_EQ(session().typed_password, "again");
+  EXPECT_EQ(session().character_name, "Ann");
 }
 
 TEST_F(PlayScreen, QueuedActionsRunFirstAndAllOfThem) {
