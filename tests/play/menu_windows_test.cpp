@@ -284,17 +284,35 @@ TEST_F(GameMenu, TheFoot) {
 }
 
 TEST(MenuTexts, GoldAndPercent) {
+  // One amount, what the menu and the bottom bar write for it: both round
+  // to the nearest, halves to even as "%.0f" does, whatever the size; below
+  // 0 the menu writes 0 and the bar keeps the sign.
   const struct {
     double amount;
-    const char* text;
-  } gold[] = {{1234567, "1,234,567"}, {999, "999"}, {1234.9, "1,235"}, {1523.5, "1,524"}, {0.4, "0"},
-              {-5, "0"},             {-0.0, "0"},   {0, "0"},         {-1e300, "0"}};
-  for (const auto& c : gold) EXPECT_EQ(gold_text(c.amount), c.text) << c.amount;
+    const char* menu;
+    const char* bar;
+  } gold[] = {{1523.5, "1,524", "1,524"},
+              {0.5, "0", "0"},
+              {2.5, "2", "2"},
+              {1234.9, "1,235", "1,235"},
+              {999.5, "1,000", "1,000"},
+              {0.4, "0", "0"},
+              {1234567, "1,234,567", "1,234,567"},
+              {9007199254740993.0, "9,007,199,254,740,992", "9,007,199,254,740,992"},
+              {1e19, "10,000,000,000,000,000,000", "10,000,000,000,000,000,000"},
+              {0, "0", "0"},
+              {-0.0, "0", "-0"},
+              {-5, "0", "-5"},
+              {-1500.5, "0", "-1,500"}};
+  for (const auto& c : gold) {
+    EXPECT_EQ(gold_text(c.amount), c.menu) << c.amount;
+    EXPECT_EQ(format_thousands(c.amount), c.bar) << c.amount;
+  }
   EXPECT_EQ(gold_text(std::nan("")), "0");
-  // One amount reads the same in the menu as on the bottom bar, however it
-  // rounds and however large the world makes it.
-  for (double amount : {1523.5, 1234.9, 2.5, 0.5, 999.5, 1e300, 9007199254740993.0})
-    EXPECT_EQ(gold_text(amount), format_thousands(amount)) << amount;
+  EXPECT_EQ(gold_text(-1e300), "0");
+  // The largest doubles of the world are written whole, as on the bar.
+  EXPECT_EQ(gold_text(1e300), format_thousands(1e300));
+  EXPECT_EQ(gold_text(1e300).size(), 301u + 100u);
   const struct {
     double fraction;
     const char* text;
