@@ -55,7 +55,6 @@ class SheetProgram : public ::testing::Test {
 
 TEST_F(SheetProgram, ItemsAsksTheWorldForTheSheetAndALookReachesIt) {
   ASSERT_TRUE(start()) << slurp(dir + "/err");
-  keys("Tab Tab");
   type("wren");
   keys("Return");
   ASSERT_TRUE(file_holds("record", "\"event\": \"entered\"")) << slurp(dir + "/record") << slurp(dir + "/err");
@@ -68,8 +67,8 @@ TEST_F(SheetProgram, ItemsAsksTheWorldForTheSheetAndALookReachesIt) {
     opened = file_holds("record", R"({\"t\":\"party_view\"})", 30000);
   }
   ASSERT_TRUE(opened) << slurp(dir + "/err");
-  // Past the three party cards to "Items".
-  keys("Tab Tab Tab Tab Return");
+  // The menu opens on its first line, "Items".
+  keys("Return");
   ASSERT_TRUE(file_holds("record", R"({\"t\":\"sheet\"})")) << "Items asks the world for the sheet\n"
                                                              << slurp(dir + "/record");
   // Back from the lines to the bag's last thing, the junk bottle; its menu

@@ -65,8 +65,7 @@ class PlayProgram : public ::testing::Test {
 
 TEST_F(PlayProgram, KeysAloneLogInAndTheBarsFrameTheWorld) {
   ASSERT_TRUE(start()) << slurp(dir + "/err");
-  // The name is filled in: Tab reaches the name, Tab again the password.
-  keys("Tab Tab");
+  // The name is filled in: what is typed at once goes into the password.
   type("wren");
   keys("Return");
   // The record holds each frame as a JSON text.
@@ -86,9 +85,9 @@ TEST_F(PlayProgram, KeysAloneLogInAndTheBarsFrameTheWorld) {
 
 TEST_F(PlayProgram, CreateReachesTheBrowserAndNoPictureShowsTheBackdrop) {
   ASSERT_TRUE(start("view_picture=none\n")) << slurp(dir + "/err");
-  // Name, password, "Save password" (the password store's library is
-  // installed here), then "Create a Character".
-  keys("Tab Tab Tab Tab Return");
+  // From the password, which the form opens in: "Save password" (the
+  // password store's library is installed here), then "Create a Character".
+  keys("Tab Tab Return");
   ASSERT_TRUE(file_holds("opened", "/play/#create")) << "was Save password offered?\n" << slurp(dir + "/err");
   EXPECT_EQ(slurp(dir + "/opened").rfind("http://127.0.0.1:", 0), 0u) << slurp(dir + "/opened");
   keys("shift+Tab shift+Tab");
@@ -115,7 +114,6 @@ TEST_F(PlayProgram, TheTextViewFillsTheWindowAndLookReachesTheWorld) {
   const bool started = start("view_picture=none\nview_text=1\n");
   unsetenv("Y3D_WORLD_QUERY");
   ASSERT_TRUE(started) << slurp(dir + "/err");
-  keys("Tab Tab");
   type("wren");
   keys("Return");
   ASSERT_TRUE(file_holds("record", R"({\"t\":\"login\")")) << slurp(dir + "/err");
