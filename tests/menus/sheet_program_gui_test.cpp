@@ -58,6 +58,11 @@ TEST_F(SheetProgram, ItemsAsksTheWorldForTheSheetAndALookReachesIt) {
   type("wren");
   keys("Return");
   ASSERT_TRUE(file_holds("record", "\"event\": \"entered\"")) << slurp(dir + "/record") << slurp(dir + "/err");
+  // An Escape pressed before the program draws the world is lost, and a
+  // later one would close the menu it opened: first the top bar's line.
+  const SHOT world = run.shot_until([](const SHOT& s) { return s.width == 1280 && near_colour(s.at(5, 33), 0x24402F); });
+  ASSERT_EQ(world.width, 1280) << slurp(dir + "/err");
+  ASSERT_TRUE(near_colour(world.at(5, 33), 0x24402F)) << "in the world, with its bars";
   // Escape opens the menu once the program is in the world; opening asks
   // for the party, which tells us it opened. A second Escape would close a
   // menu whose frame was slow to tell, so each is given half a minute.
