@@ -163,7 +163,8 @@ void focus_first_login_field(const SESSION& s, UI_ID form) {
     return;
   }
   if (back_from_login) login_focus_pending = true;
-  if (!login_focus_pending) return;
+  // A login under way waits for nothing typed: the form asks once it is back.
+  if (!login_focus_pending || s.state != 1) return;
   if (ui_editing_any()) {
     login_focus_pending = false;
     return;

@@ -160,6 +160,16 @@ TEST_F(PlayScreen, TheLoginFormTypesIntoItsFirstEmptyField) {
   fresh.frames(2, [] { play_screen(); });
   EXPECT_EQ(session().typed_password, "again");
   EXPECT_EQ(session().character_name, "Ann");
+
+  // Shown while a login from the command line runs, the form takes no
+  // focus, so none is shown in the world it leads to.
+  ui_stop_editing();
+  h::UI_HARNESS logging_in{1280, 720};
+  ASSERT_TRUE(logging_in.use_built_fonts());
+  session().state = 2;
+  logging_in.frames(3, [] { play_screen(); });
+  EXPECT_FALSE(ui_editing_any());
+  EXPECT_EQ(ui_focused_id(), 0u);
 }
 
 TEST_F(PlayScreen, QueuedActionsRunFirstAndAllOfThem) {
