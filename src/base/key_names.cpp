@@ -1,5 +1,7 @@
 #include "base/key_names.h"
 
+#include <set>
+
 namespace y3d {
 namespace {
 struct KEY_NAME {
@@ -20,7 +22,18 @@ const KEY_NAME named_keys[] = {
     {sdl3::SDLK_GRAVE, "`"},         {sdl3::SDLK_LEFTBRACKET, "["},      {sdl3::SDLK_BACKSLASH, "\\"},
     {sdl3::SDLK_RIGHTBRACKET, "]"},  {sdl3::SDLK_APOSTROPHE, "'"},
 };
+std::set<std::string>& held() {
+  static auto* keys = new std::set<std::string>();
+  return *keys;
+}
 }  // namespace
+
+void hold_key(const std::string& name) {
+  if (!name.empty()) held().insert(name);
+}
+void release_key(const std::string& name) { held().erase(name); }
+void release_all_keys() { held().clear(); }
+bool key_held(const char* name) { return name && *name && held().count(name) > 0; }
 
 std::string key_name(sdl3::SDL_Keycode key, sdl3::SDL_Scancode scancode) {
   // Letters follow the layout; digits follow the key's position.

@@ -67,7 +67,7 @@ void paste() {
 
 void key_down(const sdl3::SDL_Event& e) {
   std::string name = key_name(e.key.key, e.key.scancode);
-  if (!name.empty()) input.held_keys.insert(name);
+  hold_key(name);
   if (!e.key.repeat && !name.empty() && sink->handle_bound_key(name.c_str())) {
     input.swallow_text = true;
     return;
@@ -114,8 +114,6 @@ FRAME_STATE& frame_state() { return frame; }
 INPUT_STATE& input_state() { return input; }
 void set_input_sink(const INPUT_SINK* s) { sink = s ? s : &flat_interface; }
 
-bool key_held(const char* name) { return name && *name && input.held_keys.count(name) > 0; }
-
 uint32_t next_code_point(const char*& text) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   unsigned lead = p[0];
@@ -145,10 +143,10 @@ void handle_event(const sdl3::SDL_Event& e) {
       frame.view_size_current = false;
       break;
     case sdl3::SDL_EVENT_WINDOW_DISPLAY_SCALE_CHANGED: frame.view_size_current = false; break;
-    case sdl3::SDL_EVENT_WINDOW_FOCUS_LOST: input.held_keys.clear(); break;
+    case sdl3::SDL_EVENT_WINDOW_FOCUS_LOST: release_all_keys(); break;
     case sdl3::SDL_EVENT_WINDOW_MOUSE_LEAVE: sink->push_leave(); break;
     case sdl3::SDL_EVENT_KEY_DOWN: key_down(e); break;
-    case sdl3::SDL_EVENT_KEY_UP: input.held_keys.erase(key_name(e.key.key, e.key.scancode)); break;
+    case sdl3::SDL_EVENT_KEY_UP: release_key(key_name(e.key.key, e.key.scancode)); break;
     case sdl3::SDL_EVENT_TEXT_INPUT: typed_text(e.text.text); break;
     case sdl3::SDL_EVENT_MOUSE_BUTTON_DOWN: {
       float x = e.button.x * density, y = e.button.y * density;

@@ -3,9 +3,9 @@
 // the gamepad step and, in game mode, the movement step).
 #pragma once
 #include <cstdint>
-#include <set>
 #include <string>
 
+#include "base/key_names.h"
 #include "base/sdl_layer.h"
 
 namespace y3d {
@@ -27,7 +27,6 @@ struct FRAME_STATE {
 FRAME_STATE& frame_state();
 
 struct INPUT_STATE {
-  std::set<std::string> held_keys;
   bool swallow_text = false;
   bool right_drag = false;
   float drag_x = 0, drag_y = 0;
@@ -72,9 +71,6 @@ struct INPUT_SINK {
 };
 // Null puts the flat interface back.
 void set_input_sink(const INPUT_SINK* sink);
-
-// Whether a key name is held now; false for a null or empty name.
-bool key_held(const char* name);
 
 // The next code point of a NUL-terminated text, read leniently: a byte
 // below 0xC0 stands for itself, a broken sequence gives U+FFFD and reading

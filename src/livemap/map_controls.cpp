@@ -19,6 +19,9 @@ const SLOT slots[5] = {{"\xE2\x97\x82", "Turn left (Q)"},
                        {"\xE2\x88\x92", "Zoom out"},
                        {"\xE2\x96\xA3", "Fit"}};
 
+// The window's button a key pressed, -1 for none.
+int key_pressed_slot = -1;
+
 bool round_button(int i, float W, float H) {
   const bool embedded = embedded_drawing();
   const UI_ID id = ui_id_indexed(embedded ? "lmap_card_zoom" : "lmap_zoom", (uint32_t)i);
@@ -96,9 +99,13 @@ void zoom_zone(const MAP_ZONE& zone, float factor, float W, float H) {
 
 }  // namespace
 
+void press_map_control(int slot) { key_pressed_slot = slot; }
+
 void draw_map_controls(const MAP_ZONE* zone, float W, float H) {
+  const int pressed = embedded_drawing() ? -1 : key_pressed_slot;
+  if (!embedded_drawing()) key_pressed_slot = -1;
   for (int i = zone ? 2 : 0; i < 5; i++) {
-    if (!round_button(i, W, H)) continue;
+    if (!round_button(i, W, H) && i != pressed) continue;
     LIVE_MAP_WINDOW& w = live_map_window();
     if (!zone) {
       if (i == 0) w.spin = -0.035f;

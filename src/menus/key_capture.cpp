@@ -6,6 +6,7 @@
 #include "base/bindings.h"
 #include "menus/menu_windows.h"
 #include "menus/settings_window.h"
+#include "play/play_keys.h"
 #include "play/target_panel.h"
 #include "ui/lists.h"
 #include "ui/widgets.h"
@@ -42,7 +43,7 @@ std::string lower_ascii(std::string text) {
 
 }  // namespace
 
-bool handle_bound_key(const char* name) { return handle_key_capture(name) || target_keys(name); }
+bool handle_bound_key(const char* name) { return handle_key_capture(name) || target_keys(name) || play_keys(name); }
 
 bool handle_pad_button(int slot) {
   if (settings_is_open() && settings_tab() == controller_tab && button_capture >= 0) {

@@ -6,7 +6,8 @@
 
 namespace y3d {
 
-// A fresh key press; true when the key capture or the play screen took it.
+// A fresh key press; true when the key capture, the target panel or a play
+// action bound to it took it.
 bool handle_bound_key(const char* name);
 // A physical pad slot newly pressed; true when it was taken.
 bool handle_pad_button(int slot);

@@ -208,6 +208,15 @@ void set_menu_open(int flag) {
 
 bool menu_is_open() { return menu_state().open; }
 
+void open_menu_page(int page) {
+  for (int row = 0; row < (int)(sizeof menu_lines / sizeof menu_lines[0]); row++) {
+    if (menu_lines[row].kind != LINE_PAGE || menu_lines[row].page != page) continue;
+    set_menu_open(1);
+    run_line(row);
+    return;
+  }
+}
+
 void draw_game_menu() {
   MENU_STATE& m = menu_state();
   if (!m.open) return;

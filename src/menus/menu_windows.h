@@ -18,6 +18,9 @@ bool pop_ui_action(std::string& out);
 // fresh party rows.
 void set_menu_open(int flag);
 bool menu_is_open();
+// Opens the menu on one of its pages (1 Items, 2 Equipment, 3 Skills &
+// stats, ...) as choosing that page's line would.
+void open_menu_page(int page);
 void draw_game_menu();
 // The card of menu lines; a clicked line runs at once.
 void draw_menu_lines();

@@ -37,6 +37,8 @@ struct BAR_STATE {
   double hold_start = 0;
   float hold_point[2] = {0, 0};
   int hold_state = -1;  // -1 waiting, -2 moved too far, else the slot emptied
+  int64_t drawn_frame = -2;  // the UI frame that last declared the skill bar
+  bool drawn_in_fight = false;
 };
 
 BAR_STATE& bar() {
@@ -465,6 +467,8 @@ void draw_skill_bar(bool in_fight) {
   const std::string owner = owner_name();
   if (owner.empty()) return;
   SKILL_BAR slots = load_skill_bar(owner);
+  bar().drawn_frame = ui_frame_number();
+  bar().drawn_in_fight = in_fight;
   const float side = side_width();
   STYLE s;
   s.width = size_fixed(347);
@@ -499,6 +503,15 @@ void draw_skill_bar(bool in_fight) {
     else
       draw_skill_chooser(slots, owner, side);
   }
+}
+
+bool use_skill_slot_key(int slot) {
+  const BAR_STATE& b = bar();
+  if (slot < 0 || slot > 9 || b.drawn_frame < ui_frame_number() - 1) return false;
+  const std::string owner = owner_name();
+  if (owner.empty()) return false;
+  use_skill_slot(load_skill_bar(owner)[(size_t)slot], b.drawn_in_fight);
+  return true;
 }
 
 void draw_ability_bar() {

@@ -26,6 +26,9 @@ void use_skill_slot(const std::string& text, bool in_fight);
 
 // in_fight: the slots send fight commands.
 void draw_skill_bar(bool in_fight);
+// A slot's bound key: uses slot 0..9 as the skill bar drawn in the last
+// frame would; false when no bar was drawn then.
+bool use_skill_slot_key(int slot);
 void draw_ability_bar();
 void draw_skill_chooser(SKILL_BAR& slots, const std::string& owner, float side);
 void draw_ability_icon(const ABILITY& ability);

@@ -193,7 +193,8 @@ TEST_F(Events, WindowEventsSetQuitSizeAndFocus) {
   handle_event(of_type(sdl3::SDL_EVENT_WINDOW_FOCUS_LOST));
   EXPECT_FALSE(key_held("w"));
   handle_event(key('w', false));  // released after focus returned: nothing to erase
-  EXPECT_TRUE(input_state().held_keys.empty());
+  EXPECT_FALSE(key_held("w"));
+  EXPECT_FALSE(key_held("Shift"));
 
   handle_event(of_type(sdl3::SDL_EVENT_WINDOW_MOUSE_LEAVE));
   EXPECT_EQ(seen.calls, std::vector<std::string>{"leave"});

@@ -1,0 +1,13 @@
+// What the play actions' bound keys do in the world: the windows they open
+// and close, the view they zoom and turn, the chat line and the skill slots.
+#pragma once
+
+namespace y3d {
+
+// A fresh key press the key capture and the target panel left: true when a
+// play action bound to it acted. Nothing acts outside the world, while a
+// text field is edited, or while a settings, report or Views window holds
+// the screen.
+bool play_keys(const char* key);
+
+}  // namespace y3d
