@@ -94,6 +94,7 @@ class Events : public ::testing::Test {
     seen = SEEN();
     frame_state() = FRAME_STATE();
     input_state() = INPUT_STATE();
+    release_all_keys();
     set_input_sink(&test_sink);
   }
   void TearDown() override { set_input_sink(nullptr); }

@@ -17,6 +17,7 @@
 #include "livemap/live_map.h"
 #include "livemap/map_canvas.h"
 #include "livemap/map_view.h"
+#include "livemap/map_controls.h"
 #include "net/http_client.h"
 #include "ui/chrome.h"
 #include "ui/ui_input.h"
@@ -173,6 +174,33 @@ TEST_F(MapWindow, TheWorldViewItsSizeAClickOnAZoneAndZoomingOutAgain) {
   frames(2);
   EXPECT_FALSE(w.world_view);
   EXPECT_EQ(w.view.selected_zone, 2);
+}
+
+TEST_F(MapWindow, BoundKeysPressTheRoundButtons) {
+  frames(2);
+  LIVE_MAP_WINDOW& w = live_map_window();
+  ASSERT_FALSE(w.world_view);
+  const float zone_zoom = w.view.zoom;
+  press_map_control(3);
+  frames(1);
+  EXPECT_NEAR(w.view.zoom, zone_zoom * 0.6666667f, 1e-3f) << "zoomed out as the button does";
+  // The zone view has no turn buttons: the press is dropped.
+  press_map_control(0);
+  frames(1);
+  EXPECT_EQ(w.spin, 0);
+  frames(1);
+  EXPECT_EQ(w.spin, 0) << "a dropped press does not wait for the next drawing";
+
+  h::click_named("Yorvane");
+  frames(2);
+  ASSERT_TRUE(w.world_view);
+  press_map_control(1);
+  frames(1);
+  EXPECT_FLOAT_EQ(w.spin, 0.035f);
+  const float zoom = map_view().zoom;
+  press_map_control(2);
+  frames(1);
+  EXPECT_NEAR(map_view().zoom, zoom * 1.4f, 1e-4f);
 }
 
 TEST_F(MapWindow, EscapeAndTheCloseButtonCloseItInTheSameFrame) {

@@ -67,6 +67,9 @@ class PlayKeys : public GAME_WORLD_TEST {
     std::string owner = player_stats().name;
     for (char& c : owner) c = (char)std::tolower((unsigned char)c);
     ASSERT_TRUE(set_setting_text("skill_bar", (owner + "|Fire Bolt|Mend").c_str()));
+    // A card another test left open would take the first Escape.
+    for (int i = 0; i < 8 && close_near_card(); i++) {
+    }
     ui->game_frames(3);
     texts();
   }
