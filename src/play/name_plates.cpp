@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "base/settings.h"
 #include "ui/font_pack.h"
@@ -34,6 +35,7 @@ constexpr double FORGET_AFTER = 60;
 struct PLATE_MEMORY {
   std::unordered_map<std::string, BAR_MEMORY> bars;
   double last_sweep = 0;
+  std::vector<float> covers;  // x, y, w, h of each window over the world
 };
 
 PLATE_MEMORY& memory() {
@@ -49,6 +51,14 @@ void sweep(PLATE_MEMORY& m, double now) {
       it = m.bars.erase(it);
     else
       ++it;
+}
+
+bool covered(const PLATE_MEMORY& m, float x0, float y0, float x1, float y1) {
+  for (size_t i = 0; i + 3 < m.covers.size(); i += 4) {
+    const float* r = &m.covers[i];
+    if (x1 > r[0] && x0 < r[0] + r[2] && y1 > r[1] && y0 < r[1] + r[3]) return true;
+  }
+  return false;
 }
 
 uint32_t average(uint32_t a, uint32_t b) {
@@ -141,6 +151,11 @@ void draw_outlined_text(int font, const char* text, float size, float x, float b
   draw_text(font, text, size, x, top, colour);
 }
 
+void hide_plates_under(const float* rects, int count) {
+  std::vector<float>& covers = memory().covers;
+  covers.assign(rects, rects + (count > 0 ? 4 * (size_t)count : 0));
+}
+
 void name_plates(const PLATE_LABEL& label, double now) {
   const std::string& style = setting_text("plate_style");
   const std::string variant = style.rfind("slim_vine_", 0) == 0 ? style.substr(10) : "vine";
@@ -166,6 +181,12 @@ void name_plates(const PLATE_LABEL& label, double now) {
   const float x0 = x - w / 2, y0 = y - 3 * d - 2.1f * d * (float)n - s;
   const float bx = x0 + 22 * u, bw = w - 44 * u;
   const std::string& key = label.click_id;
+  const float ty = y0 - 4.4f * d;
+  const bool shapes = setting_on("shapes");
+  const float half_text = (wn + g + wl) / 2;
+  if (covered(memory(), std::min(x0, x - half_text), shapes ? ty - 16 * d : ty - name_size,
+              std::max(x0 + w, x + half_text), y))
+    return;
 
   if (label.mhp > 0) {
     const float t = ratio(label.hp, label.mhp);
@@ -193,12 +214,11 @@ void name_plates(const PLATE_LABEL& label, double now) {
     draw_plate_bar(PLATE_STAMINA, bx, y1, bw, 1.3f * d, e, e);
   }
 
-  const float ty = y0 - 4.4f * d;
   const float r = std::max(0.7f * d, 1.0f);
   const uint32_t name_colour = label.hostile ? 0xFFC0B0 : label.kind == 2 ? 0xE4E8DC : 0xF2F4EC;
   const uint32_t level_colour = label.hostile ? 0xFFB070 : 0xE6C675;
 
-  if (setting_on("shapes")) {
+  if (shapes) {
     const SHAPE& shape = label.hostile ? CROSS : label.kind == 2 ? TRIANGLE : RING;
     const float ox = std::round(x - 4 * d), oy = std::round(ty - 15 * d);
     draw_rect(ox - d, oy - d, 10 * d, 10 * d, colour_hex(0x0E0A16, 0.85f));

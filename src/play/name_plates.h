@@ -7,8 +7,12 @@
 
 namespace y3d {
 
-// Draws the label's plate at its screen point; now: the frame time.
+// Draws the label's plate at its screen point; now: the frame time. A plate
+// that a window given to hide_plates_under covers is not drawn.
 void name_plates(const PLATE_LABEL& label, double now);
+// The windows standing over the world (x, y, w, h in pixels, count of
+// them): the plates lie beneath them and do not show through.
+void hide_plates_under(const float* rects, int count);
 // Forgets the bar values the plates remember between frames.
 void clear_plate_bars();
 

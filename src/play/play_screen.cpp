@@ -221,7 +221,12 @@ void login_form(SESSION& s) {
 
 // ---- The in-world screen ----
 
+// The plates are drawn straight into the draw list while the screens are
+// declared, before the interface's tree is drawn: beneath every panel and
+// window. The windows of the last frame hide the plates they cover.
 void place_name_plates(SESSION& s) {
+  float windows[8 * 4];
+  hide_plates_under(windows, ui_window_rects(windows, 8));
   float eye[3];
   camera_eye(&eye[0], &eye[1], &eye[2]);
   const float factor = s.fight_camera ? 1 : view_height_scale();

@@ -107,7 +107,8 @@ void ring(const TARGET_CANDIDATE& c) {
   float ox, oy;
   ui_view_origin(&ox, &oy);
   STYLE r;
-  float_in_view(r, 0, 0, 0);
+  // Under the figure's feet, beneath every panel and window.
+  float_in_view(r, 0, 0, UI_WORLD_LAYER);
   r.offset_x = (feet[0] - ox) / s - w / 2;
   r.offset_y = (feet[1] - oy) / s - h / 2;
   r.width = size_fixed(w);

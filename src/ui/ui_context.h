@@ -87,6 +87,7 @@ struct UI_CONTEXT {
 
   // ---- Drawing pass ----
   std::vector<int> deferred;
+  std::vector<int> beneath;  // world-anchored floats, drawn before the tree
   std::vector<float> hit_clips;  // x, y, w, h each
   std::vector<int> scroll_stack;
   std::vector<UI_ID> regions;

@@ -63,7 +63,7 @@ struct STYLE {
   int32_t anchor_x = 0, anchor_y = 0;
   int32_t pivot_x = 0, pivot_y = 0;
   float offset_x = 0, offset_y = 0;
-  int32_t layer = 1;  // floats of layer 1 and more draw after the tree
+  int32_t layer = 1;  // floats of layer 1 and more draw after the tree, below 0 before it
   int32_t role = 0;   // ACCESS_ROLE, 0 none
   const char* name = nullptr;
   const char* description = nullptr;
@@ -139,6 +139,11 @@ bool ui_narrow(float* out_width = nullptr);
 void ui_begin_frame(int width, int height);
 void ui_end_frame();
 int64_t ui_frame_number();
+
+// ---- Stacking ----
+// Floats of a layer below 0 are world-anchored pieces (the ring under a
+// figure): drawn and hit-tested before the whole tree, beneath every panel.
+constexpr int32_t UI_WORLD_LAYER = -1;
 
 // ---- Declaration (UI units) ----
 void ui_open(UI_ID id, const STYLE* style);

@@ -630,7 +630,7 @@ void draw_element(UI_CONTEXT& c, int index) {
     const ELEMENT& child = c.elements[(size_t)ch];
     if (child.kind == 0 && child.style.floating && child.style.layer >= 1)
       c.deferred.push_back(ch);
-    else
+    else if (!(child.kind == 0 && child.style.floating && child.style.layer < 0))
       draw_element(c, ch);
   }
   if (st.clip) {
@@ -699,6 +699,17 @@ void ui_layout_and_draw(UI_CONTEXT& c) {
   c.drawn_state.resize((size_t)c.count);
   c.regions.push_back(1);
   c.region_index = 0;
+  // World-anchored floats first, lowest layer first, so every panel covers
+  // them and is hit before them.
+  c.beneath.clear();
+  for (int i = 1; i < c.count; i++) {
+    const ELEMENT& e = c.elements[(size_t)i];
+    if (e.kind == 0 && e.style.floating && e.style.layer < 0) c.beneath.push_back(i);
+  }
+  std::stable_sort(c.beneath.begin(), c.beneath.end(), [&c](int a, int b) {
+    return c.elements[(size_t)a].style.layer < c.elements[(size_t)b].style.layer;
+  });
+  for (int index : c.beneath) draw_element(c, index);
   draw_element(c, 0);
   while (!c.deferred.empty()) {
     size_t best = 0;
