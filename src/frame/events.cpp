@@ -43,7 +43,13 @@ bool walking_free() {
 }
 
 void typed_text(const char* text) {
-  if (input.swallow_text || !text) return;
+  if (!text) return;
+  // The text of a key the bindings took: only that one, so letters typed
+  // right after (the chat key, then a word) reach the line in the same pass.
+  if (input.swallow_text) {
+    input.swallow_text = false;
+    return;
+  }
   for (;;) {
     uint32_t c = next_code_point(text);
     if (c == 0) return;
@@ -68,6 +74,8 @@ void paste() {
 void key_down(const sdl3::SDL_Event& e) {
   std::string name = key_name(e.key.key, e.key.scancode);
   hold_key(name);
+  // A key without text of its own (Enter, F9) leaves nothing to swallow.
+  input.swallow_text = false;
   if (!e.key.repeat && !name.empty() && sink->handle_bound_key(name.c_str())) {
     input.swallow_text = true;
     return;

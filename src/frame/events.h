@@ -27,7 +27,7 @@ struct FRAME_STATE {
 FRAME_STATE& frame_state();
 
 struct INPUT_STATE {
-  bool swallow_text = false;
+  bool swallow_text = false;  // the next typed text is that of a key already handled
   bool right_drag = false;
   float drag_x = 0, drag_y = 0;
   sdl3::SDL_Gamepad* gamepad = nullptr;

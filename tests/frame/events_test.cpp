@@ -245,10 +245,21 @@ TEST_F(Events, BoundKeysSwallowTheirTextButRepeatsReachTheUi) {
   handle_event(key('m'));
   handle_event(text("m"));
   EXPECT_TRUE(seen.chars.empty());
-  EXPECT_TRUE(input_state().swallow_text);
-  input_state().swallow_text = false;  // the loop clears it after each pass
+  // Only the bound key's own text: what is typed after it in the same pass
+  // reaches the UI.
   handle_event(text("m"));
   EXPECT_EQ(seen.chars, std::vector<uint32_t>{'m'});
+  seen.chars.clear();
+  // A bound key with no text (the chat key, Enter) swallows nothing of the
+  // word typed right after it.
+  seen.bound = {"Enter", "ArrowUp"};
+  handle_event(key(sdl3::SDLK_RETURN));
+  EXPECT_TRUE(seen.keys.empty());
+  for (const char* letter : {"l", "o", "o", "k"}) {
+    handle_event(key((sdl3::SDL_Keycode)letter[0]));
+    handle_event(text(letter));
+  }
+  EXPECT_EQ(seen.chars, (std::vector<uint32_t>{'l', 'o', 'o', 'k'}));
 
   handle_event(key(sdl3::SDLK_UP));  // taken by the binding
   EXPECT_TRUE(seen.keys.empty());

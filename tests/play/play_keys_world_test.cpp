@@ -122,8 +122,16 @@ TEST_F(PlayKeys, EachBoundKeyOpensMovesOrSends) {
       {"Enter", false, true, WORLD, 0, nullptr, true},
       // While the chat line is edited no key acts: letters are typed.
       {"m", false, false, WORLD, 0, nullptr, true},
+      {"i", false, false, WORLD, 0, nullptr, true},
+      {"g", false, false, WORLD, 0, nullptr, true},
+      {"c", false, false, WORLD, 0, nullptr, true},
       {"Digit2", false, false, WORLD, 0, nullptr, true},
+      {"Digit2", true, false, WORLD, 0, nullptr, true},
       {"=", false, false, WORLD, 0, nullptr, true},
+      {"-", false, false, WORLD, 0, nullptr, true},
+      {"q", false, false, WORLD, 0, nullptr, true},
+      {"e", false, false, WORLD, 0, nullptr, true},
+      {"Enter", false, false, WORLD, 0, nullptr, true},  // left to the line, which sends it
   });
 }
 
@@ -156,6 +164,12 @@ TEST_F(PlayKeys, TurnKeysTurnTheIsometricViewByQuarters) {
   EXPECT_TRUE(handle_bound_key("q"));
   EXPECT_TRUE(handle_bound_key("q"));
   EXPECT_EQ(view_turn().quarter, (quarter + 3) % 4);
+  // Typing in the chat line, the turn keys are letters.
+  ASSERT_TRUE(handle_bound_key("Enter"));
+  EXPECT_FALSE(handle_bound_key("e"));
+  ui->game_frames(2);
+  EXPECT_EQ(view_turn().quarter, (quarter + 3) % 4);
+  ui_stop_editing();
   // In the 3D view the held key turns it; a press alone is not taken.
   set_picture_mode(1);
   ui->game_frames(3);
