@@ -171,8 +171,9 @@ void draw_menu_page() {
     draw_menu_foot();
     pane_close();
   }
-  screen_close(ui_id("menu_close"));
+  // The chosen thing's menu is the screen's own: drawn and hit over it.
   if (page == 1 && !menu_state().bag_selection.empty()) draw_bag_menu();
+  screen_close(ui_id("menu_close"));
 }
 
 // ---- Items ----

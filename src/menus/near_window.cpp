@@ -164,8 +164,9 @@ void near_window_part() {
   const int shown = draw_near_list();
   card_close();
   pane_close();
-  screen_close(ui_id("near_close"));
+  // The chosen row's card is the screen's own: drawn and hit over it.
   draw_near_entry(shown);
+  screen_close(ui_id("near_close"));
 }
 
 }  // namespace

@@ -602,10 +602,11 @@ void sample_near(bool chat_off) {
   near_list_close();
   card_close();
   pane_close();
-  screen_close(ui_id("sample_close"));
+  // Inside the screen, so the card stands and is hit over it.
   if (shown_row >= 0)
     sample_person_card(ui_id_indexed("sample_near_row", (uint32_t)shown_row), near_rows[shown_row].name, chat,
                        own_words, note);
+  screen_close(ui_id("sample_close"));
 }
 
 }  // namespace

@@ -116,7 +116,8 @@ void preview(const EDIT_ECHO& echo) {
 // Declares the window; answers the key clicked, as row * 32 + column, or -1.
 int declare_window(const KEYBOARD& k) {
   STYLE w;
-  float_in_view(w, 1, 2, 4);
+  // Over the window whose field it types into.
+  float_in_view(w, 1, 2, UI_WINDOW_LAYER + 1);
   w.offset_y = -19.5f;
   w.width = size_fixed(std::min(ui_view_width() * 0.96f - 15, 680.0f));
   pad(w, 12, 10, 12, 10);

@@ -225,8 +225,11 @@ void login_form(SESSION& s) {
 // declared, before the interface's tree is drawn: beneath every panel and
 // window. The windows of the last frame hide the plates they cover.
 void place_name_plates(SESSION& s) {
-  float windows[8 * 4];
-  hide_plates_under(windows, ui_window_rects(windows, 8));
+  // Room for every panel of a busy screen: a window past the last one kept
+  // would let the plates show through it.
+  constexpr int MOST_WINDOWS = 48;
+  float windows[MOST_WINDOWS * 4];
+  hide_plates_under(windows, ui_window_rects(windows, MOST_WINDOWS));
   float eye[3];
   camera_eye(&eye[0], &eye[1], &eye[2]);
   const float factor = s.fight_camera ? 1 : view_height_scale();

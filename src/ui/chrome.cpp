@@ -65,7 +65,7 @@ void screen_open(UI_ID id, float width, float height) {
   backdrop.width = size_fixed(vw);
   backdrop.height = size_fixed(vh);
   fill(backdrop, 0x020604, 0.86f);
-  float_in_view(backdrop, 0, 0, 1);
+  float_in_view(backdrop, 0, 0, UI_WINDOW_LAYER);
   ui_open(0, &backdrop);
   ui_close();
 
@@ -78,7 +78,7 @@ void screen_open(UI_ID id, float width, float height) {
   s.gap = 14;
   s.direction = narrow ? 1 : 0;
   s.role = ROLE_WINDOW;
-  float_in_view(s, 1, 1, 1);
+  float_in_view(s, 1, 1, UI_WINDOW_LAYER);
   ui_open(id, &s);
   chrome().screen_content_width = w - 14;
 }
@@ -149,7 +149,7 @@ void open_window_frame(UI_ID id, const char* title, float width, float height, b
   card_look(s);
   s.role = ROLE_WINDOW;
   s.name = title;
-  float_in_view(s, 1, 1, 1);
+  float_in_view(s, 1, 1, UI_WINDOW_LAYER);
   ui_open(id, &s);
 
   STYLE header;

@@ -144,6 +144,11 @@ int64_t ui_frame_number();
 // Floats of a layer below 0 are world-anchored pieces (the ring under a
 // figure): drawn and hit-tested before the whole tree, beneath every panel.
 constexpr int32_t UI_WORLD_LAYER = -1;
+// Windows the player opens (and their dimmed screens) stand over every HUD
+// piece, whose floats keep to the layers below. Floats declared inside a
+// window (at lower layers) are drawn and hit after it and before any window
+// declared later: what belongs to a window is raised with it.
+constexpr int32_t UI_WINDOW_LAYER = 10;
 
 // ---- Declaration (UI units) ----
 void ui_open(UI_ID id, const STYLE* style);

@@ -517,7 +517,7 @@ TEST_F(ZoneView, TheEmbeddedMapAndTheWindowKeepTheirOwnViewsCardsAndMenus) {
         STYLE f;
         f.floating = 1;
         f.float_in_view = 1;
-        f.layer = 8;
+        f.layer = UI_WINDOW_LAYER + 1;
         ui_open(ui_id("corner"), &f);
         draw_embedded_live_map(W, H);
         ui_close();
