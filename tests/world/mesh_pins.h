@@ -148,23 +148,31 @@ inline uint64_t digest(uint64_t h, const MESH_SLOT& s) {
   return h;
 }
 
-// The digest of meshing, then lighting, every chunk of a land.
-inline uint64_t land_digest(int land) {
+// Builds a pinned land and hands each of its chunks, freshly meshed, to see(slot, cx, cy).
+template <typename SEE>
+void each_chunk(int land, SEE see) {
   reset();
   hills(land);
   if (land == 1 || land == 2) blocks();
   if (land == 3) overhangs();
-  uint64_t h = 0xCBF29CE484222325ull;
   MESH_SLOT slot;
   for (int cy = -2; cy <= 3; cy++)
     for (int cx = -2; cx <= 3; cx++) {
       const TERRAIN_CHUNK* c = find_chunk(terrain_grid(), cx, cy);
       if (!c) continue;
       mesh_chunk(terrain_grid(), *c, slot);
-      h = digest(h, slot);
-      light_chunk(terrain_grid(), cx, cy, slot);
-      h = digest(h, slot);
+      see(slot, cx, cy);
     }
+}
+
+// The digest of meshing, then lighting, every chunk of a land.
+inline uint64_t land_digest(int land) {
+  uint64_t h = 0xCBF29CE484222325ull;
+  each_chunk(land, [&](MESH_SLOT& slot, int cx, int cy) {
+    h = digest(h, slot);
+    light_chunk(terrain_grid(), cx, cy, slot);
+    h = digest(h, slot);
+  });
   return h;
 }
 

@@ -14,19 +14,10 @@ using namespace y3d;
 // Each land meshed (and lit when asked), chunk by chunk.
 template <typename SEE>
 void each_chunk(int land, bool lit, SEE see) {
-  mesh_pins::reset();
-  mesh_pins::hills(land);
-  if (land == 1 || land == 2) mesh_pins::blocks();
-  if (land == 3) mesh_pins::overhangs();
-  MESH_SLOT slot;
-  for (int cy = -2; cy <= 3; cy++)
-    for (int cx = -2; cx <= 3; cx++) {
-      const TERRAIN_CHUNK* c = find_chunk(terrain_grid(), cx, cy);
-      if (!c) continue;
-      mesh_chunk(terrain_grid(), *c, slot);
-      if (lit) light_chunk(terrain_grid(), cx, cy, slot);
-      see(slot);
-    }
+  mesh_pins::each_chunk(land, [&](MESH_SLOT& slot, int cx, int cy) {
+    if (lit) light_chunk(terrain_grid(), cx, cy, slot);
+    see(slot);
+  });
 }
 
 // A ground triangle (a top quarter: centre, then two corners counter-
