@@ -78,17 +78,30 @@ FRAME_SCENE looking_down(float time) {
   return s;
 }
 
-TEST(VulkanBackEnd, DrawsFramesAndResizesWithoutAValidationMessage) {
-  std::string log = switch_validation_on();
-  ASSERT_TRUE(sdl3::SDL_Init(sdl3::SDL_INIT_VIDEO)) << sdl3::SDL_GetError();
+// A shown Vulkan window of w x h with the renderer sized to its pixels;
+// null, with the reason as a failure, when it cannot be had.
+sdl3::SDL_Window* open_vulkan_window(int w, int h) {
+  if (!sdl3::SDL_Init(sdl3::SDL_INIT_VIDEO)) {
+    ADD_FAILURE() << sdl3::SDL_GetError();
+    return nullptr;
+  }
   sdl3::SDL_Window* failed = nullptr;
-  sdl3::SDL_Window* window = open_game_window(320, 240, false, true, &failed);
-  ASSERT_NE(window, nullptr) << sdl3::SDL_GetError();
-  ASSERT_STREQ(renderer_name(), "Vulkan 1.2");
+  sdl3::SDL_Window* window = open_game_window(w, h, false, true, &failed);
+  if (!window || std::string(renderer_name()) != "Vulkan 1.2") {
+    ADD_FAILURE() << "no Vulkan window: " << sdl3::SDL_GetError() << " (" << renderer_name() << ")";
+    return nullptr;
+  }
   sdl3::SDL_ShowWindow(window);
   int pw = 0, ph = 0;
   sdl3::SDL_GetWindowSizeInPixels(window, &pw, &ph);
   resize_renderer(pw, ph);
+  return window;
+}
+
+TEST(VulkanBackEnd, DrawsFramesAndResizesWithoutAValidationMessage) {
+  std::string log = switch_validation_on();
+  sdl3::SDL_Window* window = open_vulkan_window(320, 240);
+  ASSERT_NE(window, nullptr);
 
   create_texture_array(16, 2);
   std::vector<uint8_t> layer(16 * 16 * 4, 200);
@@ -113,6 +126,7 @@ TEST(VulkanBackEnd, DrawsFramesAndResizesWithoutAValidationMessage) {
   const int sizes[4][2] = {{320, 240}, {200, 150}, {400, 300}, {320, 240}};
   for (int round = 0; round < 4; round++) {
     sdl3::SDL_SetWindowSize(window, sizes[round][0], sizes[round][1]);
+    int pw = 0, ph = 0;
     sdl3::SDL_GetWindowSizeInPixels(window, &pw, &ph);
     resize_renderer(pw, ph);
     POST_SETTINGS post = neutral_post_settings();
@@ -147,15 +161,8 @@ TEST(VulkanBackEnd, DrawsFramesAndResizesWithoutAValidationMessage) {
 // it: each pass's time must still land in that pass's own entry.
 TEST(VulkanBackEnd, EachPassTimeIsThatOfThePassThatDrew) {
   std::string log = switch_validation_on();
-  ASSERT_TRUE(sdl3::SDL_Init(sdl3::SDL_INIT_VIDEO)) << sdl3::SDL_GetError();
-  sdl3::SDL_Window* failed = nullptr;
-  sdl3::SDL_Window* window = open_game_window(160, 120, false, true, &failed);
-  ASSERT_NE(window, nullptr) << sdl3::SDL_GetError();
-  ASSERT_STREQ(renderer_name(), "Vulkan 1.2");
-  sdl3::SDL_ShowWindow(window);
-  int pw = 0, ph = 0;
-  sdl3::SDL_GetWindowSizeInPixels(window, &pw, &ph);
-  resize_renderer(pw, ph);
+  sdl3::SDL_Window* window = open_vulkan_window(160, 120);
+  ASSERT_NE(window, nullptr);
   create_texture_array(16, 1);
   std::vector<uint8_t> layer(16 * 16 * 4, 200);
   upload_texture_layer(0, layer.data());
