@@ -80,6 +80,12 @@ std::vector<int> states_until_settled(int channel, double seconds) {
   return seen;
 }
 
+// On a busy machine a load can end before the first look, so a play is seen
+// from loading or from playing on; its states only ever go forward.
+bool goes_forward_from_loading(const std::vector<int>& seen) {
+  return !seen.empty() && (seen.front() == 1 || seen.front() == 2) && std::is_sorted(seen.begin(), seen.end());
+}
+
 // The engine opens the audio device once a run, with whatever driver is
 // named then: every test of this program plays through the disk driver, so
 // these can read back what was played whichever test opened it first.
@@ -129,7 +135,7 @@ TEST_F(SoundEngine, PlaysAWavAtItsVolumeThenFinishesIntoSilence) {
     sound::play_sound(2, url.c_str(), false, c.volume);
     std::vector<int> seen = states_until_settled(2, 3.0);
     ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.front(), 1);
+    EXPECT_TRUE(goes_forward_from_loading(seen)) << "volume " << c.volume;
     EXPECT_EQ(seen.back(), 3) << "volume " << c.volume;
     usleep(100000);
     std::vector<float> out = disk_since(mark);
@@ -205,7 +211,7 @@ TEST_F(SoundEngine, DecodesMp3WithItsPitchAndLevel) {
   size_t mark = disk_size();
   sound::play_sound(6, url.c_str(), false, 1);
   std::vector<int> seen = states_until_settled(6, 3.0);
-  EXPECT_EQ(seen.front(), 1);
+  EXPECT_TRUE(goes_forward_from_loading(seen));
   ASSERT_EQ(seen.back(), 3);
   std::vector<float> out = disk_since(mark);
   // The middle 0.3 s of the left channel: 440 Hz crossings and a -6 dB peak.
