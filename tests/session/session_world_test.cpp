@@ -246,6 +246,10 @@ TEST(SessionWorldTls, EntersOverTls) {
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0], "{\"t\":\"login\",\"name\":\"Aldric\",\"password\":\"moss\\\"and\\\\oak\"}");
   end_session("");
+  // The line's thread frees its TLS session as it closes; the process must
+  // not end under it, or the sanitizer takes the half-freed session for a leak.
+  EXPECT_TRUE(world_saw_close(world));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   stop_world(world);
 }
 

@@ -36,6 +36,21 @@ inline std::vector<std::string> received_texts(WORLD_PEER& peer, int quiet_ms, s
   return texts;
 }
 
+// Reads the world's output until it tells that a connection closed; false
+// when none did within timeout_ms.
+inline bool world_saw_close(WORLD_PEER& peer, int timeout_ms = 5000) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+    if (left <= 0) return false;
+    std::string line = world_line(peer, left);
+    if (line.empty()) return false;
+    y3d::json::VALUE v;
+    if (y3d::json::parse(line.data(), line.size(), v) && std::string(v.text("event", "")) == "closed") return true;
+  }
+}
+
 // Ticks the session like the main loop, a frame every 2 ms, until done() or
 // ms pass; now is the session's clock.
 inline bool tick_session_until(float& now, const std::function<bool()>& done, int ms = 5000) {
