@@ -75,7 +75,8 @@ TEST(FightMarks, AFightOnSquaresIsShownOnTheStage) {
   std::string dir = tmpl;
   std::string script = dir + "/run.sh";
   // The world starts first and tells its port; the program logs in with a
-  // fight eight seconds after entry. One picture a second after the program
+  // fight twenty seconds after entry, so that a loaded machine's slow start
+  // still shows the world before it. One picture a second after the program
   // asked for its view, then a picture every half second from shortly before
   // the fight until the test has seen the stage (a "stop" file) or a minute
   // has passed: a loaded machine may draw late.
@@ -87,7 +88,7 @@ TEST(FightMarks, AFightOnSquaresIsShownOnTheStage) {
       << "WP=$!\n"
       << "for i in $(seq 200); do grep -q '^PORT' world && break; sleep 0.05; done\n"
       << "PORT=$(sed -n 's/^PORT //p' world)\n"
-      << "'" Y3D_BINARY_DIR "/yorvane3d' --gles --size=480x360 --world=ws://127.0.0.1:$PORT/play/ws?fight=8 "
+      << "'" Y3D_BINARY_DIR "/yorvane3d' --gles --size=480x360 --world=ws://127.0.0.1:$PORT/play/ws?fight=20 "
       << "--login=Wren:wren >out 2>err &\n"
       << "P=$!\n"
       << "shot() {\n"
