@@ -8,11 +8,11 @@ door_player.py escape   leaves with Escape
 door_player.py back     leaves with Back
 """
 import os
-import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import frame_wait  # noqa: E402
 import reader  # noqa: E402
 import pyatspi  # noqa: E402
 
@@ -20,16 +20,8 @@ say = reader.say
 
 
 def wait_for(test, seconds=120):
-    end = time.time() + seconds
-    while time.time() < end:
-        try:
-            found = test()
-        except Exception:  # an object gone between two calls
-            found = None
-        if found:
-            return found
-        time.sleep(0.2)
-    return None
+    """test()'s answer once true; the wait is counted in frames drawn."""
+    return frame_wait.until(test, seconds)
 
 
 def named(app, name, role_name=None):

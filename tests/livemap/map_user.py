@@ -7,12 +7,15 @@ threshold, then Escape. Prints one JSON object a line for the test.
 
 map_user.py RECORD SHOT_DIR   the world's record file and where shots go
 """
+import json
 import os
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import frame_wait  # noqa: E402
 from reader import say, wait_for_app, walk_raw, xdotool  # noqa: E402
 
 RECORD, SHOTS = sys.argv[1], sys.argv[2]
@@ -24,6 +27,20 @@ def record_lines():
         return sum(1 for _ in f)
 
 
+def area_requests():
+    """The paths of the host's area requests in the world's record."""
+    paths = []
+    with open(RECORD, encoding="utf-8") as f:
+        for line in f:
+            try:
+                r = json.loads(line)
+            except ValueError:  # a line still being written
+                continue
+            if r.get("event") == "http" and "/api/map/area?" in r.get("path", ""):
+                paths.append(r["path"])
+    return paths
+
+
 def search(bus, name, test):
     for r in walk_raw(bus, name):
         if "error" not in r and test(r):
@@ -32,30 +49,25 @@ def search(bus, name, test):
 
 
 def wait_for(bus, name, label, role=None, seconds=90):
-    end = time.time() + seconds
-    while time.time() < end:
-        r = search(bus, name, lambda r: r["name"] == label and (role is None or r["role"] == role))
-        if r is not None:
-            return r
-        time.sleep(0.3)
-    say(what="missing", name=label)
-    sys.exit(3)
+    r = frame_wait.until(lambda: search(bus, name, lambda r: r["name"] == label and (role is None or r["role"] == role)),
+                         seconds, 0.3)
+    if r is None:
+        say(what="missing", name=label)
+        sys.exit(3)
+    return r
 
 
 def wait_gone(bus, name, label, seconds=30):
-    end = time.time() + seconds
-    while time.time() < end:
-        if search(bus, name, lambda r: r["name"] == label) is None:
-            return True
-        time.sleep(0.3)
-    return False
+    return frame_wait.until(lambda: search(bus, name, lambda r: r["name"] == label) is None, seconds, 0.3) is not None
 
 
 def click_at(x, y):
     xdotool("mousemove", str(x), str(y))
     time.sleep(0.2)
     xdotool("click", "1")
-    time.sleep(0.5)
+    # A frame reads the click before the next press, which it would
+    # otherwise meet in the same frame.
+    frame_wait.frames(2)
 
 
 def click(r):
@@ -65,13 +77,8 @@ def click(r):
 
 def text_with(bus, name, words, seconds=60):
     """The first name holding the words, waiting for it."""
-    end = time.time() + seconds
-    while time.time() < end:
-        r = search(bus, name, lambda r: words in r["name"])
-        if r is not None:
-            return r["name"]
-        time.sleep(0.3)
-    return ""
+    r = frame_wait.until(lambda: search(bus, name, lambda r: words in r["name"]), seconds, 0.3)
+    return r["name"] if r is not None else ""
 
 
 def main():
@@ -83,10 +90,7 @@ def main():
     line = None
     for _ in range(6):
         xdotool("key", "--window", window, "Escape")
-        end = time.time() + 20
-        while line is None and time.time() < end:
-            line = search(bus, name, lambda r: r["name"] == "Live map")
-            time.sleep(0.3)
+        line = frame_wait.until(lambda: search(bus, name, lambda r: r["name"] == "Live map"), 20, 0.3)
         if line is not None:
             break
     click(line if line is not None else wait_for(bus, name, "Live map"))
@@ -98,7 +102,8 @@ def main():
 
     click(wait_for(bus, name, "Yorvane", BUTTON))
     globe = wait_for(bus, name, "The world", BUTTON)
-    time.sleep(2)
+    # The frame that tells of the globe is on the screen once the next is drawn.
+    frame_wait.frames(6)
     subprocess.run("xwd -silent -id %s > '%s/world.xwd'" % (window, SHOTS), shell=True, timeout=60)
     geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
     say(what="world", extents=globe["extents"], window=[int(geometry["X"]), int(geometry["Y"])])
@@ -117,11 +122,15 @@ def main():
     say(what="zone", opened=gone and stage is not None)
     click(wait_for(bus, name, "Zoom out", BUTTON))
     wait_for(bus, name, "The world", BUTTON)
-    time.sleep(2)
+    # Time for an area request that should not be made to reach the record.
+    frame_wait.frames(12)
     say(what="back", lines=record_lines())
     for _ in range(2):
         click(wait_for(bus, name, "Zoom in", BUTTON))
-    time.sleep(4)
+    # The close zoom asks for the cells in view, the mire's among them; a
+    # few frames more would show a cell asked twice.
+    frame_wait.until(lambda: any("zone=mire&" in p for p in area_requests()) and len(set(area_requests())) >= 8, 30)
+    frame_wait.frames(6)
     say(what="zoomed", lines=record_lines())
     xdotool("key", "--window", window, "Escape")
     say(what="closed", gone=wait_gone(bus, name, "Continents \u25be"))

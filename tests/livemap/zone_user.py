@@ -15,6 +15,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import frame_wait  # noqa: E402
 from reader import call, prop, say, wait_for_app, walk_raw, xdotool  # noqa: E402
 
 RECORD, SHOTS, WHERE = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -29,27 +31,24 @@ def search(bus, name, test):
 
 
 def wait_for(bus, name, test, what, seconds=120):
-    end = time.time() + seconds
-    while time.time() < end:
-        r = search(bus, name, test)
-        if r is not None:
-            return r
-        time.sleep(0.2)
-    say(what="missing", name=what)
-    sys.exit(3)
+    r = frame_wait.until(lambda: search(bus, name, test), seconds)
+    if r is None:
+        say(what="missing", name=what)
+        sys.exit(3)
+    return r
 
 
 def wait_for_all(bus, name, tests, what, seconds):
     """Rows passing each test, all from one walk of the tree."""
-    end = time.time() + seconds
-    while time.time() < end:
+    def all_found():
         rows = [r for r in walk_raw(bus, name) if "error" not in r]
         found = [next((r for r in rows if test(r)), None) for test in tests]
-        if all(r is not None for r in found):
-            return found
-        time.sleep(0.2)
-    say(what="missing", name=what)
-    sys.exit(3)
+        return found if all(r is not None for r in found) else None
+    found = frame_wait.until(all_found, seconds)
+    if found is None:
+        say(what="missing", name=what)
+        sys.exit(3)
+    return found
 
 
 def named(label, role=None):
@@ -60,14 +59,16 @@ def holding(label):
     return lambda r: label in r["name"]
 
 
-def long_press(x, y):
+def long_press(bus, name, x, y):
+    """Held until the travel menu shows (half a second of the program's own
+    clock, seen by a frame while held), or for a wait of 10 seconds counted
+    in frames; answers the menu or None."""
     xdotool("mousemove", str(x), str(y))
     time.sleep(0.3)
     xdotool("mousedown", "1")
-    # Half a second of the program's own clock, seen by a frame while held:
-    # frames of a sanitized build on a busy machine can be a second apart.
-    time.sleep(3.0)
+    menu = frame_wait.until(lambda: search(bus, name, named("Where you can go")), 10)
     xdotool("mouseup", "1")
+    return menu
 
 
 def click_at(x, y):
@@ -84,17 +85,20 @@ def centre(r):
 def stage_saying(bus, name, words, seconds=120):
     """The map's stage once what it holds, as a screen reader hears it in
     its description, has all the words."""
-    end = time.time() + seconds
-    heard = ""
-    while time.time() < end:
+    heard = [""]
+
+    def saying():
         stage = search(bus, name, named("Live map", BUTTON))
         if stage is not None:
-            heard = prop(bus, name, stage["path"], "org.a11y.atspi.Accessible", "Description").get("answer", [""])[0]
-            if all(w in heard for w in words):
+            heard[0] = prop(bus, name, stage["path"], "org.a11y.atspi.Accessible", "Description").get("answer", [""])[0]
+            if all(w in heard[0] for w in words):
                 return stage
-        time.sleep(0.3)
-    say(what="missing", name=" ".join(words), heard=heard)
-    sys.exit(3)
+        return None
+    stage = frame_wait.until(saying, seconds, 0.3)
+    if stage is None:
+        say(what="missing", name=" ".join(words), heard=heard[0])
+        sys.exit(3)
+    return stage
 
 
 def map_in_view(bus, name, window):
@@ -112,7 +116,7 @@ def map_in_view(bus, name, window):
         # Over the panel's top, away from the map, whose wheel zooms.
         xdotool("mousemove", str(int(geometry["X"]) + int(geometry["WIDTH"]) - 80), str(int(geometry["Y"]) + 60))
         xdotool("click", "5")
-        time.sleep(0.5)
+        frame_wait.frames(2)
     say(what="missing", name="the whole map card")
     sys.exit(3)
 
@@ -126,11 +130,7 @@ def travel(bus, name, x, y, line, stage_at):
     for _ in range(3):
         stage = search(bus, name, named("Live map", BUTTON))
         dx, dy = (stage["extents"][0] - stage_at[0], stage["extents"][1] - stage_at[1]) if stage else (0, 0)
-        long_press(x + dx, y + dy)
-        end = time.time() + 20
-        while menu is None and time.time() < end:
-            menu = search(bus, name, named("Where you can go"))
-            time.sleep(0.2)
+        menu = long_press(bus, name, x + dx, y + dy)
         if menu is not None:
             break
     if menu is None:
@@ -138,16 +138,15 @@ def travel(bus, name, x, y, line, stage_at):
         sys.exit(3)
     choice = wait_for(bus, name, named(line, BUTTON), line, 30)
     click_at(*centre(choice))
-    end = time.time() + 30
-    while time.time() < end and search(bus, name, named("Where you can go")) is not None:
-        time.sleep(0.2)
+    frame_wait.until(lambda: search(bus, name, named("Where you can go")) is None, 30)
     return menu
 
 
 def meadow(bus, name, window):
     map_in_view(bus, name, window)
     stage = stage_saying(bus, name, ["You", "Mill House"])
-    time.sleep(1)
+    # The frame that told it is on the screen once the next is drawn.
+    frame_wait.frames(6)
     subprocess.run("xwd -silent -id %s > '%s/meadow.xwd'" % (window, SHOTS), shell=True, timeout=60)
     # Where the stage stood when the picture the points come from was taken.
     shot_stage = search(bus, name, named("Live map", BUTTON)) or stage
@@ -200,7 +199,7 @@ def cave(bus, name, window):
             xdotool("mousemove", str(hx), str(hy))
             for _ in range(2):
                 xdotool("click", "5")
-            time.sleep(1)
+            frame_wait.frames(3)
     link = wait_for(bus, name, named("Read it in the bestiary", BUTTON), "Read it in the bestiary", 30)
     done = call(bus, name, link["path"], "org.a11y.atspi.Action", "DoAction", (0,), "(i)")
     say(what="card", sub=sub, reading=reading, page=page, found=found, sub_after=sub_after, link=str(done))

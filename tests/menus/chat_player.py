@@ -7,9 +7,10 @@ a line for the test to check."""
 import concurrent.futures
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import frame_wait  # noqa: E402
 import reader  # noqa: E402
 
 say = reader.say
@@ -41,24 +42,21 @@ class PROGRAM:
         return found
 
     def wait_for(self, *names, seconds=150, gone=()):
-        """The paths of the names once all are shown and none of gone is."""
-        end = time.time() + seconds
-        while time.time() < end:
+        """The paths of the names once all are shown and none of gone is;
+        the wait is counted in frames drawn."""
+        def shown():
             found = self.objects()
             if all(n in found for n in names) and not any(n in found for n in gone):
                 return [found[n] for n in names]
-            time.sleep(0.3)
-        return None
+            return None
+        return frame_wait.until(shown, seconds, 0.3)
 
     def text_until(self, path, part, seconds=150):
         """The object's text once it holds part; None when it never does."""
-        end = time.time() + seconds
-        while time.time() < end:
-            text = self.ask(path, "org.a11y.atspi.Text", "GetText", (0, -1), "(ii)")
-            if text and part in text[0]:
-                return text[0]
-            time.sleep(0.3)
-        return None
+        def text():
+            got = self.ask(path, "org.a11y.atspi.Text", "GetText", (0, -1), "(ii)")
+            return got[0] if got and part in got[0] else None
+        return frame_wait.until(text, seconds, 0.3)
 
     def click(self, path):
         x, y, w, h = self.ask(path, "org.a11y.atspi.Component", "GetExtents", (0,), "(u)")[0]

@@ -8,10 +8,11 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import frame_wait  # noqa: E402
 import reader  # noqa: E402
 from chat_player import PROGRAM, window  # noqa: E402
 
@@ -20,14 +21,13 @@ say = reader.say
 
 def portrait(p):
     """The extents of the square picture named Mirelle, once it shows."""
-    end = time.time() + 150
-    while time.time() < end:
+    def square():
         for r in reader.walk_raw(p.bus, p.name):
             x, y, w, h = r.get("extents", [0, 0, 0, 0])
             if r.get("name") == "Mirelle" and w >= 60 and abs(w - h) <= 2:
                 return x, y, w, h
-        time.sleep(0.3)
-    return None
+        return None
+    return frame_wait.until(square, 150, 0.3)
 
 
 def colour_at(x, y):
@@ -70,12 +70,12 @@ def main():
         return
     x, y, w, h = box
     # The picture arrives over HTTP a few frames after the window opens.
-    end = time.time() + 60
-    while True:
-        colours = [colour_at(x + w // 2 + dx, y + h // 2 + dy) for dx, dy in ((0, 0), (-20, -20), (20, 20))]
-        if all(close_to(c, "3366CC") for c in colours) or time.time() > end:
-            break
-        time.sleep(0.5)
+    colours = ["", "", ""]
+
+    def painted():
+        colours[:] = [colour_at(x + w // 2 + dx, y + h // 2 + dy) for dx, dy in ((0, 0), (-20, -20), (20, 20))]
+        return all(close_to(c, "3366CC") for c in colours)
+    frame_wait.until(painted, 60, 0.5)
     say(what="colour", matches=all(close_to(c, "3366CC") for c in colours), centre=colours[0], around=colours[1:])
 
 

@@ -11,26 +11,20 @@ until the world's RECORD holds its sentence; Back to the menu.
 """
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "a11y"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import frame_wait  # noqa: E402
 import reader  # noqa: E402
 
 say = reader.say
 SENTENCE = "The lamps are lit along the market, and the night is yours."
+AWAITING = "Press a key\u2026"
 
 
 def wait_for(test, seconds=120, every=0.2):
-    end = time.time() + seconds
-    while time.time() < end:
-        try:
-            found = test()
-        except Exception:  # an object gone between two calls
-            found = None
-        if found:
-            return found
-        time.sleep(every)
-    return None
+    """test()'s answer once true; the wait is counted in frames drawn."""
+    return frame_wait.until(test, seconds, every)
 
 
 class FOUND:
@@ -110,13 +104,17 @@ def recorded(path, text):
 
 def open_menu_line(app, line):
     """Escape until the game menu shows the line (the world may still be
-    sending the entry), then a click on it."""
+    sending the entry), then a click on it. Escape toggles the menu: after
+    a press the program is given a few frames to show it before the next."""
+    shown_in = [None]
+
     def menu():
         found = named(app, line)
-        if not found and not named(app, "Items"):
+        if not found and not named(app, "Items") and (shown_in[0] is None or not shown_in[0].going_on()):
             key("Escape")
+            shown_in[0] = frame_wait.FRAME_WAIT(2)
         return found
-    found = wait_for(menu, 240, 2)
+    found = wait_for(menu, 240, 0.3)
     say(what="menu", line=line, shown=found is not None)
     if found:
         click(found)
@@ -132,13 +130,19 @@ def keys(app, record):
     say(what="row", shown=row is not None)
     if not row:
         return False
-    # A key pressed before the frame has read the click goes to the game,
-    # so the key is pressed again before the row is clicked again.
+    # A key pressed before a frame has read the click goes to the game: the
+    # key waits until the row says it awaits one.
+    def awaiting():
+        row = named(app, "Open or close the map", "push button")
+        return row is not None and shown_value(row) == AWAITING
     bound = False
-    for attempt in range(6):
-        if attempt % 2 == 0:
-            click(named(app, "Open or close the map", "push button"))
-            time.sleep(2)
+    for attempt in range(3):
+        if not awaiting():
+            row = wait_for(lambda: named(app, "Open or close the map", "push button"))
+            if row:
+                click(row)
+        if not wait_for(awaiting, 30):
+            continue
         key("k")
         bound = wait_for(lambda: recorded(record, '\\"map\\":\\"k\\"'), 15)
         if bound:
