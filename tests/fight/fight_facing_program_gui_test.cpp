@@ -24,7 +24,9 @@ TEST(FacingProgram, AScreenReaderFindsTheRingAndReturnAnswersNorth) {
   run.screen_reader = true;
   run.exports = "Y3D_WORLD_QUERY='fight=3&turn=300'";
   run.start("--login", "--size=1280x720");
-  std::system(("timeout 400 /usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/fight/facing_player.py' >'" + run.dir +
+  // The player's waits stretch with the frames drawn; the timeout only ends a
+  // hung one, inside the test's own.
+  std::system(("timeout 800 /usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/fight/facing_player.py' >'" + run.dir +
                "/player' 2>'" + run.dir + "/player.err'")
                   .c_str());
   const std::string out = run.read("player"), why = run.read("player.err") + run.read("err");

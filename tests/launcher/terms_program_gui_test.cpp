@@ -36,7 +36,9 @@ class TermsProgram : public ::testing::Test {
   std::string play(const char* way) {
     run.screen_reader = true;
     run.start("", "--size=1280x720 --login=Newcomer:fresh");
-    std::system(("timeout 280 /usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/launcher/door_player.py' " +
+    // The player's waits stretch with the frames drawn; the timeout only ends a
+    // hung one, inside the test's own.
+    std::system(("timeout 800 /usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/launcher/door_player.py' " +
                  std::string(way) + " >'" + dir + "/player' 2>'" + dir + "/player.err'")
                     .c_str());
     return slurp(dir + "/player");

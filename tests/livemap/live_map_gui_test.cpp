@@ -15,6 +15,7 @@
 #include <string>
 
 #include "../a11y/a11y_session.h"
+#include "../support/world_program.h"
 #include "../world/window_shot.h"
 #include "livemap/live_map.h"
 #include "livemap/map_view.h"
@@ -48,15 +49,16 @@ std::string hex(uint32_t c) {
 
 // The first line of the file whose "what" is the word, waiting for it.
 bool wait_line(const std::string& path, const std::string& what, VALUE& out, int seconds) {
-  for (int i = 0; i < seconds * 10; i++) {
-    for (VALUE& v : json_lines(slurp(path)))
-      if (what == v.text("what", "")) {
-        out = std::move(v);
-        return true;
-      }
-    sleep_ms(100);
-  }
-  return false;
+  return y3d::test::frames_until(
+      [&] {
+        for (VALUE& v : json_lines(slurp(path)))
+          if (what == v.text("what", "")) {
+            out = std::move(v);
+            return true;
+          }
+        return false;
+      },
+      seconds * 1000);
 }
 
 TEST(LiveMapProgram, ANewUserOpensTheMapTurnsToTheWorldAndZoomsIntoTheMeadow) {

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "../a11y/a11y_session.h"
+#include "../support/world_program.h"
 #include "../world/window_shot.h"
 
 using namespace a11y_test;
@@ -34,15 +35,16 @@ std::string hex(uint32_t c) {
 }
 
 bool wait_line(const std::string& path, const std::string& what, VALUE& out, int seconds) {
-  for (int i = 0; i < seconds * 10; i++) {
-    for (VALUE& v : json_lines(slurp(path)))
-      if (what == v.text("what", "")) {
-        out = std::move(v);
-        return true;
-      }
-    sleep_ms(100);
-  }
-  return false;
+  return y3d::test::frames_until(
+      [&] {
+        for (VALUE& v : json_lines(slurp(path)))
+          if (what == v.text("what", "")) {
+            out = std::move(v);
+            return true;
+          }
+        return false;
+      },
+      seconds * 1000);
 }
 
 void put_file(const std::string& path, const std::string& text) {
@@ -154,9 +156,6 @@ TEST(ZoneViewProgram, TheMapCardStandsOnTheGrasslandAndALongPressSendsTravel) {
   VALUE mill, here;
   ASSERT_TRUE(wait_line(run.out(), "mill", mill, 120)) << run.diagnose();
   ASSERT_TRUE(wait_line(run.out(), "here", here, 120)) << run.diagnose();
-  sleep_ms(1500);
-  const std::vector<std::string> sent = run.sent();
-  EXPECT_TRUE(contains(sent, R"({"t":"cmd","text":"walk to Mill House"})")) << run.diagnose();
   // The spot as the program reads it: the press point, less the stage's
   // corner, in UI units; then world units from the player's cell centre at
   // the middle. step 8, zoom 8 × 320 / 41: r = 1.
@@ -164,6 +163,16 @@ TEST(ZoneViewProgram, TheMapCardStandsOnTheGrasslandAndALongPressSendsTravel) {
   const long X = (long)std::floor(40.5 + (px - 137) * 41 / 320);
   const long Y = (long)std::floor(-19.5 - (py - 160) * 41 / 320);
   const std::string go = "{\"t\":\"goto\",\"x\":" + std::to_string(X) + ",\"y\":" + std::to_string(Y) + ",\"z\":0,\"r\":1}";
+  const std::string walk = R"({"t":"cmd","text":"walk to Mill House"})";
+  // The last choice reaches the world a frame or so after its menu closes.
+  std::vector<std::string> sent;
+  y3d::test::frames_until(
+      [&] {
+        sent = run.sent();
+        return contains(sent, walk) && contains(sent, go);
+      },
+      10000);
+  EXPECT_TRUE(contains(sent, walk)) << run.diagnose();
   EXPECT_TRUE(contains(sent, go)) << go << "\n" << run.diagnose();
   run.finish(!HasFailure());
 }
@@ -196,7 +205,7 @@ TEST(ZoneViewProgram, InTheCaveTheDrakesCardReadsTheBestiaryOnceAndLinksToItsPag
   EXPECT_EQ(found.items.size(), 12u);
   EXPECT_STREQ(card.text("sub_after", ""), "Level 40 \xC2\xB7 dragon \xC2\xB7 ancient \xC2\xB7 The Barrow");
   std::string opened;
-  for (int i = 0; i < 100 && opened.empty(); i++, sleep_ms(100)) opened = slurp(run.dir + "/opened");
+  y3d::test::frames_until([&] { return !(opened = slurp(run.dir + "/opened")).empty(); }, 10000);
   EXPECT_EQ(opened, "https://site.example/the-bestiary.html#drake") << run.diagnose();
   EXPECT_EQ(run.http_count("/bestiary.json"), 1) << "asked once";
   run.finish(!HasFailure());

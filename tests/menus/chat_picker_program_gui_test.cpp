@@ -39,7 +39,9 @@ class ChatPickerProgram : public ::testing::Test {
 TEST_F(ChatPickerProgram, AnEmojiWordsAndAChosenGifGoToTheWorldAsOneSay) {
   run.screen_reader = true;
   run.start("", "--size=1280x720 --login=Wren:wren");
-  std::system(("timeout 250 /usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/menus/chat_player.py' >'" + dir +
+  // The player's waits stretch with the frames drawn; the timeout only ends a
+  // hung one, inside the test's own.
+  std::system(("timeout 800 /usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/menus/chat_player.py' >'" + dir +
                "/player' 2>'" + dir + "/player.err'")
                   .c_str());
   const std::string out = slurp(dir + "/player"), why = slurp(dir + "/player.err") + slurp(dir + "/err");

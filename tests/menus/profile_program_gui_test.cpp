@@ -38,7 +38,9 @@ class ProfileProgram : public ::testing::Test {
 TEST_F(ProfileProgram, NearCardProfileShowsTheServedPicture) {
   run.screen_reader = true;
   run.start("", "--size=720x720 --login=Wren:wren");
-  std::system(("timeout 300 /usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/menus/profile_player.py' >'" + dir +
+  // The player's waits stretch with the frames drawn; the timeout only ends a
+  // hung one, inside the test's own.
+  std::system(("timeout 800 /usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/menus/profile_player.py' >'" + dir +
                "/player' 2>'" + dir + "/player.err'")
                   .c_str());
   const std::string out = slurp(dir + "/player"), why = slurp(dir + "/player.err") + slurp(dir + "/err");
