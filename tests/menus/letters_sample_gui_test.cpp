@@ -65,7 +65,13 @@ TEST(LettersSampleProgram, TheGoldHeadingAndTheMovingBar) {
     std::this_thread::sleep_for(std::chrono::milliseconds(350));
   }
   std::string pid = slurp(dir + "/pid");
-  std::system(("kill " + pid).c_str());
+  while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+  // Ended before the next test of the run starts its own: a window or an
+  // accessible application left standing would be found in its place.
+  ASSERT_FALSE(pid.empty());
+  std::system(("kill " + pid + "; for i in $(seq 100); do kill -0 " + pid +
+               " 2>/dev/null || break; sleep 0.1; done; kill -KILL " + pid + " 2>/dev/null")
+                  .c_str());
   EXPECT_GT(gold, 300) << "the heading \"Yorvane\" in gold; " << slurp(dir + "/err");
   EXPECT_GE(edges.size(), 3u) << "the bar's end moves from shot to shot";
   for (int e : edges) EXPECT_LE(e, 50 + 504) << "the fill stays inside the bar";
