@@ -19,7 +19,6 @@ import reader  # noqa: E402
 
 say = reader.say
 SENTENCE = "The lamps are lit along the market, and the night is yours."
-AWAITING = "Press a key\u2026"
 
 
 def wait_for(test, seconds=120, every=0.2):
@@ -130,19 +129,14 @@ def keys(app, record):
     say(what="row", shown=row is not None)
     if not row:
         return False
-    # A key pressed before a frame has read the click goes to the game: the
-    # key waits until the row says it awaits one.
-    def awaiting():
-        row = named(app, "Open or close the map", "push button")
-        return row is not None and shown_value(row) == AWAITING
+    # A key pressed before a frame has read the click goes to the game,
+    # so the key is pressed again before the row is clicked again; the
+    # pause after a click is counted in frames.
     bound = False
-    for attempt in range(3):
-        if not awaiting():
-            row = wait_for(lambda: named(app, "Open or close the map", "push button"))
-            if row:
-                click(row)
-        if not wait_for(awaiting, 30):
-            continue
+    for attempt in range(6):
+        if attempt % 2 == 0:
+            click(named(app, "Open or close the map", "push button"))
+            frame_wait.frames(12)
         key("k")
         bound = wait_for(lambda: recorded(record, '\\"map\\":\\"k\\"'), 15)
         if bound:
