@@ -17,6 +17,7 @@
 #include "../a11y/a11y_session.h"
 #include "../support/world_program.h"
 #include "../world/window_shot.h"
+#include "reader_lines.h"
 #include "livemap/live_map.h"
 #include "livemap/map_view.h"
 
@@ -45,20 +46,6 @@ std::string hex(uint32_t c) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%06X", c);
   return text;
-}
-
-// The first line of the file whose "what" is the word, waiting for it.
-bool wait_line(const std::string& path, const std::string& what, VALUE& out, int seconds) {
-  return y3d::test::frames_until(
-      [&] {
-        for (VALUE& v : json_lines(slurp(path)))
-          if (what == v.text("what", "")) {
-            out = std::move(v);
-            return true;
-          }
-        return false;
-      },
-      seconds * 1000);
 }
 
 TEST(LiveMapProgram, ANewUserOpensTheMapTurnsToTheWorldAndZoomsIntoTheMeadow) {

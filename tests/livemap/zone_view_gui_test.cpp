@@ -16,6 +16,7 @@
 #include "../a11y/a11y_session.h"
 #include "../support/world_program.h"
 #include "../world/window_shot.h"
+#include "reader_lines.h"
 
 using namespace a11y_test;
 using y3d::json::VALUE;
@@ -32,19 +33,6 @@ std::string hex(uint32_t c) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%06X", c);
   return text;
-}
-
-bool wait_line(const std::string& path, const std::string& what, VALUE& out, int seconds) {
-  return y3d::test::frames_until(
-      [&] {
-        for (VALUE& v : json_lines(slurp(path)))
-          if (what == v.text("what", "")) {
-            out = std::move(v);
-            return true;
-          }
-        return false;
-      },
-      seconds * 1000);
 }
 
 void put_file(const std::string& path, const std::string& text) {
