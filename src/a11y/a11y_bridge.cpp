@@ -1,261 +1,78 @@
-// The bridge's connection to the accessibility bus, one pass of its work,
-// and the dispatch of the calls readers make. It reaches the bus through
-// private connections with no dispatching machinery: one non-waiting read
-// and write per pass, every waiting message answered in the pass.
+// The frame's side of the bridge: once a pass it copies the UI's list when
+// it changed, works out the events, publishes the tree whole with them for
+// the bridge's thread, and carries out what readers asked of the interface.
+// It never waits for the bus: the thread connects, answers and sends.
 #include "a11y/a11y_bridge.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
+#include <thread>
 
 #include "a11y/a11y_bus.h"
 #include "base/sdl_layer.h"
 #include "ui/ui_access.h"
+#include "ui/ui_input.h"
 
 namespace y3d {
 
 namespace {
 
-const DBUS_FUNCTIONS& d() { return dbus_calls(); }
+// A stop waits this long for the thread, which gives up any connection
+// attempt within about three quarter-second waits.
+constexpr auto STOP_WAIT = std::chrono::seconds(3);
 
-// Each blocking step waits at most this long, so a bus that accepts and
-// stays silent stalls a frame for a quarter of a second, once in 3 s.
-constexpr int CALL_WAIT_MS = 250;
-constexpr uint64_t RETRY_MS = 3000;
-
-const char ROOT_PATH[] = "/org/a11y/atspi/accessible/root";
-
-void drop_connection(DBusConnection*& connection) {
-  if (!connection) return;
-  d().dbus_connection_close(connection);
-  d().dbus_connection_unref(connection);
-  connection = nullptr;
+bool same_facts(const WINDOW_FACTS& a, const WINDOW_FACTS& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.density == b.density && a.focused == b.focused;
 }
 
-// Sends the call (released here) and waits for its answer; null on an
-// error answer or when none came in time. Only on a connection whose Hello
-// was answered: before that the wait has no limit.
-DBusMessage* call_and_wait(DBusConnection* connection, DBusMessage* call) {
-  if (!call) return nullptr;
-  DBusError error;
-  d().dbus_error_init(&error);
-  DBusMessage* reply = d().dbus_connection_send_with_reply_and_block(connection, call, CALL_WAIT_MS, &error);
-  d().dbus_error_free(&error);
-  d().dbus_message_unref(call);
-  return reply;
-}
-
-// The first argument of a reply, when it is of the type wanted.
-bool first_arg(DBusMessage* reply, int type, DBusMessageIter* iter) {
-  return reply && d().dbus_message_iter_init(reply, iter) && d().dbus_message_iter_get_arg_type(iter) == type;
-}
-
-std::string first_string(DBusMessage* reply) {
-  DBusMessageIter iter;
-  const char* text = nullptr;
-  if (first_arg(reply, DBUS_TYPE_STRING, &iter)) d().dbus_message_iter_get_basic(&iter, &text);
-  return text ? text : "";
-}
-
-// Hello, the first call on a new connection, waited for by reads of our
-// own: until the bus has authenticated the connection, libdbus's blocking
-// call ignores its time limit, and a bus that accepts and stays silent
-// would hold the frame for good. The answer is our unique name; empty when
-// none came in time.
-std::string say_hello(DBusConnection* connection) {
-  DBusMessage* hello = d().dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                        "org.freedesktop.DBus", "Hello");
-  if (!hello) return {};
-  const bool sent = d().dbus_connection_send(connection, hello, nullptr);
-  d().dbus_message_unref(hello);
-  if (!sent) return {};
-  using CLOCK = std::chrono::steady_clock;
-  const CLOCK::time_point end = CLOCK::now() + std::chrono::milliseconds(CALL_WAIT_MS);
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - CLOCK::now()).count();
-    if (left <= 0 || !d().dbus_connection_read_write(connection, (int)left)) return {};
-    while (DBusMessage* message = d().dbus_connection_pop_message(connection)) {
-      const int type = d().dbus_message_get_type(message);
-      // The only call so far: any answer is its answer.
-      const std::string name = type == DBUS_MESSAGE_TYPE_METHOD_RETURN ? first_string(message) : "";
-      d().dbus_message_unref(message);
-      if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR) return name;
-    }
-  }
-}
-
-// Opens a private connection and says Hello. libdbus's own bus getters and
-// register send Hello with a 25 s wait. Null when no name came.
-DBusConnection* open_bus(const char* address, std::string* unique_name) {
-  DBusError error;
-  d().dbus_error_init(&error);
-  DBusConnection* connection = d().dbus_connection_open_private(address, &error);
-  d().dbus_error_free(&error);
-  if (!connection) return nullptr;
-  d().dbus_connection_set_exit_on_disconnect(connection, false);
-  *unique_name = say_hello(connection);
-  if (unique_name->empty()) drop_connection(connection);
-  return connection;
-}
-
-// The accessibility bus's address from the session bus, when accessibility
-// is switched on; empty otherwise.
-std::string accessibility_address() {
-  const std::string session_address = session_bus_address();
-  if (session_address.empty()) return {};
-  std::string name;
-  DBusConnection* session = open_bus(session_address.c_str(), &name);
-  if (!session) return {};
-  std::string address;
-  DBusMessage* get = d().dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
-                                                      "org.freedesktop.DBus.Properties", "Get");
-  if (get) {
-    DBusMessageIter args;
-    d().dbus_message_iter_init_append(get, &args);
-    append_string(&args, "org.a11y.Status");
-    append_string(&args, "IsEnabled");
-  }
-  DBusMessage* reply = call_and_wait(session, get);
-  DBusMessageIter iter, inner;
-  dbus_bool_t enabled = 0;
-  if (first_arg(reply, DBUS_TYPE_VARIANT, &iter)) {
-    d().dbus_message_iter_recurse(&iter, &inner);
-    if (d().dbus_message_iter_get_arg_type(&inner) == DBUS_TYPE_BOOLEAN)
-      d().dbus_message_iter_get_basic(&inner, &enabled);
-  }
-  if (reply) d().dbus_message_unref(reply);
-  if (enabled) {
-    reply = call_and_wait(session,
-                          d().dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
-    address = first_string(reply);
-    if (reply) d().dbus_message_unref(reply);
-  }
-  drop_connection(session);
-  return address;
-}
-
-// Embeds the application in the registry; false when it did not answer.
-bool embed(BRIDGE_STATE& s) {
-  DBusMessage* call = d().dbus_message_new_method_call("org.a11y.atspi.Registry", ROOT_PATH,
-                                                       "org.a11y.atspi.Socket", "Embed");
-  if (call) {
-    DBusMessageIter args;
-    d().dbus_message_iter_init_append(call, &args);
-    append_object_ref(&args, A11Y_APP);
-  }
-  DBusMessage* reply = call_and_wait(s.connection, call);
-  if (!reply) return false;
-  DBusMessageIter iter, fields;
-  if (first_arg(reply, DBUS_TYPE_STRUCT, &iter)) {
-    d().dbus_message_iter_recurse(&iter, &fields);
-    const char* name = nullptr;
-    const char* path = nullptr;
-    if (d().dbus_message_iter_get_arg_type(&fields) == DBUS_TYPE_STRING) d().dbus_message_iter_get_basic(&fields, &name);
-    if (d().dbus_message_iter_next(&fields) && d().dbus_message_iter_get_arg_type(&fields) == DBUS_TYPE_OBJECT_PATH)
-      d().dbus_message_iter_get_basic(&fields, &path);
-    s.registry_name = name ? name : "";
-    s.registry_path = path ? path : "/org/a11y/atspi/null";
-  }
-  d().dbus_message_unref(reply);
-  // Reported afresh on every new connection.
-  s.window_active = false;
-  s.last_focus = 0;
-  return true;
-}
-
-void attempt_connection(BRIDGE_STATE& s) {
-  const std::string address = accessibility_address();
-  if (address.empty()) return;
-  s.connection = open_bus(address.c_str(), &s.bus_name);
-  if (s.connection && !embed(s)) drop_connection(s.connection);
-}
-
-// ---- Dispatch ----
-
-void send_error(DBusMessage* call, const char* name, const char* text) {
-  DBusMessage* error = d().dbus_message_new_error(call, name, text);
-  if (!error) return;
-  d().dbus_connection_send(bridge_state().connection, error, nullptr);
-  d().dbus_message_unref(error);
-}
-
-void unknown_method(DBusMessage* call) {
-  send_error(call, "org.freedesktop.DBus.Error.UnknownMethod", "No such method");
-}
-
-void dispatch(DBusMessage* message) {
-  if (d().dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL) return;
-  const char* interface = d().dbus_message_get_interface(message);
-  const char* member = d().dbus_message_get_member(message);
-  if (!interface || !member) return unknown_method(message);
-  uint32_t object = 0;
-  const bool known = a11y_object_of_path(bridge_items(), d().dbus_message_get_path(message), &object);
-  DBusConnection* connection = bridge_state().connection;
-  const bool wants_reply = !d().dbus_message_get_no_reply(message);
-  if (std::strcmp(interface, "org.freedesktop.DBus.Introspectable") == 0 && std::strcmp(member, "Introspect") == 0) {
-    DBusMessage* reply = d().dbus_message_new_method_return(message);
-    if (!reply) return;
-    DBusMessageIter out;
-    d().dbus_message_iter_init_append(reply, &out);
-    append_string(&out, "<node/>");
-    if (wants_reply) d().dbus_connection_send(connection, reply, nullptr);
-    d().dbus_message_unref(reply);
-    return;
-  }
-  if (!known)
-    return send_error(message, "org.freedesktop.DBus.Error.UnknownObject", "That is no longer on the screen");
-  DBusMessage* reply = d().dbus_message_new_method_return(message);
-  if (!reply) return;
-  A11Y_CALL call;
-  call.message = message;
-  call.object = object;
-  call.index = object == A11Y_APP || object == A11Y_WINDOW ? -1 : find_bridge_item(bridge_items(), object);
-  begin_args(message, call.args);
-  DBusMessageIter out;
-  d().dbus_message_iter_init_append(reply, &out);
-  if (!handle_interface_call(interface, member, call, &out)) {
-    d().dbus_message_unref(reply);
-    return unknown_method(message);
-  }
-  if (wants_reply) d().dbus_connection_send(connection, reply, nullptr);
-  d().dbus_message_unref(reply);
-}
-
-// ---- One pass ----
-
-void sync_items(BRIDGE_STATE& s, uint32_t signature) {
-  const int old = s.current;
-  read_ui_list(s.lists[1 - old]);
-  s.current = 1 - old;
+void sync_items(BRIDGE_STATE& s, uint32_t signature, bool connected) {
+  auto fresh = std::make_shared<BRIDGE_LIST>();
+  read_ui_list(*fresh);
   s.last_signature = signature;
-  if (s.connection && s.synced) {
-    s.events.clear();
-    diff_bridge_lists(s.lists[old], s.lists[s.current], s.events);
-    send_item_events(s.events);
+  if (connected && s.synced && !s.stale) {
+    s.diff.clear();
+    diff_bridge_lists(*s.list, *fresh, s.diff);
+    item_events(s.diff, s.out);
   }
+  s.list = std::move(fresh);
   s.synced = true;
 }
 
-// One read takes only a few kilobytes off the socket, some twenty calls: a
-// reader walking the tree sends hundreds at once. Reading goes on while
-// calls keep coming, within a bound so that a flood cannot hold the frame.
-constexpr int READS_PER_PASS = 64;
-
-void take_calls(BRIDGE_STATE& s) {
-  for (int read = 0; read < READS_PER_PASS; read++) {
-    d().dbus_connection_read_write(s.connection, 0);
-    bool any = false;
-    while (DBusMessage* message = d().dbus_connection_pop_message(s.connection)) {
-      any = true;
-      dispatch(message);
-      d().dbus_message_unref(message);
-    }
-    if (!any) break;
+void carry_out_requests() {
+  BRIDGE_SHARED& shared = bridge_shared();
+  std::vector<A11Y_REQUEST> requests;
+  {
+    std::lock_guard<std::mutex> hold(shared.lock);
+    requests.swap(shared.requests);
   }
-  d().dbus_connection_flush(s.connection);
+  for (const A11Y_REQUEST& r : requests) {
+    switch (r.kind) {
+      case REQUEST_FOCUS: ui_focus_id(r.id); break;
+      case REQUEST_ACTIVATE: ui_activate_id(r.id); break;
+      case REQUEST_STEP: ui_step_id(r.id, r.direction); break;
+    }
+  }
 }
 
 }  // namespace
+
+BRIDGE_SHARED& bridge_shared() {
+  static BRIDGE_SHARED* shared = [] {
+    BRIDGE_SHARED* made = new BRIDGE_SHARED;
+    made->wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    return made;
+  }();
+  return *shared;
+}
+
+void wake_bridge_thread() {
+  const uint64_t one = 1;
+  if (write(bridge_shared().wake_fd, &one, sizeof one) < 0) {
+    // The counter is full: the thread has a wake-up waiting already.
+  }
+}
 
 BRIDGE_STATE& bridge_state() {
   static BRIDGE_STATE* state = new BRIDGE_STATE;
@@ -273,11 +90,52 @@ WINDOW_FACTS window_facts() {
   return f;
 }
 
+bool a11y_connected() { return bridge_shared().connected; }
+
+std::string a11y_bus_name() {
+  BRIDGE_SHARED& shared = bridge_shared();
+  std::lock_guard<std::mutex> hold(shared.lock);
+  return shared.bus_name;
+}
+
 void start_a11y(sdl3::SDL_Window* window) {
   BRIDGE_STATE& s = bridge_state();
   if (s.active) return;
   s.window = window;
-  s.active = load_dbus_functions();
+  s.active = load_dbus_functions() && bridge_shared().wake_fd >= 0;
+  if (!s.active) return;
+  BRIDGE_SHARED& shared = bridge_shared();
+  {
+    std::unique_lock<std::mutex> hold(shared.lock);
+    // A thread stopped before still closing its connection ends first.
+    if (shared.running && !shared.ended.wait_for(hold, STOP_WAIT, [&] { return !shared.running; })) {
+      s.active = false;
+      return;
+    }
+    shared.stop = false;
+    shared.running = true;
+    shared.events.clear();
+    shared.requests.clear();
+  }
+  // A new connection tells window and focus afresh; until the frame has
+  // published, calls are answered from an empty tree.
+  s.embeds_seen = shared.embeds.load();
+  s.window_active = false;
+  s.last_focus = 0;
+  s.focus_told = false;
+  s.published.reset();
+  // The list was let go at the stop: the first pass reads the UI's again.
+  s.stale = true;
+  if (!s.list) s.list = std::make_shared<BRIDGE_LIST>();
+  auto tree = std::make_shared<A11Y_TREE>();
+  tree->list = s.list;
+  tree->window = window_facts();
+  {
+    std::lock_guard<std::mutex> hold(shared.lock);
+    shared.tree = tree;
+  }
+  s.published = std::move(tree);
+  std::thread(run_bridge_thread).detach();
 }
 
 void pump_a11y() {
@@ -288,30 +146,62 @@ void pump_a11y() {
     }
     return;
   }
-  const uint64_t now = sdl3::SDL_GetTicks();
-  if (s.connection && !d().dbus_connection_get_is_connected(s.connection)) drop_connection(s.connection);
-  if (!s.connection && (!s.attempted || now - s.last_attempt >= RETRY_MS)) {
-    s.attempted = true;
-    s.last_attempt = now;
-    attempt_connection(s);
-    if (s.connection && !d().dbus_connection_get_is_connected(s.connection)) drop_connection(s.connection);
+  BRIDGE_SHARED& shared = bridge_shared();
+  const bool connected = shared.connected;
+  const uint32_t embeds = shared.embeds.load();
+  if (embeds != s.embeds_seen) {
+    s.embeds_seen = embeds;
+    s.window_active = false;
+    s.last_focus = 0;
+    s.focus_told = false;
   }
-  if (signature != s.last_signature || !s.synced) sync_items(s, signature);
-  if (s.connection) send_window_and_focus_events();
-  send_announcements();
-  if (s.connection) take_calls(s);
+  s.out.clear();
+  const bool synced = signature != s.last_signature || !s.synced || s.stale;
+  if (synced) sync_items(s, signature, connected);
+  s.stale = false;
+  const WINDOW_FACTS facts = window_facts();
+  const uint32_t focused = ui_focused_id();
+  std::shared_ptr<const A11Y_TREE> tree = s.published;
+  if (synced || !tree || tree->focused != focused || !same_facts(tree->window, facts)) {
+    auto made = std::make_shared<A11Y_TREE>();
+    made->list = s.list;
+    made->window = facts;
+    made->focused = focused;
+    tree = std::move(made);
+  }
+  if (connected) window_and_focus_events(s, *tree, s.out);
+  announcement_events(connected, s.out);
+  if (tree != s.published || !s.out.empty()) {
+    {
+      std::lock_guard<std::mutex> hold(shared.lock);
+      shared.tree = tree;
+      for (OUT_EVENT& e : s.out) shared.events.push_back(std::move(e));
+    }
+    s.published = std::move(tree);
+    wake_bridge_thread();
+  }
+  carry_out_requests();
 }
 
 void stop_a11y() {
   BRIDGE_STATE& s = bridge_state();
   if (!s.active) return;
-  drop_connection(s.connection);
   s.active = false;
-  for (BRIDGE_LIST& list : s.lists) {
-    list.items.clear();
-    link_bridge_list(list);
-    index_bridge_list(list);
+  BRIDGE_SHARED& shared = bridge_shared();
+  {
+    std::unique_lock<std::mutex> hold(shared.lock);
+    shared.stop = true;
+    shared.tree.reset();
+    shared.events.clear();
+    shared.requests.clear();
   }
+  wake_bridge_thread();
+  {
+    std::unique_lock<std::mutex> hold(shared.lock);
+    shared.ended.wait_for(hold, STOP_WAIT, [&] { return !shared.running; });
+  }
+  s.list = std::make_shared<BRIDGE_LIST>();
+  s.published.reset();
 }
 
 }  // namespace y3d

@@ -1,9 +1,7 @@
 #include "a11y/a11y_events.h"
 
 #include "a11y/a11y_bus.h"
-#include "base/sdl_layer.h"
 #include "ui/ui_access.h"
-#include "ui/ui_input.h"
 
 namespace y3d {
 
@@ -79,55 +77,83 @@ void diff_bridge_lists(const BRIDGE_LIST& old, const BRIDGE_LIST& fresh, std::ve
   }
 }
 
-void send_item_events(const std::vector<A11Y_EVENT>& events) {
-  for (const A11Y_EVENT& e : events) {
+namespace {
+
+OUT_EVENT& out_event(std::vector<OUT_EVENT>& out, uint32_t object, const char* interface, const char* member,
+                     const char* detail, int32_t detail1) {
+  OUT_EVENT& e = out.emplace_back();
+  e.object = object;
+  e.interface = interface;
+  e.member = member;
+  e.detail = detail;
+  e.detail1 = detail1;
+  return e;
+}
+
+void state_event(std::vector<OUT_EVENT>& out, uint32_t object, const char* detail, int32_t detail1) {
+  out_event(out, object, OBJECT_EVENT, "StateChanged", detail, detail1);
+}
+
+}  // namespace
+
+void item_events(const std::vector<A11Y_EVENT>& diff, std::vector<OUT_EVENT>& out) {
+  for (const A11Y_EVENT& e : diff) {
     switch (e.kind) {
       case EVENT_STATE:
-        send_a11y_event(e.object, OBJECT_EVENT, "StateChanged", e.detail, e.detail1, VARIANT_INT, nullptr, 0);
+        state_event(out, e.object, e.detail, e.detail1);
         break;
-      case EVENT_CHILDREN:
-        send_a11y_event(e.object, OBJECT_EVENT, "ChildrenChanged", e.detail, e.detail1, VARIANT_REF, nullptr,
-                        e.child);
+      case EVENT_CHILDREN: {
+        OUT_EVENT& o = out_event(out, e.object, OBJECT_EVENT, "ChildrenChanged", e.detail, e.detail1);
+        o.kind = VARIANT_REF;
+        o.child = e.child;
         break;
-      case EVENT_PROPERTY:
-        send_a11y_event(e.object, OBJECT_EVENT, "PropertyChange", e.detail, 0, VARIANT_TEXT,
-                        (e.text ? *e.text : e.owned).c_str(), 0);
+      }
+      case EVENT_PROPERTY: {
+        OUT_EVENT& o = out_event(out, e.object, OBJECT_EVENT, "PropertyChange", e.detail, 0);
+        o.kind = VARIANT_TEXT;
+        o.text = e.text ? *e.text : e.owned;
         break;
+      }
     }
   }
 }
 
-void send_window_and_focus_events() {
-  BRIDGE_STATE& s = bridge_state();
-  const bool active = window_facts().focused;
+void window_and_focus_events(BRIDGE_STATE& s, const A11Y_TREE& tree, std::vector<OUT_EVENT>& out) {
+  const bool active = tree.window.focused;
   if (active != s.window_active) {
     s.window_active = active;
-    send_a11y_event(A11Y_WINDOW, "org.a11y.atspi.Event.Window", active ? "Activate" : "Deactivate", "", 0,
-                    VARIANT_TEXT, "Yorvane", 0);
-    send_a11y_event(A11Y_WINDOW, OBJECT_EVENT, "StateChanged", "active", active ? 1 : 0, VARIANT_INT, nullptr, 0);
+    OUT_EVENT& e = out_event(out, A11Y_WINDOW, "org.a11y.atspi.Event.Window", active ? "Activate" : "Deactivate",
+                             "", 0);
+    e.kind = VARIANT_TEXT;
+    e.text = "Yorvane";
+    state_event(out, A11Y_WINDOW, "active", active ? 1 : 0);
     // Activation tells the focus again.
     if (active) s.last_focus = 0;
   }
-  const BRIDGE_LIST& list = bridge_items();
-  const uint32_t f = ui_focused_id();
-  const bool present = f != 0 && find_bridge_item(list, f) >= 0;
-  if (f != s.last_focus && s.last_focus != 0 && find_bridge_item(list, s.last_focus) >= 0)
-    send_a11y_event(s.last_focus, OBJECT_EVENT, "StateChanged", "focused", 0, VARIANT_INT, nullptr, 0);
-  if (present && f != s.last_focus && active) {
-    send_a11y_event(f, "org.a11y.atspi.Event.Focus", "Focus", "", 0, VARIANT_INT, nullptr, 0);
-    send_a11y_event(f, OBJECT_EVENT, "StateChanged", "focused", 1, VARIANT_INT, nullptr, 0);
+  const BRIDGE_LIST& list = *tree.list;
+  const uint32_t f = tree.focused;
+  if (f != s.last_focus) {
+    if (s.last_focus != 0 && find_bridge_item(list, s.last_focus) >= 0) state_event(out, s.last_focus, "focused", 0);
+    s.last_focus = f;
+    s.focus_told = false;
   }
-  s.last_focus = f;
+  // A focus on an element that is not in the list yet (one scrolled into
+  // view this frame) is told once it is: a player's focus is always told.
+  if (!s.focus_told && active && f != 0 && find_bridge_item(list, f) >= 0) {
+    out_event(out, f, "org.a11y.atspi.Event.Focus", "Focus", "", 0);
+    state_event(out, f, "focused", 1);
+    s.focus_told = true;
+  }
 }
 
-void send_announcements() {
-  const bool connected = bridge_state().connection != nullptr;
-  std::string queued, text;
+void announcement_events(bool keep, std::vector<OUT_EVENT>& out) {
+  std::string queued;
   while (ui_take_announcement(&queued)) {
-    if (!connected) continue;
-    text.assign(queued.c_str());
-    mend_utf8(text);
-    send_a11y_event(A11Y_WINDOW, OBJECT_EVENT, "Announcement", "", 1, VARIANT_TEXT, text.c_str(), 0);
+    if (!keep) continue;
+    OUT_EVENT& e = out_event(out, A11Y_WINDOW, OBJECT_EVENT, "Announcement", "", 1);
+    e.kind = VARIANT_TEXT;
+    e.text.assign(queued.c_str());
+    mend_utf8(e.text);
   }
 }
 

@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "a11y/a11y_bus.h"
-#include "ui/ui_access.h"
-#include "ui/ui_input.h"
 
 namespace y3d {
 
@@ -29,23 +27,25 @@ struct MEMBER {
 
 inline int32_t saturate32(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v; }
 
+const BRIDGE_LIST& list_of(const A11Y_CALL& call) { return *call.tree->list; }
+
 const BRIDGE_ITEM* item(const A11Y_CALL& call) {
-  return call.index < 0 ? nullptr : &bridge_items().items[(size_t)call.index];
+  return call.index < 0 ? nullptr : &list_of(call).items[(size_t)call.index];
 }
 
 // ---- Accessible ----
 
-void append_parent(DBusMessageIter* out, uint32_t object) {
-  const BRIDGE_STATE& s = bridge_state();
-  if (object == A11Y_APP)
+void append_parent(DBusMessageIter* out, const A11Y_CALL& call) {
+  const LINK_STATE& s = link_state();
+  if (call.object == A11Y_APP)
     append_reference(out, s.registry_name.c_str(), s.registry_path.c_str());
   else
-    append_object_ref(out, a11y_parent(bridge_items(), object));
+    append_object_ref(out, a11y_parent(list_of(call), call.object));
 }
 
 bool get_child_at_index(A11Y_CALL& call, DBusMessageIter* out) {
   uint32_t child;
-  if (a11y_child_at(bridge_items(), call.object, read_number_arg(call.args), &child))
+  if (a11y_child_at(list_of(call), call.object, read_number_arg(call.args), &child))
     append_object_ref(out, child);
   else
     append_null_ref(out);
@@ -56,13 +56,13 @@ bool get_children(A11Y_CALL& call, DBusMessageIter* out) {
   DBusMessageIter refs;
   d().dbus_message_iter_open_container(out, DBUS_TYPE_ARRAY, "(so)", &refs);
   uint32_t child;
-  for (int64_t k = 0; a11y_child_at(bridge_items(), call.object, k, &child); k++) append_object_ref(&refs, child);
+  for (int64_t k = 0; a11y_child_at(list_of(call), call.object, k, &child); k++) append_object_ref(&refs, child);
   d().dbus_message_iter_close_container(out, &refs);
   return true;
 }
 
 bool get_index_in_parent(A11Y_CALL& call, DBusMessageIter* out) {
-  append_int(out, a11y_index_in_parent(bridge_items(), call.object));
+  append_int(out, a11y_index_in_parent(list_of(call), call.object));
   return true;
 }
 
@@ -72,18 +72,18 @@ bool get_relation_set(A11Y_CALL&, DBusMessageIter* out) {
 }
 
 bool get_role(A11Y_CALL& call, DBusMessageIter* out) {
-  append_uint(out, a11y_role(bridge_items(), call.object));
+  append_uint(out, a11y_role(list_of(call), call.object));
   return true;
 }
 
 bool get_role_name(A11Y_CALL& call, DBusMessageIter* out) {
-  append_string(out, a11y_role_word(a11y_role(bridge_items(), call.object)));
+  append_string(out, a11y_role_word(a11y_role(list_of(call), call.object)));
   return true;
 }
 
 bool get_state(A11Y_CALL& call, DBusMessageIter* out) {
   uint32_t words[2];
-  a11y_state_set(bridge_items(), call.object, ui_focused_id(), window_facts().focused, words);
+  a11y_state_set(list_of(call), call.object, call.tree->focused, call.tree->window.focused, words);
   DBusMessageIter array;
   d().dbus_message_iter_open_container(out, DBUS_TYPE_ARRAY, "u", &array);
   append_uint(&array, words[0]);
@@ -104,7 +104,7 @@ bool get_attributes(A11Y_CALL& call, DBusMessageIter* out) {
   DBusMessageIter dict;
   d().dbus_message_iter_open_container(out, DBUS_TYPE_ARRAY, "{ss}", &dict);
   append_pair(&dict, "toolkit", "Yorvane");
-  if (a11y_role(bridge_items(), call.object) == 83) append_pair(&dict, "level", "2");
+  if (a11y_role(list_of(call), call.object) == 83) append_pair(&dict, "level", "2");
   d().dbus_message_iter_close_container(out, &dict);
   return true;
 }
@@ -116,7 +116,7 @@ bool get_application(A11Y_CALL&, DBusMessageIter* out) {
 
 bool get_interfaces(A11Y_CALL& call, DBusMessageIter* out) {
   const char* names[5];
-  const int n = a11y_interfaces(bridge_items(), call.object, names);
+  const int n = a11y_interfaces(list_of(call), call.object, names);
   DBusMessageIter array;
   d().dbus_message_iter_open_container(out, DBUS_TYPE_ARRAY, "s", &array);
   for (int k = 0; k < n; k++) append_string(&array, names[k]);
@@ -159,8 +159,8 @@ struct PLACE {
 
 PLACE place_of(const A11Y_CALL& call) {
   PLACE p;
-  p.window = window_facts();
-  a11y_extents(bridge_items(), p.window, call.object, p.extents);
+  p.window = call.tree->window;
+  a11y_extents(list_of(call), p.window, call.object, p.extents);
   return p;
 }
 
@@ -194,7 +194,7 @@ bool get_accessible_at_point(A11Y_CALL& call, DBusMessageIter* out) {
     return true;
   }
   uint32_t found = A11Y_WINDOW;
-  for (const BRIDGE_ITEM& i : bridge_items().items) {
+  for (const BRIDGE_ITEM& i : list_of(call).items) {
     int32_t e[4];
     a11y_item_extents(i, p.window, e);
     if (holds(e, x, y)) found = i.id;
@@ -256,7 +256,7 @@ bool get_mdi_z_order(A11Y_CALL&, DBusMessageIter* out) {
 
 bool grab_focus(A11Y_CALL& call, DBusMessageIter* out) {
   const BRIDGE_ITEM* i = item(call);
-  if (i) ui_focus_id(i->id);
+  if (i) request_from_reader(REQUEST_FOCUS, i->id, 0);
   append_bool(out, i != nullptr);
   return true;
 }
@@ -307,7 +307,7 @@ bool get_empty_text(A11Y_CALL&, DBusMessageIter* out) {
 bool do_action(A11Y_CALL& call, DBusMessageIter* out) {
   const BRIDGE_ITEM* i = item(call);
   const bool done = read_number_arg(call.args) == 0 && i && !(i->state & 8);
-  if (done) ui_activate_id(i->id);
+  if (done) request_from_reader(REQUEST_ACTIVATE, i->id, 0);
   append_bool(out, done);
   return true;
 }
@@ -422,9 +422,9 @@ void description_property(const A11Y_CALL& call, DBusMessageIter* v) {
   const BRIDGE_ITEM* i = item(call);
   append_string(v, i ? i->text.c_str() : "");
 }
-void parent_property(const A11Y_CALL& call, DBusMessageIter* v) { append_parent(v, call.object); }
+void parent_property(const A11Y_CALL& call, DBusMessageIter* v) { append_parent(v, call); }
 void child_count_property(const A11Y_CALL& call, DBusMessageIter* v) {
-  append_int(v, a11y_child_count(bridge_items(), call.object));
+  append_int(v, a11y_child_count(list_of(call), call.object));
 }
 void locale_property(const A11Y_CALL&, DBusMessageIter* v) { append_string(v, "en_GB"); }
 void id_property(const A11Y_CALL& call, DBusMessageIter* v) { append_string(v, decimal_text(call.object).c_str()); }
@@ -432,7 +432,7 @@ void toolkit_property(const A11Y_CALL&, DBusMessageIter* v) { append_string(v, "
 // The program's version, as the window's metadata gives it.
 void version_property(const A11Y_CALL&, DBusMessageIter* v) { append_string(v, "1.0.0-alpha.1+1692"); }
 void atspi_version_property(const A11Y_CALL&, DBusMessageIter* v) { append_string(v, "2.1"); }
-void app_id_property(const A11Y_CALL&, DBusMessageIter* v) { append_int(v, bridge_state().app_id); }
+void app_id_property(const A11Y_CALL&, DBusMessageIter* v) { append_int(v, link_state().app_id); }
 void one_property(const A11Y_CALL&, DBusMessageIter* v) { append_int(v, 1); }
 A11Y_VALUE value_of(const A11Y_CALL& call) { return a11y_value_of(text_of(call)); }
 void minimum_property(const A11Y_CALL& call, DBusMessageIter* v) { append_double(v, value_of(call).minimum); }
@@ -474,7 +474,7 @@ void append_property(const A11Y_CALL& call, const PROPERTY& p, DBusMessageIter* 
 bool properties_get(A11Y_CALL& call, DBusMessageIter* out) {
   const std::string interface = read_string_arg(call.args);
   const std::string name = read_string_arg(call.args);
-  if (!a11y_has_interface(bridge_items(), call.object, interface.c_str())) return false;
+  if (!a11y_has_interface(list_of(call), call.object, interface.c_str())) return false;
   for (const PROPERTY& p : properties)
     if (interface == p.interface && name == p.name) {
       append_property(call, p, out);
@@ -485,7 +485,7 @@ bool properties_get(A11Y_CALL& call, DBusMessageIter* out) {
 
 bool properties_get_all(A11Y_CALL& call, DBusMessageIter* out) {
   const std::string interface = read_string_arg(call.args);
-  const bool has = a11y_has_interface(bridge_items(), call.object, interface.c_str());
+  const bool has = a11y_has_interface(list_of(call), call.object, interface.c_str());
   DBusMessageIter dict;
   d().dbus_message_iter_open_container(out, DBUS_TYPE_ARRAY, "{sv}", &dict);
   for (const PROPERTY& p : properties) {
@@ -511,7 +511,7 @@ bool properties_set(A11Y_CALL& call, DBusMessageIter*) {
   const std::string name = read_string_arg(call.args);
   const double number = read_variant_number(call.args);
   if (interface == APPLICATION && name == "Id") {
-    if (call.object == A11Y_APP) bridge_state().app_id = cut_to_int(number);
+    if (call.object == A11Y_APP) link_state().app_id = cut_to_int(number);
     return true;
   }
   if (interface == VALUE && name == "CurrentValue") {
@@ -520,7 +520,7 @@ bool properties_set(A11Y_CALL& call, DBusMessageIter*) {
     const double current = a11y_value_of(i->description).current;
     // One step whatever the distance; a number that does not compare
     // (NaN) steps down.
-    if (!(number == current)) ui_step_id(i->id, number > current ? 1 : -1);
+    if (!(number == current)) request_from_reader(REQUEST_STEP, i->id, number > current ? 1 : -1);
     return true;
   }
   return false;
@@ -555,7 +555,7 @@ bool handle_interface_call(const char* interface, const char* member, A11Y_CALL&
   if (std::strcmp(interface, PROPERTIES) == 0)
     return run_member(properties_members, sizeof properties_members / sizeof properties_members[0], member, call,
                       out);
-  if (!a11y_has_interface(bridge_items(), call.object, interface)) return false;
+  if (!a11y_has_interface(list_of(call), call.object, interface)) return false;
   for (const INTERFACE& i : interfaces)
     if (std::strcmp(i.name, interface) == 0) return run_member(i.members, i.count, member, call, out);
   return false;

@@ -1,7 +1,7 @@
-// Reading the arguments of calls and writing answers and events. Every
-// string written here is well-formed UTF-8: the item texts are mended when
-// they are copied from the UI, and the rest are the bridge's own or came
-// from the bus.
+// Reading the arguments of calls and writing answers and events (the
+// bridge's thread only). Every string written here is well-formed UTF-8:
+// the item texts are mended when they are copied from the UI, and the rest
+// are the bridge's own or came from the bus.
 #include "a11y/a11y_bus.h"
 
 namespace y3d {
@@ -114,7 +114,7 @@ void append_reference(DBusMessageIter* iter, const char* name, const char* path)
 }
 
 void append_object_ref(DBusMessageIter* iter, uint32_t object) {
-  append_reference(iter, bridge_state().bus_name.c_str(), a11y_object_path(object).c_str());
+  append_reference(iter, link_state().bus_name.c_str(), a11y_object_path(object).c_str());
 }
 
 void append_null_ref(DBusMessageIter* iter) { append_reference(iter, "", "/org/a11y/atspi/null"); }
@@ -148,25 +148,24 @@ void append_empty_dict(DBusMessageIter* iter, const char* entry_signature) {
 
 // ---- Events ----
 
-void send_a11y_event(uint32_t object, const char* interface, const char* member, const char* detail,
-                     int32_t detail1, VARIANT_KIND kind, const char* text, uint32_t child) {
-  BRIDGE_STATE& s = bridge_state();
-  if (!s.connection) return;
-  DBusMessage* signal = d().dbus_message_new_signal(a11y_object_path(object).c_str(), interface, member);
+void emit_event(const OUT_EVENT& e) {
+  DBusConnection* connection = link_state().connection;
+  if (!connection) return;
+  DBusMessage* signal = d().dbus_message_new_signal(a11y_object_path(e.object).c_str(), e.interface, e.member);
   if (!signal) return;
   DBusMessageIter args;
   d().dbus_message_iter_init_append(signal, &args);
-  append_string(&args, detail);
-  append_int(&args, detail1);
+  append_string(&args, e.detail);
+  append_int(&args, e.detail1);
   append_int(&args, 0);
-  if (kind == VARIANT_TEXT)
-    append_variant_string(&args, text);
-  else if (kind == VARIANT_REF)
-    append_variant_ref(&args, child);
+  if (e.kind == VARIANT_TEXT)
+    append_variant_string(&args, e.text.c_str());
+  else if (e.kind == VARIANT_REF)
+    append_variant_ref(&args, e.child);
   else
     append_variant_int(&args, 0);
   append_empty_dict(&args, "{sv}");
-  d().dbus_connection_send(s.connection, signal, nullptr);
+  d().dbus_connection_send(connection, signal, nullptr);
   d().dbus_message_unref(signal);
 }
 

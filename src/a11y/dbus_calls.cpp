@@ -17,8 +17,9 @@ struct DBUS_SYMBOL {
 };
 
 #define Y3D_DBUS_SYMBOL(name) {#name, offsetof(DBUS_FUNCTIONS, name)},
-const DBUS_SYMBOL dbus_symbols[] = {Y3D_DBUS_FUNCTIONS(Y3D_DBUS_SYMBOL)};
-static_assert(sizeof dbus_symbols / sizeof dbus_symbols[0] == 36);
+const DBUS_SYMBOL dbus_symbols[] = {Y3D_DBUS_FUNCTIONS(Y3D_DBUS_SYMBOL)
+                                        Y3D_DBUS_THREAD_FUNCTIONS(Y3D_DBUS_SYMBOL)};
+static_assert(sizeof dbus_symbols / sizeof dbus_symbols[0] == 37);
 #undef Y3D_DBUS_SYMBOL
 
 DBUS_FUNCTIONS table;

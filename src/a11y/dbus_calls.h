@@ -23,9 +23,13 @@ namespace y3d {
   X(dbus_message_iter_get_basic) X(dbus_message_iter_next) X(dbus_message_iter_recurse)                     \
   X(dbus_message_iter_append_basic) X(dbus_message_iter_open_container) X(dbus_message_iter_close_container)
 
+// The bridge's thread waits on the bus socket itself.
+#define Y3D_DBUS_THREAD_FUNCTIONS(X) X(dbus_connection_get_unix_fd)
+
 struct DBUS_FUNCTIONS {
 #define Y3D_DBUS_MEMBER(name) decltype(&::name) name;
   Y3D_DBUS_FUNCTIONS(Y3D_DBUS_MEMBER)
+  Y3D_DBUS_THREAD_FUNCTIONS(Y3D_DBUS_MEMBER)
 #undef Y3D_DBUS_MEMBER
 };
 

@@ -118,7 +118,13 @@ class A11yBus : public ::testing::Test {
     registry_children(address);
     frame();
     start_a11y(nullptr);
-    // The first pass connects and embeds.
+    // The bridge's thread connects and embeds beside the frames.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!a11y_connected() && std::chrono::steady_clock::now() < end) {
+      frame();
+      sleep_ms(5);
+    }
+    ASSERT_TRUE(a11y_connected());
     frame();
   }
   void TearDown() override {
@@ -352,40 +358,49 @@ TEST_F(A11yBus, RefusedCallsAnswerTheirErrorsAndAQuietCallIsCarriedOutUnanswered
   EXPECT_EQ(answered, 0);
 }
 
-// A reader walking the tree sends hundreds of calls at once; a pass answers
-// all that wait, not the few one read of the socket holds.
-TEST_F(A11yBus, OnePassAnswersAFloodOfCalls) {
+// A reader walking the tree sends hundreds of calls one after another; each
+// is answered as it comes, from the last published tree, while no frame
+// runs at all.
+TEST_F(A11yBus, AFloodOfCallsIsAnsweredWithoutAFrame) {
   const DBUS_FUNCTIONS& d = dbus_calls();
   DBusError error;
   d.dbus_error_init(&error);
   DBusConnection* reader = d.dbus_connection_open_private(address.c_str(), &error);
   ASSERT_NE(reader, nullptr) << error.message;
   ASSERT_TRUE(d.dbus_bus_register(reader, &error)) << error.message;
-  const std::string bridge = bridge_state().bus_name;
+  const std::string bridge = a11y_bus_name();
+  ASSERT_FALSE(bridge.empty());
+  const std::string play = "/org/a11y/atspi/accessible/" + std::to_string(id_named("Play"));
   constexpr int CALLS = 300;
   for (int i = 0; i < CALLS; i++) {
-    DBusMessage* call = d.dbus_message_new_method_call(bridge.c_str(), "/org/a11y/atspi/accessible/window",
+    DBusMessage* call = d.dbus_message_new_method_call(bridge.c_str(), i % 2 ? play.c_str() : "/org/a11y/atspi/accessible/window",
                                                        "org.a11y.atspi.Accessible", "GetRole");
     ASSERT_TRUE(d.dbus_connection_send(reader, call, nullptr));
     d.dbus_message_unref(call);
   }
   d.dbus_connection_flush(reader);
-  int answers = 0, passes = 0;
-  while (answers < CALLS && passes < 20) {
-    // Time for the bus to hand every call on before the pass.
-    sleep_ms(500);
-    frame();
-    passes++;
-    for (int wait = 0; wait < 10; wait++) {
-      d.dbus_connection_read_write(reader, 50);
-      while (DBusMessage* m = d.dbus_connection_pop_message(reader)) {
-        if (d.dbus_message_get_type(m) == DBUS_MESSAGE_TYPE_METHOD_RETURN) answers++;
-        d.dbus_message_unref(m);
+  int answers = 0, buttons = 0, errors = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (answers + errors < CALLS && std::chrono::steady_clock::now() < end) {
+    d.dbus_connection_read_write(reader, 50);
+    while (DBusMessage* m = d.dbus_connection_pop_message(reader)) {
+      if (d.dbus_message_get_type(m) == DBUS_MESSAGE_TYPE_METHOD_RETURN) {
+        answers++;
+        DBusMessageIter it;
+        uint32_t role = 0;
+        if (d.dbus_message_iter_init(m, &it) && d.dbus_message_iter_get_arg_type(&it) == DBUS_TYPE_UINT32)
+          d.dbus_message_iter_get_basic(&it, &role);
+        if (role == 43) buttons++;
+      } else if (d.dbus_message_get_type(m) == DBUS_MESSAGE_TYPE_ERROR) {
+        errors++;
       }
+      d.dbus_message_unref(m);
     }
   }
   EXPECT_EQ(answers, CALLS);
-  EXPECT_LE(passes, 2);
+  EXPECT_EQ(errors, 0);
+  // Half asked the button, which the published tree holds.
+  EXPECT_EQ(buttons, CALLS / 2);
   d.dbus_connection_close(reader);
   d.dbus_connection_unref(reader);
   d.dbus_error_free(&error);
@@ -538,23 +553,36 @@ TEST(A11yBusSilent, AnAttemptOnABusThatNeverAnswersGivesUp) {
   std::snprintf(at.sun_path, sizeof at.sun_path, "%s", path.c_str());
   ASSERT_EQ(bind(listener, (sockaddr*)&at, sizeof at), 0);
   ASSERT_EQ(listen(listener, 8), 0);
+  const char* was = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string session = was ? was : "";
   setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + path).c_str(), 1);
-  start_a11y(nullptr);
-  // A wait without a limit never ends: the pass runs beside a watch.
-  std::atomic<bool> done{false};
   const auto start = std::chrono::steady_clock::now();
-  std::thread([&done] {
+  start_a11y(nullptr);
+  // The frame never waits on the bus: its passes go on while the thread
+  // makes its attempt.
+  for (int i = 0; i < 20; i++) {
     pump_a11y();
+    sleep_ms(10);
+  }
+  const auto pumped = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_LT(pumped.count(), 1000);
+  // The attempt gives up after its quarter second; the bridge stays off the
+  // bus, and a stop does not wait on the silent bus either.
+  sleep_ms(1500);
+  EXPECT_FALSE(a11y_connected());
+  const auto stopping = std::chrono::steady_clock::now();
+  std::atomic<bool> done{false};
+  std::thread([&done] {
+    stop_a11y();
     done = true;
   }).detach();
-  while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) sleep_ms(10);
+  while (!done && std::chrono::steady_clock::now() - stopping < std::chrono::seconds(20)) sleep_ms(10);
   if (!done) {
-    ADD_FAILURE() << "the pass still waits on the silent bus after 20 s";
+    ADD_FAILURE() << "the stop still waits on the silent bus after 20 s";
     std::_Exit(1);
   }
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopping);
   EXPECT_LT(took.count(), 2000);
-  EXPECT_EQ(bridge_state().connection, nullptr);
   stop_a11y();
   close(listener);
   std::system(("rm -rf '" + dir + "'").c_str());

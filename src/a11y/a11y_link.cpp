@@ -1,0 +1,348 @@
+// The bridge's thread: its connection to the accessibility bus, the
+// dispatch of the calls readers make, and the events the frame published.
+// It answers every call as it comes, from the last tree the frame
+// published, whatever the frame rate; it waits in poll on the bus and on an
+// event descriptor the frame writes to, so it costs nothing while idle.
+// libdbus is used without its dispatching machinery: private connections,
+// non-waiting reads and writes, every waiting message answered at once.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "a11y/a11y_bus.h"
+
+namespace y3d {
+
+namespace {
+
+const DBUS_FUNCTIONS& d() { return dbus_calls(); }
+
+// Each blocking step waits at most this long, so a bus that accepts and
+// stays silent stalls a frame for a quarter of a second, once in 3 s.
+constexpr int CALL_WAIT_MS = 250;
+constexpr uint64_t RETRY_MS = 3000;
+
+const char ROOT_PATH[] = "/org/a11y/atspi/accessible/root";
+
+void drop_connection(DBusConnection*& connection) {
+  if (!connection) return;
+  d().dbus_connection_close(connection);
+  d().dbus_connection_unref(connection);
+  connection = nullptr;
+}
+
+// Sends the call (released here) and waits for its answer; null on an
+// error answer or when none came in time. Only on a connection whose Hello
+// was answered: before that the wait has no limit.
+DBusMessage* call_and_wait(DBusConnection* connection, DBusMessage* call) {
+  if (!call) return nullptr;
+  DBusError error;
+  d().dbus_error_init(&error);
+  DBusMessage* reply = d().dbus_connection_send_with_reply_and_block(connection, call, CALL_WAIT_MS, &error);
+  d().dbus_error_free(&error);
+  d().dbus_message_unref(call);
+  return reply;
+}
+
+// The first argument of a reply, when it is of the type wanted.
+bool first_arg(DBusMessage* reply, int type, DBusMessageIter* iter) {
+  return reply && d().dbus_message_iter_init(reply, iter) && d().dbus_message_iter_get_arg_type(iter) == type;
+}
+
+std::string first_string(DBusMessage* reply) {
+  DBusMessageIter iter;
+  const char* text = nullptr;
+  if (first_arg(reply, DBUS_TYPE_STRING, &iter)) d().dbus_message_iter_get_basic(&iter, &text);
+  return text ? text : "";
+}
+
+// Hello, the first call on a new connection, waited for by reads of our
+// own: until the bus has authenticated the connection, libdbus's blocking
+// call ignores its time limit, and a bus that accepts and stays silent
+// would hold the frame for good. The answer is our unique name; empty when
+// none came in time.
+std::string say_hello(DBusConnection* connection) {
+  DBusMessage* hello = d().dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                        "org.freedesktop.DBus", "Hello");
+  if (!hello) return {};
+  const bool sent = d().dbus_connection_send(connection, hello, nullptr);
+  d().dbus_message_unref(hello);
+  if (!sent) return {};
+  using CLOCK = std::chrono::steady_clock;
+  const CLOCK::time_point end = CLOCK::now() + std::chrono::milliseconds(CALL_WAIT_MS);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - CLOCK::now()).count();
+    if (left <= 0 || !d().dbus_connection_read_write(connection, (int)left)) return {};
+    while (DBusMessage* message = d().dbus_connection_pop_message(connection)) {
+      const int type = d().dbus_message_get_type(message);
+      // The only call so far: any answer is its answer.
+      const std::string name = type == DBUS_MESSAGE_TYPE_METHOD_RETURN ? first_string(message) : "";
+      d().dbus_message_unref(message);
+      if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR) return name;
+    }
+  }
+}
+
+// Opens a private connection and says Hello. libdbus's own bus getters and
+// register send Hello with a 25 s wait. Null when no name came.
+DBusConnection* open_bus(const char* address, std::string* unique_name) {
+  DBusError error;
+  d().dbus_error_init(&error);
+  DBusConnection* connection = d().dbus_connection_open_private(address, &error);
+  d().dbus_error_free(&error);
+  if (!connection) return nullptr;
+  d().dbus_connection_set_exit_on_disconnect(connection, false);
+  *unique_name = say_hello(connection);
+  if (unique_name->empty()) drop_connection(connection);
+  return connection;
+}
+
+// The accessibility bus's address from the session bus, when accessibility
+// is switched on; empty otherwise.
+std::string accessibility_address() {
+  const std::string session_address = session_bus_address();
+  if (session_address.empty()) return {};
+  std::string name;
+  DBusConnection* session = open_bus(session_address.c_str(), &name);
+  if (!session) return {};
+  std::string address;
+  DBusMessage* get = d().dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
+                                                      "org.freedesktop.DBus.Properties", "Get");
+  if (get) {
+    DBusMessageIter args;
+    d().dbus_message_iter_init_append(get, &args);
+    append_string(&args, "org.a11y.Status");
+    append_string(&args, "IsEnabled");
+  }
+  DBusMessage* reply = call_and_wait(session, get);
+  DBusMessageIter iter, inner;
+  dbus_bool_t enabled = 0;
+  if (first_arg(reply, DBUS_TYPE_VARIANT, &iter)) {
+    d().dbus_message_iter_recurse(&iter, &inner);
+    if (d().dbus_message_iter_get_arg_type(&inner) == DBUS_TYPE_BOOLEAN)
+      d().dbus_message_iter_get_basic(&inner, &enabled);
+  }
+  if (reply) d().dbus_message_unref(reply);
+  if (enabled) {
+    reply = call_and_wait(session,
+                          d().dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
+    address = first_string(reply);
+    if (reply) d().dbus_message_unref(reply);
+  }
+  drop_connection(session);
+  return address;
+}
+
+// Embeds the application in the registry; false when it did not answer.
+bool embed(LINK_STATE& s) {
+  DBusMessage* call = d().dbus_message_new_method_call("org.a11y.atspi.Registry", ROOT_PATH,
+                                                       "org.a11y.atspi.Socket", "Embed");
+  if (call) {
+    DBusMessageIter args;
+    d().dbus_message_iter_init_append(call, &args);
+    append_object_ref(&args, A11Y_APP);
+  }
+  DBusMessage* reply = call_and_wait(s.connection, call);
+  if (!reply) return false;
+  DBusMessageIter iter, fields;
+  if (first_arg(reply, DBUS_TYPE_STRUCT, &iter)) {
+    d().dbus_message_iter_recurse(&iter, &fields);
+    const char* name = nullptr;
+    const char* path = nullptr;
+    if (d().dbus_message_iter_get_arg_type(&fields) == DBUS_TYPE_STRING) d().dbus_message_iter_get_basic(&fields, &name);
+    if (d().dbus_message_iter_next(&fields) && d().dbus_message_iter_get_arg_type(&fields) == DBUS_TYPE_OBJECT_PATH)
+      d().dbus_message_iter_get_basic(&fields, &path);
+    s.registry_name = name ? name : "";
+    s.registry_path = path ? path : "/org/a11y/atspi/null";
+  }
+  d().dbus_message_unref(reply);
+  return true;
+}
+
+void attempt_connection(LINK_STATE& s) {
+  const std::string address = accessibility_address();
+  if (address.empty()) return;
+  s.connection = open_bus(address.c_str(), &s.bus_name);
+  if (s.connection && !embed(s)) drop_connection(s.connection);
+}
+
+// ---- Dispatch ----
+
+void send_error(DBusMessage* call, const char* name, const char* text) {
+  DBusMessage* error = d().dbus_message_new_error(call, name, text);
+  if (!error) return;
+  d().dbus_connection_send(link_state().connection, error, nullptr);
+  d().dbus_message_unref(error);
+}
+
+void unknown_method(DBusMessage* call) {
+  send_error(call, "org.freedesktop.DBus.Error.UnknownMethod", "No such method");
+}
+
+void dispatch(DBusMessage* message) {
+  if (d().dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL) return;
+  const char* interface = d().dbus_message_get_interface(message);
+  const char* member = d().dbus_message_get_member(message);
+  if (!interface || !member) return unknown_method(message);
+  const LINK_STATE& s = link_state();
+  const A11Y_TREE& tree = *s.tree;
+  uint32_t object = 0;
+  const bool known = a11y_object_of_path(*tree.list, d().dbus_message_get_path(message), &object);
+  DBusConnection* connection = s.connection;
+  const bool wants_reply = !d().dbus_message_get_no_reply(message);
+  if (std::strcmp(interface, "org.freedesktop.DBus.Introspectable") == 0 && std::strcmp(member, "Introspect") == 0) {
+    DBusMessage* reply = d().dbus_message_new_method_return(message);
+    if (!reply) return;
+    DBusMessageIter out;
+    d().dbus_message_iter_init_append(reply, &out);
+    append_string(&out, "<node/>");
+    if (wants_reply) d().dbus_connection_send(connection, reply, nullptr);
+    d().dbus_message_unref(reply);
+    return;
+  }
+  if (!known)
+    return send_error(message, "org.freedesktop.DBus.Error.UnknownObject", "That is no longer on the screen");
+  DBusMessage* reply = d().dbus_message_new_method_return(message);
+  if (!reply) return;
+  A11Y_CALL call;
+  call.message = message;
+  call.tree = &tree;
+  call.object = object;
+  call.index = object == A11Y_APP || object == A11Y_WINDOW ? -1 : find_bridge_item(*tree.list, object);
+  begin_args(message, call.args);
+  DBusMessageIter out;
+  d().dbus_message_iter_init_append(reply, &out);
+  if (!handle_interface_call(interface, member, call, &out)) {
+    d().dbus_message_unref(reply);
+    return unknown_method(message);
+  }
+  if (wants_reply) d().dbus_connection_send(connection, reply, nullptr);
+  d().dbus_message_unref(reply);
+}
+
+// ---- The loop ----
+
+uint64_t steady_ms() {
+  return (uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void lose_connection(LINK_STATE& s) {
+  drop_connection(s.connection);
+  BRIDGE_SHARED& shared = bridge_shared();
+  shared.connected = false;
+  std::lock_guard<std::mutex> hold(shared.lock);
+  shared.bus_name.clear();
+}
+
+void upkeep(LINK_STATE& s) {
+  if (s.connection && !d().dbus_connection_get_is_connected(s.connection)) lose_connection(s);
+  const uint64_t now = steady_ms();
+  if (s.connection || (s.attempted && now - s.last_attempt < RETRY_MS)) return;
+  s.attempted = true;
+  s.last_attempt = now;
+  attempt_connection(s);
+  if (s.connection && !d().dbus_connection_get_is_connected(s.connection)) drop_connection(s.connection);
+  if (!s.connection) return;
+  BRIDGE_SHARED& shared = bridge_shared();
+  {
+    std::lock_guard<std::mutex> hold(shared.lock);
+    shared.bus_name = s.bus_name;
+  }
+  shared.connected = true;
+  // The frame tells window and focus afresh on every new connection.
+  shared.embeds.fetch_add(1);
+}
+
+// One read takes a few kilobytes off the socket; reading goes on while
+// calls keep coming, within a bound, so that a flood still lets the thread
+// take a new tree in between. What is left stays on the socket for poll.
+constexpr int READS_PER_ROUND = 64;
+
+void take_calls(LINK_STATE& s) {
+  for (int read = 0; read < READS_PER_ROUND; read++) {
+    d().dbus_connection_read_write(s.connection, 0);
+    bool any = false;
+    while (DBusMessage* message = d().dbus_connection_pop_message(s.connection)) {
+      any = true;
+      dispatch(message);
+      d().dbus_message_unref(message);
+    }
+    if (!any) break;
+  }
+  d().dbus_connection_flush(s.connection);
+}
+
+// Waits for the bus, the frame, or the next connection attempt.
+void wait_for_work(const LINK_STATE& s, int wake_fd) {
+  pollfd fds[2] = {{wake_fd, POLLIN, 0}, {-1, POLLIN, 0}};
+  int timeout = -1;
+  int bus_fd = -1;
+  if (s.connection && d().dbus_connection_get_unix_fd(s.connection, &bus_fd)) fds[1].fd = bus_fd;
+  if (!s.connection) {
+    const uint64_t since = steady_ms() - s.last_attempt;
+    timeout = since >= RETRY_MS ? 0 : (int)(RETRY_MS - since);
+  }
+  poll(fds, 2, timeout);
+  if (fds[0].revents & POLLIN) {
+    uint64_t count;
+    if (read(wake_fd, &count, sizeof count) < 0) {
+      // Nothing waited; the next poll tells again.
+    }
+  }
+}
+
+}  // namespace
+
+LINK_STATE& link_state() {
+  static LINK_STATE* state = new LINK_STATE;
+  return *state;
+}
+
+void request_from_reader(REQUEST_KIND kind, uint32_t id, int direction) {
+  BRIDGE_SHARED& shared = bridge_shared();
+  std::lock_guard<std::mutex> hold(shared.lock);
+  // A reader that floods the frame with requests is held to a bound.
+  if (shared.requests.size() >= 256) shared.requests.erase(shared.requests.begin());
+  shared.requests.push_back(A11Y_REQUEST{kind, id, direction});
+}
+
+void run_bridge_thread() {
+  BRIDGE_SHARED& shared = bridge_shared();
+  LINK_STATE& s = link_state();
+  s.attempted = false;
+  std::vector<OUT_EVENT> events;
+  std::shared_ptr<const A11Y_TREE> old;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> hold(shared.lock);
+      if (shared.stop) break;
+      if (shared.tree != s.tree) {
+        old = std::move(s.tree);
+        s.tree = shared.tree;
+      }
+      events.swap(shared.events);
+    }
+    old.reset();
+    upkeep(s);
+    // Sent once their tree is the one calls are answered from.
+    if (s.connection)
+      for (const OUT_EVENT& e : events) emit_event(e);
+    events.clear();
+    if (s.connection) take_calls(s);
+    wait_for_work(s, shared.wake_fd);
+  }
+  drop_connection(s.connection);
+  s.tree.reset();
+  shared.connected = false;
+  std::lock_guard<std::mutex> hold(shared.lock);
+  shared.bus_name.clear();
+  shared.running = false;
+  shared.ended.notify_all();
+}
+
+}  // namespace y3d
