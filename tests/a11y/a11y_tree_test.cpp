@@ -407,3 +407,47 @@ TEST(A11yEvents, AClosedPanelGoesItemByItemThenWhatReplacedItComes) {
   for (size_t k = 0; k < a.size(); k++) EXPECT_EQ(a[k].object, b[k].object);
   EXPECT_TRUE(events_between(fresh, fresh).empty());
 }
+
+#include <memory>
+
+#include "a11y/a11y_bus.h"
+
+namespace {
+
+// The focus events of one pass as "Member id detail detail1".
+std::vector<std::string> focus_pass(BRIDGE_STATE& s, const BRIDGE_LIST& list, uint32_t focused, bool active) {
+  A11Y_TREE tree;
+  tree.list = std::make_shared<BRIDGE_LIST>(list);
+  tree.focused = focused;
+  tree.window.focused = active;
+  std::vector<OUT_EVENT> out;
+  window_and_focus_events(s, tree, out);
+  std::vector<std::string> said;
+  for (const OUT_EVENT& e : out)
+    said.push_back(std::string(e.member) + " " + std::to_string(e.object) + " " + e.detail + " " +
+                   std::to_string(e.detail1));
+  return said;
+}
+
+}  // namespace
+
+TEST(A11yEvents, AFocusIsToldOnceItsElementIsInTheTree) {
+  using LINES = std::vector<std::string>;
+  const BRIDGE_LIST before = list_of({make(7, 4, "Play", "", -1, true)});
+  // The focus moved by Tab onto a row that scrolls into view: the row is
+  // only in the next frame's list.
+  const BRIDGE_LIST after = list_of({make(7, 4, "Play", "", -1, true), make(9, 9, "Row", "", -1, true)});
+  BRIDGE_STATE s;
+  EXPECT_EQ(focus_pass(s, before, 7, true),
+            LINES({"Activate 1  0", "StateChanged 1 active 1", "Focus 7  0", "StateChanged 7 focused 1"}));
+  EXPECT_EQ(focus_pass(s, before, 9, true), LINES({"StateChanged 7 focused 0"}));
+  EXPECT_EQ(focus_pass(s, after, 9, true), LINES({"Focus 9  0", "StateChanged 9 focused 1"}));
+  EXPECT_EQ(focus_pass(s, after, 9, true), LINES({}));
+  // Back to an element told before: told again.
+  EXPECT_EQ(focus_pass(s, after, 7, true), LINES({"StateChanged 9 focused 0", "Focus 7  0", "StateChanged 7 focused 1"}));
+  // Moved while the window is inactive: told when it is active again.
+  EXPECT_EQ(focus_pass(s, after, 7, false), LINES({"Deactivate 1  0", "StateChanged 1 active 0"}));
+  EXPECT_EQ(focus_pass(s, after, 9, false), LINES({"StateChanged 7 focused 0"}));
+  EXPECT_EQ(focus_pass(s, after, 9, true), LINES({"Activate 1  0", "StateChanged 1 active 1", "Focus 9  0",
+                                                  "StateChanged 9 focused 1"}));
+}
