@@ -22,6 +22,7 @@ namespace {
 // A stop waits this long for the thread, which gives up any connection
 // attempt within about three quarter-second waits.
 constexpr auto STOP_WAIT = std::chrono::seconds(3);
+constexpr size_t MOST_EVENTS = 4096;
 
 bool same_facts(const WINDOW_FACTS& a, const WINDOW_FACTS& b) {
   return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.density == b.density && a.focused == b.focused;
@@ -176,6 +177,11 @@ void pump_a11y() {
       std::lock_guard<std::mutex> hold(shared.lock);
       shared.tree = tree;
       for (OUT_EVENT& e : s.out) shared.events.push_back(std::move(e));
+      // A thread that cannot keep up with the frame loses the oldest events
+      // rather than holding ever more of them.
+      if (shared.events.size() > MOST_EVENTS)
+        shared.events.erase(shared.events.begin(),
+                            shared.events.begin() + (std::ptrdiff_t)(shared.events.size() - MOST_EVENTS));
     }
     s.published = std::move(tree);
     wake_bridge_thread();

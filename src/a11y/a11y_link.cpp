@@ -286,6 +286,9 @@ void wait_for_work(const LINK_STATE& s, int wake_fd) {
   if (!s.connection) {
     const uint64_t since = steady_ms() - s.last_attempt;
     timeout = since >= RETRY_MS ? 0 : (int)(RETRY_MS - since);
+  } else if (d().dbus_connection_get_dispatch_status(s.connection) == DBUS_DISPATCH_DATA_REMAINS) {
+    // A flush reads too: calls it took off the socket wait in libdbus.
+    timeout = 0;
   }
   poll(fds, 2, timeout);
   if (fds[0].revents & POLLIN) {

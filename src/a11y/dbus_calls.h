@@ -24,7 +24,7 @@ namespace y3d {
   X(dbus_message_iter_append_basic) X(dbus_message_iter_open_container) X(dbus_message_iter_close_container)
 
 // The bridge's thread waits on the bus socket itself.
-#define Y3D_DBUS_THREAD_FUNCTIONS(X) X(dbus_connection_get_unix_fd)
+#define Y3D_DBUS_THREAD_FUNCTIONS(X) X(dbus_connection_get_unix_fd) X(dbus_connection_get_dispatch_status)
 
 struct DBUS_FUNCTIONS {
 #define Y3D_DBUS_MEMBER(name) decltype(&::name) name;
