@@ -93,9 +93,14 @@ void scroll_into_view(const UI_CONTEXT& c, int index) {
 
 // ---- Focus ----
 
-void focus_item(UI_CONTEXT& c, int index) {
-  c.focused = c.hits[(size_t)index].id;
+void focus_item(UI_CONTEXT& c, int index, bool by_key = false) {
+  const HIT_ITEM& h = c.hits[(size_t)index];
+  c.focused = h.id;
   scroll_into_view(c, index);
+  // A box to type in that the keyboard moved onto edits at once: the first
+  // key after Tab types or deletes, and Enter submits. The gamepad's walk
+  // only passes over it, until its press opens the screen keyboard.
+  if (by_key && h.role == 13 && !c.applying_virtual && c.edited != h.id) ui_begin_editing(c, h.id, false);
 }
 
 int first_focusable_in(const UI_CONTEXT& c, int region) {
@@ -128,7 +133,7 @@ bool focus_by_direction(UI_CONTEXT& c, int from, float dx, float dy) {
       if (best < 0 || score < best_score) best = i, best_score = score;
     }
     if (best >= 0) {
-      focus_item(c, best);
+      focus_item(c, best, true);
       return true;
     }
   }
@@ -142,7 +147,7 @@ bool focus_by_order(UI_CONTEXT& c, int from, int step) {
   for (int k = 1; k < n; k++) {
     int j = ((from + k * step) % n + n) % n;
     if (c.hits[(size_t)j].region == region && ui_focusable(j)) {
-      focus_item(c, j);
+      focus_item(c, j, true);
       return true;
     }
   }

@@ -209,6 +209,56 @@ TEST_F(UiEdit, EditingEndsByEnterEscapeKeysPressesAndDisappearing) {
   EXPECT_FALSE(ui_editing_any());
 }
 
+// A box to type in that the keyboard moves onto edits at once: the first
+// editing key after Tab or Shift+Tab acts, and Enter submits it.
+TEST_F(UiEdit, AFieldTheKeyboardMovesOntoEditsAtOnce) {
+  field.text = "abc";
+  frame();
+  ui_focus_id(ui_id("other"));
+  frame();
+  key(UI_KEY_BACK_TAB);
+  frame();
+  ASSERT_EQ(ui_focused_id(), field.id());
+  EXPECT_TRUE(ui_editing(field.id()));
+  key(UI_KEY_BACKSPACE);
+  frame();
+  frame();
+  EXPECT_EQ(field.text, "ab");
+  key(UI_KEY_ENTER);
+  frame();
+  frame();
+  EXPECT_TRUE(ui_submitted(field.id()));
+  EXPECT_FALSE(ui_editing_any());
+  // Tab leaves it for a button, and Tab round onto it edits again.
+  key(UI_KEY_TAB);
+  frame();
+  EXPECT_EQ(ui_focused_id(), ui_id("other"));
+  EXPECT_FALSE(ui_editing_any());
+  key(UI_KEY_TAB);
+  frame();
+  key(UI_KEY_TAB);
+  frame();
+  ASSERT_EQ(ui_focused_id(), field.id());
+  type("d");
+  key(UI_KEY_LEFT);
+  key(UI_KEY_DELETE);
+  frame();
+  frame();
+  EXPECT_EQ(field.text, "ab");
+  // The gamepad's walk passes over it without editing.
+  ui_push_gamepad(0, 0, 0, 0);
+  key(UI_KEY_ESCAPE);
+  frame();
+  ui_push_gamepad(2, 0, 0, 0);
+  frame();
+  ui_push_gamepad(0, 0, 0, 0);
+  frame();
+  ui_push_gamepad(1, 0, 0, 0);
+  frame();
+  EXPECT_EQ(ui_focused_id(), field.id());
+  EXPECT_FALSE(ui_editing_any());
+}
+
 TEST_F(UiEdit, TheCaretBlinksUnlessMotionIsReduced) {
   start("");
   const double t0 = fake_time();

@@ -87,8 +87,8 @@ TEST_F(UiEvents, PointerKeysTextAndWheelReachTheToolkit) {
   handle_event(key_down(sdl3::SDLK_DOWN));
   frame();
   EXPECT_EQ(ui_focused_id(), ui_id("next"));
+  // The field the key moves onto edits at once.
   handle_event(key_down(sdl3::SDLK_DOWN));
-  handle_event(key_down(sdl3::SDLK_RETURN));
   frame();
   ASSERT_TRUE(ui_editing(field));
   sdl3::SDL_Event typed{};

@@ -95,12 +95,11 @@ TEST(UiScreen, AFormIsFilledAndSentByPointerAndKeyboard) {
   EXPECT_EQ(texts.back()->text, "Logging in as Anne");
   EXPECT_GT(texts.back()->y, play.y);
 
-  // Keys alone: focus the card, down to the password, type it, down to
-  // Play and press Enter.
+  // Keys alone: focus the card, down to the password, which edits at once,
+  // type it, down to Play and press Enter.
   ASSERT_TRUE(ui_focus_region(ui_id("play_card")));
   EXPECT_EQ(ui_focused_id(), ui_id("play_name"));
   key(UI_KEY_DOWN);
-  key(UI_KEY_ENTER);
   ui.frame(declare);
   ASSERT_TRUE(ui_editing(ui_id("play_password")));
   type("s3cret");
