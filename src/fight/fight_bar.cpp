@@ -15,6 +15,7 @@
 #include "play/bars.h"
 #include "ui/ui_access.h"
 #include "ui/ui_input.h"
+#include "ui/ui_marks.h"
 #include "ui/widget_look.h"
 
 namespace y3d {
@@ -436,6 +437,7 @@ void fight_bar(double now) {
   bar.background_bottom = colour_hex(0x08120E, 1);
   bar.role = ROLE_WINDOW;
   bar.name = "The fight";
+  ui_mark_live(ui_id("fb_bar"));
   ui_open(ui_id("fb_bar"), &bar);
   STYLE line;
   line.width = size_grow();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ui/ui_context.h"
+#include "ui/ui_marks.h"
 
 namespace y3d {
 
@@ -86,11 +87,36 @@ uint32_t text_id(UI_CONTEXT& c, int element, uint32_t parent) {
   return id;
 }
 
+// An id not given yet this frame: the base, or the base mixed with the
+// first count that is free.
+uint32_t free_id(UI_CONTEXT& c, uint32_t base) {
+  uint32_t id = base;
+  for (uint32_t k = 1; c.access_used.count(id); k++) id = fnv(base, k);
+  c.access_used.insert(id);
+  return id;
+}
+
+// A text's id: its words' while they were on screen the frame before (a
+// line that moves keeps it); new words in the place of other words under
+// the same parent take the id those had (a countdown keeps its object).
+uint32_t stable_text_id(UI_CONTEXT& c, uint32_t words_id, uint32_t parent) {
+  const uint32_t place = c.access_text_count[parent]++;
+  const uint64_t key = (uint64_t)parent << 32 | place;
+  uint32_t base = words_id;
+  if (!c.access_used_last.count(words_id)) {
+    const auto was = c.access_slots_last.find(key);
+    if (was != c.access_slots_last.end() && !c.access_used.count(was->second)) base = was->second;
+  }
+  const uint32_t id = free_id(c, base);
+  c.access_slots[key] = id;
+  return id;
+}
+
 void add_text(UI_CONTEXT& c, int element, const float* cut, int parent, int owner) {
   const ELEMENT& e = c.elements[(size_t)element];
   if (owner < 0) {
     int index;
-    const uint32_t id = text_id(c, element, parent_id(c, parent));
+    const uint32_t id = stable_text_id(c, text_id(c, element, parent_id(c, parent)), parent_id(c, parent));
     ACCESS_ITEM& item = append_item(c, &index);
     item.id = id;
     item.role = ROLE_TEXT;
@@ -126,6 +152,7 @@ int add_container(UI_CONTEXT& c, int element, const float* cut, int parent) {
   item.focusable = 0;
   if (e.id) {
     item.id = e.id;
+    c.access_used.insert(e.id);
     const ELEMENT_STATE* kept =
         (size_t)element < c.drawn_state.size() ? c.drawn_state[(size_t)element] : ui_find_state(e.id);
     const uint32_t flags = kept ? kept->flags : 0;
@@ -136,10 +163,14 @@ int add_container(UI_CONTEXT& c, int element, const float* cut, int parent) {
     // that never takes focus from assistive technology is not offered.
     item.focusable = focusable_role(st.role) && !disabled && !st.no_key_focus;
   } else {
-    uint32_t h = fnv(fnv(FNV_BASIS, parent_id(c, parent)), (uint32_t)st.role);
-    item.id = fnv(fnv_bytes(h, e.name), (uint32_t)index);
+    const uint32_t h = fnv_bytes(fnv(fnv(FNV_BASIS, parent_id(c, parent)), (uint32_t)st.role), e.name);
+    item.id = free_id(c, fnv(h, c.access_seen[h]++));
   }
   if (st.chosen) item.state |= UI_CHOSEN;
+  if (e.id) {
+    const auto mark = c.access_marks.find(e.id);
+    if (mark != c.access_marks.end()) item.state |= mark->second;
+  }
   return index;
 }
 
@@ -199,14 +230,22 @@ void ui_build_access_list(UI_CONTEXT& c) {
   c.access.swap(c.access_last);
   c.access_last_count = c.access_count;
   c.access_count = 0;
+  c.access_seen.clear();
+  c.access_text_count.clear();
+  c.access_slots.swap(c.access_slots_last);
+  c.access_slots.clear();
+  c.access_used.swap(c.access_used_last);
+  c.access_used.clear();
   if (c.access_skipped) {
     c.access_signature = FNV_BASIS;
+    c.access_marks.clear();
     return;
   }
   if (c.count > 0) {
     const float whole[4] = {0, 0, c.width, c.height};
     walk(c, 0, -1, -1, whole);
   }
+  c.access_marks.clear();
   int window = -1;
   bool same = c.access_count == c.access_last_count;
   for (int i = 0; i < c.access_count; i++) {
@@ -323,5 +362,13 @@ bool ui_take_announcement(std::string* out_text) {
 }
 
 void ui_skip_access_list(bool skip) { ui_context().access_skipped = skip; }
+
+void ui_mark_live(UI_ID id) {
+  if (id) ui_context().access_marks[id] |= ACCESS_LIVE;
+}
+
+void ui_mark_secret(UI_ID id) {
+  if (id) ui_context().access_marks[id] |= ACCESS_SECRET;
+}
 
 }  // namespace y3d

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ui/ui_access.h"
@@ -154,6 +155,16 @@ struct UI_CONTEXT {
   std::vector<ACCESS_ITEM> access_last;
   int access_last_count = 0;
   uint32_t access_signature = 0x811C9DC5u;
+  // Ids that stay while their element stays: anonymous items are told
+  // apart by their place among items of the same parent, role and name, not
+  // by their index in the list; a text whose words change in place keeps
+  // the id it had at the same place among its parent's texts.
+  std::unordered_map<uint32_t, uint32_t> access_seen;  // base id: items so far
+  std::unordered_map<uint32_t, uint32_t> access_text_count;  // parent id: texts so far
+  std::unordered_map<uint64_t, uint32_t> access_slots, access_slots_last;  // parent id, place: id
+  std::unordered_set<uint32_t> access_used, access_used_last;  // ids given
+  // Marks given this frame, by id (ACCESS_LIVE, ACCESS_SECRET).
+  std::unordered_map<UI_ID, uint32_t> access_marks;
   UI_ID announced_window = 0;
   std::string announced_name;
   std::vector<std::string> announcements;

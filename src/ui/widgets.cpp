@@ -4,6 +4,7 @@
 #include "ui/ui_access.h"
 #include "ui/ui_edit.h"
 #include "ui/ui_input.h"
+#include "ui/ui_marks.h"
 #include "ui/widget_look.h"
 
 namespace y3d {
@@ -102,6 +103,7 @@ bool field(UI_ID id, std::string& text, const char* placeholder, int limit, bool
   s.role = ROLE_TEXT_BOX;
   s.name = placeholder;
   s.description = shown->c_str();
+  if (masked) ui_mark_secret(id);
   // Typing past the width keeps the end, and the caret, in view.
   float box[4], part[4];
   if (editing && ui_rect_of(id, box) && ui_rect_of(ui_id_mix(id, 1), part) && part[2] > box[2] - 28 * ui_scale())

@@ -4,6 +4,8 @@
 // back, also through the flat interface.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cstdio>
 #include <functional>
 
@@ -167,7 +169,8 @@ TEST(UiAccess, ItemsTakeTheirTextsAndIdsAsTheListFormsThem) {
   }
 
   // Ids: an element's own; FNV over the parent's id, the role and the
-  // name (and the list index for a container); never two alike under one parent.
+  // name (and, for a container, its place among the containers alike under
+  // that parent); never two alike under one parent.
   auto declare = [&] {
     ui_text("Hello", nullptr);
     STYLE w = box(size_fixed(300), size_fit(), 0);
@@ -183,13 +186,59 @@ TEST(UiAccess, ItemsTakeTheirTextsAndIdsAsTheListFormsThem) {
   const uint32_t basis = 0x811C9DC5u, w = ui_id("w");
   EXPECT_EQ(ui_access_item(0).id, fnv_text(fnv(fnv(basis, 0), ROLE_TEXT), "Hello"));
   EXPECT_EQ(ui_access_item(1).id, w);
-  EXPECT_EQ(ui_access_item(2).id, fnv(fnv_text(fnv(fnv(basis, w), ROLE_BUTTON), "Twin"), 2));
-  EXPECT_EQ(ui_access_item(3).id, fnv(fnv_text(fnv(fnv(basis, w), ROLE_BUTTON), "Twin"), 3));
+  EXPECT_EQ(ui_access_item(2).id, fnv(fnv_text(fnv(fnv(basis, w), ROLE_BUTTON), "Twin"), 0));
+  EXPECT_EQ(ui_access_item(3).id, fnv(fnv_text(fnv(fnv(basis, w), ROLE_BUTTON), "Twin"), 1));
   EXPECT_NE(ui_access_item(2).id, ui_access_item(3).id);
   EXPECT_EQ(ui_access_item(4).id, fnv_text(fnv(fnv(basis, w), ROLE_TEXT), "Hello"));
   EXPECT_EQ(ui_access_item(4).parent, 1);
   EXPECT_EQ(ui_access_item(-1).id, 0u);
   EXPECT_EQ(ui_access_item(5).parent, -1);
+}
+
+// Elements that stay keep their ids from frame to frame: an anonymous
+// button after one that came in, a story line that moves up, a countdown
+// whose words change in place.
+TEST(UiAccess, IdsStayWhileTheirElementsStay) {
+  UI_HARNESS ui(640, 480);
+  ASSERT_TRUE(UI_HARNESS::use_built_fonts());
+  std::vector<std::string> lines = {"The door opens.", "A wolf howls."};
+  std::string countdown = "5 s";
+  bool extra = false;
+  auto declare = [&] {
+    STYLE w = box(size_fixed(400), size_fit(), 1);
+    w.role = ROLE_WINDOW;
+    ui_open(ui_id("w"), &w);
+    if (extra) labelled_box(0, ROLE_BUTTON, "Help", "?");
+    labelled_box(0, ROLE_BUTTON, "Flee", "f");
+    STYLE l = box(size_fixed(380), size_fit(), 1);
+    l.role = ROLE_LIST;
+    ui_open(ui_id("story"), &l);
+    for (const std::string& line : lines) ui_text(line.c_str(), nullptr);
+    ui_close();
+    ui_text(countdown.c_str(), nullptr);
+    ui_close();
+  };
+  ui.frames(2, declare);
+  const uint32_t flee = access_named("Flee").id, door = access_named("The door opens.").id,
+                 wolf = access_named("A wolf howls.").id, count = access_named("5 s").id;
+  extra = true;
+  lines.erase(lines.begin());
+  lines.push_back("Rain falls.");
+  countdown = "4 s";
+  ui.frames(1, declare);
+  EXPECT_EQ(access_named("Flee").id, flee);
+  EXPECT_EQ(access_named("A wolf howls.").id, wolf);
+  EXPECT_NE(access_named("Rain falls.").id, wolf);
+  EXPECT_NE(access_named("Rain falls.").id, door);
+  EXPECT_EQ(access_named("4 s").id, count);
+  countdown = "3 s";
+  ui.frames(1, declare);
+  EXPECT_EQ(access_named("3 s").id, count);
+  // Never two alike, however the words repeat.
+  lines = {"Rain falls.", "Rain falls.", "Rain falls."};
+  ui.frames(2, declare);
+  std::set<uint32_t> ids;
+  for (int i = 0; i < ui_access_count(); i++) EXPECT_TRUE(ids.insert(ui_access_item(i).id).second) << i;
 }
 
 TEST(UiAccess, AListHoldsItsRowsAndNothingScrolledOutOfIt) {
