@@ -124,6 +124,7 @@ void start_a11y(sdl3::SDL_Window* window) {
   s.window_active = false;
   s.last_focus = 0;
   s.focus_told = false;
+  s.active_dialog = 0;
   s.published.reset();
   // The list was let go at the stop: the first pass reads the UI's again.
   s.stale = true;
@@ -155,6 +156,7 @@ void pump_a11y() {
     s.window_active = false;
     s.last_focus = 0;
     s.focus_told = false;
+    s.active_dialog = 0;
   }
   s.out.clear();
   const bool synced = signature != s.last_signature || !s.synced || s.stale;

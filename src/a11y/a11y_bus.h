@@ -82,6 +82,7 @@ struct BRIDGE_STATE {
   bool window_active = false;
   uint32_t last_focus = 0;
   bool focus_told = false;  // the Focus of last_focus went out
+  uint32_t active_dialog = 0;  // the window item last told active
   uint32_t last_signature = 0;
   bool synced = false;
   bool stale = false;  // the list is not the UI's since a start

@@ -144,6 +144,16 @@ void window_and_focus_events(BRIDGE_STATE& s, const A11Y_TREE& tree, std::vector
     state_event(out, f, "focused", 1);
     s.focus_told = true;
   }
+  // The window item around the focus is the active dialog while the window
+  // has the input focus; readers call any other one unfocused.
+  const int d = active ? a11y_active_dialog(list, f) : -1;
+  const uint32_t dialog = d < 0 ? 0 : list.items[(size_t)d].id;
+  if (dialog != s.active_dialog) {
+    if (s.active_dialog != 0 && find_bridge_item(list, s.active_dialog) >= 0)
+      state_event(out, s.active_dialog, "active", 0);
+    if (dialog != 0) state_event(out, dialog, "active", 1);
+    s.active_dialog = dialog;
+  }
 }
 
 void announcement_events(bool keep, std::vector<OUT_EVENT>& out) {

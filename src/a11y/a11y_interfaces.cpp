@@ -105,6 +105,12 @@ bool get_attributes(A11Y_CALL& call, DBusMessageIter* out) {
   d().dbus_message_iter_open_container(out, DBUS_TYPE_ARRAY, "{ss}", &dict);
   append_pair(&dict, "toolkit", "Yorvane");
   if (a11y_role(list_of(call), call.object) == 83) append_pair(&dict, "level", "2");
+  // As toolkits mark a live region and everything in it.
+  if (a11y_in_live_list(list_of(call), call.object)) {
+    append_pair(&dict, "container-live", "polite");
+    append_pair(&dict, "container-relevant", "additions text");
+    append_pair(&dict, "container-atomic", "false");
+  }
   d().dbus_message_iter_close_container(out, &dict);
   return true;
 }

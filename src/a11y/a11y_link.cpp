@@ -203,6 +203,20 @@ void dispatch(DBusMessage* message) {
     d().dbus_message_unref(reply);
     return;
   }
+  // An empty cache: readers ask object by object.
+  if (std::strcmp(interface, "org.a11y.atspi.Cache") == 0 && std::strcmp(member, "GetItems") == 0) {
+    const char* path = d().dbus_message_get_path(message);
+    if (path && std::strcmp(path, "/org/a11y/atspi/cache") == 0) {
+      DBusMessage* reply = d().dbus_message_new_method_return(message);
+      if (!reply) return;
+      DBusMessageIter out;
+      d().dbus_message_iter_init_append(reply, &out);
+      append_empty_dict(&out, "((so)(so)(so)iiassusau)");
+      if (wants_reply) d().dbus_connection_send(connection, reply, nullptr);
+      d().dbus_message_unref(reply);
+      return;
+    }
+  }
   if (!known)
     return send_error(message, "org.freedesktop.DBus.Error.UnknownObject", "That is no longer on the screen");
   DBusMessage* reply = d().dbus_message_new_method_return(message);

@@ -48,6 +48,15 @@ enum : uint32_t {
   S_CHECKABLE = 41,
 };
 
+// The UI's state bits beyond disabled (8) and chosen (0x10).
+constexpr uint32_t STATE_SECRET = 0x20, STATE_LIVE = 0x40;
+
+bool holds_tabs(const BRIDGE_LIST& list, int index) {
+  for (int k = list.child_first[(size_t)index]; k < list.child_first[(size_t)index + 1]; k++)
+    if (list.items[(size_t)list.child_index[(size_t)k]].role == UI_TAB) return true;
+  return false;
+}
+
 inline void set_state(uint32_t words[2], uint32_t bit) { words[bit / 32] |= 1u << (bit % 32); }
 
 inline int32_t saturate32(double v) {
@@ -257,6 +266,23 @@ uint32_t utf8_first(const std::string& text) {
 
 // ---- Objects ----
 
+int a11y_active_dialog(const BRIDGE_LIST& list, uint32_t focused_id) {
+  const int f = focused_id ? find_bridge_item(list, focused_id) : -1;
+  // The window around the focus; with none, the topmost window.
+  for (int i = f, steps = 0; i >= 0 && steps <= (int)list.items.size(); i = valid_parent(list, i), steps++)
+    if (list.items[(size_t)i].role == UI_WINDOW) return i;
+  for (int i = (int)list.items.size() - 1; i >= 0; i--)
+    if (list.items[(size_t)i].role == UI_WINDOW) return i;
+  return -1;
+}
+
+bool a11y_in_live_list(const BRIDGE_LIST& list, uint32_t object) {
+  const int start = item_of(list, object);
+  for (int i = start, steps = 0; i >= 0 && steps <= (int)list.items.size(); i = valid_parent(list, i), steps++)
+    if (list.items[(size_t)i].state & STATE_LIVE) return true;
+  return false;
+}
+
 int item_of(const BRIDGE_LIST& list, uint32_t object) {
   return object == A11Y_APP || object == A11Y_WINDOW ? -1 : find_bridge_item(list, object);
 }
@@ -315,6 +341,10 @@ uint32_t a11y_role(const BRIDGE_LIST& list, uint32_t object) {
   if (item.role < 1 || item.role > UI_TEXT_BOX) return 67;
   if (item.role == UI_SWITCH && checkable_switch(item)) return 7;
   if (item.role == UI_ITEM && !item.focusable) return 39;
+  // Its characters are never told; readers echo a typed one as hidden.
+  if (item.role == UI_TEXT_BOX && (item.state & STATE_SECRET)) return 40;
+  // A list of tabs is the page tab list readers walk tab by tab.
+  if (item.role == UI_LIST && holds_tabs(list, i)) return 60;
   return roles[item.role];
 }
 
@@ -329,9 +359,11 @@ const char* a11y_role_word(uint32_t role) {
     case 32: return "list item";
     case 37: return "page tab";
     case 39: return "panel";
+    case 40: return "password text";
     case 42: return "progress bar";
     case 43: return "push button";
     case 51: return "slider";
+    case 60: return "page tab list";
     case 64: return "tool tip";
     case 75: return "application";
     case 79: return "entry";
@@ -362,6 +394,7 @@ void a11y_state_set(const BRIDGE_LIST& list, uint32_t object, uint32_t focused_i
   }
   if (item.focusable || item.role == UI_TEXT_BOX || item.role == UI_SLIDER) set_state(out, S_FOCUSABLE);
   if (focused_id != 0 && item.id == focused_id && window_focused) set_state(out, S_FOCUSED);
+  if (item.role == UI_WINDOW && window_focused && a11y_active_dialog(list, focused_id) == i) set_state(out, S_ACTIVE);
   if (checkable_switch(item)) {
     set_state(out, S_CHECKABLE);
     if (item.description == "On") set_state(out, S_CHECKED);

@@ -17,7 +17,7 @@ constexpr uint32_t A11Y_WINDOW = 1;
 struct BRIDGE_ITEM {
   uint32_t id = 0;
   int32_t role = 0;    // the UI's ACCESS_ROLE
-  uint32_t state = 0;  // 8 disabled, 0x10 chosen
+  uint32_t state = 0;  // 8 disabled, 0x10 chosen, 0x20 secret, 0x40 live
   int32_t parent = -1;
   int32_t x = 0, y = 0, w = 0, h = 0;  // window pixels
   bool focusable = false;
@@ -71,6 +71,11 @@ uint32_t utf8_first(const std::string& text);
 // The object's item index; -1 for the application, the window and numbers
 // that name no item.
 int item_of(const BRIDGE_LIST& list, uint32_t object);
+// The index of the window item that is the active dialog: the one around
+// the focus, else the topmost; -1 for none.
+int a11y_active_dialog(const BRIDGE_LIST& list, uint32_t focused_id);
+// The item lies in (or is) a list whose additions readers read as they come.
+bool a11y_in_live_list(const BRIDGE_LIST& list, uint32_t object);
 // A switch described "On" or "Off".
 bool checkable_switch(const BRIDGE_ITEM& item);
 std::string a11y_display_name(const BRIDGE_ITEM& item);

@@ -41,6 +41,7 @@ struct SCREEN {
   float volume = 0.75f;
   std::string health = "2 of 4";
   std::string name = "N\xC3\xA9";
+  std::string secret = "ab";
   bool gone_shown = false;
   int panel = 0;  // 0 none, 1 "Choices", 2 "Other"
 };
@@ -73,6 +74,7 @@ void declare_screen(SCREEN& s) {
   static const float fractions[3] = {1, 0.5f, 0.1f};
   member_card(ui_id("t_member"), "Finestep", "Lv 12", -1, false, values, fractions);
   text_field(ui_id("t_name"), s.name, "Your name", 32);
+  password_field(ui_id("t_secret"), s.secret, "Secret", 32);
   if (s.gone_shown) small_button(ui_id("t_gone"), "Soon gone", false);
   window_close();
   tooltip(ui_id("t_play"), "Starts the game");
@@ -230,7 +232,7 @@ TEST_F(A11yBus, TheReaderFindsTheApplicationAndEveryRoleWithItsStatesValuesAndTe
       {"Speed: Low", 43, "push button", {FOCUSABLE}, {CHECKABLE}, {"click"}},
       {"Volume", 51, "slider", {FOCUSABLE}, {}, {}},
       {"Health", 42, "progress bar", {ENABLED}, {FOCUSABLE}, {}},
-      {"Tabs", 31, "list", {ENABLED}, {}, {}},
+      {"Tabs", 60, "page tab list", {ENABLED}, {}, {}},
       {"Maps", 37, "page tab", {SELECTABLE, SELECTED}, {}, {"click"}},
       {"Notes", 37, "page tab", {SELECTABLE}, {SELECTED}, {"click"}},
       {"Near", 31, "list", {ENABLED}, {}, {}},
@@ -239,6 +241,7 @@ TEST_F(A11yBus, TheReaderFindsTheApplicationAndEveryRoleWithItsStatesValuesAndTe
       {"F", 27, "image", {ENABLED}, {}, {}},
       {"Starts the game", 64, "tool tip", {ENABLED}, {}, {}},
       {"Your name", 79, "entry", {EDITABLE, SINGLE_LINE, FOCUSABLE}, {}, {"click"}},
+      {"Secret", 40, "password text", {EDITABLE, SINGLE_LINE, FOCUSABLE}, {}, {"click"}},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,6 +261,10 @@ TEST_F(A11yBus, TheReaderFindsTheApplicationAndEveryRoleWithItsStatesValuesAndTe
   EXPECT_STREQ(text.text("tail", ""), "\xC3\xA9");
   EXPECT_EQ(text.number("code", 0), 233);
   EXPECT_STREQ(objects["Your name"]->text("description", "?"), "");
+  // A password's characters are never told, only how many there are.
+  const json::VALUE& hidden = objects["Secret"]->get("text");
+  EXPECT_EQ(hidden.number("count", 0), 2);
+  EXPECT_STREQ(hidden.text("tail", ""), "\xE2\x80\xA2");
   EXPECT_EQ(objects["Sound"]->get("attributes").get("level").text_value, "2");
   EXPECT_EQ(objects["Play"]->get("attributes").get("level").kind, 0u);
   EXPECT_EQ(objects["Play"]->get("attributes").get("toolkit").text_value, "Yorvane");
@@ -335,6 +342,10 @@ TEST_F(A11yBus, RefusedCallsAnswerTheirErrorsAndAQuietCallIsCarriedOutUnanswered
   };
   EXPECT_EQ(answer("introspect unknown").items[0].text_value, "<node/>");
   EXPECT_EQ(answer("introspect root").items[0].text_value, "<node/>");
+  // The cache is answered, empty, so readers ask object by object.
+  ASSERT_EQ(answer("cache").items.size(), 1u);
+  EXPECT_EQ(answer("cache").items[0].kind, 4u);
+  EXPECT_TRUE(answer("cache").items[0].items.empty());
   // A string where a number belongs reads as 0: the first child, here none.
   EXPECT_EQ(answer("wrong argument types").items[0].items[1].text_value, "/org/a11y/atspi/null");
   EXPECT_EQ(answer("child past the end").items[0].items[0].text_value, "");

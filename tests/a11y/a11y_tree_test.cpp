@@ -195,6 +195,8 @@ TEST(A11yTree, RolesStatesAndInterfacesOfEveryKindOfItem) {
       make(111, 7, "Maps", "", -1, true, 0x10), make(112, 8, "Near"), make(113, 9, "Row", "", -1, true),
       make(114, 9, "Panel"), make(115, 10, "Health", "2 of 4"), make(116, 11, "Face"),
       make(117, 12, "Close (Escape)"), make(118, 13, "Name", "N\xC3\xA9", -1, true), make(119, 42, "Odd"),
+      make(120, 8, "Pages"), make(121, 7, "Notes", "", 19, true),
+      make(122, 13, "Password", "\xE2\x80\xA2\xE2\x80\xA2", -1, true, 0x20),
   });
   enum { ACTIVE = 1, CHECKED = 4, EDITABLE = 7, ENABLED = 8, FOCUSABLE = 11, FOCUSED = 12, RESIZABLE = 21,
          SELECTABLE = 22, SELECTED = 23, SENSITIVE = 24, SHOWING = 25, SINGLE_LINE = 26, VISIBLE = 30,
@@ -216,7 +218,8 @@ TEST(A11yTree, RolesStatesAndInterfacesOfEveryKindOfItem) {
     return s;
   };
   const CASE cases[] = {
-      {101, 16, "dialog", "Options", plain, {A, C}},
+      // The only window, so the active one though the focus lies outside it.
+      {101, 16, "dialog", "Options", with({ACTIVE}), {A, C}},
       {102, 83, "heading", "Sound", plain, {A, C}},
       {103, 29, "label", "Hello", plain, {A, C}},
       {104, 43, "push button", "Play", with({FOCUSABLE}), {A, C, ACT}},
@@ -235,6 +238,9 @@ TEST(A11yTree, RolesStatesAndInterfacesOfEveryKindOfItem) {
       {117, 64, "tool tip", "Close (Escape)", plain, {A, C}},
       {118, 79, "entry", "Name", with({FOCUSABLE, EDITABLE, SINGLE_LINE}), {A, C, ACT, T}},
       {119, 67, "unknown", "Odd", plain, {A, C}},
+      {120, 60, "page tab list", "Pages", plain, {A, C}},
+      {121, 37, "page tab", "Notes", with({FOCUSABLE, SELECTABLE}), {A, C, ACT}},
+      {122, 40, "password text", "Password", with({FOCUSABLE, EDITABLE, SINGLE_LINE}), {A, C, ACT, T}},
       {A11Y_APP, 75, "application", nullptr, plain, {A, "org.a11y.atspi.Application"}},
       {A11Y_WINDOW, 23, "frame", nullptr, with({RESIZABLE, ACTIVE}), {A, C}},
   };
@@ -450,4 +456,34 @@ TEST(A11yEvents, AFocusIsToldOnceItsElementIsInTheTree) {
   EXPECT_EQ(focus_pass(s, after, 9, false), LINES({"StateChanged 7 focused 0"}));
   EXPECT_EQ(focus_pass(s, after, 9, true), LINES({"Activate 1  0", "StateChanged 1 active 1", "Focus 9  0",
                                                   "StateChanged 9 focused 1"}));
+}
+
+TEST(A11yTree, TheWindowAroundTheFocusIsActiveAndLiveListsMarkWhatTheyHold) {
+  // Two windows: a chat marked live with a line in it, and a dialog on top.
+  const BRIDGE_LIST list = list_of({
+      make(201, 1, "What the world says", "", -1, false, 0x40), make(202, 3, "Hello there", "", 0),
+      make(203, 4, "Send", "", 0, true), make(204, 1, "Settings"), make(205, 4, "Close", "", 3, true),
+  });
+  EXPECT_EQ(a11y_active_dialog(list, 203), 0);
+  EXPECT_EQ(a11y_active_dialog(list, 205), 3);
+  EXPECT_EQ(a11y_active_dialog(list, 0), 3) << "no focus: the topmost window";
+  uint32_t words[2];
+  a11y_state_set(list, 201, 203, true, words);
+  EXPECT_TRUE(has_state(words, 1));
+  a11y_state_set(list, 204, 203, true, words);
+  EXPECT_FALSE(has_state(words, 1));
+  a11y_state_set(list, 201, 203, false, words);
+  EXPECT_FALSE(has_state(words, 1)) << "not while the window lacks the input focus";
+  for (uint32_t id : {201u, 202u, 203u}) EXPECT_TRUE(a11y_in_live_list(list, id)) << id;
+  for (uint32_t id : {204u, 205u, A11Y_WINDOW, A11Y_APP}) EXPECT_FALSE(a11y_in_live_list(list, id)) << id;
+  // The focus moving into the other window makes it the active one.
+  using LINES = std::vector<std::string>;
+  BRIDGE_STATE s;
+  EXPECT_EQ(focus_pass(s, list, 203, true), LINES({"Activate 1  0", "StateChanged 1 active 1", "Focus 203  0",
+                                                   "StateChanged 203 focused 1", "StateChanged 201 active 1"}));
+  EXPECT_EQ(focus_pass(s, list, 205, true), LINES({"StateChanged 203 focused 0", "Focus 205  0",
+                                                   "StateChanged 205 focused 1", "StateChanged 201 active 0",
+                                                   "StateChanged 204 active 1"}));
+  EXPECT_EQ(focus_pass(s, list, 205, false),
+            LINES({"Deactivate 1  0", "StateChanged 1 active 0", "StateChanged 204 active 0"}));
 }

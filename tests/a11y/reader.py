@@ -148,6 +148,7 @@ def calls(gone):
     cases = [
         ("introspect unknown", PREFIX + "424242", "org.freedesktop.DBus.Introspectable", "Introspect", None, None),
         ("introspect root", PREFIX + "root", "org.freedesktop.DBus.Introspectable", "Introspect", None, None),
+        ("cache", "/org/a11y/atspi/cache", "org.a11y.atspi.Cache", "GetItems", None, None),
         ("gone item", PREFIX + gone, "org.a11y.atspi.Accessible", "GetRole", None, None),
         ("numbered application", PREFIX + "0", "org.a11y.atspi.Accessible", "GetRole", None, None),
         ("numbered window", PREFIX + "1", "org.a11y.atspi.Accessible", "GetRole", None, None),
