@@ -1,8 +1,9 @@
 // The accessibility bridge: a pass with nothing changed while connected to
 // a real accessibility bus; a sync and diff of 1,000 items of which 100
 // changed, with the id table beside a plain linear search of the ids (the
-// ratio is printed at the end); and the connection attempt against a
-// session bus that accepts and never answers.
+// ratio is printed at the end); and the frame's pass while the bridge's
+// thread attempts a connection to a session bus that accepts and never
+// answers.
 //
 // Run it under tests/support/with-session (a private session bus with
 // at-spi2-core's bus launcher), pinned to one core:
@@ -34,11 +35,11 @@ void BM_pump_unchanged(benchmark::State& state) {
   std::system("gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method "
               "org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null 2>&1");
   start_a11y(nullptr);
-  for (int i = 0; i < 100 && !bridge_state().connection; i++) {
+  for (int i = 0; i < 100 && !a11y_connected(); i++) {
     pump_a11y();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  if (!bridge_state().connection) {
+  if (!a11y_connected()) {
     state.SkipWithError("the bridge did not connect to the accessibility bus");
     return;
   }
@@ -122,18 +123,23 @@ void BM_attempt_silent_bus(benchmark::State& state) {
   const char* was = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   const std::string saved = was ? was : "";
   setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + path).c_str(), 1);
-  start_a11y(nullptr);
   double longest = 0;
+  bool connected = false;
   for (auto _ : state) {
-    bridge_state().attempted = false;
+    state.PauseTiming();
+    start_a11y(nullptr);
+    state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     pump_a11y();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (ms > longest) longest = ms;
+    state.PauseTiming();
+    connected = connected || a11y_connected();
+    stop_a11y();
+    state.ResumeTiming();
   }
   state.counters["longest_ms"] = longest;
-  if (bridge_state().connection) state.SkipWithError("connected to a bus that never answers");
-  stop_a11y();
+  if (connected) state.SkipWithError("connected to a bus that never answers");
   if (was)
     setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
   else
