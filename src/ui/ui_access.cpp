@@ -97,13 +97,14 @@ uint32_t free_id(UI_CONTEXT& c, uint32_t base) {
 }
 
 // A text's id: its words' while they were on screen the frame before (a
-// line that moves keeps it); new words in the place of other words under
-// the same parent take the id those had (a countdown keeps its object).
-uint32_t stable_text_id(UI_CONTEXT& c, uint32_t words_id, uint32_t parent) {
+// line that moves keeps it); outside lists, whose lines come and go, new
+// words in the place of other words under the same parent take the id
+// those had (a countdown keeps its object).
+uint32_t stable_text_id(UI_CONTEXT& c, uint32_t words_id, uint32_t parent, bool in_list) {
   const uint32_t place = c.access_text_count[parent]++;
   const uint64_t key = (uint64_t)parent << 32 | place;
   uint32_t base = words_id;
-  if (!c.access_used_last.count(words_id)) {
+  if (!in_list && !c.access_used_last.count(words_id)) {
     const auto was = c.access_slots_last.find(key);
     if (was != c.access_slots_last.end() && !c.access_used.count(was->second)) base = was->second;
   }
@@ -116,7 +117,8 @@ void add_text(UI_CONTEXT& c, int element, const float* cut, int parent, int owne
   const ELEMENT& e = c.elements[(size_t)element];
   if (owner < 0) {
     int index;
-    const uint32_t id = stable_text_id(c, text_id(c, element, parent_id(c, parent)), parent_id(c, parent));
+    const bool in_list = parent >= 0 && c.access[(size_t)parent].role == ROLE_LIST;
+    const uint32_t id = stable_text_id(c, text_id(c, element, parent_id(c, parent)), parent_id(c, parent), in_list);
     ACCESS_ITEM& item = append_item(c, &index);
     item.id = id;
     item.role = ROLE_TEXT;
