@@ -126,18 +126,12 @@ void start_a11y(sdl3::SDL_Window* window) {
   s.focus_told = false;
   s.active_dialog = 0;
   s.published.reset();
-  // The list was let go at the stop: the first pass reads the UI's again.
+  // The list was let go at the stop: the first pass reads the UI's again,
+  // and only then does the thread start, so that no reader meets the
+  // application before its tree is there.
   s.stale = true;
+  s.thread_due = true;
   if (!s.list) s.list = std::make_shared<BRIDGE_LIST>();
-  auto tree = std::make_shared<A11Y_TREE>();
-  tree->list = s.list;
-  tree->window = window_facts();
-  {
-    std::lock_guard<std::mutex> hold(shared.lock);
-    shared.tree = tree;
-  }
-  s.published = std::move(tree);
-  std::thread(run_bridge_thread).detach();
 }
 
 void pump_a11y() {
@@ -188,6 +182,10 @@ void pump_a11y() {
     s.published = std::move(tree);
     wake_bridge_thread();
   }
+  if (s.thread_due) {
+    s.thread_due = false;
+    std::thread(run_bridge_thread).detach();
+  }
   carry_out_requests();
 }
 
@@ -196,6 +194,14 @@ void stop_a11y() {
   if (!s.active) return;
   s.active = false;
   BRIDGE_SHARED& shared = bridge_shared();
+  if (s.thread_due) {
+    // Started and stopped before a pass: no thread to wait for.
+    s.thread_due = false;
+    std::lock_guard<std::mutex> hold(shared.lock);
+    shared.running = false;
+    shared.tree.reset();
+    return;
+  }
   {
     std::unique_lock<std::mutex> hold(shared.lock);
     shared.stop = true;

@@ -86,6 +86,7 @@ struct BRIDGE_STATE {
   uint32_t last_signature = 0;
   bool synced = false;
   bool stale = false;  // the list is not the UI's since a start
+  bool thread_due = false;  // started: the thread follows the first pass
   uint32_t embeds_seen = 0;
   std::shared_ptr<const BRIDGE_LIST> list;       // of the last sync
   std::shared_ptr<const A11Y_TREE> published;    // the last published

@@ -344,7 +344,7 @@ uint32_t a11y_role(const BRIDGE_LIST& list, uint32_t object) {
   // Its characters are never told; readers echo a typed one as hidden.
   if (item.role == UI_TEXT_BOX && (item.state & STATE_SECRET)) return 40;
   // A list of tabs is the page tab list readers walk tab by tab.
-  if (item.role == UI_LIST && holds_tabs(list, i)) return 60;
+  if (item.role == UI_LIST && holds_tabs(list, i)) return 38;
   return roles[item.role];
 }
 
@@ -363,7 +363,7 @@ const char* a11y_role_word(uint32_t role) {
     case 42: return "progress bar";
     case 43: return "push button";
     case 51: return "slider";
-    case 60: return "page tab list";
+    case 38: return "page tab list";
     case 64: return "tool tip";
     case 75: return "application";
     case 79: return "entry";

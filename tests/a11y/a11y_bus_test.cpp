@@ -232,7 +232,7 @@ TEST_F(A11yBus, TheReaderFindsTheApplicationAndEveryRoleWithItsStatesValuesAndTe
       {"Speed: Low", 43, "push button", {FOCUSABLE}, {CHECKABLE}, {"click"}},
       {"Volume", 51, "slider", {FOCUSABLE}, {}, {}},
       {"Health", 42, "progress bar", {ENABLED}, {FOCUSABLE}, {}},
-      {"Tabs", 60, "page tab list", {ENABLED}, {}, {}},
+      {"Tabs", 38, "page tab list", {ENABLED}, {}, {}},
       {"Maps", 37, "page tab", {SELECTABLE, SELECTED}, {}, {"click"}},
       {"Notes", 37, "page tab", {SELECTABLE}, {SELECTED}, {"click"}},
       {"Near", 31, "list", {ENABLED}, {}, {}},

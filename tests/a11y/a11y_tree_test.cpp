@@ -238,7 +238,7 @@ TEST(A11yTree, RolesStatesAndInterfacesOfEveryKindOfItem) {
       {117, 64, "tool tip", "Close (Escape)", plain, {A, C}},
       {118, 79, "entry", "Name", with({FOCUSABLE, EDITABLE, SINGLE_LINE}), {A, C, ACT, T}},
       {119, 67, "unknown", "Odd", plain, {A, C}},
-      {120, 60, "page tab list", "Pages", plain, {A, C}},
+      {120, 38, "page tab list", "Pages", plain, {A, C}},
       {121, 37, "page tab", "Notes", with({FOCUSABLE, SELECTABLE}), {A, C, ACT}},
       {122, 40, "password text", "Password", with({FOCUSABLE, EDITABLE, SINGLE_LINE}), {A, C, ACT, T}},
       {A11Y_APP, 75, "application", nullptr, plain, {A, "org.a11y.atspi.Application"}},
