@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "a11y/a11y_keys.h"
 #include "frame/api.h"
 #include "base/key_names.h"
 #include "menus/key_capture.h"
@@ -153,8 +154,21 @@ void handle_event(const sdl3::SDL_Event& e) {
     case sdl3::SDL_EVENT_WINDOW_DISPLAY_SCALE_CHANGED: frame.view_size_current = false; break;
     case sdl3::SDL_EVENT_WINDOW_FOCUS_LOST: release_all_keys(); break;
     case sdl3::SDL_EVENT_WINDOW_MOUSE_LEAVE: sink->push_leave(); break;
-    case sdl3::SDL_EVENT_KEY_DOWN: key_down(e); break;
-    case sdl3::SDL_EVENT_KEY_UP: release_key(key_name(e.key.key, e.key.scancode)); break;
+    case sdl3::SDL_EVENT_KEY_DOWN: {
+      // A screen reader's own command (or its modifier) is not the game's;
+      // the character such a key types goes with it.
+      const A11Y_KEY told = a11y_key_of(e.key.key, e.key.scancode, e.key.mod, true);
+      if (a11y_key_consumed(told))
+        input.swallow_text = told.is_text;
+      else
+        key_down(e);
+      break;
+    }
+    case sdl3::SDL_EVENT_KEY_UP:
+      // Released in the game whatever the reader says, so no key stays held.
+      a11y_key_consumed(a11y_key_of(e.key.key, e.key.scancode, e.key.mod, false));
+      release_key(key_name(e.key.key, e.key.scancode));
+      break;
     case sdl3::SDL_EVENT_TEXT_INPUT: typed_text(e.text.text); break;
     case sdl3::SDL_EVENT_MOUSE_BUTTON_DOWN: {
       float x = e.button.x * density, y = e.button.y * density;
@@ -225,6 +239,7 @@ void handle_event(const sdl3::SDL_Event& e) {
 }
 
 void event_step() {
+  pump_a11y_keys();
   sdl3::SDL_Event e;
   while (sdl3::SDL_PollEvent(&e)) handle_event(e);
 }

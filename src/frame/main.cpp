@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "a11y/a11y_bridge.h"
+#include "a11y/a11y_keys.h"
 #include "a11y/motion_portal.h"
 #include "frame/api.h"
 #include "frame/events.h"
@@ -345,6 +346,7 @@ int main(int argc, char** argv) {
 
   close_gamepad();
   stop_a11y();
+  stop_a11y_keys();
   stop_motion_portal();
   api_close_line();
   stop_renderer();
