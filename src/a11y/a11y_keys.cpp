@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "a11y/a11y_bus.h"
 #include "a11y/dbus_calls.h"
 
 namespace y3d {
@@ -194,17 +193,39 @@ DBusConnection* open_bus(const char* address) {
   return connection;
 }
 
-// The accessibility bus's address, asked of the session bus.
+// The accessibility bus's address from the session bus, when accessibility
+// is switched on (as the bridge finds it); empty otherwise.
 std::string accessibility_address() {
   const std::string session_address = session_bus_address();
   if (session_address.empty()) return {};
   DBusConnection* session = open_bus(session_address.c_str());
   if (!session) return {};
-  DBusMessage* reply = call_and_wait(
-      session, d().dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"),
-      KEY_WAIT_MS);
-  std::string address = first_string(reply);
+  DBusMessage* get =
+      d().dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get");
+  if (get) {
+    DBusMessageIter args;
+    d().dbus_message_iter_init_append(get, &args);
+    const char* interface = "org.a11y.Status";
+    const char* property = "IsEnabled";
+    d().dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &interface);
+    d().dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &property);
+  }
+  DBusMessage* reply = call_and_wait(session, get, KEY_WAIT_MS);
+  DBusMessageIter iter, inner;
+  dbus_bool_t enabled = 0;
+  if (first_arg(reply, DBUS_TYPE_VARIANT, &iter)) {
+    d().dbus_message_iter_recurse(&iter, &inner);
+    if (d().dbus_message_iter_get_arg_type(&inner) == DBUS_TYPE_BOOLEAN) d().dbus_message_iter_get_basic(&inner, &enabled);
+  }
   if (reply) d().dbus_message_unref(reply);
+  std::string address;
+  if (enabled) {
+    reply = call_and_wait(
+        session, d().dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"),
+        KEY_WAIT_MS);
+    address = first_string(reply);
+    if (reply) d().dbus_message_unref(reply);
+  }
   drop(session);
   return address;
 }
@@ -291,11 +312,6 @@ void connect() {
   keys.recount = false;
 }
 
-bool bridge_connected() {
-  const BRIDGE_STATE& bridge = bridge_state();
-  return bridge.active && bridge.connection;
-}
-
 }  // namespace
 
 A11Y_KEY a11y_key_of(sdl3::SDL_Keycode key, sdl3::SDL_Scancode scancode, sdl3::SDL_Keymod mod, bool pressed) {
@@ -344,11 +360,7 @@ A11Y_KEY a11y_key_of(sdl3::SDL_Keycode key, sdl3::SDL_Scancode scancode, sdl3::S
 }
 
 void pump_a11y_keys() {
-  if (!bridge_connected() || !load_dbus_functions()) {
-    drop(keys.connection);
-    keys.attempted = false;
-    return;
-  }
+  if (!load_dbus_functions()) return;
   if (keys.connection && !d().dbus_connection_get_is_connected(keys.connection)) drop(keys.connection);
   if (!keys.connection) {
     const uint64_t now = now_ms();
@@ -370,7 +382,7 @@ void pump_a11y_keys() {
 }
 
 bool a11y_key_consumed(const A11Y_KEY& key) {
-  if (!keys.connection || keys.listeners == 0 || key.keysym == 0 || !bridge_connected()) return false;
+  if (!keys.connection || keys.listeners == 0 || key.keysym == 0) return false;
   DBusMessage* call = d().dbus_message_new_method_call(REGISTRY, CONTROLLER_PATH, CONTROLLER, "NotifyListenersSync");
   if (!call) return false;
   // The device event as toolkits send it: (uinnisb).
@@ -400,6 +412,8 @@ bool a11y_key_consumed(const A11Y_KEY& key) {
   if (reply) d().dbus_message_unref(reply);
   return consumed != 0;
 }
+
+bool a11y_keys_connected() { return keys.connection != nullptr; }
 
 void stop_a11y_keys() {
   if (keys.connection) drop(keys.connection);

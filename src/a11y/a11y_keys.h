@@ -23,13 +23,16 @@ struct A11Y_KEY {
 };
 A11Y_KEY a11y_key_of(sdl3::SDL_Keycode key, sdl3::SDL_Scancode scancode, sdl3::SDL_Keymod mod, bool pressed);
 
-// Upkeep once per pass, before the pass's key events: follows the bridge's
-// connection with a connection of its own, and learns from the registry
-// whether any reader listens for keys.
+// Upkeep once per pass, before the pass's key events: joins the
+// accessibility bus when accessibility is switched on (with a connection of
+// its own, apart from the bridge's), and learns from the registry whether
+// any reader listens for keys.
 void pump_a11y_keys();
+// Whether the keys' connection is up.
+bool a11y_keys_connected();
 // Tells the readers of the key; true when one consumed it. Waits for the
 // answer at most a short while, and asks nothing while no reader listens
-// or the bridge is not connected.
+// or accessibility is off.
 bool a11y_key_consumed(const A11Y_KEY& key);
 // Closes the keys' connection.
 void stop_a11y_keys();

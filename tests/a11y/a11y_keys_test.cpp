@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "a11y/a11y_bridge.h"
-#include "a11y/a11y_bus.h"
 #include "a11y/a11y_keys.h"
 #include "a11y_session.h"
 #include "base/key_names.h"
@@ -105,11 +103,10 @@ sdl3::SDL_Event text_event(const char* text) {
   return e;
 }
 
-// Both the bridge and the keys, as the main loop runs them, until done().
+// The keys' upkeep, as the main loop runs it, until done().
 template <typename DONE>
 bool pump_until(DONE done, int ms = 20000) {
   for (int waited = 0; waited < ms; waited += 20) {
-    pump_a11y();
     pump_a11y_keys();
     if (done()) return true;
     sleep_ms(20);
@@ -127,17 +124,22 @@ TEST(A11yKeys, AReaderHearsKeysAndKeepsTheOnesItConsumes) {
   char name[] = "/tmp/y3d-keys.XXXXXX";
   ASSERT_NE(mkdtemp(name), nullptr);
   const std::string dir = name;
+  // Accessibility off: no connection, and keys go straight to the game.
+  set_accessibility(false);
+  set_input_sink(&game_sink);
+  pump_a11y_keys();
+  EXPECT_FALSE(a11y_keys_connected());
+  handle_event(key_event(true, sdl3::SDLK_KP_ENTER, 88));
+  EXPECT_EQ(game.keys, std::vector<int>{4});
+  game = GAME();
   set_accessibility(true);
   const std::string address = accessibility_bus();
   ASSERT_FALSE(address.empty());
   registry_children(address);
   const pid_t monitor =
       start_monitor({"--address", address, "type=method_call,member=NotifyListenersSync"}, dir + "/monitor.txt");
-  set_input_sink(&game_sink);
-  start_a11y(nullptr);
-  ASSERT_TRUE(pump_until([] { return bridge_state().connection != nullptr; }));
-  // The keys' own connection has asked the registry, which knows no reader.
-  for (int i = 0; i < 10; i++) pump_until([] { return false; }, 20);
+  // Connected (at the next attempt), the keys have asked the registry, which knows no reader.
+  ASSERT_TRUE(pump_until([] { return a11y_keys_connected(); }));
 
   // No reader: the key goes to the game without a call.
   handle_event(key_event(true, sdl3::SDLK_TAB, 43));
@@ -198,7 +200,6 @@ TEST(A11yKeys, AReaderHearsKeysAndKeepsTheOnesItConsumes) {
   // it came or after it left.
   EXPECT_EQ(count(slurp(dir + "/monitor.txt"), "member=NotifyListenersSync"), 6u);
 
-  stop_a11y();
   stop_a11y_keys();
   set_input_sink(nullptr);
   release_all_keys();
