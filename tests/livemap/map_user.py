@@ -57,6 +57,18 @@ def wait_for(bus, name, label, role=None, seconds=90):
     return r
 
 
+def menu_line(bus, name, label):
+    """The game menu's line of that name, found beside the menu's other
+    lines: the side panel's map is also named "Live map", and the tree can
+    tell of it before the frame that opens the menu."""
+    records = [r for r in walk_raw(bus, name) if "error" not in r]
+    paths = {r["path"]: r for r in records}
+    for r in records:
+        if any(c in paths and paths[c]["name"] == "Warp home (stuck?)" for c in r["children"]):
+            return next((paths[c] for c in r["children"] if c in paths and paths[c]["name"] == label), None)
+    return None
+
+
 def wait_gone(bus, name, label, seconds=30):
     return frame_wait.until(lambda: search(bus, name, lambda r: r["name"] == label) is None, seconds, 0.3) is not None
 
@@ -90,10 +102,13 @@ def main():
     line = None
     for _ in range(6):
         xdotool("key", "--window", window, "Escape")
-        line = frame_wait.until(lambda: search(bus, name, lambda r: r["name"] == "Live map"), 20, 0.3)
+        line = frame_wait.until(lambda: menu_line(bus, name, "Live map"), 20, 0.3)
         if line is not None:
             break
-    click(line if line is not None else wait_for(bus, name, "Live map"))
+    if line is None:
+        say(what="missing", name="Live map")
+        sys.exit(3)
+    click(line)
     chips = {}
     for chip in ("Yorvane", "Continents \u25be", "Show \u25be"):
         chips[chip] = wait_for(bus, name, chip, BUTTON) is not None
