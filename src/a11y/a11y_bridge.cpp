@@ -36,7 +36,11 @@ void sync_items(BRIDGE_STATE& s, uint32_t signature, bool connected) {
     s.diff.clear();
     diff_bridge_lists(*s.list, *fresh, s.diff);
     item_events(s.diff, s.out);
+    fresh->notice = live_additions(*s.list, *fresh, s.diff);
+    if (!fresh->notice.empty()) notice_events(s.list->notice.empty(), fresh->notice, s.out);
   }
+  // The notification keeps its last words until new ones come.
+  if (fresh->notice.empty()) fresh->notice = s.list->notice;
   s.list = std::move(fresh);
   s.synced = true;
 }

@@ -172,6 +172,8 @@ void emit_event(const OUT_EVENT& event);
 void item_events(const std::vector<A11Y_EVENT>& diff, std::vector<OUT_EVENT>& out);
 // window activation, then focus moves, told against the list published with them,
 void window_and_focus_events(BRIDGE_STATE& s, const A11Y_TREE& tree, std::vector<OUT_EVENT>& out);
+// the notification taking new live lines (first: it was not there before),
+void notice_events(bool first, const std::string& text, std::vector<OUT_EVENT>& out);
 // and every queued announcement (taken even when not kept).
 void announcement_events(bool keep, std::vector<OUT_EVENT>& out);
 

@@ -1,5 +1,7 @@
 #include "a11y/a11y_events.h"
 
+#include <string_view>
+
 #include "a11y/a11y_bus.h"
 #include "ui/ui_access.h"
 
@@ -9,6 +11,7 @@ namespace {
 
 const char OBJECT_EVENT[] = "org.a11y.atspi.Event.Object";
 constexpr int32_t UI_SWITCH = 5, UI_SLIDER = 6, UI_METER = 10;
+constexpr uint32_t STATE_LIVE = 0x40;
 
 A11Y_EVENT& add(std::vector<A11Y_EVENT>& out, uint32_t object, A11Y_EVENT_KIND kind, const char* detail,
                 int32_t detail1) {
@@ -75,6 +78,47 @@ void diff_bridge_lists(const BRIDGE_LIST& old, const BRIDGE_LIST& fresh, std::ve
         a11y_index_in_parent(fresh, now.id))
         .child = now.id;
   }
+}
+
+namespace {
+
+// The nearest item at or above i marked live; -1 outside live lists.
+int live_container(const BRIDGE_LIST& list, int i) {
+  for (int steps = 0; i >= 0 && steps <= (int)list.items.size(); i = valid_parent(list, i), steps++)
+    if (list.items[(size_t)i].state & STATE_LIVE) return i;
+  return -1;
+}
+
+bool added_in(const std::vector<A11Y_EVENT>& diff, uint32_t id) {
+  for (const A11Y_EVENT& e : diff)
+    if (e.kind == EVENT_CHILDREN && e.detail1 >= 0 && e.child == id) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string live_additions(const BRIDGE_LIST& old, const BRIDGE_LIST& fresh, const std::vector<A11Y_EVENT>& diff) {
+  std::string said;
+  for (const A11Y_EVENT& e : diff) {
+    const bool added = e.kind == EVENT_CHILDREN && e.detail1 >= 0;
+    const bool renamed = e.kind == EVENT_PROPERTY && std::string_view(e.detail) == "accessible-name";
+    if (!added && !renamed) continue;
+    const uint32_t id = added ? e.child : e.object;
+    const int i = find_bridge_item(fresh, id);
+    const int live = i < 0 ? -1 : live_container(fresh, i);
+    if (live < 0 || find_bridge_item(old, fresh.items[(size_t)live].id) < 0) continue;
+    const std::string name = a11y_display_name(fresh.items[(size_t)i]);
+    if (name.empty()) continue;
+    // A line's words are told once: by the topmost new item that names them.
+    bool covered = false;
+    if (added)
+      for (int p = valid_parent(fresh, i); p >= 0 && p != live && !covered; p = valid_parent(fresh, p))
+        covered = added_in(diff, fresh.items[(size_t)p].id) && !fresh.items[(size_t)p].name.empty();
+    if (covered) continue;
+    if (!said.empty()) said += '\n';
+    said += name;
+  }
+  return said;
 }
 
 namespace {
@@ -154,6 +198,19 @@ void window_and_focus_events(BRIDGE_STATE& s, const A11Y_TREE& tree, std::vector
     if (dialog != 0) state_event(out, dialog, "active", 1);
     s.active_dialog = dialog;
   }
+}
+
+void notice_events(bool first, const std::string& text, std::vector<OUT_EVENT>& out) {
+  if (first) {
+    OUT_EVENT& added = out_event(out, A11Y_APP, OBJECT_EVENT, "ChildrenChanged", "add", 1);
+    added.kind = VARIANT_REF;
+    added.child = A11Y_NOTICE;
+  }
+  OUT_EVENT& named = out_event(out, A11Y_NOTICE, OBJECT_EVENT, "PropertyChange", "accessible-name", 0);
+  named.kind = VARIANT_TEXT;
+  named.text = text;
+  // Readers speak a notification as it shows.
+  state_event(out, A11Y_NOTICE, "showing", 1);
 }
 
 void announcement_events(bool keep, std::vector<OUT_EVENT>& out) {

@@ -422,7 +422,10 @@ std::string decimal_text(uint32_t number) { return std::to_string(number); }
 
 void name_property(const A11Y_CALL& call, DBusMessageIter* v) {
   const BRIDGE_ITEM* i = item(call);
-  append_string(v, i ? a11y_display_name(*i).c_str() : "Yorvane");
+  if (call.object == A11Y_NOTICE)
+    append_string(v, list_of(call).notice.c_str());
+  else
+    append_string(v, i ? a11y_display_name(*i).c_str() : "Yorvane");
 }
 void description_property(const A11Y_CALL& call, DBusMessageIter* v) {
   const BRIDGE_ITEM* i = item(call);

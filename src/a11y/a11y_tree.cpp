@@ -284,7 +284,7 @@ bool a11y_in_live_list(const BRIDGE_LIST& list, uint32_t object) {
 }
 
 int item_of(const BRIDGE_LIST& list, uint32_t object) {
-  return object == A11Y_APP || object == A11Y_WINDOW ? -1 : find_bridge_item(list, object);
+  return object <= A11Y_NOTICE ? -1 : find_bridge_item(list, object);
 }
 
 bool checkable_switch(const BRIDGE_ITEM& item) {
@@ -298,7 +298,7 @@ std::string a11y_display_name(const BRIDGE_ITEM& item) {
 }
 
 int a11y_child_count(const BRIDGE_LIST& list, uint32_t object) {
-  if (object == A11Y_APP) return 1;
+  if (object == A11Y_APP) return list.notice.empty() ? 1 : 2;
   if (object == A11Y_WINDOW) return (int)list.top.size();
   const int i = item_of(list, object);
   return i < 0 ? 0 : list.child_first[(size_t)i + 1] - list.child_first[(size_t)i];
@@ -307,7 +307,7 @@ int a11y_child_count(const BRIDGE_LIST& list, uint32_t object) {
 bool a11y_child_at(const BRIDGE_LIST& list, uint32_t object, int64_t index, uint32_t* out) {
   if (index < 0 || index >= a11y_child_count(list, object)) return false;
   if (object == A11Y_APP) {
-    *out = A11Y_WINDOW;
+    *out = index == 0 ? A11Y_WINDOW : A11Y_NOTICE;
   } else if (object == A11Y_WINDOW) {
     *out = list.items[(size_t)list.top[(size_t)index]].id;
   } else {
@@ -320,12 +320,13 @@ bool a11y_child_at(const BRIDGE_LIST& list, uint32_t object, int64_t index, uint
 int a11y_index_in_parent(const BRIDGE_LIST& list, uint32_t object) {
   if (object == A11Y_APP) return -1;
   if (object == A11Y_WINDOW) return 0;
+  if (object == A11Y_NOTICE) return 1;
   const int i = item_of(list, object);
   return i < 0 ? -1 : list.slot[(size_t)i];
 }
 
 uint32_t a11y_parent(const BRIDGE_LIST& list, uint32_t object) {
-  if (object == A11Y_WINDOW) return A11Y_APP;
+  if (object == A11Y_WINDOW || object == A11Y_NOTICE) return A11Y_APP;
   const int i = item_of(list, object);
   const int p = i < 0 ? -1 : valid_parent(list, i);
   return p < 0 ? A11Y_WINDOW : list.items[(size_t)p].id;
@@ -334,6 +335,7 @@ uint32_t a11y_parent(const BRIDGE_LIST& list, uint32_t object) {
 uint32_t a11y_role(const BRIDGE_LIST& list, uint32_t object) {
   if (object == A11Y_APP) return 75;
   if (object == A11Y_WINDOW) return 23;
+  if (object == A11Y_NOTICE) return 101;
   const int i = item_of(list, object);
   if (i < 0) return 67;
   const BRIDGE_ITEM& item = list.items[(size_t)i];
@@ -368,6 +370,7 @@ const char* a11y_role_word(uint32_t role) {
     case 75: return "application";
     case 79: return "entry";
     case 83: return "heading";
+    case 101: return "notification";
     default: return "unknown";
   }
 }
@@ -375,7 +378,7 @@ const char* a11y_role_word(uint32_t role) {
 void a11y_state_set(const BRIDGE_LIST& list, uint32_t object, uint32_t focused_id, bool window_focused,
                     uint32_t out[2]) {
   out[0] = out[1] = 0;
-  if (object == A11Y_APP || object == A11Y_WINDOW) {
+  if (object <= A11Y_NOTICE) {
     for (uint32_t s : {S_ENABLED, S_SENSITIVE, S_SHOWING, S_VISIBLE}) set_state(out, s);
     if (object == A11Y_WINDOW) {
       set_state(out, S_RESIZABLE);
@@ -420,6 +423,10 @@ void a11y_item_extents(const BRIDGE_ITEM& item, const WINDOW_FACTS& window, int3
 void a11y_extents(const BRIDGE_LIST& list, const WINDOW_FACTS& window, uint32_t object, int32_t out[4]) {
   const int i = item_of(list, object);
   if (i >= 0) return a11y_item_extents(list.items[(size_t)i], window, out);
+  if (object == A11Y_NOTICE) {
+    out[0] = out[1] = out[2] = out[3] = 0;
+    return;
+  }
   out[0] = window.x, out[1] = window.y, out[2] = window.w, out[3] = window.h;
 }
 
@@ -479,6 +486,7 @@ std::string a11y_object_path(uint32_t object) {
   std::string path(PATH_PREFIX);
   if (object == A11Y_APP) return path + "root";
   if (object == A11Y_WINDOW) return path + "window";
+  if (object == A11Y_NOTICE) return path + "notice";
   char digits[16];
   const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, object);
   return path.append(digits, r.ptr);
@@ -495,6 +503,11 @@ bool a11y_object_of_path(const BRIDGE_LIST& list, const char* path, uint32_t* ou
     *out = A11Y_WINDOW;
     return true;
   }
+  if (std::strcmp(rest, "notice") == 0) {
+    if (list.notice.empty()) return false;
+    *out = A11Y_NOTICE;
+    return true;
+  }
   if (!(*rest >= '0' && *rest <= '9')) return false;
   // Read without overflow: a number beyond 32 bits names nothing.
   uint64_t number = 0;
@@ -502,7 +515,7 @@ bool a11y_object_of_path(const BRIDGE_LIST& list, const char* path, uint32_t* ou
     number = number * 10 + (uint64_t)(*rest - '0');
     if (number > UINT32_MAX) return false;
   }
-  if (number < 2 || find_bridge_item(list, (uint32_t)number) < 0) return false;
+  if (number <= A11Y_NOTICE || find_bridge_item(list, (uint32_t)number) < 0) return false;
   *out = (uint32_t)number;
   return true;
 }

@@ -9,10 +9,14 @@
 
 namespace y3d {
 
-// Object numbers: the application, the window, or any other number the UI
-// id of an item.
+// Object numbers: the application, the window, the notification, or any
+// other number the UI id of an item.
 constexpr uint32_t A11Y_APP = 0;
 constexpr uint32_t A11Y_WINDOW = 1;
+// The application's notification: the latest lines added to a live list,
+// for readers that speak a notification as it shows and take no live
+// regions outside web pages.
+constexpr uint32_t A11Y_NOTICE = 2;
 
 struct BRIDGE_ITEM {
   uint32_t id = 0;
@@ -37,6 +41,7 @@ struct BRIDGE_LIST {
   // Open addressing, index + 1 per slot (0 empty); empty: linear search.
   std::vector<uint32_t> id_keys;
   std::vector<int32_t> id_slots;
+  std::string notice;  // the notification's text; empty while none was given
 };
 
 // The window as the tree needs it, read once per call.
