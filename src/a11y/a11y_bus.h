@@ -41,6 +41,7 @@ struct OUT_EVENT {
   const char* member = "";
   const char* detail = "";
   int32_t detail1 = 0;
+  int32_t detail2 = 0;
   VARIANT_KIND kind = VARIANT_INT;
   std::string text;    // VARIANT_TEXT
   uint32_t child = 0;  // VARIANT_REF

@@ -1,5 +1,6 @@
 #include "a11y/a11y_events.h"
 
+#include <cstdint>
 #include <string_view>
 
 #include "a11y/a11y_bus.h"
@@ -10,7 +11,7 @@ namespace y3d {
 namespace {
 
 const char OBJECT_EVENT[] = "org.a11y.atspi.Event.Object";
-constexpr int32_t UI_SWITCH = 5, UI_SLIDER = 6, UI_METER = 10;
+constexpr int32_t UI_SWITCH = 5, UI_SLIDER = 6, UI_METER = 10, UI_TEXT_BOX = 13;
 constexpr uint32_t STATE_LIVE = 0x40;
 
 A11Y_EVENT& add(std::vector<A11Y_EVENT>& out, uint32_t object, A11Y_EVENT_KIND kind, const char* detail,
@@ -34,6 +35,38 @@ bool same_display_name(const BRIDGE_ITEM& a, const BRIDGE_ITEM& b) {
   return a11y_display_name(a) == a11y_display_name(b);
 }
 
+int32_t count32(const std::string& text) {
+  const int64_t n = utf8_count(text);
+  return n > INT32_MAX ? INT32_MAX : (int32_t)n;
+}
+
+// A box's text told as readers follow typing: what went, what came, where
+// the caret is. A secret box's text is its dots, so only dots are told.
+void text_events(uint32_t id, const std::string& was, const std::string& now, std::vector<A11Y_EVENT>& out) {
+  size_t head = 0;
+  while (head < was.size() && head < now.size() && was[head] == now[head]) head++;
+  while (head > 0 && (now[head] & 0xC0) == 0x80) head--;
+  size_t tail = 0;
+  while (tail < was.size() - head && tail < now.size() - head &&
+         was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
+    tail++;
+  while (tail > 0 && (now[now.size() - tail] & 0xC0) == 0x80) tail--;
+  const int32_t at = count32(now.substr(0, head));
+  const std::string gone = was.substr(head, was.size() - head - tail);
+  const std::string came = now.substr(head, now.size() - head - tail);
+  if (!gone.empty()) {
+    A11Y_EVENT& e = add(out, id, EVENT_TEXT, "delete", at);
+    e.detail2 = count32(gone);
+    e.owned = gone;
+  }
+  if (!came.empty()) {
+    A11Y_EVENT& e = add(out, id, EVENT_TEXT, "insert", at);
+    e.detail2 = count32(came);
+    e.owned = came;
+  }
+  add(out, id, EVENT_CARET, "", count32(now));
+}
+
 void compare(const BRIDGE_ITEM& was, const BRIDGE_ITEM& now, std::vector<A11Y_EVENT>& out) {
   const uint32_t id = now.id;
   if (!same_display_name(was, now)) {
@@ -44,6 +77,8 @@ void compare(const BRIDGE_ITEM& was, const BRIDGE_ITEM& now, std::vector<A11Y_EV
       e.text = &now.name;
   }
   if (was.text != now.text) add(out, id, EVENT_PROPERTY, "accessible-description", 0).text = &now.text;
+  if (was.description != now.description && now.role == UI_TEXT_BOX && was.role == UI_TEXT_BOX)
+    text_events(id, was.description, now.description, out);
   if (was.description != now.description && (now.role == UI_METER || now.role == UI_SLIDER))
     add(out, id, EVENT_PROPERTY, "accessible-value", 0).text = &now.description;
   if ((was.state ^ now.state) & 8) {
@@ -158,6 +193,16 @@ void item_events(const std::vector<A11Y_EVENT>& diff, std::vector<OUT_EVENT>& ou
         o.text = e.text ? *e.text : e.owned;
         break;
       }
+      case EVENT_TEXT: {
+        OUT_EVENT& o = out_event(out, e.object, OBJECT_EVENT, "TextChanged", e.detail, e.detail1);
+        o.detail2 = e.detail2;
+        o.kind = VARIANT_TEXT;
+        o.text = e.owned;
+        break;
+      }
+      case EVENT_CARET:
+        out_event(out, e.object, OBJECT_EVENT, "TextCaretMoved", "", e.detail1);
+        break;
     }
   }
 }

@@ -1,6 +1,6 @@
 // What changed between two syncs of the item list, as the events a screen
 // reader hears: items gone (defunct, removed from their parent), items
-// changed (name, description, value, enabled, selected, checked) and items
+// changed (name, description, value, text, enabled, selected, checked) and items
 // added, in that order.
 #pragma once
 #include <cstdint>
@@ -15,6 +15,8 @@ enum A11Y_EVENT_KIND : uint8_t {
   EVENT_STATE,     // Object.StateChanged, int 0
   EVENT_CHILDREN,  // Object.ChildrenChanged, the child's reference
   EVENT_PROPERTY,  // Object.PropertyChange, a text
+  EVENT_TEXT,      // Object.TextChanged: offset, count and the characters
+  EVENT_CARET,     // Object.TextCaretMoved: the offset
 };
 
 struct A11Y_EVENT {
@@ -22,6 +24,7 @@ struct A11Y_EVENT {
   A11Y_EVENT_KIND kind;
   const char* detail;
   int32_t detail1;
+  int32_t detail2 = 0;
   uint32_t child;            // EVENT_CHILDREN
   const std::string* text;   // EVENT_PROPERTY: into the new list, or null for owned
   std::string owned;         // a display name made for the event

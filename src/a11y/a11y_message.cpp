@@ -157,7 +157,7 @@ void emit_event(const OUT_EVENT& e) {
   d().dbus_message_iter_init_append(signal, &args);
   append_string(&args, e.detail);
   append_int(&args, e.detail1);
-  append_int(&args, 0);
+  append_int(&args, e.detail2);
   if (e.kind == VARIANT_TEXT)
     append_variant_string(&args, e.text.c_str());
   else if (e.kind == VARIANT_REF)

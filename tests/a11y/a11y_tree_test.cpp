@@ -97,7 +97,7 @@ TEST(A11yText, IllFormedUtf8IsMendedBeforeItCanReachTheBus) {
 }
 
 TEST(A11yPath, NamesTheApplicationTheWindowAndListedItemsOnly) {
-  const BRIDGE_LIST list = list_of({make(5, 4, "Play"), make(4000000000u, 4, "Quit"), make(2, 3, "Two")});
+  const BRIDGE_LIST list = list_of({make(5, 4, "Play"), make(4000000000u, 4, "Quit"), make(3, 3, "Three")});
   const std::string prefix = "/org/a11y/atspi/accessible/";
   struct CASE {
     std::string path;
@@ -106,9 +106,11 @@ TEST(A11yPath, NamesTheApplicationTheWindowAndListedItemsOnly) {
   } cases[] = {
       {prefix + "root", true, A11Y_APP},
       {prefix + "window", true, A11Y_WINDOW},
+      {prefix + "notice", false, 0},  // until a notice is given
       {prefix + "5", true, 5},
       {prefix + "4000000000", true, 4000000000u},
-      {prefix + "2", true, 2},
+      {prefix + "3", true, 3},
+      {prefix + "2", false, 0},
       {prefix + "5abc", true, 5},
       {prefix + "005", true, 5},
       {prefix + "0", false, 0},
@@ -281,7 +283,7 @@ TEST(A11yTree, ExtentsArePointsOnTheScreenAndSaturate) {
   big.x = INT32_MAX, big.y = INT32_MIN, big.w = INT32_MAX, big.h = -7;
   BRIDGE_ITEM odd = make(4, 4, "Odd");
   odd.x = -3, odd.y = 5, odd.w = 7, odd.h = 9;
-  const BRIDGE_LIST list = list_of({make(2, 4, "Play"), big, odd});
+  const BRIDGE_LIST list = list_of({make(6, 4, "Play"), big, odd});
   WINDOW_FACTS window;
   window.x = 100, window.y = 50, window.w = 640, window.h = 480, window.density = 2;
   struct CASE {
@@ -291,7 +293,7 @@ TEST(A11yTree, ExtentsArePointsOnTheScreenAndSaturate) {
       {A11Y_APP, 100, 50, 640, 480},
       {A11Y_WINDOW, 100, 50, 640, 480},
       {999, 100, 50, 640, 480},
-      {2, 105, 60, 15, 20},
+      {6, 105, 60, 15, 20},
       {3, 100 + 1073741823, 50 - 1073741824, 1073741823, -3},
       {4, 99, 52, 3, 4},  // cut toward zero
   };
@@ -307,7 +309,7 @@ TEST(A11yTree, ExtentsArePointsOnTheScreenAndSaturate) {
   window.density = 0;
   window.x = INT32_MAX;
   int32_t e[4];
-  a11y_extents(list, window, 2, e);
+  a11y_extents(list, window, 6, e);
   EXPECT_EQ(e[0], INT32_MAX);
   EXPECT_EQ(e[2], 30);
 }
@@ -486,4 +488,85 @@ TEST(A11yTree, TheWindowAroundTheFocusIsActiveAndLiveListsMarkWhatTheyHold) {
                                                    "StateChanged 204 active 1"}));
   EXPECT_EQ(focus_pass(s, list, 205, false),
             LINES({"Deactivate 1  0", "StateChanged 1 active 0", "StateChanged 204 active 0"}));
+}
+
+TEST(A11yEvents, TypingInABoxIsToldAsTextChangesAndASecretBoxOnlyAsDots) {
+  struct CASE {
+    const char* what;
+    const char *was, *now;
+    std::vector<std::string> want;  // kind detail offset count text
+  } cases[] = {
+      {"typed at the end", "wre", "wren", {"text insert 3 1 n", "caret  4 0 "}},
+      {"erased at the end", "wren", "wre", {"text delete 3 1 n", "caret  3 0 "}},
+      {"erased at the start", "ab", "b", {"text delete 0 1 a", "caret  1 0 "}},
+      {"a letter of two bytes replaced", "h\xC3\xA9llo", "hallo",
+       {"text delete 1 1 \xC3\xA9", "text insert 1 1 a", "caret  5 0 "}},
+      {"two bytes sharing their first", "\xC3\xA9", "\xC3\xA8",
+       {"text delete 0 1 \xC3\xA9", "text insert 0 1 \xC3\xA8", "caret  1 0 "}},
+      {"a secret box's dot", "\xE2\x80\xA2\xE2\x80\xA2", "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2",
+       {"text insert 2 1 \xE2\x80\xA2", "caret  3 0 "}},
+  };
+  for (const CASE& c : cases) {
+    std::vector<A11Y_EVENT> events;
+    diff_bridge_lists(list_of({make(7, 13, "Your password", c.was)}), list_of({make(7, 13, "Your password", c.now)}),
+                      events);
+    std::vector<std::string> got;
+    for (const A11Y_EVENT& e : events) {
+      ASSERT_EQ(e.object, 7u) << c.what;
+      got.push_back(std::string(e.kind == EVENT_TEXT ? "text " : e.kind == EVENT_CARET ? "caret " : "other ") +
+                    e.detail + " " + std::to_string(e.detail1) + " " + std::to_string(e.detail2) + " " + e.owned);
+    }
+    EXPECT_EQ(got, c.want) << c.what;
+  }
+}
+
+TEST(A11yEvents, LinesAddedToALiveListTheReaderSawMakeTheNotice) {
+  const BRIDGE_ITEM chat = make(201, 1, "What the world says", "", -1, false, 0x40);
+  const BRIDGE_ITEM hello = make(202, 3, "Hello there", "", 0), send = make(203, 4, "Send", "", 0, true);
+  const BRIDGE_LIST old = list_of({chat, hello, send});
+  struct CASE {
+    const char* what;
+    BRIDGE_LIST fresh;
+    std::string want;
+  } cases[] = {
+      {"a new line", list_of({chat, hello, make(204, 3, "Tobin waves", "", 0), send}), "Tobin waves"},
+      {"two new lines, one a line item holding its words",
+       list_of({chat, hello, make(204, 9, "Tobin says hi", "", 0), make(205, 3, "Tobin says hi", "", 3),
+                make(206, 3, "Wren nods", "", 0), send}),
+       "Tobin says hi\nWren nods"},
+      {"a line changed in place", list_of({chat, make(202, 3, "Hello there, friend", "", 0), send}),
+       "Hello there, friend"},
+      {"any addition, as a live region reads them", list_of({chat, hello, send, make(207, 4, "More", "", 0, true)}), "More"},
+      {"a new window's lines", list_of({chat, hello, send, make(301, 1, "Log", "", -1, false, 0x40),
+                                        make(302, 3, "Old news", "", 3)}),
+       ""},
+      {"a line outside live lists", list_of({chat, hello, send, make(401, 3, "Gold 12")}), ""},
+  };
+  for (CASE& c : cases) {
+    std::vector<A11Y_EVENT> diff;
+    diff_bridge_lists(old, c.fresh, diff);
+    EXPECT_EQ(live_additions(old, c.fresh, diff), c.want) << c.what;
+  }
+}
+
+TEST(A11yTree, TheNotificationIsTheApplicationsSecondChildOnceItHasWords) {
+  BRIDGE_LIST list = list_of({make(10, 4, "Play", "", -1, true)});
+  uint32_t object = 0;
+  EXPECT_EQ(a11y_child_count(list, A11Y_APP), 1);
+  EXPECT_FALSE(a11y_object_of_path(list, "/org/a11y/atspi/accessible/notice", &object));
+  list.notice = "Tobin waves";
+  EXPECT_EQ(a11y_child_count(list, A11Y_APP), 2);
+  ASSERT_TRUE(a11y_child_at(list, A11Y_APP, 1, &object));
+  EXPECT_EQ(object, A11Y_NOTICE);
+  EXPECT_EQ(a11y_object_path(A11Y_NOTICE), "/org/a11y/atspi/accessible/notice");
+  ASSERT_TRUE(a11y_object_of_path(list, "/org/a11y/atspi/accessible/notice", &object));
+  EXPECT_EQ(object, A11Y_NOTICE);
+  EXPECT_EQ(a11y_parent(list, A11Y_NOTICE), A11Y_APP);
+  EXPECT_EQ(a11y_index_in_parent(list, A11Y_NOTICE), 1);
+  EXPECT_STREQ(a11y_role_word(a11y_role(list, A11Y_NOTICE)), "notification");
+  EXPECT_EQ(a11y_child_count(list, A11Y_NOTICE), 0);
+  uint32_t words[2];
+  a11y_state_set(list, A11Y_NOTICE, 0, true, words);
+  EXPECT_TRUE(has_state(words, 25)) << "showing";
+  EXPECT_FALSE(a11y_object_of_path(list, "/org/a11y/atspi/accessible/2", &object)) << "no item by the number";
 }
