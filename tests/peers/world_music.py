@@ -18,7 +18,10 @@ Commands:
                    a short fight against a rat: my turn and a hit at once,
                    the end (won unless lost or fled) SKIRMISH_SECONDS later
 The path query skirmish=S starts the skirmish S seconds after the first
-music was served (the program is at its music then, whatever its start cost).
+music was served (the program is at its music then, whatever its start cost),
+and ends it no sooner than the program has asked for a music during the fight
+(its fight music, some seconds of its clock after the cue): a slow program
+meets the whole fight, however few frames it draws.
 """
 import asyncio
 import os
@@ -33,6 +36,8 @@ import websockets
 SKIRMISH_SECONDS = 4.0
 TONES = {}
 MUSIC_SERVED = None  # an asyncio.Event, made on the world's loop
+FIGHT_MUSIC = None  # an asyncio.Event while a skirmish waits for its music
+FIGHT_MUSIC_WAIT = 300.0
 NAME = re.compile(r"^/sounds/((?:world/[^/]+)|[a-z_]+)\.wav$")
 
 
@@ -56,6 +61,8 @@ def make_tone(name):
 
 
 def on_http(path, query):
+    if FIGHT_MUSIC is not None and urllib.parse.unquote(path).startswith("/sounds/music_"):
+        FIGHT_MUSIC.set()
     match = NAME.match(urllib.parse.unquote(path))
     if not match:
         return None
@@ -71,12 +78,21 @@ def on_http(path, query):
     return 200, [("Content-Type", "audio/wav")], TONES[name]
 
 
-async def skirmish(ctx, outcome):
+async def skirmish(ctx, outcome, until_music=False):
+    global FIGHT_MUSIC
     me = {"id": "me", "name": "Wren", "side": 1, "alive": True}
     rat = {"id": "rat", "name": "Cellar Rat", "side": 2, "alive": True}
+    if until_music:
+        FIGHT_MUSIC = asyncio.Event()
     await ctx.send({"t": "battle", "round": 1, "you": {"id": "me", "my_turn": True}, "fighters": [me, rat]})
     await ctx.send({"t": "text", "kind": "battle", "text": "You hit the rat.", "fx": {"k": "hit"}})
     await asyncio.sleep(SKIRMISH_SECONDS)
+    if until_music:
+        try:
+            await asyncio.wait_for(FIGHT_MUSIC.wait(), FIGHT_MUSIC_WAIT)
+        except asyncio.TimeoutError:
+            pass
+        FIGHT_MUSIC = None
     end = {"t": "battle_end", "winner": 2 if outcome in ("lost", "fled") else 1}
     if outcome == "fled":
         end["reason"] = "fled"
@@ -95,7 +111,7 @@ async def skirmish_later(ctx, seconds, outcome, after_music=False):
         await music_served().wait()
     await asyncio.sleep(seconds)
     try:
-        await skirmish(ctx, outcome)
+        await skirmish(ctx, outcome, after_music)
     except websockets.exceptions.ConnectionClosed:
         pass
 

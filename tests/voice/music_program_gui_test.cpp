@@ -4,7 +4,6 @@
 // its loudness.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +11,9 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "../support/world_program.h"
 #include "base/json.h"
 
 namespace {
@@ -74,14 +73,15 @@ TEST_F(MusicProgram, TheEntryRoomAndAFightAsTheWorldHearsThemAndAsTheyPlay) {
   ASSERT_EQ(std::system(("bash '" + dir + "/run.sh'").c_str()), 0);
   // Entry brings the room by day and then the clock at dusk: night music,
   // asked for again as ".wav" once no ".m4a" was found. The skirmish begins
-  // 8 s after the world served that music and ends 4 s later with victory;
-  // the room's music comes back.
-  bool done = false;
-  for (int i = 0; i < 1800 && !done; i++) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    auto r = requests();
-    done = r.count("victory.wav") && r["music_overland_night.m4a"].size() >= 2;
-  }
+  // 8 s after the world served that music and ends with victory 4 s later,
+  // or once the program asked for the fight's music if that came later; the
+  // room's music comes back.
+  const bool done = y3d::test::frames_until(
+      [&] {
+        auto r = requests();
+        return r.count("victory.wav") && r["music_overland_night.m4a"].size() >= 2;
+      },
+      120000);
   auto r = requests();
   std::string log;
   for (const auto& [path, times] : r)
