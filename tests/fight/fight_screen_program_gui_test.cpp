@@ -5,13 +5,11 @@
 // sides, and the turn's menu is answered with keys alone.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <string>
-#include <thread>
 
-#include "../world/window_shot.h"
+#include "../support/world_program.h"
 
 namespace y3d::test {
 namespace {
@@ -60,64 +58,52 @@ int ring_pixels(const SHOT& s, uint32_t rgb) {
 }
 
 TEST(FightScreenProgram, TheFightAsAPlayerMeetsIt) {
-  char tmpl[] = "/tmp/y3d-fightscreen.XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
-  std::system(("mkdir -p '" + dir + "/config/yorvane'").c_str());
-  std::ofstream(dir + "/run.sh") << "export XDG_CONFIG_HOME='" << dir
-                                 << "/config' MESA_GLES_VERSION_OVERRIDE=3.0 Y3D_WORLD_QUERY=fight=6\n"
-                                 << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --login --record '"
-                                 << dir << "/record' --run '" Y3D_BINARY_DIR "/yorvane3d' --gles --size=1280x720 >'"
-                                 << dir << "/out' 2>'" << dir << "/err' &\n"
-                                 << "echo $! >'" << dir << "/pid'\n";
-  std::system(("bash '" + dir + "/run.sh'").c_str());
-  auto stop = [&] {
-    std::string pid = slurp(dir + "/pid");
-    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
-    if (!pid.empty())
-      std::system(("pkill -TERM -P " + pid + "; for i in $(seq 100); do kill -0 " + pid +
-                   " 2>/dev/null || break; sleep 0.1; done; pkill -KILL -P " + pid + " 2>/dev/null; kill " + pid +
-                   " 2>/dev/null")
-                      .c_str());
-  };
-  auto record_holds = [&](const std::string& text, int tenths) {
-    for (int i = 0; i < tenths; i++) {
-      if (slurp(dir + "/record").find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  };
+  WORLD_PROGRAM run{"fightscreen"};
+  ASSERT_FALSE(run.dir.empty());
+  // The turn waits as long as a slow program takes to show the fight.
+  run.exports = "Y3D_WORLD_QUERY='fight=6&turn=600'";
+  run.start("--login", "--size=1280x720");
+  const auto why = [&] { return run.read("err"); };
 
   // In the world, before the fight.
-  ASSERT_TRUE(record_holds("\"event\": \"entered\"", 1800)) << slurp(dir + "/err");
-  SHOT before;
-  for (int i = 0; i < 120 && before.width != 1280; i++) {
-    before = shoot_window("Yorvane", dir + "/shot.xwd");
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  }
-  ASSERT_EQ(before.width, 1280) << slurp(dir + "/err");
+  ASSERT_TRUE(run.holds("record", "\"event\": \"entered\"", 180000)) << why();
+  const SHOT before = run.shot_until([](const SHOT&) { return true; });
+  ASSERT_EQ(before.width, 1280) << why();
 
-  // Pictures as they come until the plates stand in both columns, then for
-  // some seconds more: the opening's darkest middle against the settled one.
+  // Pictures as they come from the moment the program heard the fight (it
+  // asks for the fight's opening cue then) until the plates stand in both
+  // columns, and on for some seconds' frames: the opening's darkest middle
+  // against the settled one. The opening lasts seconds of the program's
+  // clock; the first fight frame, nearly black, stands until the next, so
+  // even a program drawing a frame a second or less shows it.
+  ASSERT_TRUE(run.holds("record", "/sounds/battle_start", 120000)) << why();
   int darkest = 1000, settled = 0, party = 0, foes = 0, mine_rings = 0, foe_rings = 0;
   auto plates = [&] { return party >= 100 && foes >= 100; };
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  std::chrono::steady_clock::time_point seen{};
-  while (std::chrono::steady_clock::now() < give_up) {
-    SHOT s = shoot_window("Yorvane", dir + "/shot.xwd");
+  std::unique_ptr<FRAME_WAIT> opening, settling;
+  FRAME_WAIT give_up(90000);
+  while (give_up.going_on()) {
+    SHOT s = shoot_window("Yorvane", run.dir + "/shot.xwd");
     if (s.width != 1280) continue;
     party = new_track_pixels(s, before, 8, 250);
     foes = new_track_pixels(s, before, 1030, 1272);
-    if (!plates()) continue;
-    if (seen == std::chrono::steady_clock::time_point{}) seen = std::chrono::steady_clock::now();
     const int b = middle_brightness(s);
-    if (std::chrono::steady_clock::now() - seen < std::chrono::seconds(2))
+    if (!plates()) {
+      if (!opening) darkest = std::min(darkest, b);
+      continue;
+    }
+    if (!opening) {
+      // The opening's tint and banner are over once the program's clock has
+      // passed 3.8 s and a few frames show the stage without them.
+      opening = std::make_unique<FRAME_WAIT>(2000);
+      settling = std::make_unique<FRAME_WAIT>(6000);
+    }
+    if (opening->going_on())
       darkest = std::min(darkest, b);
-    else if (std::chrono::steady_clock::now() - seen > std::chrono::seconds(6))
+    else if (!settling->going_on())
       settled = std::max(settled, b);
     mine_rings = std::max(mine_rings, ring_pixels(s, 0x5aaaff));
     foe_rings = std::max(foe_rings, ring_pixels(s, 0xff5446));
-    if (std::chrono::steady_clock::now() - seen > std::chrono::seconds(8)) break;
+    if (settled > 0 && mine_rings > 300 && foe_rings > 100) break;
   }
   EXPECT_TRUE(plates()) << "the plates: party " << party << ", enemies " << foes;
   EXPECT_LT(darkest * 10, settled * 7) << "the opening darkens the picture: " << darkest << " against " << settled;
@@ -129,9 +115,8 @@ TEST(FightScreenProgram, TheFightAsAPlayerMeetsIt) {
   // Attack, four more go down to Guard, Return answers.
   std::system("W=$(xdotool search --name 'Yorvane' | head -1); xdotool windowfocus --sync $W key --delay 150 "
               "Down Down Down Down Down Return");
-  EXPECT_TRUE(record_holds(R"({\"t\":\"cmd\",\"text\":\"guard\"})", 600)) << slurp(dir + "/err");
-  stop();
-  if (!::testing::Test::HasFailure()) std::system(("rm -rf '" + dir + "'").c_str());
+  EXPECT_TRUE(run.holds("record", R"({\"t\":\"cmd\",\"text\":\"guard\"})", 60000)) << why();
+  run.keep = ::testing::Test::HasFailure();
 }
 
 }  // namespace
