@@ -7,6 +7,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+
+#include "../support/world_program.h"
 
 namespace {
 
@@ -34,20 +37,31 @@ TEST_F(LoginEntry, CommandLineLoginEntersWithoutWritingLoginTxt) {
   std::string script = dir + "/run.sh";
   // The world starts the program and records what it receives; once the
   // view request arrives the program is in the world and is told to quit.
-  // A slow machine may take most of a minute to start the program.
   std::ofstream(script)
       << "export XDG_CONFIG_HOME='" << config << "' MESA_GLES_VERSION_OVERRIDE=3.0\n"
       << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --record '" << dir
       << "/record' --login --run '" Y3D_BINARY_DIR "/yorvane3d' --gles >'" << dir << "/out' 2>'" << dir << "/err' &\n"
-      << "P=$!\n"
-      << "for i in $(seq 1200); do grep -q '\\\\\"t\\\\\": *\\\\\"view\\\\\"\\|\\\\\"t\\\\\":\\\\\"view\\\\\"' '" << dir
-      << "/record' 2>/dev/null && break; kill -0 $P 2>/dev/null || break; sleep 0.05; done\n"
-      << "sleep 0.3\n"
-      // A quit request, as the desktop sends one when the session ends.
-      << "pkill -TERM -P $P\n"
-      << "( sleep 15; pkill -KILL -P $P; kill $P 2>/dev/null ) & K=$!\n"
-      << "wait $P; echo $? >'" << dir << "/code'; kill $K 2>/dev/null\n";
-  std::system(("bash '" + script + "'").c_str());
+      << "P=$!; echo $P >'" << dir << "/pid'\n"
+      << "wait $P; echo $? >'" << dir << "/code.tmp'; mv '" << dir << "/code.tmp' '" << dir << "/code'\n";
+  std::thread world([&] { std::system(("bash '" + script + "'").c_str()); });
+  auto ended = [&] { return std::ifstream(dir + "/code").good(); };
+  // A slow machine may take most of a minute to start the program.
+  y3d::test::frames_until(
+      [&] {
+        const std::string record = slurp(dir + "/record");
+        return ended() || record.find("\\\"t\\\": \\\"view\\\"") != std::string::npos ||
+               record.find("\\\"t\\\":\\\"view\\\"") != std::string::npos;
+      },
+      120000, 50);
+  y3d::test::frames_until([] { return false; }, 300);
+  // A quit request, as the desktop sends one when the session ends; the
+  // program ends within some frames, and a hung one is stopped.
+  const int world_pid = std::atoi(slurp(dir + "/pid").c_str());
+  if (world_pid > 1 && !ended()) {
+    std::system(("pkill -TERM -P " + std::to_string(world_pid)).c_str());
+    if (!y3d::test::frames_until(ended, 60000)) std::system(("pkill -KILL -P " + std::to_string(world_pid)).c_str());
+  }
+  world.join();
   std::string record = slurp(dir + "/record");
   EXPECT_NE(record.find("{\\\"t\\\":\\\"login\\\",\\\"name\\\":\\\"Wren\\\",\\\"password\\\":\\\"wren\\\"}"),
             std::string::npos)
