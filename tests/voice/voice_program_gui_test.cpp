@@ -6,15 +6,14 @@
 // played.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "../support/world_program.h"
 #include "base/json.h"
 
 namespace {
@@ -80,14 +79,8 @@ class VoiceProgram : public ::testing::Test {
       if (h.frame.find(text) != std::string::npos) out.push_back(h);
     return out;
   }
-  // Polls the record until done() (or about two minutes pass).
-  bool until(const std::function<bool()>& done) {
-    for (int i = 0; i < 1200; i++) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
+  // Polls the record until done(), for about two minutes counted in frames.
+  bool until(const std::function<bool()>& done) { return y3d::test::frames_until(done, 120000); }
   // Enter opens the chat line; the text and Enter send it.
   static void chat(const std::string& text) {
     std::system(("W=$(xdotool search --name 'Yorvane' | head -1); xdotool windowfocus --sync $W key --delay 100 "
@@ -148,8 +141,9 @@ TEST_F(VoiceProgram, TheRoomIsSpokenYesAnswersTheQuestionAndTheTurnIsHeard) {
   EXPECT_GT(fetched, asked) << "the turn's sentence was fetched\n" << why();
   // espeak-ng's "Your turn." lasts almost a second, played in real time.
   EXPECT_GT(heard_at - fetched, 0.5) << "after its audio had played\n" << why();
-  // The same turn brings no second one while the program runs on.
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  // The same turn brings no second one while the program runs on for some
+  // seconds' frames.
+  y3d::test::frames_until([] { return false; }, 3000);
   EXPECT_EQ(frames_with(R"({"t":"turn_heard"})").size(), 1u) << why();
   EXPECT_EQ(frames_with(R"("text":"Your turn.")").size(), 1u) << why();
 }
