@@ -5,13 +5,11 @@
 // own colour over the page.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "../support/world_program.h"
 #include "../world/window_shot.h"
@@ -44,9 +42,8 @@ class SheetProgram : public ::testing::Test {
       if (std::abs((int)((c >> shift) & 255) - (int)((want >> shift) & 255)) > 3) return false;
     return true;
   }
-  // Pixels of the colour in the window's picture.
-  int count_colour(uint32_t want) {
-    const SHOT shot = shoot_window("Yorvane", dir + "/shot.xwd");
+  // Pixels of the colour in the picture.
+  static int count_colour(const SHOT& shot, uint32_t want) {
     int n = 0;
     for (uint32_t c : shot.pixels) n += near_colour(c, want);
     return n;
@@ -76,17 +73,19 @@ TEST_F(SheetProgram, ItemsAsksTheWorldForTheSheetAndALookReachesIt) {
   keys("Return");
   ASSERT_TRUE(file_holds("record", R"({\"t\":\"sheet\"})")) << "Items asks the world for the sheet\n"
                                                              << slurp(dir + "/record");
+  // The world answers at once; the page holds the bag some frames later.
+  frames_until([] { return false; }, 1000);
   // Back from the lines to the bag's last thing, the junk bottle; its menu
   // opens with Look in the focus.
   const uint32_t menu_ground = 0x0B1F15;
-  const int before = count_colour(menu_ground);
+  const SHOT page = run.shot_until([](const SHOT&) { return true; });
+  ASSERT_EQ(page.width, 1280) << slurp(dir + "/err");
+  const int before = count_colour(page, menu_ground);
   keys("shift+Tab Return");
-  int after = before;
-  for (int i = 0; i < 120 && after < before + 160 * 100; i++) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    after = count_colour(menu_ground);
-  }
-  EXPECT_GE(after, before + 160 * 100) << "the thing's menu, at least 160 wide, is drawn over the page";
+  const int after =
+      count_colour(run.shot_until([&](const SHOT& s) { return count_colour(s, menu_ground) >= before + 160 * 100; }, 60),
+                   menu_ground);
+  ASSERT_GE(after, before + 160 * 100) << "the thing's menu, at least 160 wide, is drawn over the page";
   keys("Return");
   EXPECT_TRUE(file_holds("record", R"({\"t\":\"cmd\",\"text\":\"look Broken bottle\"})"))
       << slurp(dir + "/record") << slurp(dir + "/err");
