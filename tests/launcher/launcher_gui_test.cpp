@@ -222,8 +222,9 @@ TEST_F(LauncherProgram, CloseEndsWithoutStartingAnything) {
   WINDOW win = find_window(pid);
   ASSERT_FALSE(win.id.empty()) << "no launcher window";
   ASSERT_TRUE(wait_for_site_line(site, "GET /releases/manifest.json -", 60000));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  // The Close glyph at the title strip's right end (not the dragging part).
+  // The Close glyph at the title strip's right end (not the dragging part),
+  // clicked again each second until the launcher ends: a click its frame
+  // was not ready for is simply made once more.
   std::string click = "xdotool mousemove --window " + win.id + " 1039 27 click 1 2>/dev/null";
   int code = -1;
   for (int i = 0; i < 60 && code < 0; i++) {
