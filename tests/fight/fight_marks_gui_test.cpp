@@ -1,10 +1,9 @@
-// The program itself against the scripted world with a fight some seconds
-// after entry: before it the middle of the picture is the 3D world, during
+// The program itself against the scripted world, with a fight asked for on
+// the chat line: before it the middle of the picture is the 3D world, during
 // it the fight's stage takes its place, its ground blocks in the flat
 // colours of the meadow's cell kinds.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +12,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "../support/world_program.h"
+#include "../world/window_shot.h"
 
 namespace {
 
@@ -27,21 +29,6 @@ struct PICTURE {
   int width = 0, height = 0;
   std::vector<unsigned char> rgb;
 };
-
-// A binary PPM as netpbm writes it: "P6", width, height, 255, then pixels.
-PICTURE read_ppm(const std::string& path) {
-  PICTURE p;
-  std::string data = slurp(path);
-  std::istringstream in(data);
-  std::string magic;
-  int max = 0;
-  if (!(in >> magic >> p.width >> p.height >> max) || magic != "P6" || max != 255) return PICTURE();
-  size_t start = (size_t)in.tellg() + 1;
-  size_t size = (size_t)p.width * (size_t)p.height * 3;
-  if (data.size() < start + size) return PICTURE();
-  p.rgb.assign(data.begin() + (std::ptrdiff_t)start, data.begin() + (std::ptrdiff_t)(start + size));
-  return p;
-}
 
 // The flat top colours of the meadow's cells on the stage: "g" 0x6e6a64
 // and an unknown letter's 0x6fae4a, each channel times one of the eight
@@ -74,61 +61,62 @@ TEST(FightMarks, AFightOnSquaresIsShownOnTheStage) {
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   std::string dir = tmpl;
   std::string script = dir + "/run.sh";
-  // The world starts first and tells its port; the program logs in with a
-  // fight twenty seconds after entry, so that a loaded machine's slow start
-  // still shows the world before it. One picture a second after the program
-  // asked for its view, then a picture every half second from shortly before
-  // the fight until the test has seen the stage (a "stop" file) or a minute
-  // has passed: a loaded machine may draw late.
+  // The world starts the program logged in and passes on its exit code.
   std::ofstream(script)
       << "export XDG_CONFIG_HOME='" << dir << "/config' MESA_GLES_VERSION_OVERRIDE=3.0\n"
       << "cd '" << dir << "'\n"
       << "mkdir -p \"$XDG_CONFIG_HOME/yorvane\"\n"
-      << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --record record >world &\n"
-      << "WP=$!\n"
-      << "for i in $(seq 200); do grep -q '^PORT' world && break; sleep 0.05; done\n"
-      << "PORT=$(sed -n 's/^PORT //p' world)\n"
-      << "'" Y3D_BINARY_DIR "/yorvane3d' --gles --size=480x360 --world=ws://127.0.0.1:$PORT/play/ws?fight=20 "
-      << "--login=Wren:wren >out 2>err &\n"
-      << "P=$!\n"
-      << "shot() {\n"
-      << "  G=$(xdotool getwindowgeometry $W)\n"
-      << "  X=$(echo \"$G\" | sed -n 's/.*Position: \\([0-9]*\\),.*/\\1/p')\n"
-      << "  Y=$(echo \"$G\" | sed -n 's/.*Position: [0-9]*,\\([0-9]*\\).*/\\1/p')\n"
-      << "  xwd -root -silent | xwdtopnm 2>/dev/null | pnmcut -left $X -top $Y -width 480 -height 360 |"
-      << " pnmdepth 255 >shot.tmp && mv shot.tmp \"$1\"\n"
-      << "}\n"
-      << "for i in $(seq 1200); do W=$(xdotool search --name 'frames a second' 2>/dev/null | head -1)\n"
-      << "  [ -n \"$W\" ] && grep -q 'radius' record 2>/dev/null && break\n"
-      << "  kill -0 $P 2>/dev/null || break; sleep 0.05; done\n"
-      << "sleep 1\n"
-      << "shot before.ppm\n"
-      << "sleep 6\n"
-      << "for i in $(seq 120); do [ -e stop ] && break; kill -0 $P 2>/dev/null || break\n"
-      << "  shot during_$i.ppm; sleep 0.5; done\n"
-      << "kill -TERM $P; ( sleep 15; kill -KILL $P 2>/dev/null ) & K=$!\n"
-      << "wait $P; echo $? >code; kill $K 2>/dev/null\n"
-      << "kill $WP; wait $WP 2>/dev/null\n"
-      << "touch ended\n";
+      << "/usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --login --record record --run '" Y3D_BINARY_DIR
+         "/yorvane3d' --gles --size=480x360 >out 2>err &\n"
+      << "P=$!; echo $P >pid\n"
+      << "wait $P; echo $? >code.tmp; mv code.tmp code\n";
   std::thread run([&] { std::system(("bash '" + script + "'").c_str()); });
+  auto ended = [&] { return std::ifstream(dir + "/code").good(); };
+  auto shoot = [&] {
+    const y3d::test::SHOT shot = y3d::test::shoot_window("frames a second", dir + "/shot.xwd");
+    PICTURE p;
+    p.width = shot.width;
+    p.height = shot.height;
+    for (uint32_t c : shot.pixels)
+      for (int shift : {16, 8, 0}) p.rgb.push_back((unsigned char)(c >> shift));
+    return p;
+  };
 
+  // The world as the program first shows it, some frames after it asked for
+  // its view.
+  y3d::test::frames_until([&] { return ended() || slurp(dir + "/record").find("radius") != std::string::npos; },
+                          120000, 50);
+  y3d::test::frames_until([] { return false; }, 1000);
+  const PICTURE before = shoot();
+  // Then the fight, asked for on the chat line as a player asks for one.
+  std::system("W=$(xdotool search --name 'frames a second' | head -1); xdotool windowfocus --sync $W key --delay 100 "
+              "Return type --delay 100 'fight'; xdotool key --delay 100 Return");
+  const bool asked = y3d::test::frames_until(
+      [&] { return slurp(dir + "/record").find(R"({\"t\":\"cmd\",\"text\":\"fight\"})") != std::string::npos; },
+      30000);
+  // Pictures until the stage shows, for a minute's frames.
   int during = 0;
-  bool seen = false;
-  for (int i = 1; !seen; i++) {
-    std::string shot = dir + "/during_" + std::to_string(i) + ".ppm";
-    while (!std::ifstream(shot).good() && !std::ifstream(dir + "/ended").good())
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    PICTURE p = read_ppm(shot);
-    if (p.width != 480) break;
-    during = ground_pixels(p);
-    seen = during > 5000;
+  const bool seen = asked && y3d::test::frames_until(
+                                 [&] {
+                                   const PICTURE p = shoot();
+                                   during = p.width == 480 ? ground_pixels(p) : 0;
+                                   return during > 5000 || ended();
+                                 },
+                                 60000, 500) &&
+                    during > 5000;
+
+  // A quit request; the program ends within some frames, a hung one is
+  // stopped.
+  const int world = std::atoi(slurp(dir + "/pid").c_str());
+  if (world > 1 && !ended()) {
+    std::system(("pkill -TERM -P " + std::to_string(world)).c_str());
+    if (!y3d::test::frames_until(ended, 60000)) std::system(("pkill -KILL -P " + std::to_string(world)).c_str());
   }
-  std::ofstream(dir + "/stop") << "seen\n";
   run.join();
 
-  PICTURE before = read_ppm(dir + "/before.ppm");
   ASSERT_EQ(before.width, 480) << slurp(dir + "/err");
   EXPECT_LT(ground_pixels(before), 500) << "before the fight";
+  EXPECT_TRUE(asked) << "the fight was asked for\n" << slurp(dir + "/record").substr(0, 4000);
   EXPECT_TRUE(seen) << "the stage's ground " << during << " pixels";
   std::string record = slurp(dir + "/record");
   EXPECT_NE(record.find("\"event\": \"entered\""), std::string::npos) << record.substr(0, 2000);
