@@ -176,12 +176,16 @@ def cave(bus, name, window):
     with open(point) as f:
         x, y = [int(round(float(v))) for v in f.read().split()]
     click_at(x, y)
-    # The world takes a few seconds over the bestiary: meanwhile the card
-    # says so, under what the map knows of the creature. One walk of a busy
-    # machine's tree can take seconds, so both are read from the same walk.
+    # The world holds the bestiary back: meanwhile the card says so, under
+    # what the map knows of the creature. One walk of a busy machine's tree
+    # can take seconds, so both are read from the same walk.
     _, sub_row = wait_for_all(bus, name, [named("Reading the bestiary\u2026"), holding("health now")],
                               "Reading the bestiary, health now", 30)
     reading, sub = True, sub_row["name"]
+    # The world holds the bestiary back until the waiting card was read (or
+    # the program's patience for an answer nearly ran out).
+    with open(SHOTS + "/bestiary.gate", "w"):
+        pass
     page = wait_for(bus, name, holding("gold of three kingdoms"), "the drake's page", 60)["name"]
     words = ("Health", "Experience", "Gold", "900", "5000", "300-400", "Fights with Fire Breath, Tail Sweep.",
              "DROPS", "Drake Scale", "Smoke Glass", "Cinder Key", "Ash Pearl")

@@ -60,7 +60,8 @@ struct RUN {
     chmod((dir + "/bin/xdg-open").c_str(), 0755);
     std::ofstream(dir + "/run.sh") << "export XDG_CONFIG_HOME='" << dir << "/config' PATH='" << dir
                                    << "/bin':\"$PATH\" MESA_GLES_VERSION_OVERRIDE=3.0 Y3D_LIVE_WORLD=atlas"
-                                   << " YORVANE_SITE=https://site.example/ Y3D_WORLD_QUERY='" << query << "'\n"
+                                   << " YORVANE_SITE=https://site.example/ Y3D_WORLD_QUERY='" << query << "'"
+                                   << " Y3D_BESTIARY_GATE='" << dir << "/bestiary.gate'\n"
                                    << "exec /usr/bin/python3 '" Y3D_SOURCE_DIR "/tests/peers/scripted_world.py' --record '"
                                    << dir << "/record' --login --run '" Y3D_BINARY_DIR
                                    << "/yorvane3d' --gles --size=1280x720\n";

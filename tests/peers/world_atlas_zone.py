@@ -9,7 +9,11 @@ in its place while the atlas is selected; loaded before it by name:
                    to the player's spot
     bestiary.json  the small world's bestiary (livemap/bestiary.json) with
                    the drake's page (nine drops, of which a card shows seven),
-                   after twelve seconds, as a large file may come
+                   after twelve seconds, as a large file may come; with
+                   Y3D_BESTIARY_GATE set to a file's path, once that file is
+                   there (a test has read the card waiting) or after
+                   fourteen seconds, inside the program's fifteen for an
+                   answer to begin
 
 The query stand=cave puts the player in the cave: every view then names the
 zone "dg_barrow". The player's spot is the view's centre, (40, -20).
@@ -84,5 +88,11 @@ def on_http(path, query):
 
 
 async def slow_bestiary():
-    await asyncio.sleep(12)
+    gate = os.environ.get("Y3D_BESTIARY_GATE")
+    if not gate:
+        await asyncio.sleep(12)
+    for _ in range(140 if gate else 0):
+        if os.path.exists(gate):
+            break
+        await asyncio.sleep(0.1)
     return answer(bestiary())
