@@ -6,12 +6,10 @@
 // it as "guard".
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "../support/world_program.h"
 #include "../world/window_shot.h"
@@ -29,7 +27,8 @@ TEST(FightBarProgram, ATextReaderAnswersTheFightFromThePanel) {
   const std::string& dir = run.dir;
   ASSERT_FALSE(dir.empty());
   run.settings("view_picture=none\nview_text=1\n");
-  run.exports = "Y3D_WORLD_QUERY=fight=3";
+  // The turn waits as long as a slow program takes to show the panel.
+  run.exports = "Y3D_WORLD_QUERY='fight=3&turn=600'";
   run.start("--login", "--size=1280x720");
   auto record_holds = [&](const std::string& text, int tenths) { return run.holds("record", text, tenths * 100); };
   auto click = [](int x, int y) {
@@ -51,27 +50,25 @@ TEST(FightBarProgram, ATextReaderAnswersTheFightFromThePanel) {
   ASSERT_TRUE(record_holds("\"event\": \"entered\"", 1800)) << slurp(dir + "/err");
   // The panel: its ground left of the skill bar, under the pages, at the
   // foot of the text pane (the side column's place stays to its right).
-  bool panel = false;
-  for (int i = 0; i < 240 && !panel; i++) {
-    const SHOT s = shoot_window("Yorvane", dir + "/shot.xwd");
-    panel = s.width == 1280 && panel_ground(s.at(5, 600)) && panel_ground(s.at(940, 600)) &&
-            !panel_ground(s.at(5, 300));
-    if (!panel) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  }
+  const bool panel = run.shot_until([](const SHOT& s) {
+                          return panel_ground(s.at(5, 600)) && panel_ground(s.at(940, 600)) &&
+                                 !panel_ground(s.at(5, 300));
+                        }).width == 1280;
   ASSERT_TRUE(panel) << "the panel's ground at the pane's foot: "
                      << std::hex << shoot_window("Yorvane", dir + "/shot.xwd").at(5, 600) << "\n"
                      << slurp(dir + "/err");
 
   // The chat line under the panel: a click puts it in edit, which its gold
   // border shows on its left edge; then a foe's name typed short.
-  bool editing = false;
-  for (int i = 0; i < 40 && !editing; i++) {
-    if (i % 8 == 0) click(200, 669);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const SHOT s = shoot_window("Yorvane", dir + "/shot.xwd");
-    editing = s.width == 1280 && std::abs(red(s.at(10, 669)) - 0xD4) <= 2 && std::abs(green(s.at(10, 669)) - 0xAA) <= 2 &&
-              std::abs(blue(s.at(10, 669)) - 0x55) <= 2;
-  }
+  int tries = 0;
+  const bool editing = frames_until(
+      [&] {
+        if (tries++ % 8 == 0) click(200, 669);
+        const SHOT s = shoot_window("Yorvane", dir + "/shot.xwd");
+        return s.width == 1280 && std::abs(red(s.at(10, 669)) - 0xD4) <= 2 &&
+               std::abs(green(s.at(10, 669)) - 0xAA) <= 2 && std::abs(blue(s.at(10, 669)) - 0x55) <= 2;
+      },
+      20000, 500);
   ASSERT_TRUE(editing) << "the entry's border: " << std::hex << shoot_window("Yorvane", dir + "/shot.xwd").at(10, 669);
   type("attack LEAN");
   keys("Return");
