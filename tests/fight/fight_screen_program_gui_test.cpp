@@ -105,7 +105,7 @@ TEST(FightScreenProgram, TheFightAsAPlayerMeetsIt) {
     foe_rings = std::max(foe_rings, ring_pixels(s, 0xff5446));
     if (settled > 0 && mine_rings > 300 && foe_rings > 100) break;
   }
-  EXPECT_TRUE(plates()) << "the plates: party " << party << ", enemies " << foes;
+  ASSERT_TRUE(plates()) << "the plates: party " << party << ", enemies " << foes;
   EXPECT_LT(darkest * 10, settled * 7) << "the opening darkens the picture: " << darkest << " against " << settled;
   // Wren and Tobin in blue rings, the wolves and the Warden in red ones.
   EXPECT_GT(mine_rings, 300) << "my side's rings";
