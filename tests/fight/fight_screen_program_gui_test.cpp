@@ -83,7 +83,10 @@ TEST(FightScreenProgram, TheFightAsAPlayerMeetsIt) {
   FRAME_WAIT give_up(90000);
   while (give_up.going_on()) {
     SHOT s = shoot_window("Yorvane", run.dir + "/shot.xwd");
-    if (s.width != 1280) continue;
+    if (s.width != 1280) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      continue;
+    }
     party = new_track_pixels(s, before, 8, 250);
     foes = new_track_pixels(s, before, 1030, 1272);
     const int b = middle_brightness(s);
