@@ -63,9 +63,11 @@ TEST(LiveMapProgram, ANewUserOpensTheMapTurnsToTheWorldAndZoomsIntoTheMeadow) {
                                  << dir << "/record' --login --run '" Y3D_BINARY_DIR
                                  << "/yorvane3d' --gles --size=1280x720\n";
   std::ofstream(dir + "/record").flush();
-  const pid_t world = spawn({"/bin/bash", dir + "/run.sh"}, dir + "/world.out", dir + "/world.err");
-  const pid_t user = spawn({"/usr/bin/python3", Y3D_SOURCE_DIR "/tests/livemap/map_user.py", dir + "/record", dir},
-                           dir + "/user.out", dir + "/user.err");
+  PLAYERS players;
+  players.bus = address;
+  players.world = spawn({"/bin/bash", dir + "/run.sh"}, dir + "/world.out", dir + "/world.err");
+  players.user = spawn({"/usr/bin/python3", Y3D_SOURCE_DIR "/tests/livemap/map_user.py", dir + "/record", dir},
+                       dir + "/user.out", dir + "/user.err");
   const std::string out = dir + "/user.out";
   auto diagnose = [&] { return slurp(out) + slurp(dir + "/user.err") + slurp(dir + "/world.err"); };
 
@@ -150,12 +152,8 @@ TEST(LiveMapProgram, ANewUserOpensTheMapTurnsToTheWorldAndZoomsIntoTheMeadow) {
   ASSERT_TRUE(wait_line(out, "zoomed", zoomed, 120)) << diagnose();
   ASSERT_TRUE(wait_line(out, "closed", closed, 120)) << diagnose();
   EXPECT_TRUE(closed.get("gone").truthy());
-  int status = -1;
-  for (int i = 0; i < 600 && !finished(user, &status); i++) sleep_ms(100);
-  if (status == -1) stop(user);
-  // The world, then the program it started.
-  std::system(("pkill -TERM -P " + std::to_string(world) + " 2>/dev/null").c_str());
-  stop(world);
+  players.let_user_finish(60);
+  players.end();
 
   // The host's log: area requests only after "Zoom in", each cell once,
   // none for the pantheon zone; the Grey Mire's are answered 404.

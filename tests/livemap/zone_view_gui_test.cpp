@@ -43,7 +43,7 @@ void put_file(const std::string& path, const std::string& text) {
 // The world with the program, a user, and the record of what reached it.
 struct RUN {
   std::string dir;
-  pid_t world = -1, user = -1;
+  PLAYERS players;
 
   void start(const char* where, const char* query) {
     char name[] = "/tmp/y3d-zone.XXXXXX";
@@ -66,9 +66,10 @@ struct RUN {
                                    << dir << "/record' --login --run '" Y3D_BINARY_DIR
                                    << "/yorvane3d' --gles --size=1280x720\n";
     std::ofstream(dir + "/record").flush();
-    world = spawn({"/bin/bash", dir + "/run.sh"}, dir + "/world.out", dir + "/world.err");
-    user = spawn({"/usr/bin/python3", Y3D_SOURCE_DIR "/tests/livemap/zone_user.py", dir + "/record", dir, where},
-                 dir + "/user.out", dir + "/user.err");
+    players.bus = address;
+    players.world = spawn({"/bin/bash", dir + "/run.sh"}, dir + "/world.out", dir + "/world.err");
+    players.user = spawn({"/usr/bin/python3", Y3D_SOURCE_DIR "/tests/livemap/zone_user.py", dir + "/record", dir, where},
+                         dir + "/user.out", dir + "/user.err");
   }
   std::string out() const { return dir + "/user.out"; }
   std::string diagnose() const { return slurp(out()) + slurp(dir + "/user.err") + slurp(dir + "/world.err"); }
@@ -89,13 +90,8 @@ struct RUN {
     return n;
   }
   void finish(bool passed) {
-    int status = -1;
-    for (int i = 0; i < 600 && user > 0 && !finished(user, &status); i++) sleep_ms(100);
-    if (status == -1 && user > 0) stop(user);
-    if (world > 0) {
-      std::system(("pkill -TERM -P " + std::to_string(world) + " 2>/dev/null").c_str());
-      stop(world);
-    }
+    players.let_user_finish(60);
+    players.end();
     if (passed) std::system(("rm -rf '" + dir + "'").c_str());
   }
 };
