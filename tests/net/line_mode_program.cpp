@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -127,8 +128,18 @@ void expect_log(const std::string& log, const SEEN& seen, const std::string& fro
     EXPECT_EQ(log, from_open);
 }
 
-TEST(LineMode, LogsTheLineAndSaysItsTextOnce) {
-  ASSERT_NE(std::getenv("XDG_CONFIG_HOME"), nullptr) << "runs under with-session";
+// Each test's world looks for the line's opening in the log before the
+// program has written to it: a log left by an earlier test of the same run
+// would answer for it.
+class LineMode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("XDG_CONFIG_HOME"), nullptr) << "runs under with-session";
+    std::remove(log_path().c_str());
+  }
+};
+
+TEST_F(LineMode, LogsTheLineAndSaysItsTextOnce) {
   std::string long_text;
   for (int i = 0; i < 500; ++i) long_text += static_cast<char>('a' + i % 26);
   std::string script = R"([{"op":"read_request"},)" + wait_for_opening() + R"(,{"op":"answer"},
@@ -156,8 +167,7 @@ TEST(LineMode, LogsTheLineAndSaysItsTextOnce) {
   stop_peer(peer);
 }
 
-TEST(LineMode, SaysNothingWithoutText) {
-  ASSERT_NE(std::getenv("XDG_CONFIG_HOME"), nullptr) << "runs under with-session";
+TEST_F(LineMode, SaysNothingWithoutText) {
   PEER silent =
       start_peer({"raw", R"([{"op":"read_request"},)" + wait_for_opening() + R"(,{"op":"answer"},{"op":"read_until_close"}])"});
   ASSERT_GT(silent.port, 0);
