@@ -83,9 +83,13 @@ TEST(FightMarks, AFightOnSquaresIsShownOnTheStage) {
   };
 
   // The world as the program first shows it, some frames after it asked for
-  // its view.
-  y3d::test::frames_until([&] { return ended() || slurp(dir + "/record").find("radius") != std::string::npos; },
-                          120000, 50);
+  // its view and its title tells the frames it draws.
+  y3d::test::frames_until(
+      [&] {
+        return ended() || (slurp(dir + "/record").find("radius") != std::string::npos &&
+                           y3d::test::titled_frame_rate() >= 0);
+      },
+      120000, 50);
   y3d::test::frames_until([] { return false; }, 1000);
   const PICTURE before = shoot();
   // Then the fight, asked for on the chat line as a player asks for one.
