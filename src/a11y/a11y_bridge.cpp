@@ -36,11 +36,10 @@ void sync_items(BRIDGE_STATE& s, uint32_t signature, bool connected) {
     s.diff.clear();
     diff_bridge_lists(*s.list, *fresh, s.diff);
     item_events(s.diff, s.out);
-    fresh->notice = live_additions(*s.list, *fresh, s.diff);
-    if (!fresh->notice.empty()) notice_events(s.list->notice.empty(), fresh->notice, s.out);
+    s.additions = live_additions(*s.list, *fresh, s.diff);
   }
   // The notification keeps its last words until new ones come.
-  if (fresh->notice.empty()) fresh->notice = s.list->notice;
+  fresh->notice = s.list->notice;
   s.list = std::move(fresh);
   s.synced = true;
 }
@@ -171,7 +170,20 @@ void pump_a11y() {
     tree = std::move(made);
   }
   if (connected) window_and_focus_events(s, *tree, s.out);
-  announcement_events(connected, s.out);
+  std::string notice = announcement_events(connected, *tree, s.out);
+  if (!s.additions.empty()) notice = notice.empty() ? s.additions : s.additions + '\n' + notice;
+  s.additions.clear();
+  if (!notice.empty()) {
+    // A list already published stays as readers saw it: the words go into
+    // a copy (rare: a turn that begins while nothing else changed).
+    if (s.published && s.published->list == s.list) s.list = std::make_shared<BRIDGE_LIST>(*s.list);
+    const bool first = s.list->notice.empty();
+    s.list->notice = notice;
+    notice_events(first, notice, s.out);
+    auto made = std::make_shared<A11Y_TREE>(*tree);
+    made->list = s.list;
+    tree = std::move(made);
+  }
   if (tree != s.published || !s.out.empty()) {
     {
       std::lock_guard<std::mutex> hold(shared.lock);

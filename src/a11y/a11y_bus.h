@@ -89,7 +89,8 @@ struct BRIDGE_STATE {
   bool stale = false;  // the list is not the UI's since a start
   bool thread_due = false;  // started: the thread follows the first pass
   uint32_t embeds_seen = 0;
-  std::shared_ptr<const BRIDGE_LIST> list;       // of the last sync
+  std::shared_ptr<BRIDGE_LIST> list;  // of the last sync; unchanged once published
+  std::string additions;              // what this pass's sync added to live lists
   std::shared_ptr<const A11Y_TREE> published;    // the last published
   std::vector<A11Y_EVENT> diff;
   std::vector<OUT_EVENT> out;                    // waiting to be published
@@ -175,7 +176,9 @@ void item_events(const std::vector<A11Y_EVENT>& diff, std::vector<OUT_EVENT>& ou
 void window_and_focus_events(BRIDGE_STATE& s, const A11Y_TREE& tree, std::vector<OUT_EVENT>& out);
 // the notification taking new live lines (first: it was not there before),
 void notice_events(bool first, const std::string& text, std::vector<OUT_EVENT>& out);
-// and every queued announcement (taken even when not kept).
-void announcement_events(bool keep, std::vector<OUT_EVENT>& out);
+// and every queued announcement (taken even when not kept). Answers what
+// the notification takes of them: all but the name of the window that holds
+// the focus, which readers tell as the focus moves in.
+std::string announcement_events(bool keep, const A11Y_TREE& tree, std::vector<OUT_EVENT>& out);
 
 }  // namespace y3d

@@ -1,7 +1,6 @@
 #include "a11y/a11y_events.h"
 
 #include <cstdint>
-#include <string_view>
 
 #include "a11y/a11y_bus.h"
 #include "ui/ui_access.h"
@@ -135,20 +134,18 @@ bool added_in(const std::vector<A11Y_EVENT>& diff, uint32_t id) {
 std::string live_additions(const BRIDGE_LIST& old, const BRIDGE_LIST& fresh, const std::vector<A11Y_EVENT>& diff) {
   std::string said;
   for (const A11Y_EVENT& e : diff) {
-    const bool added = e.kind == EVENT_CHILDREN && e.detail1 >= 0;
-    const bool renamed = e.kind == EVENT_PROPERTY && std::string_view(e.detail) == "accessible-name";
-    if (!added && !renamed) continue;
-    const uint32_t id = added ? e.child : e.object;
-    const int i = find_bridge_item(fresh, id);
+    // Additions only: a text changing in place is a countdown or a value,
+    // which a reader would otherwise hear every second.
+    if (e.kind != EVENT_CHILDREN || e.detail1 < 0) continue;
+    const int i = find_bridge_item(fresh, e.child);
     const int live = i < 0 ? -1 : live_container(fresh, i);
     if (live < 0 || find_bridge_item(old, fresh.items[(size_t)live].id) < 0) continue;
     const std::string name = a11y_display_name(fresh.items[(size_t)i]);
     if (name.empty()) continue;
     // A line's words are told once: by the topmost new item that names them.
     bool covered = false;
-    if (added)
-      for (int p = valid_parent(fresh, i); p >= 0 && p != live && !covered; p = valid_parent(fresh, p))
-        covered = added_in(diff, fresh.items[(size_t)p].id) && !fresh.items[(size_t)p].name.empty();
+    for (int p = valid_parent(fresh, i); p >= 0 && p != live && !covered; p = valid_parent(fresh, p))
+      covered = added_in(diff, fresh.items[(size_t)p].id) && !fresh.items[(size_t)p].name.empty();
     if (covered) continue;
     if (!said.empty()) said += '\n';
     said += name;
@@ -258,15 +255,25 @@ void notice_events(bool first, const std::string& text, std::vector<OUT_EVENT>& 
   state_event(out, A11Y_NOTICE, "showing", 1);
 }
 
-void announcement_events(bool keep, std::vector<OUT_EVENT>& out) {
-  std::string queued;
+std::string announcement_events(bool keep, const A11Y_TREE& tree, std::vector<OUT_EVENT>& out) {
+  const BRIDGE_LIST& list = *tree.list;
+  // The window around the focus: its name is heard with the focus.
+  const int f = tree.window.focused ? find_bridge_item(list, tree.focused) : -1;
+  int around = f;
+  for (int steps = 0; around >= 0 && list.items[(size_t)around].role != 1 && steps <= (int)list.items.size(); steps++)
+    around = valid_parent(list, around);
+  std::string queued, notice;
   while (ui_take_announcement(&queued)) {
     if (!keep) continue;
     OUT_EVENT& e = out_event(out, A11Y_WINDOW, OBJECT_EVENT, "Announcement", "", 1);
     e.kind = VARIANT_TEXT;
     e.text.assign(queued.c_str());
     mend_utf8(e.text);
+    if (around >= 0 && list.items[(size_t)around].name == e.text) continue;
+    if (!notice.empty()) notice += '\n';
+    notice += e.text;
   }
+  return notice;
 }
 
 }  // namespace y3d

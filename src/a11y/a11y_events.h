@@ -33,9 +33,9 @@ struct A11Y_EVENT {
 // Appends the events from old to fresh to out.
 void diff_bridge_lists(const BRIDGE_LIST& old, const BRIDGE_LIST& fresh, std::vector<A11Y_EVENT>& out);
 
-// What the diff added to live lists that old already showed (new lines and
-// texts changed in place), one piece a line, "" for nothing: what a reader
-// of live regions would read. A list that appears whole is not read out.
+// What the diff added to live lists that old already showed, one piece a
+// line, "" for nothing: the new lines a reader of live regions would read.
+// A list that appears whole is not read out.
 std::string live_additions(const BRIDGE_LIST& old, const BRIDGE_LIST& fresh, const std::vector<A11Y_EVENT>& diff);
 
 }  // namespace y3d

@@ -419,6 +419,7 @@ TEST(A11yEvents, AClosedPanelGoesItemByItemThenWhatReplacedItComes) {
 #include <memory>
 
 #include "a11y/a11y_bus.h"
+#include "ui/ui_access.h"
 
 namespace {
 
@@ -534,8 +535,8 @@ TEST(A11yEvents, LinesAddedToALiveListTheReaderSawMakeTheNotice) {
        list_of({chat, hello, make(204, 9, "Tobin says hi", "", 0), make(205, 3, "Tobin says hi", "", 3),
                 make(206, 3, "Wren nods", "", 0), send}),
        "Tobin says hi\nWren nods"},
-      {"a line changed in place", list_of({chat, make(202, 3, "Hello there, friend", "", 0), send}),
-       "Hello there, friend"},
+      {"a text changed in place, as a countdown", list_of({chat, make(202, 3, "Hello there, friend", "", 0), send}),
+       ""},
       {"any addition, as a live region reads them", list_of({chat, hello, send, make(207, 4, "More", "", 0, true)}), "More"},
       {"a new window's lines", list_of({chat, hello, send, make(301, 1, "Log", "", -1, false, 0x40),
                                         make(302, 3, "Old news", "", 3)}),
@@ -569,4 +570,41 @@ TEST(A11yTree, TheNotificationIsTheApplicationsSecondChildOnceItHasWords) {
   a11y_state_set(list, A11Y_NOTICE, 0, true, words);
   EXPECT_TRUE(has_state(words, 25)) << "showing";
   EXPECT_FALSE(a11y_object_of_path(list, "/org/a11y/atspi/accessible/2", &object)) << "no item by the number";
+}
+
+TEST(A11yEvents, AnnouncementsReachTheNoticeButTheFocusedWindowsOwnName) {
+  // Settings holds the focus; the fight's turn menu opened beside it.
+  const BRIDGE_LIST list = list_of({make(301, 1, "Settings"), make(302, 4, "Close", "", 0, true),
+                                    make(303, 1, "Your turn"), make(304, 4, "Attack", "", 2, true)});
+  struct CASE {
+    const char* what;
+    uint32_t focused;
+    bool window_active;
+    std::string want;
+  } cases[] = {
+      {"the focus in Settings", 302, true, "Your turn\nA chest creaks open"},
+      {"the focus in the turn's menu", 304, true, "Settings\nA chest creaks open"},
+      {"no focus", 0, true, "Settings\nYour turn\nA chest creaks open"},
+      {"another application active", 302, false, "Settings\nYour turn\nA chest creaks open"},
+  };
+  for (const CASE& c : cases) {
+    while (ui_take_announcement(nullptr)) {
+    }
+    for (const char* text : {"Settings", "Your turn", "A chest creaks open"}) ui_announce(text);
+    A11Y_TREE tree;
+    tree.list = std::make_shared<BRIDGE_LIST>(list);
+    tree.focused = c.focused;
+    tree.window.focused = c.window_active;
+    std::vector<OUT_EVENT> out;
+    EXPECT_EQ(announcement_events(true, tree, out), c.want) << c.what;
+    EXPECT_EQ(out.size(), 3u) << c.what << ": every one is still sent as an announcement";
+  }
+  // Not connected: taken and dropped.
+  ui_announce("Your turn");
+  A11Y_TREE tree;
+  tree.list = std::make_shared<BRIDGE_LIST>(list);
+  std::vector<OUT_EVENT> out;
+  EXPECT_EQ(announcement_events(false, tree, out), "");
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(ui_take_announcement(nullptr));
 }
