@@ -427,6 +427,8 @@ void fight_bar(double now) {
     s.page = 0;
     cancel_fight_aim();
   }
+  // A screen reader hears the turn begin; the bar's countdown stays quiet.
+  if (!s.was_my_turn && my_turn()) ui_announce("Your turn");
   s.was_my_turn = my_turn();
   const float width = ui_view_width() - side_column_width();
 

@@ -690,3 +690,24 @@ TEST_F(FightBar, FacesSideListsAndHeaders) {
 }
 
 }  // namespace
+
+TEST_F(FightBar, AScreenReaderHearsMyTurnBeginOnce) {
+  auto turns_told = [] {
+    int told = 0;
+    for (std::string text; ui_take_announcement(&text);) told += text == "Your turn";
+    return told;
+  };
+  turns_told();
+  offer(snapshot(you(true, 2, false, TWO_ITEMS)));
+  frames(2);
+  EXPECT_EQ(turns_told(), 1);
+  frame(1.0);
+  frame(1.0);
+  EXPECT_EQ(turns_told(), 0) << "nor the timer as it runs";
+  offer(snapshot(you(false, 2, false, TWO_ITEMS), "wolf#1"));
+  frames(2);
+  EXPECT_EQ(turns_told(), 0) << "a foe's turn is not told";
+  offer(snapshot(you(true, 2, false, TWO_ITEMS)));
+  frames(2);
+  EXPECT_EQ(turns_told(), 1);
+}

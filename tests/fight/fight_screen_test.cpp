@@ -561,3 +561,31 @@ TEST_F(FightScreen, TheTurnAnsweredWithKeysAlone) {
 }
 
 }  // namespace
+
+TEST_F(FightScreen, AScreenReaderHearsEachOfMyTurnsBeginOnceAndNoCountdown) {
+  auto turns_told = [] {
+    std::vector<std::string> told;
+    for (std::string text; ui_take_announcement(&text);)
+      if (text.find("turn") != std::string::npos) told.push_back(text);
+    return told;
+  };
+  using TOLD = std::vector<std::string>;
+  turns_told();
+  open_fight();
+  EXPECT_EQ(turns_told(), TOLD({"Your turn"}));
+  for (int second = 0; second < 3; second++) frame(1.0);
+  EXPECT_EQ(turns_told(), TOLD()) << "the countdown is not told";
+  ASSERT_TRUE(test::offer(snapshot(false), now));
+  frame();
+  EXPECT_EQ(turns_told(), TOLD()) << "a foe's turn is not";
+  std::string next = snapshot(true);
+  next.replace(next.find("\"round\":2"), 9, "\"round\":3");
+  ASSERT_TRUE(test::offer(next, now));
+  frame();
+  EXPECT_EQ(turns_told(), TOLD({"Your turn"}));
+  // A new fight's first turn is told though its round and fighter match.
+  ASSERT_TRUE(test::offer(R"({"t":"battle_end","winner":1})", now));
+  frame(8);
+  open_fight();
+  EXPECT_EQ(turns_told(), TOLD({"Your turn"}));
+}
