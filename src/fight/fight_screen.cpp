@@ -16,6 +16,7 @@
 #include "fight/fight_preview.h"
 #include "fight/fight_stage.h"
 #include "fight/fight_status.h"
+#include "ui/ui_access.h"
 #include "ui/ui_input.h"
 #include "world/camera.h"
 #include "world/picture_pack.h"
@@ -27,6 +28,7 @@ struct SCREEN {
   double previous_time = 0;
   float plates_ease = 1;
   int32_t focused_mode = -1;
+  std::string told_turn;  // fight, round and fighter of the turn last announced
   // Reused between frames, so a steady frame allocates nothing.
   std::string text;
   std::vector<std::pair<const std::string*, int>> foes;
@@ -222,6 +224,17 @@ void turn_order(const BATTLE& b, double now) {
   else
     std::snprintf(line, sizeof line, "Round %d  \xC2\xB7  %s's turn", b.round, b.current_name.c_str());
   bold_label(line, b.my_turn ? 0xFFE9A8 : 0xD8E4FF);
+  // A screen reader hears the turn begin, once, and not its countdown: the
+  // turn's menu is told only when it is the window on top.
+  if (b.my_turn && !b.paused) {
+    // The fight's start keeps a next fight's round 1 apart from this one's.
+    std::snprintf(line, sizeof line, "%.3f:%d:%s", b.fight_started_at, b.round, b.current_name.c_str());
+    if (s.told_turn != line) {
+      s.told_turn = line;
+      std::snprintf(line, sizeof line, "Round %d  \xC2\xB7  Your turn", b.round);
+      ui_announce(line);
+    }
+  }
 }
 
 // ---- Menus ----

@@ -477,7 +477,12 @@ TEST_F(A11yBus, EventsFollowTheUiInTheOrderItChanged) {
 
   std::vector<std::string> heard;
   for (const BUS_MESSAGE& m : parse_monitor(slurp(dir + "/monitor.txt")))
-    if (m.type == "signal" && m.sender == ours) heard.push_back(described(m, names));
+    if (m.type == "signal" && m.sender == ours) {
+      heard.push_back(described(m, names));
+      // The monitor writes a text of several lines over several lines.
+      if (heard.back().find(" variant ") != std::string::npos)
+        heard.back() = heard.back().substr(0, heard.back().find(" variant ")) + " (lines)";
+    }
   const std::string at = std::to_string(choices_index);
   const std::vector<std::string> want = {
       "StateChanged Play enabled 0",
@@ -495,6 +500,11 @@ TEST_F(A11yBus, EventsFollowTheUiInTheOrderItChanged) {
       "ChildrenChanged Choices add 0 Yes",
       "ChildrenChanged Choices add 1 No",
       "Announcement window  1 Choices",
+      // Readers that take no announcements hear the notification show,
+      // which the application holds from its first words on.
+      "ChildrenChanged root add 1 notice",
+      "PropertyChange notice accessible-name 0 Choices",
+      "StateChanged notice showing 1",
       "StateChanged Choices defunct 1",
       "ChildrenChanged window remove -1 Choices",
       "StateChanged Yes defunct 1",
@@ -504,9 +514,13 @@ TEST_F(A11yBus, EventsFollowTheUiInTheOrderItChanged) {
       "ChildrenChanged window add " + at + " Other",
       "ChildrenChanged Other add 0 Maybe",
       "Announcement window  1 Other",
+      "PropertyChange notice accessible-name 0 Other",
+      "StateChanged notice showing 1",
       "Announcement window  1 One",
       "Announcement window  1 Two",
       "Announcement window  1 Three",
+      "PropertyChange notice accessible-name 0 (lines)",  // One, Two, Three a line each
+      "StateChanged notice showing 1",
   };
   EXPECT_EQ(heard, want);
 }

@@ -566,13 +566,16 @@ TEST_F(FightScreen, AScreenReaderHearsEachOfMyTurnsBeginOnceAndNoCountdown) {
   auto turns_told = [] {
     std::vector<std::string> told;
     for (std::string text; ui_take_announcement(&text);)
-      if (text.find("turn") != std::string::npos) told.push_back(text);
+      if (text.find("Round") == 0) told.push_back(text);
     return told;
   };
   using TOLD = std::vector<std::string>;
   turns_told();
+  // The screen tells a turn once per fight, round and fighter; the other
+  // tests' fights all begin at the fixture's hour.
+  now = 5000;
   open_fight();
-  EXPECT_EQ(turns_told(), TOLD({"Your turn"}));
+  EXPECT_EQ(turns_told(), TOLD({"Round 2  \xC2\xB7  Your turn"}));
   for (int second = 0; second < 3; second++) frame(1.0);
   EXPECT_EQ(turns_told(), TOLD()) << "the countdown is not told";
   ASSERT_TRUE(test::offer(snapshot(false), now));
@@ -582,10 +585,10 @@ TEST_F(FightScreen, AScreenReaderHearsEachOfMyTurnsBeginOnceAndNoCountdown) {
   next.replace(next.find("\"round\":2"), 9, "\"round\":3");
   ASSERT_TRUE(test::offer(next, now));
   frame();
-  EXPECT_EQ(turns_told(), TOLD({"Your turn"}));
+  EXPECT_EQ(turns_told(), TOLD({"Round 3  \xC2\xB7  Your turn"}));
   // A new fight's first turn is told though its round and fighter match.
   ASSERT_TRUE(test::offer(R"({"t":"battle_end","winner":1})", now));
   frame(8);
   open_fight();
-  EXPECT_EQ(turns_told(), TOLD({"Your turn"}));
+  EXPECT_EQ(turns_told(), TOLD({"Round 2  \xC2\xB7  Your turn"}));
 }
