@@ -175,7 +175,16 @@ def cave(bus, name, window):
         time.sleep(0.1)
     with open(point) as f:
         x, y = [int(round(float(v))) for v in f.read().split()]
-    click_at(x, y)
+    # The side panel may have moved the card since the stage was reported
+    # (its other cards fill as the world speaks): the click follows the
+    # stage once it stands still over two frames.
+    def settled():
+        before = search(bus, name, named("Live map", BUTTON))
+        frame_wait.frames(2)
+        after = search(bus, name, named("Live map", BUTTON))
+        return after if before is not None and after is not None and before["extents"] == after["extents"] else None
+    now = frame_wait.until(settled, 30, 0) or stage
+    click_at(x + now["extents"][0] - stage["extents"][0], y + now["extents"][1] - stage["extents"][1])
     # The world holds the bestiary back: meanwhile the card says so, under
     # what the map knows of the creature. One walk of a busy machine's tree
     # can take seconds, so both are read from the same walk.
