@@ -11,6 +11,7 @@
 #include <thread>
 #include <atomic>
 
+#include "../a11y_session.h"
 #include "a11y/a11y_bridge.h"
 #include "a11y/a11y_bus.h"
 #include "ui/ui_access.h"
@@ -57,20 +58,7 @@ void frame(int generation, int n) {
   pump_a11y();
 }
 
-// The accessibility bus's address, from the session bus.
-std::string accessibility_bus() {
-  std::string out;
-  if (FILE* p = popen("gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method "
-                      "org.a11y.Bus.GetAddress 2>/dev/null",
-                      "r")) {
-    char chunk[512];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, p)) > 0) out.append(chunk, n);
-    pclose(p);
-  }
-  const size_t a = out.find('\''), b = a == std::string::npos ? a : out.find('\'', a + 1);
-  return b == std::string::npos ? "" : out.substr(a + 1, b - a - 1);
-}
+using a11y_test::accessibility_bus;
 
 std::string first_string(DBusMessage* m) {
   DBusMessageIter it, inner;
