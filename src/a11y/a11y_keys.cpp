@@ -133,103 +133,6 @@ uint64_t now_ms() {
   return (uint64_t)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void drop(DBusConnection*& connection) {
-  if (!connection) return;
-  d().dbus_connection_close(connection);
-  d().dbus_connection_unref(connection);
-  connection = nullptr;
-}
-
-// Sends the call (released here) and waits for its answer; null on an
-// error or when none came in time.
-DBusMessage* call_and_wait(DBusConnection* connection, DBusMessage* call, int wait_ms) {
-  if (!call) return nullptr;
-  DBusError error;
-  d().dbus_error_init(&error);
-  DBusMessage* reply = d().dbus_connection_send_with_reply_and_block(connection, call, wait_ms, &error);
-  d().dbus_error_free(&error);
-  d().dbus_message_unref(call);
-  return reply;
-}
-
-bool first_arg(DBusMessage* reply, int type, DBusMessageIter* iter) {
-  return reply && d().dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
-         d().dbus_message_iter_init(reply, iter) && d().dbus_message_iter_get_arg_type(iter) == type;
-}
-
-std::string first_string(DBusMessage* reply) {
-  DBusMessageIter iter;
-  const char* text = nullptr;
-  if (first_arg(reply, DBUS_TYPE_STRING, &iter)) d().dbus_message_iter_get_basic(&iter, &text);
-  return text ? text : "";
-}
-
-// Opens a private connection and waits for the answer to Hello with reads
-// of its own: before Hello is answered libdbus's blocking call keeps no
-// time limit, and a silent bus would hold the frame for good.
-DBusConnection* open_bus(const char* address) {
-  DBusError error;
-  d().dbus_error_init(&error);
-  DBusConnection* connection = d().dbus_connection_open_private(address, &error);
-  d().dbus_error_free(&error);
-  if (!connection) return nullptr;
-  d().dbus_connection_set_exit_on_disconnect(connection, false);
-  DBusMessage* hello =
-      d().dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello");
-  bool named = false;
-  if (hello && d().dbus_connection_send(connection, hello, nullptr)) {
-    const uint64_t end = now_ms() + KEY_WAIT_MS;
-    while (!named) {
-      const uint64_t now = now_ms();
-      if (now >= end || !d().dbus_connection_read_write(connection, (int)(end - now))) break;
-      while (DBusMessage* message = d().dbus_connection_pop_message(connection)) {
-        named = named || !first_string(message).empty();
-        d().dbus_message_unref(message);
-      }
-    }
-  }
-  if (hello) d().dbus_message_unref(hello);
-  if (!named) drop(connection);
-  return connection;
-}
-
-// The accessibility bus's address from the session bus, when accessibility
-// is switched on (as the bridge finds it); empty otherwise.
-std::string accessibility_address() {
-  const std::string session_address = session_bus_address();
-  if (session_address.empty()) return {};
-  DBusConnection* session = open_bus(session_address.c_str());
-  if (!session) return {};
-  DBusMessage* get =
-      d().dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get");
-  if (get) {
-    DBusMessageIter args;
-    d().dbus_message_iter_init_append(get, &args);
-    const char* interface = "org.a11y.Status";
-    const char* property = "IsEnabled";
-    d().dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &interface);
-    d().dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &property);
-  }
-  DBusMessage* reply = call_and_wait(session, get, KEY_WAIT_MS);
-  DBusMessageIter iter, inner;
-  dbus_bool_t enabled = 0;
-  if (first_arg(reply, DBUS_TYPE_VARIANT, &iter)) {
-    d().dbus_message_iter_recurse(&iter, &inner);
-    if (d().dbus_message_iter_get_arg_type(&inner) == DBUS_TYPE_BOOLEAN) d().dbus_message_iter_get_basic(&inner, &enabled);
-  }
-  if (reply) d().dbus_message_unref(reply);
-  std::string address;
-  if (enabled) {
-    reply = call_and_wait(
-        session, d().dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"),
-        KEY_WAIT_MS);
-    address = first_string(reply);
-    if (reply) d().dbus_message_unref(reply);
-  }
-  drop(session);
-  return address;
-}
-
 bool name_has_owner(const char* name) {
   DBusMessage* call = d().dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                        "org.freedesktop.DBus", "NameHasOwner");
@@ -300,9 +203,10 @@ void add_match(const char* rule) {
 }
 
 void connect() {
-  const std::string address = accessibility_address();
+  const std::string address = accessibility_address(KEY_WAIT_MS);
   if (address.empty()) return;
-  keys.connection = open_bus(address.c_str());
+  std::string name;
+  keys.connection = open_bus(address.c_str(), KEY_WAIT_MS, &name);
   if (!keys.connection) return;
   // The registry says when a reader starts or stops listening for keys;
   // the bus, when a reader leaves.
@@ -361,7 +265,7 @@ A11Y_KEY a11y_key_of(sdl3::SDL_Keycode key, sdl3::SDL_Scancode scancode, sdl3::S
 
 void pump_a11y_keys() {
   if (!load_dbus_functions()) return;
-  if (keys.connection && !d().dbus_connection_get_is_connected(keys.connection)) drop(keys.connection);
+  if (keys.connection && !d().dbus_connection_get_is_connected(keys.connection)) drop_connection(keys.connection);
   if (!keys.connection) {
     const uint64_t now = now_ms();
     if (keys.attempted && now - keys.last_attempt < RETRY_MS) return;
@@ -416,7 +320,7 @@ bool a11y_key_consumed(const A11Y_KEY& key) {
 bool a11y_keys_connected() { return keys.connection != nullptr; }
 
 void stop_a11y_keys() {
-  if (keys.connection) drop(keys.connection);
+  if (keys.connection) drop_connection(keys.connection);
   keys = KEYS_STATE{};
 }
 

@@ -27,115 +27,6 @@ constexpr uint64_t RETRY_MS = 3000;
 
 const char ROOT_PATH[] = "/org/a11y/atspi/accessible/root";
 
-void drop_connection(DBusConnection*& connection) {
-  if (!connection) return;
-  d().dbus_connection_close(connection);
-  d().dbus_connection_unref(connection);
-  connection = nullptr;
-}
-
-// Sends the call (released here) and waits for its answer; null on an
-// error answer or when none came in time. Only on a connection whose Hello
-// was answered: before that the wait has no limit.
-DBusMessage* call_and_wait(DBusConnection* connection, DBusMessage* call) {
-  if (!call) return nullptr;
-  DBusError error;
-  d().dbus_error_init(&error);
-  DBusMessage* reply = d().dbus_connection_send_with_reply_and_block(connection, call, CALL_WAIT_MS, &error);
-  d().dbus_error_free(&error);
-  d().dbus_message_unref(call);
-  return reply;
-}
-
-// The first argument of a reply, when it is of the type wanted.
-bool first_arg(DBusMessage* reply, int type, DBusMessageIter* iter) {
-  return reply && d().dbus_message_iter_init(reply, iter) && d().dbus_message_iter_get_arg_type(iter) == type;
-}
-
-std::string first_string(DBusMessage* reply) {
-  DBusMessageIter iter;
-  const char* text = nullptr;
-  if (first_arg(reply, DBUS_TYPE_STRING, &iter)) d().dbus_message_iter_get_basic(&iter, &text);
-  return text ? text : "";
-}
-
-// Hello, the first call on a new connection, waited for by reads of our
-// own: until the bus has authenticated the connection, libdbus's blocking
-// call ignores its time limit, and a bus that accepts and stays silent
-// would hold the frame for good. The answer is our unique name; empty when
-// none came in time.
-std::string say_hello(DBusConnection* connection) {
-  DBusMessage* hello = d().dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                        "org.freedesktop.DBus", "Hello");
-  if (!hello) return {};
-  const bool sent = d().dbus_connection_send(connection, hello, nullptr);
-  d().dbus_message_unref(hello);
-  if (!sent) return {};
-  using CLOCK = std::chrono::steady_clock;
-  const CLOCK::time_point end = CLOCK::now() + std::chrono::milliseconds(CALL_WAIT_MS);
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - CLOCK::now()).count();
-    if (left <= 0 || !d().dbus_connection_read_write(connection, (int)left)) return {};
-    while (DBusMessage* message = d().dbus_connection_pop_message(connection)) {
-      const int type = d().dbus_message_get_type(message);
-      // The only call so far: any answer is its answer.
-      const std::string name = type == DBUS_MESSAGE_TYPE_METHOD_RETURN ? first_string(message) : "";
-      d().dbus_message_unref(message);
-      if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR) return name;
-    }
-  }
-}
-
-// Opens a private connection and says Hello. libdbus's own bus getters and
-// register send Hello with a 25 s wait. Null when no name came.
-DBusConnection* open_bus(const char* address, std::string* unique_name) {
-  DBusError error;
-  d().dbus_error_init(&error);
-  DBusConnection* connection = d().dbus_connection_open_private(address, &error);
-  d().dbus_error_free(&error);
-  if (!connection) return nullptr;
-  d().dbus_connection_set_exit_on_disconnect(connection, false);
-  *unique_name = say_hello(connection);
-  if (unique_name->empty()) drop_connection(connection);
-  return connection;
-}
-
-// The accessibility bus's address from the session bus, when accessibility
-// is switched on; empty otherwise.
-std::string accessibility_address() {
-  const std::string session_address = session_bus_address();
-  if (session_address.empty()) return {};
-  std::string name;
-  DBusConnection* session = open_bus(session_address.c_str(), &name);
-  if (!session) return {};
-  std::string address;
-  DBusMessage* get = d().dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
-                                                      "org.freedesktop.DBus.Properties", "Get");
-  if (get) {
-    DBusMessageIter args;
-    d().dbus_message_iter_init_append(get, &args);
-    append_string(&args, "org.a11y.Status");
-    append_string(&args, "IsEnabled");
-  }
-  DBusMessage* reply = call_and_wait(session, get);
-  DBusMessageIter iter, inner;
-  dbus_bool_t enabled = 0;
-  if (first_arg(reply, DBUS_TYPE_VARIANT, &iter)) {
-    d().dbus_message_iter_recurse(&iter, &inner);
-    if (d().dbus_message_iter_get_arg_type(&inner) == DBUS_TYPE_BOOLEAN)
-      d().dbus_message_iter_get_basic(&inner, &enabled);
-  }
-  if (reply) d().dbus_message_unref(reply);
-  if (enabled) {
-    reply = call_and_wait(session,
-                          d().dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
-    address = first_string(reply);
-    if (reply) d().dbus_message_unref(reply);
-  }
-  drop_connection(session);
-  return address;
-}
-
 // Embeds the application in the registry; false when it did not answer.
 bool embed(LINK_STATE& s) {
   DBusMessage* call = d().dbus_message_new_method_call("org.a11y.atspi.Registry", ROOT_PATH,
@@ -145,7 +36,7 @@ bool embed(LINK_STATE& s) {
     d().dbus_message_iter_init_append(call, &args);
     append_object_ref(&args, A11Y_APP);
   }
-  DBusMessage* reply = call_and_wait(s.connection, call);
+  DBusMessage* reply = call_and_wait(s.connection, call, CALL_WAIT_MS);
   if (!reply) return false;
   DBusMessageIter iter, fields;
   if (first_arg(reply, DBUS_TYPE_STRUCT, &iter)) {
@@ -163,9 +54,9 @@ bool embed(LINK_STATE& s) {
 }
 
 void attempt_connection(LINK_STATE& s) {
-  const std::string address = accessibility_address();
+  const std::string address = accessibility_address(CALL_WAIT_MS);
   if (address.empty()) return;
-  s.connection = open_bus(address.c_str(), &s.bus_name);
+  s.connection = open_bus(address.c_str(), CALL_WAIT_MS, &s.bus_name);
   if (s.connection && !embed(s)) drop_connection(s.connection);
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 
 namespace y3d {
 
@@ -70,5 +71,117 @@ std::string session_bus_address() {
   }
   return address;
 }
+
+namespace {
+
+const DBUS_FUNCTIONS& d() { return table; }
+
+}  // namespace
+
+void drop_connection(DBusConnection*& connection) {
+  if (!connection) return;
+  d().dbus_connection_close(connection);
+  d().dbus_connection_unref(connection);
+  connection = nullptr;
+}
+
+DBusMessage* call_and_wait(DBusConnection* connection, DBusMessage* call, int wait_ms) {
+  if (!call) return nullptr;
+  DBusError error;
+  d().dbus_error_init(&error);
+  DBusMessage* reply = d().dbus_connection_send_with_reply_and_block(connection, call, wait_ms, &error);
+  d().dbus_error_free(&error);
+  d().dbus_message_unref(call);
+  return reply;
+}
+
+bool first_arg(DBusMessage* reply, int type, DBusMessageIter* iter) {
+  return reply && d().dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+         d().dbus_message_iter_init(reply, iter) && d().dbus_message_iter_get_arg_type(iter) == type;
+}
+
+std::string first_string(DBusMessage* reply) {
+  DBusMessageIter iter;
+  const char* text = nullptr;
+  if (first_arg(reply, DBUS_TYPE_STRING, &iter)) d().dbus_message_iter_get_basic(&iter, &text);
+  return text ? text : "";
+}
+
+// Hello, the first call on a new connection, waited for by reads of our
+// own: until the bus has authenticated the connection, libdbus's blocking
+// call ignores its time limit, and a bus that accepts and stays silent
+// would hold the frame for good. The answer is our unique name; empty when
+// none came in time.
+std::string say_hello(DBusConnection* connection, int wait_ms) {
+  DBusMessage* hello = d().dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                        "org.freedesktop.DBus", "Hello");
+  if (!hello) return {};
+  const bool sent = d().dbus_connection_send(connection, hello, nullptr);
+  d().dbus_message_unref(hello);
+  if (!sent) return {};
+  using CLOCK = std::chrono::steady_clock;
+  const CLOCK::time_point end = CLOCK::now() + std::chrono::milliseconds(wait_ms);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - CLOCK::now()).count();
+    if (left <= 0 || !d().dbus_connection_read_write(connection, (int)left)) return {};
+    while (DBusMessage* message = d().dbus_connection_pop_message(connection)) {
+      const int type = d().dbus_message_get_type(message);
+      // The only call so far: any answer is its answer.
+      const std::string name = type == DBUS_MESSAGE_TYPE_METHOD_RETURN ? first_string(message) : "";
+      d().dbus_message_unref(message);
+      if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR) return name;
+    }
+  }
+}
+
+DBusConnection* open_bus(const char* address, int wait_ms, std::string* unique_name) {
+  DBusError error;
+  d().dbus_error_init(&error);
+  DBusConnection* connection = d().dbus_connection_open_private(address, &error);
+  d().dbus_error_free(&error);
+  if (!connection) return nullptr;
+  d().dbus_connection_set_exit_on_disconnect(connection, false);
+  *unique_name = say_hello(connection, wait_ms);
+  if (unique_name->empty()) drop_connection(connection);
+  return connection;
+}
+
+std::string accessibility_address(int wait_ms) {
+  const std::string session_address = session_bus_address();
+  if (session_address.empty()) return {};
+  std::string name;
+  DBusConnection* session = open_bus(session_address.c_str(), wait_ms, &name);
+  if (!session) return {};
+  std::string address;
+  DBusMessage* get = d().dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
+                                                      "org.freedesktop.DBus.Properties", "Get");
+  if (get) {
+    DBusMessageIter args;
+    d().dbus_message_iter_init_append(get, &args);
+    const char* interface = "org.a11y.Status";
+    const char* property = "IsEnabled";
+    d().dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &interface);
+    d().dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &property);
+  }
+  DBusMessage* reply = call_and_wait(session, get, wait_ms);
+  DBusMessageIter iter, inner;
+  dbus_bool_t enabled = 0;
+  if (first_arg(reply, DBUS_TYPE_VARIANT, &iter)) {
+    d().dbus_message_iter_recurse(&iter, &inner);
+    if (d().dbus_message_iter_get_arg_type(&inner) == DBUS_TYPE_BOOLEAN)
+      d().dbus_message_iter_get_basic(&inner, &enabled);
+  }
+  if (reply) d().dbus_message_unref(reply);
+  if (enabled) {
+    reply = call_and_wait(session,
+                          d().dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"),
+                          wait_ms);
+    address = first_string(reply);
+    if (reply) d().dbus_message_unref(reply);
+  }
+  drop_connection(session);
+  return address;
+}
+
 
 }  // namespace y3d

@@ -42,4 +42,21 @@ const DBUS_FUNCTIONS& dbus_calls();
 // empty when there is none.
 std::string session_bus_address();
 
+// ---- Blocking calls that never wait past their limit ----
+
+void drop_connection(DBusConnection*& connection);
+// Sends the call (released here) and waits for its answer; null on an
+// error answer or when none came in time. Only on a connection whose Hello
+// was answered: before that libdbus's wait has no limit.
+DBusMessage* call_and_wait(DBusConnection* connection, DBusMessage* call, int wait_ms);
+// The first argument of a method's answer, when it is of the type wanted.
+bool first_arg(DBusMessage* reply, int type, DBusMessageIter* iter);
+std::string first_string(DBusMessage* reply);
+// Opens a private connection and says Hello, waiting by reads of its own
+// (libdbus's own bus getters wait 25 s for it). Null when no name came.
+DBusConnection* open_bus(const char* address, int wait_ms, std::string* unique_name);
+// The accessibility bus's address from the session bus, when accessibility
+// is switched on; empty otherwise.
+std::string accessibility_address(int wait_ms);
+
 }  // namespace y3d
