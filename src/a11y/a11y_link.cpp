@@ -168,8 +168,12 @@ void upkeep(LINK_STATE& s) {
 // take a new tree in between. What is left stays on the socket for poll.
 constexpr int READS_PER_ROUND = 64;
 
-void take_calls(LINK_STATE& s) {
-  for (int read = 0; read < READS_PER_ROUND; read++) {
+// A frame that renames a whole page sends hundreds of events; a call that
+// comes meanwhile is answered between them, not after the last.
+constexpr size_t EVENTS_BETWEEN_CALLS = 16;
+
+void take_calls(LINK_STATE& s, int reads = READS_PER_ROUND) {
+  for (int read = 0; read < reads; read++) {
     d().dbus_connection_read_write(s.connection, 0);
     bool any = false;
     while (DBusMessage* message = d().dbus_connection_pop_message(s.connection)) {
@@ -235,13 +239,20 @@ void run_bridge_thread() {
       }
       events.swap(shared.events);
     }
-    old.reset();
     upkeep(s);
-    // Sent once their tree is the one calls are answered from.
-    if (s.connection)
-      for (const OUT_EVENT& e : events) emit_event(e);
+    if (s.connection) {
+      // A reader waiting on an answer is not kept behind the frame's events;
+      // the events go once their tree is the one calls are answered from,
+      // and the second round sends them and answers what came meanwhile.
+      take_calls(s);
+      for (size_t i = 0; i < events.size(); i++) {
+        emit_event(events[i]);
+        if (i % EVENTS_BETWEEN_CALLS == EVENTS_BETWEEN_CALLS - 1) take_calls(s, 1);
+      }
+      if (!events.empty()) take_calls(s);
+    }
     events.clear();
-    if (s.connection) take_calls(s);
+    old.reset();
     wait_for_work(s, shared.wake_fd);
   }
   drop_connection(s.connection);
