@@ -154,9 +154,10 @@ std::string window_id() {
   return id;
 }
 
-// Keys as xdotool names them, to the program's window.
-void keys(const std::string& names) {
-  std::system(("xdotool key --window " + window_id() + " --delay 60 " + names).c_str());
+// Keys as xdotool names them, to the program's window (found first when
+// not given: the search alone takes a tenth of a second or more).
+void keys(const std::string& names, const std::string& window = window_id()) {
+  std::system(("xdotool key --window " + window + " --delay 60 " + names).c_str());
 }
 void focus_window() { std::system(("xdotool windowfocus --sync " + window_id()).c_str()); }
 
@@ -212,8 +213,9 @@ TEST(Orca, ReadsTheLoginFormLogsInAndHearsTheWorld) {
       if (k == 0 && orca.said(reached[0], before) < 0 && orca.said(reached[1], before) >= 0) reached.erase(reached.begin());
       return orca.said(reached[k], before) >= 0;
     };
+    const std::string window = window_id();
     const CLOCK::time_point pressed = CLOCK::now();
-    keys("Tab");
+    keys("Tab", window);
     EXPECT_TRUE(frames_until(heard, 3000, 10)) << "after Tab to " << reached[k] << ", Orca said:\n"
                                                << transcript(orca, before);
     std::printf("yorvane3d: Tab to %s heard after %.0f ms\n", reached[k].c_str(), ms_since(pressed));
