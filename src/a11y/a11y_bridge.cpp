@@ -51,13 +51,23 @@ void carry_out_requests() {
     std::lock_guard<std::mutex> hold(shared.lock);
     requests.swap(shared.requests);
   }
-  for (const A11Y_REQUEST& r : requests) {
+  // The UI takes one click and one step a frame: a second of either waits,
+  // with all that came after it, for the next pass, rather than taking the
+  // place of the first.
+  bool clicked = false, stepped = false;
+  size_t k = 0;
+  for (; k < requests.size(); k++) {
+    const A11Y_REQUEST& r = requests[k];
+    if ((r.kind == REQUEST_ACTIVATE && clicked) || (r.kind == REQUEST_STEP && stepped)) break;
     switch (r.kind) {
       case REQUEST_FOCUS: ui_focus_id(r.id); break;
-      case REQUEST_ACTIVATE: ui_activate_id(r.id); break;
-      case REQUEST_STEP: ui_step_id(r.id, r.direction); break;
+      case REQUEST_ACTIVATE: ui_activate_id(r.id); clicked = true; break;
+      case REQUEST_STEP: ui_step_id(r.id, r.direction); stepped = true; break;
     }
   }
+  if (k == requests.size()) return;
+  std::lock_guard<std::mutex> hold(shared.lock);
+  shared.requests.insert(shared.requests.begin(), requests.begin() + (std::ptrdiff_t)k, requests.end());
 }
 
 }  // namespace
@@ -160,7 +170,8 @@ void pump_a11y() {
   if (synced) sync_items(s, signature, connected);
   s.stale = false;
   const WINDOW_FACTS facts = window_facts();
-  const uint32_t focused = ui_focused_id();
+  // Readers hear a choice's focus on its current option.
+  const uint32_t focused = a11y_focus_target(*s.list, ui_focused_id());
   std::shared_ptr<const A11Y_TREE> tree = s.published;
   if (synced || !tree || tree->focused != focused || !same_facts(tree->window, facts)) {
     auto made = std::make_shared<A11Y_TREE>();

@@ -10,7 +10,7 @@ namespace y3d {
 namespace {
 
 const char OBJECT_EVENT[] = "org.a11y.atspi.Event.Object";
-constexpr int32_t UI_SWITCH = 5, UI_SLIDER = 6, UI_METER = 10, UI_TEXT_BOX = 13;
+constexpr int32_t UI_SWITCH = 5, UI_SLIDER = 6, UI_METER = 10, UI_TEXT_BOX = 13, UI_OPTION = 14;
 constexpr uint32_t STATE_LIVE = 0x40;
 
 A11Y_EVENT& add(std::vector<A11Y_EVENT>& out, uint32_t object, A11Y_EVENT_KIND kind, const char* detail,
@@ -26,7 +26,7 @@ A11Y_EVENT& add(std::vector<A11Y_EVENT>& out, uint32_t object, A11Y_EVENT_KIND k
 }
 
 bool composes_name(const BRIDGE_ITEM& item) {
-  return item.role == UI_SWITCH && !item.description.empty() && !checkable_switch(item);
+  return item.role == UI_SWITCH && !item.description.empty() && !checkable_switch(item) && !radio_group(item);
 }
 
 bool same_display_name(const BRIDGE_ITEM& a, const BRIDGE_ITEM& b) {
@@ -85,7 +85,11 @@ void compare(const BRIDGE_ITEM& was, const BRIDGE_ITEM& now, std::vector<A11Y_EV
     add(out, id, EVENT_STATE, "enabled", enabled);
     add(out, id, EVENT_STATE, "sensitive", enabled);
   }
-  if ((was.state ^ now.state) & 0x10) add(out, id, EVENT_STATE, "selected", (now.state & 0x10) ? 1 : 0);
+  if (((was.state ^ now.state) & 0x10) && !radio_group(now))
+    add(out, id, EVENT_STATE, "selected", (now.state & 0x10) ? 1 : 0);
+  // An option is checked while chosen, as a radio button is.
+  if (now.role == UI_OPTION && was.role == UI_OPTION && ((was.state ^ now.state) & 0x10))
+    add(out, id, EVENT_STATE, "checked", (now.state & 0x10) ? 1 : 0);
   if (checkable_switch(now) && was.description != now.description)
     add(out, id, EVENT_STATE, "checked", now.description == "On" ? 1 : 0);
 }

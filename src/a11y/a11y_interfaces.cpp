@@ -312,7 +312,10 @@ bool get_empty_text(A11Y_CALL&, DBusMessageIter* out) {
 
 bool do_action(A11Y_CALL& call, DBusMessageIter* out) {
   const BRIDGE_ITEM* i = item(call);
-  const bool done = read_number_arg(call.args) == 0 && i && !(i->state & 8);
+  // An option is disabled with its choice.
+  const int group = i && i->role == 14 ? valid_parent(list_of(call), call.index) : -1;
+  const bool disabled = i && ((i->state & 8) || (group >= 0 && (list_of(call).items[(size_t)group].state & 8)));
+  const bool done = read_number_arg(call.args) == 0 && i && !disabled;
   if (done) request_from_reader(REQUEST_ACTIVATE, i->id, 0);
   append_bool(out, done);
   return true;
@@ -326,8 +329,9 @@ const MEMBER action_members[] = {
 
 // ---- Value ----
 
-bool get_minimum_increment(A11Y_CALL&, DBusMessageIter* out) {
-  append_double(out, 1.0);
+bool get_minimum_increment(A11Y_CALL& call, DBusMessageIter* out) {
+  const BRIDGE_ITEM* i = item(call);
+  append_double(out, i ? a11y_value_step(*i) : 1.0);
   return true;
 }
 
@@ -443,10 +447,16 @@ void version_property(const A11Y_CALL&, DBusMessageIter* v) { append_string(v, "
 void atspi_version_property(const A11Y_CALL&, DBusMessageIter* v) { append_string(v, "2.1"); }
 void app_id_property(const A11Y_CALL&, DBusMessageIter* v) { append_int(v, link_state().app_id); }
 void one_property(const A11Y_CALL&, DBusMessageIter* v) { append_int(v, 1); }
-A11Y_VALUE value_of(const A11Y_CALL& call) { return a11y_value_of(text_of(call)); }
+A11Y_VALUE value_of(const A11Y_CALL& call) {
+  const BRIDGE_ITEM* i = item(call);
+  return i ? a11y_value(*i) : a11y_value_of(text_of(call));
+}
 void minimum_property(const A11Y_CALL& call, DBusMessageIter* v) { append_double(v, value_of(call).minimum); }
 void maximum_property(const A11Y_CALL& call, DBusMessageIter* v) { append_double(v, value_of(call).maximum); }
-void increment_property(const A11Y_CALL&, DBusMessageIter* v) { append_double(v, 1.0); }
+void increment_property(const A11Y_CALL& call, DBusMessageIter* v) {
+  const BRIDGE_ITEM* i = item(call);
+  append_double(v, i ? a11y_value_step(*i) : 1.0);
+}
 void current_property(const A11Y_CALL& call, DBusMessageIter* v) { append_double(v, value_of(call).current); }
 void value_text_property(const A11Y_CALL& call, DBusMessageIter* v) { append_string(v, text_of(call).c_str()); }
 void count_property(const A11Y_CALL& call, DBusMessageIter* v) { append_int(v, count_of(call)); }
@@ -526,7 +536,7 @@ bool properties_set(A11Y_CALL& call, DBusMessageIter*) {
   if (interface == VALUE && name == "CurrentValue") {
     const BRIDGE_ITEM* i = item(call);
     if (!i) return true;
-    const double current = a11y_value_of(i->description).current;
+    const double current = a11y_value(*i).current;
     // One step whatever the distance; a number that does not compare
     // (NaN) steps down.
     if (!(number == current)) request_from_reader(REQUEST_STEP, i->id, number > current ? 1 : -1);

@@ -28,6 +28,7 @@ enum : int32_t {
   UI_PICTURE,
   UI_TOOL_TIP,
   UI_TEXT_BOX,
+  UI_OPTION,
 };
 
 // AT-SPI state bits.
@@ -49,7 +50,7 @@ enum : uint32_t {
 };
 
 // The UI's state bits beyond disabled (8) and chosen (0x10).
-constexpr uint32_t STATE_SECRET = 0x20, STATE_LIVE = 0x40;
+constexpr uint32_t STATE_SECRET = 0x20, STATE_LIVE = 0x40, STATE_OPTIONS = 0x80;
 
 bool holds_tabs(const BRIDGE_LIST& list, int index) {
   for (int k = list.child_first[(size_t)index]; k < list.child_first[(size_t)index + 1]; k++)
@@ -126,6 +127,11 @@ void read_ui_list(BRIDGE_LIST& list) {
     item.name.assign(r.name.c_str());
     item.description.assign(r.description.c_str());
     item.text.assign(r.text.c_str());
+    item.ranged = r.ranged;
+    item.minimum = r.range.minimum;
+    item.maximum = r.range.maximum;
+    item.current = r.range.current;
+    item.step = r.range.step;
     mend_utf8(item.name);
     mend_utf8(item.description);
     mend_utf8(item.text);
@@ -287,12 +293,25 @@ int item_of(const BRIDGE_LIST& list, uint32_t object) {
   return object <= A11Y_NOTICE ? -1 : find_bridge_item(list, object);
 }
 
+bool radio_group(const BRIDGE_ITEM& item) { return item.role == UI_SWITCH && (item.state & STATE_OPTIONS); }
+
 bool checkable_switch(const BRIDGE_ITEM& item) {
-  return item.role == UI_SWITCH && (item.description == "On" || item.description == "Off");
+  return item.role == UI_SWITCH && !radio_group(item) && (item.description == "On" || item.description == "Off");
+}
+
+uint32_t a11y_focus_target(const BRIDGE_LIST& list, uint32_t focused_id) {
+  const int i = focused_id ? find_bridge_item(list, focused_id) : -1;
+  if (i < 0 || !radio_group(list.items[(size_t)i])) return focused_id;
+  for (int k = list.child_first[(size_t)i]; k < list.child_first[(size_t)i + 1]; k++) {
+    const BRIDGE_ITEM& option = list.items[(size_t)list.child_index[(size_t)k]];
+    if (option.role == UI_OPTION && (option.state & 0x10)) return option.id;
+  }
+  return focused_id;
 }
 
 std::string a11y_display_name(const BRIDGE_ITEM& item) {
-  if (item.role == UI_SWITCH && !item.description.empty() && !checkable_switch(item))
+  // A radio group is heard by its label; the option says what is chosen.
+  if (item.role == UI_SWITCH && !item.description.empty() && !checkable_switch(item) && !radio_group(item))
     return item.name + ": " + item.description;
   return item.name;
 }
@@ -339,9 +358,11 @@ uint32_t a11y_role(const BRIDGE_LIST& list, uint32_t object) {
   const int i = item_of(list, object);
   if (i < 0) return 67;
   const BRIDGE_ITEM& item = list.items[(size_t)i];
-  static const uint32_t roles[] = {67, 16, 83, 29, 43, 43, 51, 37, 31, 32, 42, 27, 64, 79};
-  if (item.role < 1 || item.role > UI_TEXT_BOX) return 67;
+  static const uint32_t roles[] = {67, 16, 83, 29, 43, 43, 51, 37, 31, 32, 42, 27, 64, 79, 44};
+  if (item.role < 1 || item.role > UI_OPTION) return 67;
   if (item.role == UI_SWITCH && checkable_switch(item)) return 7;
+  // The panel around radio buttons whose name readers give as the group's.
+  if (radio_group(item)) return 39;
   if (item.role == UI_ITEM && !item.focusable) return 39;
   // Its characters are never told; readers echo a typed one as hidden.
   if (item.role == UI_TEXT_BOX && (item.state & STATE_SECRET)) return 40;
@@ -364,6 +385,7 @@ const char* a11y_role_word(uint32_t role) {
     case 40: return "password text";
     case 42: return "progress bar";
     case 43: return "push button";
+    case 44: return "radio button";
     case 51: return "slider";
     case 38: return "page tab list";
     case 64: return "tool tip";
@@ -391,19 +413,31 @@ void a11y_state_set(const BRIDGE_LIST& list, uint32_t object, uint32_t focused_i
   const BRIDGE_ITEM& item = list.items[(size_t)i];
   set_state(out, S_SHOWING);
   set_state(out, S_VISIBLE);
-  if (!(item.state & 8)) {
+  // An option is usable and takes the focus as its choice does.
+  const int group = item.role == UI_OPTION ? valid_parent(list, i) : -1;
+  const uint32_t group_state = group >= 0 ? list.items[(size_t)group].state : 0;
+  const bool group_focusable = group >= 0 && list.items[(size_t)group].focusable;
+  if (!((item.state | group_state) & 8)) {
     set_state(out, S_ENABLED);
     set_state(out, S_SENSITIVE);
   }
-  if (item.focusable || item.role == UI_TEXT_BOX || item.role == UI_SLIDER) set_state(out, S_FOCUSABLE);
+  if (((item.focusable || item.role == UI_TEXT_BOX || item.role == UI_SLIDER) && !radio_group(item)) ||
+      group_focusable)
+    set_state(out, S_FOCUSABLE);
   if (focused_id != 0 && item.id == focused_id && window_focused) set_state(out, S_FOCUSED);
   if (item.role == UI_WINDOW && window_focused && a11y_active_dialog(list, focused_id) == i) set_state(out, S_ACTIVE);
   if (checkable_switch(item)) {
     set_state(out, S_CHECKABLE);
     if (item.description == "On") set_state(out, S_CHECKED);
   }
-  if (item.role == UI_ITEM || item.role == UI_TAB) set_state(out, S_SELECTABLE);
-  if (item.state & 0x10) set_state(out, S_SELECTED);
+  if (item.role == UI_OPTION) {
+    set_state(out, S_CHECKABLE);
+    if (item.state & 0x10) set_state(out, S_CHECKED);
+  }
+  if (item.role == UI_ITEM || item.role == UI_TAB || item.role == UI_OPTION) set_state(out, S_SELECTABLE);
+  // A choice's chosen flag (two options, the first current) is its
+  // options' to tell.
+  if ((item.state & 0x10) && !radio_group(item)) set_state(out, S_SELECTED);
   if (item.role == UI_TEXT_BOX) {
     set_state(out, S_EDITABLE);
     set_state(out, S_SINGLE_LINE);
@@ -441,7 +475,10 @@ int a11y_interfaces(const BRIDGE_LIST& list, uint32_t object, const char* out[5]
   const int i = item_of(list, object);
   if (i < 0) return n;
   const BRIDGE_ITEM& item = list.items[(size_t)i];
-  if (item.focusable && item.role != UI_SLIDER) out[n++] = "org.a11y.atspi.Action";
+  const int group = item.role == UI_OPTION ? valid_parent(list, i) : -1;
+  if ((item.focusable && item.role != UI_SLIDER && !radio_group(item)) ||
+      (group >= 0 && list.items[(size_t)group].focusable))
+    out[n++] = "org.a11y.atspi.Action";
   if (item.role == UI_SLIDER || item.role == UI_METER) out[n++] = "org.a11y.atspi.Value";
   if (item.role == UI_TEXT_BOX) out[n++] = "org.a11y.atspi.Text";
   return n;
@@ -481,6 +518,13 @@ A11Y_VALUE a11y_value_of(const std::string& description) {
   if (top > 0) v.maximum = top;
   return v;
 }
+
+A11Y_VALUE a11y_value(const BRIDGE_ITEM& item) {
+  if (!item.ranged) return a11y_value_of(item.description);
+  return {item.current, item.minimum, item.maximum};
+}
+
+double a11y_value_step(const BRIDGE_ITEM& item) { return item.ranged && item.step > 0 ? item.step : 1.0; }
 
 std::string a11y_object_path(uint32_t object) {
   std::string path(PATH_PREFIX);

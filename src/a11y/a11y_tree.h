@@ -21,13 +21,16 @@ constexpr uint32_t A11Y_NOTICE = 2;
 struct BRIDGE_ITEM {
   uint32_t id = 0;
   int32_t role = 0;    // the UI's ACCESS_ROLE
-  uint32_t state = 0;  // 8 disabled, 0x10 chosen, 0x20 secret, 0x40 live
+  uint32_t state = 0;  // 8 disabled, 0x10 chosen, 0x20 secret, 0x40 live, 0x80 options inside
   int32_t parent = -1;
   int32_t x = 0, y = 0, w = 0, h = 0;  // window pixels
   bool focusable = false;
   std::string name;
   std::string description;  // published as value, text and checked state
   std::string text;         // published as the Description
+  // A slider's real numbers when it gave them; else the description's.
+  bool ranged = false;
+  double minimum = 0, maximum = 0, current = 0, step = 0;
 };
 
 // The list with its tree: child lists in list order, and the first item of
@@ -83,6 +86,11 @@ int a11y_active_dialog(const BRIDGE_LIST& list, uint32_t focused_id);
 bool a11y_in_live_list(const BRIDGE_LIST& list, uint32_t object);
 // A switch described "On" or "Off".
 bool checkable_switch(const BRIDGE_ITEM& item);
+// A choice whose options are items of their own: a group of radio buttons.
+bool radio_group(const BRIDGE_ITEM& item);
+// The object readers are told holds the focus when the UI's focus is on
+// focused_id: a radio group's current option, else the element itself.
+uint32_t a11y_focus_target(const BRIDGE_LIST& list, uint32_t focused_id);
 std::string a11y_display_name(const BRIDGE_ITEM& item);
 int a11y_child_count(const BRIDGE_LIST& list, uint32_t object);
 // The child at index as an object number; false past the ends.
@@ -108,6 +116,10 @@ struct A11Y_VALUE {
 };
 // The value shown in a slider's or meter's description ("40%", "3 of 5").
 A11Y_VALUE a11y_value_of(const std::string& description);
+// The item's real range when it gave one, else its description's reading.
+A11Y_VALUE a11y_value(const BRIDGE_ITEM& item);
+// The real step where the item gave it, else 1.
+double a11y_value_step(const BRIDGE_ITEM& item);
 
 // "/org/a11y/atspi/accessible/" and the object's name.
 std::string a11y_object_path(uint32_t object);

@@ -128,9 +128,12 @@ void size_sliders() {
   for (uint32_t i = 0; i < 5; i++) {
     const float value = l.sizes[i];
     char shown[16];
-    std::snprintf(shown, sizeof shown, "%d", std::isfinite(value) && std::fabs(value) < 1e6f ? nearest(value * 100.0) : 0);
+    const int32_t percent = std::isfinite(value) && std::fabs(value) < 1e6f ? nearest(value * 100.0) : 0;
+    std::snprintf(shown, sizeof shown, "%d", percent);
     float moved = value;
-    if (slider(ui_id_indexed("door_size", i), SIZE_LABELS[i], shown, &moved, value))
+    // Sizes are kept to hundredths: the smallest change is 1 of 100.
+    const ACCESS_RANGE range{0, 100, (double)percent, 1};
+    if (slider(ui_id_indexed("door_size", i), SIZE_LABELS[i], shown, &moved, value, &range))
       l.sizes[i] = (float)std::round(std::fmin(std::fmax(moved, 0.0f), 1.0f) * 100.0f) / 100.0f;
   }
 }

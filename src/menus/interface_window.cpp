@@ -31,7 +31,8 @@ void layout_part() {
   char text[32];
   std::snprintf(text, sizeof text, "%.0f%%", size);
   float moved = 0;
-  if (slider(ui_id("interface_size"), "Interface size", text, &moved, (float)((size - 80) / 60)))
+  const ACCESS_RANGE range{80, 140, size, 5};  // the setting keeps whole fives
+  if (slider(ui_id("interface_size"), "Interface size", text, &moved, (float)((size - 80) / 60), &range))
     set_setting_number("interface_size", moved * 60.0 + 80);
 }
 

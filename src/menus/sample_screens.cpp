@@ -170,10 +170,13 @@ void display_tab() {
   SAMPLE_STATE& s = sample();
   group_heading("Display");
   float v;
+  const ACCESS_RANGE size_range{50, 150, (double)std::lround(s.interface_size * 100 + 50), 0};
   if (slider(ui_id("sample_size"), "Interface size", percent(s.interface_size * 100 + 50).c_str(), &v,
-             s.interface_size))
+             s.interface_size, &size_range))
     s.interface_size = v;
-  if (slider(ui_id("sample_margin"), "TV safe margin", percent(s.safe_margin * 10).c_str(), &v, s.safe_margin))
+  const ACCESS_RANGE margin_range{0, 10, (double)std::lround(s.safe_margin * 10), 0};
+  if (slider(ui_id("sample_margin"), "TV safe margin", percent(s.safe_margin * 10).c_str(), &v, s.safe_margin,
+             &margin_range))
     s.safe_margin = v;
   if (on_off_choice(ui_id("sample_motion"), "Reduce motion", s.reduce_motion)) s.reduce_motion = !s.reduce_motion;
   if (on_off_choice(ui_id("sample_numbers"), "Damage numbers", s.damage_numbers))

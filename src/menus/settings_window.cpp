@@ -212,7 +212,8 @@ void graphics_tab() {
   const double span = row.maximum - row.minimum;
   const float position = span > 0 ? (float)((value - row.minimum) / span) : 0.0f;
   float moved = 0;
-  if (slider(ui_id("view_distance"), "Land drawn in full", text, &moved, position))
+  const ACCESS_RANGE range{row.minimum, row.maximum, value, row.step};
+  if (slider(ui_id("view_distance"), "Land drawn in full", text, &moved, position, &range))
     set_setting_number("view_distance", moved * span + row.minimum);
   divider();
   group_heading("Nameplates");
@@ -256,8 +257,15 @@ void setting_slider(const char* key, const char* label, int decimals, const char
   const float position = span > 0 ? (float)((value - row.minimum) / span) : 0.0f;
   char text[64];
   std::snprintf(text, sizeof text, "%.*f%s", decimals, divisor != 0 ? value / divisor : value, suffix ? suffix : "");
+  const double unit = divisor != 0 ? divisor : 1;
+  const ACCESS_RANGE range{row.minimum / unit, row.maximum / unit, value / unit, row.step / unit};
   float moved = 0;
-  if (slider(ui_id(key), label, text, &moved, position)) set_setting_number(key, moved * span + row.minimum);
+  if (!slider(ui_id(key), label, text, &moved, position, &range)) return;
+  set_setting_number(key, moved * span + row.minimum);
+  // A key's step shorter than half the row's own snaps back where it was
+  // (a few seconds' range): it takes one whole step of the row instead.
+  const int step = ui_arrow_step(ui_id(key));
+  if (step != 0 && setting_number(key) == value) set_setting_number(key, value + step * row.step);
 }
 
 void draw_display_settings() {

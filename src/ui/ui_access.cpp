@@ -169,9 +169,15 @@ int add_container(UI_CONTEXT& c, int element, const float* cut, int parent) {
     item.id = free_id(c, fnv(h, c.access_seen[h]++));
   }
   if (st.chosen) item.state |= UI_CHOSEN;
+  item.ranged = false;
   if (e.id) {
     const auto mark = c.access_marks.find(e.id);
     if (mark != c.access_marks.end()) item.state |= mark->second;
+    const auto range = st.role == ROLE_SLIDER ? c.access_ranges.find(e.id) : c.access_ranges.end();
+    if (range != c.access_ranges.end()) {
+      item.ranged = true;
+      item.range = range->second;
+    }
   }
   return index;
 }
@@ -201,10 +207,22 @@ void walk(UI_CONTEXT& c, int index, int parent, int owner, const float* clip_in)
     walk(c, ch, parent, owner, child_clip);
 }
 
+bool same_range(const ACCESS_ITEM& a, const ACCESS_ITEM& b) {
+  if (a.ranged != b.ranged) return false;
+  return !a.ranged || (a.range.minimum == b.range.minimum && a.range.maximum == b.range.maximum &&
+                       a.range.current == b.range.current && a.range.step == b.range.step);
+}
+
 bool same_item(const ACCESS_ITEM& a, const ACCESS_ITEM& b) {
   return a.id == b.id && a.role == b.role && a.state == b.state && a.parent == b.parent &&
          a.focusable == b.focusable && std::memcmp(a.rect, b.rect, sizeof a.rect) == 0 && a.name == b.name &&
-         a.description == b.description && a.text == b.text;
+         a.description == b.description && a.text == b.text && same_range(a, b);
+}
+
+uint32_t fnv_double(uint32_t h, double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return fnv(fnv(h, (uint32_t)bits), (uint32_t)(bits >> 32));
 }
 
 uint32_t signature(const UI_CONTEXT& c) {
@@ -220,6 +238,11 @@ uint32_t signature(const UI_CONTEXT& c) {
     h = fnv_bytes(h, item.name);
     h = fnv_bytes(h, item.description);
     h = fnv_bytes(h, item.text);
+    // Only a range given changes the signature, so lists without one sign
+    // as they always did.
+    if (item.ranged)
+      for (double v : {item.range.minimum, item.range.maximum, item.range.current, item.range.step})
+        h = fnv_double(h, v);
   }
   return h;
 }
@@ -241,6 +264,7 @@ void ui_build_access_list(UI_CONTEXT& c) {
   if (c.access_skipped) {
     c.access_signature = FNV_BASIS;
     c.access_marks.clear();
+    c.access_ranges.clear();
     return;
   }
   if (c.count > 0) {
@@ -248,6 +272,7 @@ void ui_build_access_list(UI_CONTEXT& c) {
     walk(c, 0, -1, -1, whole);
   }
   c.access_marks.clear();
+  c.access_ranges.clear();
   int window = -1;
   bool same = c.access_count == c.access_last_count;
   for (int i = 0; i < c.access_count; i++) {
@@ -273,7 +298,7 @@ void ui_build_access_list(UI_CONTEXT& c) {
 int ui_access_count() { return ui_context().access_count; }
 
 const ACCESS_ITEM& ui_access_item(int index) {
-  static const ACCESS_ITEM* empty = new ACCESS_ITEM{0, 0, 0, -1, {0, 0, 0, 0}, 0, {}, {}, {}};
+  static const ACCESS_ITEM* empty = new ACCESS_ITEM{0, 0, 0, -1, {0, 0, 0, 0}, 0, {}, {}, {}, false, {}};
   const UI_CONTEXT& c = ui_context();
   if (index < 0 || index >= c.access_count) return *empty;
   return c.access[(size_t)index];
@@ -289,7 +314,8 @@ uint32_t ui_access_signature() { return ui_context().access_signature; }
 
 std::string ui_access_speech(int index) {
   static const char* const words[] = {"",       "window", "heading", "",      "button", "switch", "slider",
-                                      "tab",    "list",   "",        "meter", "picture", "",      "box to type in"};
+                                      "tab",    "list",   "",        "meter", "picture", "",      "box to type in",
+                                      "radio button"};
   const ACCESS_ITEM& item = ui_access_item(index);
   std::string line;
   auto add = [&line](const std::string& part) {
@@ -327,10 +353,36 @@ int take_focus(UI_ID id) {
 
 void ui_focus_id(UI_ID id) { take_focus(id); }
 
+namespace {
+
+// An option of the last frame's list under a choice that can take focus:
+// the choice takes it and is clicked on the option, which it then picks as
+// it would a pointer's click there.
+void pick_option(UI_CONTEXT& c, UI_ID id) {
+  for (int k = 0; k < c.access_count; k++) {
+    const ACCESS_ITEM& item = c.access[(size_t)k];
+    if (item.id != id || item.role != ROLE_OPTION) continue;
+    if (item.parent < 0 || item.parent >= c.access_count) return;
+    const UI_ID choice = c.access[(size_t)item.parent].id;
+    const ELEMENT_STATE* at = ui_find_state(id);
+    if (!at || take_focus(choice) < 0) return;
+    c.clicked = choice;
+    c.click_pointer = true;
+    c.click_x = at->rect[0] + at->rect[2] / 2;
+    c.click_y = at->rect[1] + at->rect[3] / 2;
+    return;
+  }
+}
+
+}  // namespace
+
 void ui_activate_id(UI_ID id) {
-  const int i = take_focus(id);
-  if (i < 0) return;
   UI_CONTEXT& c = ui_context();
+  const int i = take_focus(id);
+  if (i < 0) {
+    pick_option(c, id);
+    return;
+  }
   if (c.hits[(size_t)i].role == ROLE_TEXT_BOX) {
     ui_begin_editing(c, id, false);
     return;
@@ -371,6 +423,17 @@ void ui_mark_live(UI_ID id) {
 
 void ui_mark_secret(UI_ID id) {
   if (id) ui_context().access_marks[id] |= ACCESS_SECRET;
+}
+
+void ui_mark_options(UI_ID id) {
+  if (id) ui_context().access_marks[id] |= ACCESS_OPTIONS;
+}
+
+void ui_mark_range(UI_ID id, const ACCESS_RANGE& range) {
+  const bool finite = std::isfinite(range.minimum) && std::isfinite(range.maximum) && std::isfinite(range.current) &&
+                      std::isfinite(range.step);
+  if (!id || !finite || range.minimum > range.maximum || range.step < 0) return;
+  ui_context().access_ranges[id] = range;
 }
 
 }  // namespace y3d

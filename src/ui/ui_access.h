@@ -26,6 +26,15 @@ constexpr ACCESS_ROLE ROLE_METER = 10;
 constexpr ACCESS_ROLE ROLE_PICTURE = 11;
 constexpr ACCESS_ROLE ROLE_TOOL_TIP = 12;
 constexpr ACCESS_ROLE ROLE_TEXT_BOX = 13;  // a box to type in
+// One option of a choice, beside the others in its choice's item; never
+// takes focus itself (the choice does).
+constexpr ACCESS_ROLE ROLE_OPTION = 14;
+
+// A slider's real numbers, in the units its value text shows.
+struct ACCESS_RANGE {
+  double minimum = 0, maximum = 0, current = 0;
+  double step = 0;  // what one step moves; 0: the slider's own step
+};
 
 struct ACCESS_ITEM {
   uint32_t id;
@@ -36,6 +45,8 @@ struct ACCESS_ITEM {
   uint8_t focusable;
   std::string name, description;
   std::string text;  // the texts inside, joined by spaces: a value's shown text
+  bool ranged = false;  // a slider that gave its range
+  ACCESS_RANGE range;
 };
 
 // ---- The list of the last frame ----
@@ -51,11 +62,16 @@ void ui_access_pixel_rect(const ACCESS_ITEM& item, int32_t out[4]);
 // used now, text", empty parts left out.
 std::string ui_access_speech(int index);
 
+// Gives the element declared this frame with that id its real range; a
+// range with a number that is not finite, or upside down, is not kept.
+void ui_mark_range(UI_ID id, const ACCESS_RANGE& range);
+
 // ---- Requests from assistive technology (between frames) ----
 // Each is ignored for an id that is not on screen or cannot take focus.
 void ui_focus_id(UI_ID id);
-// A box to type in starts editing; anything else is clicked by key, which
-// ui_clicked reports in the next frame.
+// A box to type in starts editing; an option of a choice is picked as a
+// click on it would; anything else is clicked by key, which ui_clicked
+// reports in the next frame.
 void ui_activate_id(UI_ID id);
 // One step of a switch or slider, which ui_arrow_step reports next frame.
 void ui_step_id(UI_ID id, int direction);

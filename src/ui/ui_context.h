@@ -165,6 +165,7 @@ struct UI_CONTEXT {
   std::unordered_set<uint32_t> access_used, access_used_last;  // ids given
   // Marks given this frame, by id (ACCESS_LIVE, ACCESS_SECRET).
   std::unordered_map<UI_ID, uint32_t> access_marks;
+  std::unordered_map<UI_ID, ACCESS_RANGE> access_ranges;  // sliders' ranges given this frame
   UI_ID announced_window = 0;
   std::string announced_name;
   std::vector<std::string> announcements;

@@ -8,6 +8,7 @@
 #include "ui/font_pack.h"
 #include "ui/ui_access.h"
 #include "ui/ui_input.h"
+#include "ui/ui_marks.h"
 #include "ui/widget_look.h"
 
 namespace y3d {
@@ -56,9 +57,14 @@ float text_width(const char* text, const TEXT_STYLE& look) {
 }
 
 // One option's segment; a segment wider than its line grows across it and
-// wraps its text.
-void choice_segment(UI_ID segment, const char* text, bool is_current, bool alone_and_wide) {
+// wraps its text. As an item it is a radio button, chosen while current.
+void choice_segment(UI_ID segment, const char* text, bool is_current, bool alone_and_wide, bool as_item) {
   STYLE seg;
+  if (as_item) {
+    seg.role = ROLE_OPTION;
+    seg.name = text;
+    seg.chosen = is_current;
+  }
   seg.height = alone_and_wide ? size_fit(26) : size_fixed(26);
   if (alone_and_wide) {
     seg.width = size_grow();
@@ -81,9 +87,10 @@ void choice_segment(UI_ID segment, const char* text, bool is_current, bool alone
   ui_close();
 }
 
-}  // namespace
-
-int choice(UI_ID id, const char* label, const char* const* options, int count, int current) {
+// options_as_items: each option stands as an item of its own; an On/Off
+// switch is one check box and has none.
+int segmented_choice(UI_ID id, const char* label, const char* const* options, int count, int current,
+                     bool options_as_items) {
   const bool narrow = ui_narrow();
   const bool valid = count > 0 && current >= 0 && current < count;
   const TEXT_STYLE lt = text_look("body", 14, HUE_TEXT), st = text_look("title", 13, HUE_MUTED);
@@ -111,6 +118,7 @@ int choice(UI_ID id, const char* label, const char* const* options, int count, i
   s.chosen = count == 2 && current == 0;
   focus_border(s, id);
   ui_open(id, &s);
+  if (options_as_items && count > 0) ui_mark_options(id);
   STYLE label_box;
   label_box.width = size_grow();
   label_box.clip = !stacked;
@@ -144,7 +152,7 @@ int choice(UI_ID id, const char* label, const char* const* options, int count, i
         line += CHOICE_GAP + w;
       }
     }
-    choice_segment(segment, options[i], i == current, stacked && w > width + 0.5f);
+    choice_segment(segment, options[i], i == current, stacked && w > width + 0.5f, options_as_items);
     if (ui_clicked_within(id, segment)) picked = i;  // the last match wins
   }
   if (stacked && line > 0) ui_close();
@@ -163,14 +171,25 @@ int choice(UI_ID id, const char* label, const char* const* options, int count, i
   return picked >= 0 && picked != current ? picked : -1;
 }
 
+}  // namespace
+
+int choice(UI_ID id, const char* label, const char* const* options, int count, int current) {
+  return segmented_choice(id, label, options, count, current, true);
+}
+
 bool on_off_choice(UI_ID id, const char* label, bool on) {
   static const char* const options[] = {"On", "Off"};
-  return choice(id, label, options, 2, on ? 0 : 1) >= 0;
+  return segmented_choice(id, label, options, 2, on ? 0 : 1, false) >= 0;
 }
 
 // ---- Slider ----
 
-bool slider(UI_ID id, const char* label, const char* value, float* out, float fraction) {
+bool slider(UI_ID id, const char* label, const char* value, float* out, float fraction, const ACCESS_RANGE* range) {
+  if (range) {
+    ACCESS_RANGE r = *range;
+    if (r.step == 0) r.step = 0.05 * (r.maximum - r.minimum);
+    ui_mark_range(id, r);
+  }
   const bool narrow = ui_narrow();
   const float f = clamp01(fraction);
   const UI_ID track = ui_id_mix(id, 0);

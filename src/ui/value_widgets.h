@@ -4,6 +4,7 @@
 // frame's input (pointer, Left/Right steps, drags, assistive technology).
 // Sizes are UI units; colours 0xRRGGBB.
 #pragma once
+#include "ui/ui_access.h"
 #include "ui/ui_frame.h"
 
 namespace y3d {
@@ -13,8 +14,12 @@ int choice(UI_ID id, const char* label, const char* const* options, int count, i
 // True when the user flipped it; the caller flips its flag.
 bool on_off_choice(UI_ID id, const char* label, bool on);
 // True when the user moved it; the new fraction (0..1) goes to out. The
-// caller maps the fraction to its range and writes the value text.
-bool slider(UI_ID id, const char* label, const char* value, float* out, float fraction);
+// caller maps the fraction to its range and writes the value text; a
+// caller that knows its range gives it, in the value text's units, for
+// assistive technology (a step of 0 there: a twentieth of the range, as
+// one Left or Right moves it).
+bool slider(UI_ID id, const char* label, const char* value, float* out, float fraction,
+            const ACCESS_RANGE* range = nullptr);
 
 // A bar filled to fraction; the caller's style places and sizes it.
 void meter(STYLE style, uint32_t colour, float fraction);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -39,6 +40,7 @@ struct SCREEN {
   bool music = true;
   int speed = 0;
   float volume = 0.75f;
+  double size = 105;  // in fives from 80 to 140
   std::string health = "2 of 4";
   std::string name = "N\xC3\xA9";
   std::string secret = "ab";
@@ -62,6 +64,10 @@ void declare_screen(SCREEN& s) {
   if (picked >= 0) s.speed = picked;
   float v;
   if (slider(ui_id("t_volume"), "Volume", percent(s.volume).c_str(), &v, s.volume)) s.volume = v;
+  const ACCESS_RANGE size_range{80, 140, s.size, 5};
+  const std::string size_text = std::to_string((int)s.size) + "%";
+  if (slider(ui_id("t_size"), "Interface size", size_text.c_str(), &v, (float)((s.size - 80) / 60), &size_range))
+    s.size = 80 + std::round(v * 60 / 5) * 5;
   meter_row(ui_id("t_health"), "Health", 0xc9463c, s.health.c_str(), 0.5f);
   tabs_open(ui_id("t_tabs"), false);
   tab(ui_id_indexed("t_tab", 0), "Maps", true);
@@ -229,8 +235,13 @@ TEST_F(A11yBus, TheReaderFindsTheApplicationAndEveryRoleWithItsStatesValuesAndTe
       {"Play", 43, "push button", {ENABLED, SENSITIVE, FOCUSABLE}, {CHECKABLE}, {"click"}},
       {"Delete", 43, "push button", {}, {ENABLED, SENSITIVE}, {}},
       {"Music", 7, "check box", {CHECKABLE, CHECKED, FOCUSABLE}, {}, {"toggle"}},
-      {"Speed: Low", 43, "push button", {FOCUSABLE}, {CHECKABLE}, {"click"}},
+      // A choice of three is a panel named by its label around its options.
+      {"Speed", 39, "panel", {ENABLED}, {FOCUSABLE, CHECKABLE, SELECTED}, {}},
+      {"Low", 44, "radio button", {ENABLED, FOCUSABLE, CHECKABLE, CHECKED, SELECTABLE, SELECTED}, {}, {"click"}},
+      {"Mid", 44, "radio button", {ENABLED, FOCUSABLE, CHECKABLE, SELECTABLE}, {CHECKED, SELECTED}, {"click"}},
+      {"High", 44, "radio button", {ENABLED, FOCUSABLE, CHECKABLE, SELECTABLE}, {CHECKED, SELECTED}, {"click"}},
       {"Volume", 51, "slider", {FOCUSABLE}, {}, {}},
+      {"Interface size", 51, "slider", {FOCUSABLE}, {}, {}},
       {"Health", 42, "progress bar", {ENABLED}, {FOCUSABLE}, {}},
       {"Tabs", 38, "page tab list", {ENABLED}, {}, {}},
       {"Maps", 37, "page tab", {SELECTABLE, SELECTED}, {}, {"click"}},
@@ -254,8 +265,22 @@ TEST_F(A11yBus, TheReaderFindsTheApplicationAndEveryRoleWithItsStatesValuesAndTe
     for (int s : c.absent) EXPECT_EQ(std::find(states.begin(), states.end(), s), states.end()) << s;
     EXPECT_EQ(texts(o.get("actions")), c.actions);
   }
-  EXPECT_EQ(numbers(objects["Volume"]->get("value")), std::vector<double>({0, 75, 100}));
-  EXPECT_EQ(numbers(objects["Health"]->get("value")), std::vector<double>({0, 2, 4}));
+  // Minimum, current, maximum and increment: the real range where the
+  // slider gave it, else what its description shows.
+  struct VALUE_CASE {
+    const char* name;
+    std::vector<double> value;
+  } values[] = {
+      {"Volume", {0, 75, 100, 1}},
+      {"Health", {0, 2, 4, 1}},
+      {"Interface size", {80, 105, 140, 5}},
+  };
+  for (const VALUE_CASE& c : values) {
+    ASSERT_EQ(objects.count(c.name), 1u) << c.name;
+    std::vector<double> got = numbers(objects[c.name]->get("value"));
+    got.push_back(objects[c.name]->number("increment", -1));
+    EXPECT_EQ(got, c.value) << c.name;
+  }
   const json::VALUE& text = objects["Your name"]->get("text");
   EXPECT_EQ(text.number("count", 0), 2);
   EXPECT_STREQ(text.text("tail", ""), "\xC3\xA9");
@@ -290,6 +315,11 @@ TEST_F(A11yBus, TheReaderPressesStepsAndFocusesButNeverADisabledElement) {
   EXPECT_EQ(screen.delete_clicks, 0);
   // Asked for 100 from 75%, the slider takes one step.
   EXPECT_NEAR(screen.volume, 0.80f, 1e-5);
+  // Asked for 80 from 105 within 80 to 140, one step down; the reader's
+  // click on the option High picks it.
+  EXPECT_EQ(screen.size, 100);
+  EXPECT_TRUE(done["High"]);
+  EXPECT_EQ(screen.speed, 2);
   EXPECT_EQ(ui_focused_id(), ui_id("t_music"));
 }
 
@@ -493,7 +523,10 @@ TEST_F(A11yBus, EventsFollowTheUiInTheOrderItChanged) {
       "StateChanged Music checked 0",
       "StateChanged Music selected 1",
       "StateChanged Music checked 1",
-      "PropertyChange Speed accessible-name 0 Speed: High",
+      "StateChanged Low selected 0",
+      "StateChanged Low checked 0",
+      "StateChanged High selected 1",
+      "StateChanged High checked 1",
       "PropertyChange Volume accessible-value 0 50%",
       "PropertyChange Health accessible-value 0 3 of 4",
       "ChildrenChanged window add " + at + " Choices",

@@ -115,8 +115,9 @@ TEST(A11yScreen, AReaderFollowsTheSampleScreenItsFocusAndAClosedPage) {
   }
   EXPECT_EQ(hint->items[0].number("role", 0), 64);
   EXPECT_STREQ(hint->items[0].text("name", ""), "Close (Escape)");
-  // The pages' list of tabs is a page tab list (38).
-  for (int role : {16, 83, 29, 43, 7, 51, 37, 38, 32, 42, 27, 64, 79})
+  // The pages' list of tabs is a page tab list (38); a choice of views is
+  // a panel (39) of radio buttons (44).
+  for (int role : {16, 83, 29, 43, 7, 51, 37, 38, 39, 44, 32, 42, 27, 64, 79})
     EXPECT_EQ(roles.count(role), 1u) << "no element of AT-SPI role " << role;
 
   for (const char* step : {"activated", "deactivated", "grabbed", "reactivated", "cancel"}) {

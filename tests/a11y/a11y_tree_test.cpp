@@ -64,6 +64,34 @@ TEST(A11yValue, ReadsTheShownNumberAndItsRange) {
   }
 }
 
+TEST(A11yValue, ASliderThatGaveItsRangeAnswersItAndOneThatDidNotItsDescription) {
+  auto ranged = [](const char* description, double minimum, double maximum, double current, double step) {
+    BRIDGE_ITEM item = make(7, 6, "Size", description);
+    item.ranged = true;
+    item.minimum = minimum, item.maximum = maximum, item.current = current, item.step = step;
+    return item;
+  };
+  struct CASE {
+    const char* what;
+    BRIDGE_ITEM item;
+    double current, minimum, maximum, step;
+  } cases[] = {
+      // A percentage beyond 100 is no longer read within 0 to 100.
+      {"interface size", ranged("105%", 80, 140, 105, 5), 105, 80, 140, 5},
+      {"gamma shown in hundredths", ranged("1.25", 0.5, 2, 1.25, 0.05), 1.25, 0.5, 2, 0.05},
+      {"a range without a step", ranged("3", 0, 10, 3, 0), 3, 0, 10, 1},
+      {"no range: the description", make(7, 6, "Volume", "75%"), 75, 0, 100, 1},
+      {"no range: a count", make(7, 10, "Health", "2 of 4"), 2, 0, 4, 1},
+  };
+  for (const CASE& c : cases) {
+    const A11Y_VALUE v = a11y_value(c.item);
+    EXPECT_DOUBLE_EQ(v.current, c.current) << c.what;
+    EXPECT_DOUBLE_EQ(v.minimum, c.minimum) << c.what;
+    EXPECT_DOUBLE_EQ(v.maximum, c.maximum) << c.what;
+    EXPECT_DOUBLE_EQ(a11y_value_step(c.item), c.step) << c.what;
+  }
+}
+
 TEST(A11yText, CountsAndCutsInCharactersNeverBytes) {
   const std::string text = "N\xC3\xA9";  // N, é
   EXPECT_EQ(utf8_count(text), 2);
@@ -199,6 +227,11 @@ TEST(A11yTree, RolesStatesAndInterfacesOfEveryKindOfItem) {
       make(117, 12, "Close (Escape)"), make(118, 13, "Name", "N\xC3\xA9", -1, true), make(119, 42, "Odd"),
       make(120, 8, "Pages"), make(121, 7, "Notes", "", 19, true),
       make(122, 13, "Password", "\xE2\x80\xA2\xE2\x80\xA2", -1, true, 0x20),
+      // A choice of options (index 22) and its radio buttons; a disabled one
+      // (25); one whose current option reads "On" (27) is no check box.
+      make(123, 5, "Quality", "High", -1, true, 0x80), make(124, 14, "Low", "", 22),
+      make(125, 14, "High", "", 22, false, 0x10), make(126, 5, "Mode", "Fast", -1, false, 0x88),
+      make(127, 14, "Fast", "", 25, false, 0x10), make(128, 5, "Sides", "On", -1, true, 0x80 | 0x10),
   });
   enum { ACTIVE = 1, CHECKED = 4, EDITABLE = 7, ENABLED = 8, FOCUSABLE = 11, FOCUSED = 12, RESIZABLE = 21,
          SELECTABLE = 22, SELECTED = 23, SENSITIVE = 24, SHOWING = 25, SINGLE_LINE = 26, VISIBLE = 30,
@@ -243,6 +276,12 @@ TEST(A11yTree, RolesStatesAndInterfacesOfEveryKindOfItem) {
       {120, 38, "page tab list", "Pages", plain, {A, C}},
       {121, 37, "page tab", "Notes", with({FOCUSABLE, SELECTABLE}), {A, C, ACT}},
       {122, 40, "password text", "Password", with({FOCUSABLE, EDITABLE, SINGLE_LINE}), {A, C, ACT, T}},
+      {123, 39, "panel", "Quality", plain, {A, C}},
+      {124, 44, "radio button", "Low", with({FOCUSABLE, CHECKABLE, SELECTABLE}), {A, C, ACT}},
+      {125, 44, "radio button", "High", with({FOCUSABLE, CHECKABLE, CHECKED, SELECTABLE, SELECTED}), {A, C, ACT}},
+      {126, 39, "panel", "Mode", {SHOWING, VISIBLE}, {A, C}},
+      {127, 44, "radio button", "Fast", {SHOWING, VISIBLE, CHECKABLE, CHECKED, SELECTABLE, SELECTED}, {A, C}},
+      {128, 39, "panel", "Sides", plain, {A, C}},
       {A11Y_APP, 75, "application", nullptr, plain, {A, "org.a11y.atspi.Application"}},
       {A11Y_WINDOW, 23, "frame", nullptr, with({RESIZABLE, ACTIVE}), {A, C}},
   };
@@ -276,6 +315,26 @@ TEST(A11yTree, RolesStatesAndInterfacesOfEveryKindOfItem) {
   // A number that is no item has no state.
   a11y_state_set(list, 999, focused, true, words);
   EXPECT_EQ(words[0] | words[1], 0u);
+}
+
+TEST(A11yTree, AFocusOnAChoiceIsToldOnItsCurrentOption) {
+  BRIDGE_LIST list = list_of({make(10, 1, "Options"), make(11, 5, "Quality", "Low", 0, true, 0x80),
+                              make(12, 14, "Low", "", 1, false, 0x10), make(13, 14, "High", "", 1),
+                              make(14, 5, "Music", "On", 0, true), make(15, 5, "None", "", 0, true, 0x80),
+                              make(16, 14, "A", "", 5), make(17, 4, "Play", "", 0, true)});
+  struct CASE {
+    uint32_t focused, told;
+  } cases[] = {{11, 12}, {14, 14}, {15, 15}, {17, 17}, {0, 0}, {999, 999}};
+  for (const CASE& c : cases) EXPECT_EQ(a11y_focus_target(list, c.focused), c.told) << c.focused;
+  // The focus moves with the current option.
+  list.items[2].state = 0;
+  list.items[3].state = 0x10;
+  EXPECT_EQ(a11y_focus_target(list, 11), 13u);
+  uint32_t words[2];
+  a11y_state_set(list, 13, a11y_focus_target(list, 11), true, words);
+  EXPECT_TRUE(has_state(words, 12));
+  a11y_state_set(list, 11, a11y_focus_target(list, 11), true, words);
+  EXPECT_FALSE(has_state(words, 12));
 }
 
 TEST(A11yTree, ExtentsArePointsOnTheScreenAndSaturate) {
@@ -371,6 +430,13 @@ TEST(A11yEvents, ChangesOfOneItemAreReportedInTheirOrder) {
       {"renamed", make(7, 4, "Play"), make(7, 4, "Resume"), {{EVENT_PROPERTY, 7, "accessible-name", 0, 0, "Resume"}}},
       {"chosen", make(7, 7, "Maps"), make(7, 7, "Maps", "", -1, false, 0x10), {{EVENT_STATE, 7, "selected", 1, 0, ""}}},
       {"moved only", make(7, 4, "Play"), make(7, 4, "Play", "", 3), {}},
+      // A choice of options keeps its name; its options tell the change.
+      {"choice word", make(7, 5, "Speed", "Low", -1, true, 0x80 | 0x10), make(7, 5, "Speed", "High", -1, true, 0x80),
+       {}},
+      {"option chosen", make(7, 14, "High"), make(7, 14, "High", "", -1, false, 0x10),
+       {{EVENT_STATE, 7, "selected", 1, 0, ""}, {EVENT_STATE, 7, "checked", 1, 0, ""}}},
+      {"option left", make(7, 14, "Low", "", -1, false, 0x10), make(7, 14, "Low"),
+       {{EVENT_STATE, 7, "selected", 0, 0, ""}, {EVENT_STATE, 7, "checked", 0, 0, ""}}},
   };
   for (CASE& c : cases) {
     const BRIDGE_LIST old = list_of({c.was}), fresh = list_of({c.now});

@@ -117,6 +117,7 @@ def tree():
         if "org.a11y.atspi.Value" in record["interfaces"]:
             v = o.queryValue()
             record["value"] = [v.minimumValue, v.currentValue, v.maximumValue]
+            record["increment"] = v.minimumIncrement
         if "org.a11y.atspi.Text" in record["interfaces"]:
             t = o.queryText()
             record["text"] = dict(count=t.characterCount, tail=t.getText(1, -1),
@@ -137,6 +138,10 @@ def drive():
     volume = find(app, "Volume", "slider").queryValue()
     volume.currentValue = 100
     say(what="value", target="Volume")
+    size = find(app, "Interface size", "slider").queryValue()
+    size.currentValue = 80
+    say(what="value", target="Interface size")
+    say(what="action", target="High", done=find(app, "High", "radio button").queryAction().doAction(0))
     say(what="focus", target="Music", done=find(app, "Music").queryComponent().grabFocus())
 
 

@@ -171,6 +171,13 @@ TEST_F(LookEditor, SlidersStoreHundredthsAndTheSizeLineFollows) {
   EXPECT_EQ(h::access_named("Height").description, "55");
   EXPECT_FLOAT_EQ(look().sizes[1], 0.333f) << "a slider not moved is not rounded";
   EXPECT_EQ(h::access_named("Muscle").description, "33");
+  // Told as the percentage it shows, within 0 to 100 by hundredths.
+  const ACCESS_ITEM& muscle = h::access_named("Muscle");
+  ASSERT_TRUE(muscle.ranged);
+  EXPECT_EQ(muscle.range.minimum, 0);
+  EXPECT_EQ(muscle.range.maximum, 100);
+  EXPECT_EQ(muscle.range.current, 33);
+  EXPECT_EQ(muscle.range.step, 1);
 
   const struct {
     const char* people;

@@ -136,6 +136,21 @@ TEST_F(Samples, PagesThreeAndFifteenAreTheSettingsAndCloseLeadsToTheParty) {
     frames();
     EXPECT_TRUE(on_party());
   }
+  // Its sliders tell readers the ranges their texts show, stepping by a
+  // twentieth.
+  page(3);
+  const struct {
+    const char* name;
+    double minimum, maximum, current, step;
+  } sliders[] = {{"Interface size", 50, 150, 100, 5}, {"TV safe margin", 0, 10, 0, 0.5}};
+  for (const auto& c : sliders) {
+    const ACCESS_ITEM& item = h::access_named(c.name);
+    ASSERT_TRUE(item.ranged) << c.name;
+    EXPECT_DOUBLE_EQ(item.range.minimum, c.minimum) << c.name;
+    EXPECT_DOUBLE_EQ(item.range.maximum, c.maximum) << c.name;
+    EXPECT_DOUBLE_EQ(item.range.current, c.current) << c.name;
+    EXPECT_DOUBLE_EQ(item.range.step, c.step) << c.name;
+  }
   page(3);
   click("Apply");
   EXPECT_TRUE(on_party());

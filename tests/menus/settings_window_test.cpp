@@ -247,6 +247,46 @@ TEST_F(SettingsWindow, ASliderMovedByKeyStoresOnTheRowsStep) {
   EXPECT_EQ(setting_number("voice_pause"), 0.25);
 }
 
+TEST_F(SettingsWindow, SlidersTellTheirRealRangeInTheUnitsTheyShowAndEveryStepMoves) {
+  const struct {
+    int tab;
+    const char* key;
+    double value;
+    double minimum, maximum, current, step;
+  } cases[] = {
+      {0, "sound_loudness", 60, 0, 100, 60, 5},
+      {1, "voice_speed", 0.9, 0.5, 1.5, 0.9, 0.05},
+      {1, "voice_dwell", 3, 2, 5, 3, 1},
+      {2, "gamma", 155, 0.5, 2, 1.55, 0.05},
+      {2, "label_size", 80, 80, 200, 80, 10},
+      {3, "view_distance", 9, 0, 16, 9, 1},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(set_setting_number(c.key, c.value));
+    open_at(c.tab);
+    const ACCESS_ITEM& item = h::access_with_id(ui_id(c.key));
+    ASSERT_TRUE(item.ranged) << c.key;
+    EXPECT_DOUBLE_EQ(item.range.minimum, c.minimum) << c.key;
+    EXPECT_DOUBLE_EQ(item.range.maximum, c.maximum) << c.key;
+    EXPECT_DOUBLE_EQ(item.range.current, c.current) << c.key;
+    EXPECT_DOUBLE_EQ(item.range.step, c.step) << c.key;
+  }
+  // A twentieth of two to five seconds is less than half the row's step of
+  // a second: each step still moves a whole second, and stops at the ends.
+  const struct {
+    double from;
+    int direction;
+    double to;
+  } steps[] = {{2, 1, 3}, {3, 1, 4}, {5, 1, 5}, {5, -1, 4}, {3, -1, 2}, {2, -1, 2}};
+  for (const auto& c : steps) {
+    ASSERT_TRUE(set_setting_number("voice_dwell", c.from));
+    open_at(1);
+    ui_step_id(ui_id("voice_dwell"), c.direction);
+    frames(2);
+    EXPECT_EQ(setting_number("voice_dwell"), c.to) << c.from << " by " << c.direction;
+  }
+}
+
 TEST_F(SettingsWindow, ASwitchHidesItsSliderInTheSameFrame) {
   ASSERT_TRUE(set_setting_number("sound_loudness", 40));
   open_at(0);
@@ -491,6 +531,18 @@ TEST_F(SettingsWindow, InterfaceWindowPartsInOrderAndItsControls) {
     EXPECT_EQ(text_y < size_y, part == 1) << part;
   }
   EXPECT_EQ(value_of(ui_id("interface_size")), "100%");
+  // A reader hears the size within its own range, not within 0 to 100.
+  ASSERT_TRUE(set_setting_number("interface_size", 105));
+  frames(1);
+  const ACCESS_ITEM& size = h::access_with_id(ui_id("interface_size"));
+  ASSERT_TRUE(size.ranged);
+  EXPECT_EQ(size.description, "105%");
+  EXPECT_EQ(size.range.minimum, 80);
+  EXPECT_EQ(size.range.maximum, 140);
+  EXPECT_EQ(size.range.current, 105);
+  EXPECT_EQ(size.range.step, 5);
+  ASSERT_TRUE(set_setting_number("interface_size", 100));
+  frames(1);
   const h::RECT track = h::rect(ui_id_mix(ui_id("interface_size"), 0));
   ASSERT_GT(track.w, 0);
   // The knob (14 wide) stands a third of the way along the track.

@@ -4,10 +4,12 @@
 // caret in view, its placeholder, and a password's caret among dots.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "ui/chrome.h"
 #include "ui/font_pack.h"
+#include "ui/ui_access.h"
 #include "ui/value_widgets.h"
 #include "ui/widgets.h"
 #include "ui_harness.h"
@@ -65,6 +67,9 @@ TEST(Widgets, AChoicePicksBySegmentKeyStepAndActivation) {
       {"activated", 1, [&] { ui_activate_id(id); }, 2, true},
       {"stepped down", 1, [&] { ui_step_id(id, -1); }, 0, true},
       {"Enter with no option current", 5, [&] { ui_focus_id(id); key(UI_KEY_ENTER); }, 0},
+      {"a reader picks the first option", 1, [&] { ui_activate_id(ui_id_mix(id, 0)); }, 0, true},
+      {"a reader picks the last option", 0, [&] { ui_activate_id(ui_id_mix(id, 2)); }, 2, true},
+      {"a reader picks the current option", 1, [&] { ui_activate_id(ui_id_mix(id, 1)); }, -1, true},
   };
   for (const CASE& c : cases) {
     ui.restart();
@@ -118,7 +123,132 @@ TEST(Widgets, AChoicePicksBySegmentKeyStepAndActivation) {
   count = 3;
   current = 7;
   ui.frames(2, declare);
-  EXPECT_EQ(speech(), (std::vector<std::string>{"Size, switch"}));
+  EXPECT_EQ(speech(), (std::vector<std::string>{"Size, switch", "Small, radio button", "Medium, radio button",
+                                                "Large, radio button"}));
+}
+
+TEST(Widgets, AChoicesOptionsAreRadioButtonsAndTheChosenOneMovesWithIt) {
+  WIDGETS ui;
+  const UI_ID id = ui_id("quality");
+  const char* levels[] = {"Low", "Medium", "High"};
+  int current = 2;
+  bool disabled = false;
+  auto declare = [&] {
+    column_of(500);
+    ui_set_flags(id, disabled ? UI_DISABLED : 0);
+    const int picked = choice(id, "Quality", levels, 3, current);
+    if (picked >= 0) current = picked;
+    ui_close();
+  };
+  ui.frames(2, declare);
+  EXPECT_EQ(speech(), (std::vector<std::string>{"Quality, switch, High", "Low, radio button",
+                                                "Medium, radio button", "High, radio button, chosen"}));
+  // Each option hangs under the choice, by its own id, and never takes focus.
+  int choice_index = -1;
+  for (int i = 0; i < ui_access_count(); i++)
+    if (ui_access_item(i).id == id) choice_index = i;
+  ASSERT_GE(choice_index, 0);
+  for (uint32_t k = 0; k < 3; k++) {
+    const ACCESS_ITEM& option = ui_access_item(choice_index + 1 + (int)k);
+    EXPECT_EQ(option.id, ui_id_mix(id, k));
+    EXPECT_EQ(option.role, ROLE_OPTION);
+    EXPECT_EQ(option.parent, choice_index);
+    EXPECT_EQ(option.focusable, 0);
+  }
+  ui_focus_id(id);
+  key(UI_KEY_RIGHT);
+  ui.frames(3, declare);
+  EXPECT_EQ(current, 0);
+  EXPECT_EQ(speech(), (std::vector<std::string>{"Quality, switch, Low", "Low, radio button, chosen",
+                                                "Medium, radio button", "High, radio button"}));
+  ui_activate_id(ui_id_mix(id, 1));
+  ui.frames(3, declare);
+  EXPECT_EQ(current, 1);
+  EXPECT_EQ(speech_of(ui_id_mix(id, 1)), "Medium, radio button, chosen");
+
+  // A disabled choice's options are not picked by a reader either.
+  disabled = true;
+  ui.frames(2, declare);
+  ui_activate_id(ui_id_mix(id, 2));
+  ui.frames(3, declare);
+  EXPECT_EQ(current, 1);
+
+  // An On/Off choice is one switch, with no options of its own.
+  ui.restart();
+  const UI_ID music = ui_id("music");
+  ui.frames(2, [&] {
+    column_of(500);
+    on_off_choice(music, "Music", false);
+    ui_close();
+  });
+  EXPECT_EQ(speech(), (std::vector<std::string>{"Music, switch, Off"}));
+  ui_activate_id(ui_id_mix(music, 0));
+  bool flipped = false;
+  ui.frames(3, [&] {
+    column_of(500);
+    flipped = on_off_choice(music, "Music", false) || flipped;
+    ui_close();
+  });
+  EXPECT_FALSE(flipped);
+}
+
+TEST(Widgets, ASliderGivesTheListTheRangeItKnowsAndAStepOfATwentiethWhenItGivesNone) {
+  WIDGETS ui;
+  const UI_ID id = ui_id("size");
+  const double nan = std::nan("");
+  struct CASE {
+    const char* what;
+    bool given;
+    ACCESS_RANGE range;
+    bool kept;
+    ACCESS_RANGE want;
+  } cases[] = {
+      {"none given", false, {}, false, {}},
+      {"interface size", true, {80, 140, 105, 5}, true, {80, 140, 105, 5}},
+      {"no step: a twentieth", true, {0, 10, 3, 0}, true, {0, 10, 3, 0.5}},
+      {"a current beyond the ends is told as it is", true, {0, 100, 120, 1}, true, {0, 100, 120, 1}},
+      {"upside down", true, {140, 80, 105, 5}, false, {}},
+      {"not a number", true, {nan, 140, 105, 5}, false, {}},
+      {"endless", true, {0, INFINITY, 105, 5}, false, {}},
+      {"a negative step", true, {0, 10, 3, -1}, false, {}},
+  };
+  for (const CASE& c : cases) {
+    ui.restart();
+    ui.frames(2, [&] {
+      column_of(500);
+      slider(id, "Size", "105%", nullptr, 0.4f, c.given ? &c.range : nullptr);
+      ui_close();
+    });
+    const ACCESS_ITEM* item = nullptr;
+    for (int i = 0; i < ui_access_count(); i++)
+      if (ui_access_item(i).id == id) item = &ui_access_item(i);
+    ASSERT_NE(item, nullptr) << c.what;
+    EXPECT_EQ(item->description, "105%") << c.what;
+    EXPECT_EQ(item->ranged, c.kept) << c.what;
+    if (!c.kept) continue;
+    EXPECT_DOUBLE_EQ(item->range.minimum, c.want.minimum) << c.what;
+    EXPECT_DOUBLE_EQ(item->range.maximum, c.want.maximum) << c.what;
+    EXPECT_DOUBLE_EQ(item->range.current, c.want.current) << c.what;
+    EXPECT_DOUBLE_EQ(item->range.step, c.want.step) << c.what;
+  }
+  // A range is the frame's own: the next frame without one has none, and
+  // a change of the range alone changes the signature.
+  ui.restart();
+  ACCESS_RANGE range{80, 140, 105, 5};
+  bool give = true;
+  auto declare = [&] {
+    column_of(500);
+    slider(id, "Size", "105%", nullptr, 0.4f, give ? &range : nullptr);
+    ui_close();
+  };
+  ui.frames(2, declare);
+  const uint32_t before = ui_access_signature();
+  range.current = 106;
+  ui.frames(1, declare);
+  EXPECT_NE(ui_access_signature(), before);
+  give = false;
+  ui.frames(1, declare);
+  for (int i = 0; i < ui_access_count(); i++) EXPECT_FALSE(ui_access_item(i).ranged);
 }
 
 TEST(Widgets, ASliderStepsAndFollowsThePointerToBothEnds) {
