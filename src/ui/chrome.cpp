@@ -59,7 +59,7 @@ UI_ID window_close_id(UI_ID id) { return ui_part_id(id, SALT_CLOSE); }
 
 // ---- Screen and panes ----
 
-void screen_open(UI_ID id, float width, float height) {
+void screen_open(UI_ID id, float width, float height, const char* name) {
   const float vw = ui_view_width(), vh = ui_view_height();
   STYLE backdrop;
   backdrop.width = size_fixed(vw);
@@ -78,6 +78,7 @@ void screen_open(UI_ID id, float width, float height) {
   s.gap = 14;
   s.direction = narrow ? 1 : 0;
   s.role = ROLE_WINDOW;
+  s.name = name;
   float_in_view(s, 1, 1, UI_WINDOW_LAYER);
   ui_open(id, &s);
   chrome().screen_content_width = w - 14;
@@ -109,7 +110,7 @@ void pane_close() { ui_close(); }
 
 // ---- Card ----
 
-void card_open(UI_ID id, bool grow_height, bool scrolls, float gap) {
+void card_open(UI_ID id, bool grow_height, bool scrolls, float gap, const char* name) {
   STYLE s;
   s.width = size_grow();
   s.height = grow_height ? size_grow() : size_fit();
@@ -122,6 +123,7 @@ void card_open(UI_ID id, bool grow_height, bool scrolls, float gap) {
   card_look(s);
   s.scroll = scrolls;
   s.role = ROLE_WINDOW;
+  s.name = name;
   ui_open(id, &s);
   chrome().cards.push_back(CARD_ENTRY{id, scrolls});
 }

@@ -19,8 +19,9 @@ UI_ID window_close_id(UI_ID id);
 
 // A screen window of at most width x height (the view less 28 units; all
 // of it on a narrow view), centred over a dimmed backdrop; its panes stand
-// side by side, or stacked on a narrow view.
-void screen_open(UI_ID id, float width, float height);
+// side by side, or stacked on a narrow view. A reader hears it by name: it
+// shows no title, so the words the game already uses for it.
+void screen_open(UI_ID id, float width, float height, const char* name = nullptr);
 // Adds the close button under close_id and closes the screen.
 void screen_close(UI_ID close_id);
 // A column of the screen, fraction of its content width; on a narrow view
@@ -29,7 +30,8 @@ void pane_open(bool grow_when_narrow, float fraction);
 void pane_close();
 
 // A framed card growing across its pane; a scrolling card gets a scroll bar.
-void card_open(UI_ID id, bool grow_height, bool scrolls, float gap);
+// The name is what a reader hears it as: what it shows.
+void card_open(UI_ID id, bool grow_height, bool scrolls, float gap, const char* name = nullptr);
 void card_close();
 
 // A titled window centred in the view, fitting its content up to height

@@ -104,6 +104,13 @@ TEST(A11yScreen, AReaderFollowsTheSampleScreenItsFocusAndAClosedPage) {
       ASSERT_STREQ(o.text("error", ""), "") << path;
       names[path] = o.text("name", "");
       roles.insert((int)o.number("role", 0));
+      // Every window a reader meets is named, the party page's menu too.
+      if (o.number("role", 0) == 16) {
+        EXPECT_STRNE(o.text("name", ""), "") << path;
+      }
+      // The application's notification, told the party page's name, stands
+      // beside the window, not in it.
+      if (path == "/org/a11y/atspi/accessible/notice") continue;
       EXPECT_EQ(o.number("child_count", -1), (double)o.get("children").items.size()) << path;
       const VALUE& e = o.get("extents");
       ASSERT_EQ(e.items.size(), 4u) << path;

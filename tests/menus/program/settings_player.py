@@ -101,6 +101,13 @@ def recorded(path, text):
         return False
 
 
+def windows(app, where):
+    """Every window a reader meets here, and the paths of those without a
+    name."""
+    found = [r for r in reader.walk_raw(app.bus, app.bus_name) if "error" not in r and r["role"] == 16]
+    say(what="windows", where=where, some=len(found) > 0, unnamed=sorted(r["path"] for r in found if not r["name"]))
+
+
 def open_menu_line(app, line):
     """Escape until the game menu shows the line (the world may still be
     sending the entry), then a click on it. Escape toggles the menu: after
@@ -116,6 +123,7 @@ def open_menu_line(app, line):
     found = wait_for(menu, 240, 0.3)
     say(what="menu", line=line, shown=found is not None)
     if found:
+        windows(app, "menu")
         click(found)
     return found
 
@@ -129,6 +137,7 @@ def keys(app, record):
     say(what="row", shown=row is not None)
     if not row:
         return False
+    windows(app, "settings")
     # A key pressed before a frame has read the click goes to the game,
     # so the key is pressed again before the row is clicked again; the
     # pause after a click is counted in frames.
@@ -191,6 +200,9 @@ def sound(app, record):
 def main(record):
     bus, _, name = reader.wait_for_app(300)
     app = PROGRAM(bus, name)
+    # The game as the world first shows it, with the column beside it.
+    wait_for(lambda: named(app, "Around you", "dialog"), 240)
+    windows(app, "play")
     if keys(app, record):
         sound(app, record)
 

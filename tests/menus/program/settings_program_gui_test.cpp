@@ -52,6 +52,12 @@ class SettingsProgram : public ::testing::Test {
 TEST_F(SettingsProgram, KeysSoundAndVoiceAsAPlayerMeetsThem) {
   const std::string out = play();
   EXPECT_TRUE(holds(out, R"("what": "menu", "line": "Controls", "shown": true)")) << out << why();
+  // Every window a reader meets in the game, its menu and its settings has
+  // the name a player reads on it, or what the game calls it.
+  for (const char* where : {"play", "menu", "settings"})
+    EXPECT_TRUE(holds(out, std::string(R"("what": "windows", "where": ")") + where +
+                               R"(", "some": true, "unnamed": [])"))
+        << where << "\n" << out;
   EXPECT_TRUE(holds(out, R"("what": "row", "shown": true)")) << out;
   EXPECT_TRUE(holds(out, R"("what": "row", "bound": true)")) << out;
   EXPECT_TRUE(file_holds("record", R"(\"map\":\"k\")")) << "the rebind goes to the world\n" << slurp(dir + "/record");
