@@ -314,6 +314,12 @@ bool receive_line(LINE_MESSAGE& message) {
   return true;
 }
 
+size_t line_waiting() {
+  LINE& l = line();
+  std::lock_guard<std::mutex> guard(l.mutex);
+  return l.received.size();
+}
+
 LINE_STATE line_state() {
   LINE& l = line();
   std::lock_guard<std::mutex> guard(l.mutex);

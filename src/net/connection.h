@@ -25,6 +25,8 @@ void open_line(const char* address);
 void close_line();
 bool send_line(const void* data, size_t length, bool text);
 bool receive_line(LINE_MESSAGE& message);
+// How many received messages wait to be taken.
+size_t line_waiting();
 LINE_STATE line_state();
 const char* line_error();
 

@@ -168,14 +168,20 @@ TEST_F(SessionWorld, BurstSpreadsOverFrames) {
   for (std::string line; !sent && !(line = world_line(world, 10000)).empty();)
     sent = line.find("\"event\": \"entered\"") != std::string::npos;
   ASSERT_TRUE(sent);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Everything the world sent before it told of the entry (auth, the sheet
+  // and setting messages, the greeting, 450 lines, the rooms and the
+  // player) waits before the first frame, however slow the line's thread
+  // is on a busy machine.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (net::line_waiting() < 462 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(net::line_waiting(), 462u);
   std::vector<uint32_t> newest;
   for (int i = 0; i < 4; i++) {
     now += 0.016f;
     session_tick(now);
     newest.push_back(session().log.empty() ? 0 : session().log.back().sequence);
   }
-  // auth, seven sheet and setting messages, the greeting, 450 lines.
   uint32_t first = newest[0] - 192;
   EXPECT_EQ(newest[1] - first, 392u);
   EXPECT_EQ(newest[2] - first, 451u);
