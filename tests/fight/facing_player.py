@@ -19,13 +19,12 @@ WAYS = ["Face " + w for w in ("north", "northeast", "east", "southeast", "south"
 
 
 def click(p, path):
-    """A pointer click in the middle of the object; False when it is gone."""
-    box = p.ask(path, "org.a11y.atspi.Component", "GetExtents", (0,), "(u)")
-    if not box:
+    """A pointer click in the middle of the object once it stands still
+    over two frames (a card that pops up may move in its second); False
+    when it is gone."""
+    if not p.ask(path, "org.a11y.atspi.Component", "GetExtents", (0,), "(u)"):
         return False
-    x, y, w, h = box[0]
-    reader.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
-    reader.xdotool("click", "1")
+    p.click(path)
     return True
 
 

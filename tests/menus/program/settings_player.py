@@ -81,7 +81,19 @@ def click_at(x, y):
 
 
 def click(o):
-    x, y, w, h = o.extents
+    """A click at the middle of the object once it stands still over two
+    frames: a card that pops up learns its size in its first frame and may
+    move in the next, and a reader meets it in either."""
+    def extents():
+        got = reader.call(o.bus, o.bus_name, o.path, "org.a11y.atspi.Component", "GetExtents", (0,), "(u)")
+        return got["answer"][0] if "answer" in got else None
+
+    def settled():
+        before = extents()
+        frame_wait.frames(2)
+        after = extents()
+        return after if after and after == before else None
+    x, y, w, h = frame_wait.until(settled, 30, 0) or o.extents
     click_at(x + w // 2, y + h // 2)
 
 
