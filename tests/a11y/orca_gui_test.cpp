@@ -2,8 +2,8 @@
 // a blind player meets it: on the test's own Xvfb and session bus, with the
 // accessibility bus and its registry, Orca started with its debug file (its
 // "SPEECH OUTPUT" lines are what it says; orca_run.py flushes each line as
-// it is written), the program started by the scripted world, keys pressed
-// with xdotool.
+// it is written), the program started by the scripted world or alone on
+// its sample settings page, keys pressed with xdotool.
 //
 // Orca refuses to start while another Orca of the same user runs anywhere
 // on the machine, so these tests take a machine-wide lock and wait for any
@@ -60,8 +60,17 @@ struct ORCA {
 
   static bool other_orca() { return !run("pgrep -u \"$(id -u)\" -x orca").empty(); }
 
+  // Orca's own shutdown can hang on a bus going away: it gets ten seconds.
   void stop_orca() {
-    if (pid > 0) stop(pid);
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status;
+    bool ended = false;
+    for (int i = 0; i < 100 && !(ended = finished(pid, &status)); i++) sleep_ms(100);
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
     pid = -1;
   }
 
@@ -289,6 +298,50 @@ TEST(Orca, HearsTheFightsTurn) {
       },
       60000))
       << "in the fight, Orca said:\n" << transcript(s.orca, before);
+}
+
+}  // namespace
+
+namespace {
+
+// The program's sample settings page, without a world: the choice of views
+// is heard as radio buttons, the current one selected, and Right moves the
+// selection and Orca with it.
+TEST(Orca, HearsAChoiceAsRadioButtons) {
+  char name[] = "/tmp/y3d-orca-choice.XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const std::string dir = name;
+  ORCA orca(dir);
+  ASSERT_TRUE(orca.start()) << orca.debug().substr(0, 4000);
+  const pid_t program = spawn({Y3D_BINARY_DIR "/yorvane3d", "--gles", "--ui=3", "--size=800x600"},
+                              dir + "/program.out", dir + "/program.err");
+  ASSERT_TRUE(WORLD_PROGRAM::drawing()) << slurp(dir + "/program.err");
+  focus_window();
+  ASSERT_TRUE(frames_until([&] { return orca.said("Yorvane") >= 0; }, 30000)) << transcript(orca);
+  orca.settle();
+  // Tab by Tab to the choice, past the page's tabs, sliders and switches.
+  const std::string window = window_id();
+  long heard = -1;
+  for (int k = 0; k < 20 && heard < 0; k++) {
+    const size_t before = orca.spoken().size();
+    keys("Tab", window);
+    orca.settle();
+    heard = orca.said("radio button", before);
+  }
+  ASSERT_GE(heard, 0) << transcript(orca);
+  const std::vector<std::string> lines = orca.spoken();
+  std::string around;
+  for (long k = std::max(0L, heard - 3); k <= heard; k++) around += words_of(lines[(size_t)k]) + " ";
+  EXPECT_NE(around.find("View panel"), std::string::npos) << around;
+  EXPECT_NE(around.find("Isometric"), std::string::npos) << around;
+  EXPECT_NE(around.find("selected radio button"), std::string::npos) << around;
+  const size_t before = orca.spoken().size();
+  keys("Right", window);
+  EXPECT_TRUE(frames_until([&] { return orca.said("3D", before) >= 0; }, 20000)) << transcript(orca, before);
+  // Orca first, while the program it reads still answers.
+  orca.stop_orca();
+  stop(program);
+  if (!::testing::Test::HasFailure()) std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace
