@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -232,7 +233,7 @@ TEST(Orca, ReadsTheLoginFormLogsInAndHearsTheWorld) {
   }
 
   // The password as typed is never spoken: each character is heard as a
-  // hidden one (two typed within one frame are heard together).
+  // hidden one (several typed within one frame are heard together).
   size_t before = orca.spoken().size();
   std::system(("xdotool type --window " + window_id() + " --delay 150 wren").c_str());
   auto hidden_heard = [&] {
@@ -242,6 +243,15 @@ TEST(Orca, ReadsTheLoginFormLogsInAndHearsTheWorld) {
       std::string words = words_of(all[k]);
       if (words == "star" || words == "bullet") {
         hidden++;
+        continue;
+      }
+      // Several heard at once: "4 bullet characters".
+      int many = 0;
+      char kind[16] = {};
+      if (std::sscanf(words.c_str(), " %d %15s characters", &many, kind) == 2 &&
+          words.find(" characters") != std::string::npos &&
+          (std::string(kind) == "bullet" || std::string(kind) == "star")) {
+        hidden += many;
         continue;
       }
       int dots = 0;
