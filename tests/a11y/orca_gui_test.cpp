@@ -310,10 +310,6 @@ TEST(Orca, HearsTheFightsTurn) {
       << "in the fight, Orca said:\n" << transcript(s.orca, before);
 }
 
-}  // namespace
-
-namespace {
-
 // The program's sample settings page, without a world: the choice of views
 // is heard as radio buttons, the current one selected, and Right moves the
 // selection and Orca with it.
