@@ -837,20 +837,167 @@ SDL_IOStream* SDL_IOFromConstMem(const void* mem, size_t size) {
   return reinterpret_cast<SDL_IOStream*>(::SDL_RWFromConstMem(mem, (int)size));
 }
 
+bool SDL_CloseIO(SDL_IOStream* stream) {
+  return stream && SDL_RWclose(reinterpret_cast<SDL_RWops*>(stream)) == 0;
+}
+
+namespace {
+
+uint32_t read_le32(const uint8_t* p) {
+  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+uint16_t read_le16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
+
+bool read_at(SDL_RWops* rw, Sint64 at, void* out, size_t n) {
+  return SDL_RWseek(rw, at, RW_SEEK_SET) == at && SDL_RWread(rw, out, 1, n) == n;
+}
+
+// What a WAV's chunk heads say, walked as SDL walks them.
+struct WAV_HEADS {
+  bool readable = false;  // a fmt chunk, then a data chunk
+  uint8_t fmt[40] = {};   // the start of the fmt chunk
+  Sint64 fmt_length = 0;
+  Sint64 data_length = 0;  // the data chunk's bytes within the stream
+  // The length field of a chunk that runs past the stream's end (-1: none),
+  // and the length it has within the stream.
+  Sint64 long_field = -1;
+  uint32_t long_length = 0;
+};
+
+WAV_HEADS walk_wav(SDL_RWops* rw) {
+  WAV_HEADS w;
+  const Sint64 start = SDL_RWtell(rw), size = SDL_RWsize(rw);
+  if (start < 0 || size < 0) return w;
+  uint8_t head[12];
+  Sint64 at = -1;
+  if (read_at(rw, start, head, 12) && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0)
+    at = start + 12;
+  else if (read_at(rw, start, head, 4) && std::memcmp(head, "WAVE", 4) == 0)
+    at = 4;  // SDL reads a bare form's chunks from the stream's start
+  bool fmt = false;
+  // SDL gives up after 10000 chunks.
+  for (int count = 0; at >= 0 && count < 10000 && at + 8 <= size; count++) {
+    uint8_t chunk[8];
+    if (!read_at(rw, at, chunk, 8)) break;
+    const Sint64 body = at + 8;
+    Sint64 length = read_le32(chunk + 4);
+    const bool too_long = length > size - body;
+    if (too_long) {
+      length = size - body;
+      w.long_field = at + 4;
+      w.long_length = (uint32_t)length;
+    }
+    if (!fmt && std::memcmp(chunk, "fmt ", 4) == 0) {
+      fmt = true;
+      w.fmt_length = length;
+      if (!read_at(rw, body, w.fmt, (size_t)std::min<Sint64>(length, sizeof w.fmt))) break;
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      w.readable = fmt;
+      w.data_length = length;
+      break;
+    }
+    if (too_long) break;
+    at = body + length + (length & 1);
+  }
+  SDL_RWseek(rw, start, RW_SEEK_SET);
+  return w;
+}
+
+// A stream over another in which one 32-bit length field reads as a smaller
+// value; the other stream is closed with it when asked.
+struct SHORTENED {
+  SDL_RWops* inner;
+  Sint64 field;
+  uint8_t value[4];
+  bool close_inner;
+};
+
+SHORTENED* shortened(SDL_RWops* rw) { return static_cast<SHORTENED*>(rw->hidden.unknown.data1); }
+
+Sint64 SDLCALL shortened_size(SDL_RWops* rw) { return SDL_RWsize(shortened(rw)->inner); }
+
+Sint64 SDLCALL shortened_seek(SDL_RWops* rw, Sint64 offset, int whence) {
+  return SDL_RWseek(shortened(rw)->inner, offset, whence);
+}
+
+size_t SDLCALL shortened_read(SDL_RWops* rw, void* out, size_t size, size_t count) {
+  SHORTENED* s = shortened(rw);
+  const Sint64 from = SDL_RWtell(s->inner);
+  const size_t got = SDL_RWread(s->inner, out, size, count);
+  const Sint64 to = SDL_RWtell(s->inner);
+  for (Sint64 i = 0; i < 4; i++)
+    if (from >= 0 && s->field + i >= from && s->field + i < to) static_cast<uint8_t*>(out)[s->field + i - from] = s->value[i];
+  return got;
+}
+
+size_t SDLCALL shortened_write(SDL_RWops*, const void*, size_t, size_t) { return 0; }
+
+int SDLCALL shortened_close(SDL_RWops* rw) {
+  SHORTENED* s = shortened(rw);
+  int result = s->close_inner ? SDL_RWclose(s->inner) : 0;
+  delete s;
+  SDL_FreeRW(rw);
+  return result;
+}
+
+}  // namespace
+
 bool SDL_LoadWAV_IO(SDL_IOStream* src, bool closeio, SDL_AudioLayout* layout, uint8_t** audio_buf,
                     uint32_t* audio_len) {
-  if (!src || !layout || !audio_buf || !audio_len) {
-    if (src && closeio) SDL_RWclose(reinterpret_cast<SDL_RWops*>(src));
+  auto* rw = reinterpret_cast<SDL_RWops*>(src);
+  if (!rw || !layout || !audio_buf || !audio_len) {
+    if (rw && closeio) SDL_RWclose(rw);
     return false;
+  }
+  // SDL allocates a chunk's claimed length before reading it: a chunk that
+  // claims more than the stream holds is shown to SDL at the length it has.
+  const WAV_HEADS w = walk_wav(rw);
+  bool own = closeio;
+  if (w.long_field >= 0) {
+    SDL_RWops* view = SDL_AllocRW();
+    if (!view) {
+      if (closeio) SDL_RWclose(rw);
+      return false;
+    }
+    auto* s = new SHORTENED{rw, w.long_field, {}, closeio};
+    for (int i = 0; i < 4; i++) s->value[i] = (uint8_t)(w.long_length >> (8 * i));
+    view->size = shortened_size;
+    view->seek = shortened_seek;
+    view->read = shortened_read;
+    view->write = shortened_write;
+    view->close = shortened_close;
+    view->type = SDL_RWOPS_UNKNOWN;
+    view->hidden.unknown.data1 = s;
+    rw = view;
+    own = true;  // the view is always closed; it closes src only when asked
   }
   ::SDL_AudioSpec got{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!::SDL_LoadWAV_RW(reinterpret_cast<SDL_RWops*>(src), closeio ? 1 : 0, &got, &buffer, &length)) return false;
+  if (!::SDL_LoadWAV_RW(rw, own ? 1 : 0, &got, &buffer, &length)) return false;
   *layout = SDL_AudioLayout{got.format, got.channels, got.freq};
   *audio_buf = buffer;
   *audio_len = length;
   return true;
+}
+
+int64_t wav_decoded_bound(SDL_IOStream* src) {
+  auto* rw = reinterpret_cast<SDL_RWops*>(src);
+  if (!rw) return -1;
+  const WAV_HEADS w = walk_wav(rw);
+  if (!w.readable || w.fmt_length < 14) return -1;
+  uint16_t tag = read_le16(w.fmt);
+  const uint16_t bits = w.fmt_length >= 16 ? read_le16(w.fmt + 14) : 0;
+  if (tag == 0xFFFE && w.fmt_length >= 40) tag = read_le16(w.fmt + 24);  // the extensible form's own tag
+  const int64_t n = w.data_length;
+  // What SDL makes of n bytes, within the checks it makes first.
+  switch (tag) {
+    case 1: return bits == 24 ? n / 3 * 4 : n;  // 24-bit samples widen to 32
+    case 3: return n;
+    case 6:
+    case 7: return 2 * n;  // A-law and mu-law bytes to 16-bit samples
+    default: return 4 * n + 64;  // ADPCM's 4-bit samples to 16-bit; SDL refuses other codings
+  }
 }
 
 }  // namespace sdl3

@@ -382,12 +382,18 @@ int SDL_GetAudioStreamQueued(SDL_AudioStream* stream);
 int SDL_GetAudioStreamAvailable(SDL_AudioStream* stream);
 // A read-only stream over memory that must outlive it.
 SDL_IOStream* SDL_IOFromConstMem(const void* mem, size_t size);
+bool SDL_CloseIO(SDL_IOStream* stream);
 // A bitmap read from src (closed when closeio is set); null on failure.
 SDL_Surface* SDL_LoadBMP_IO(SDL_IOStream* src, bool closeio);
 // Closes src when closeio is set, whether it succeeds or not; free audio_buf
-// with SDL_free.
+// with SDL_free. Unlike SDL's, a chunk that claims more bytes than src holds
+// is read as the bytes it has: SDL would first allocate what it claims.
 bool SDL_LoadWAV_IO(SDL_IOStream* src, bool closeio, SDL_AudioLayout* layout, uint8_t** audio_buf,
                     uint32_t* audio_len);
+// Ours, not SDL's: the most bytes SDL_LoadWAV_IO can give for src, read from
+// its chunk heads alone (its position is kept); -1 when src holds no fmt and
+// data chunk to read.
+int64_t wav_decoded_bound(SDL_IOStream* src);
 // Ours, not SDL's: one period of the device's mixing into out (bytes of
 // stereo float), on the caller's thread under the device's lock, as SDL's
 // audio thread runs it; so the mixer can be measured.

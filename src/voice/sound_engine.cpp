@@ -1,8 +1,5 @@
 #include "voice/sound_engine.h"
 
-#include <dlfcn.h>
-#include <mpg123.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -15,15 +12,14 @@
 #include "base/sdl_layer.h"
 #include "net/http_client.h"
 #include "net/url_cache.h"
+#include "voice/sound_decode.h"
 
 namespace y3d::sound {
 
 namespace {
 
-struct SAMPLES {
-  sdl3::SDL_AudioLayout layout{};
-  std::vector<uint8_t> bytes;
-};
+// One decoded sound, shared by its loader and the channel that plays it.
+using SAMPLES = DECODED_SOUND;
 
 struct SOUND_CHANNEL {
   sdl3::SDL_AudioStream* stream = nullptr;
@@ -36,19 +32,6 @@ struct SOUND_CHANNEL {
   std::atomic<SOUND_STATE> state{0};
 };
 
-struct DECODER {
-  bool tried = false;
-  bool available = false;
-  decltype(&mpg123_new) new_handle = nullptr;
-  decltype(&mpg123_delete) delete_handle = nullptr;
-  decltype(&mpg123_format_none) format_none = nullptr;
-  decltype(&mpg123_format) format = nullptr;
-  decltype(&mpg123_open_feed) open_feed = nullptr;
-  decltype(&mpg123_feed) feed = nullptr;
-  decltype(&mpg123_read) read = nullptr;
-  decltype(&mpg123_getformat) getformat = nullptr;
-};
-
 // Engine state lives for the process: detached loaders and SDL's audio
 // thread may still reach it while the program ends.
 struct ENGINE {
@@ -56,17 +39,11 @@ struct ENGINE {
   sdl3::SDL_AudioDeviceID device = 0;
   std::mutex channel_lock;
   SOUND_CHANNEL channels[channel_count];
-  std::mutex decoder_lock;
-  DECODER decoder;
 };
 
 ENGINE& engine() {
   static ENGINE* e = new ENGINE();
   return *e;
-}
-
-int64_t frame_bytes(const sdl3::SDL_AudioLayout& layout) {
-  return (int64_t)(layout.format & 0xFFu) / 8 * layout.channels;
 }
 
 bool valid_channel(int channel) { return channel >= 0 && channel < channel_count; }
@@ -102,87 +79,6 @@ void start_audio(ENGINE& e) {
   }
 }
 
-// Under the decoder lock. The bundled copy beside the program is looked for
-// only under an absolute base path: a relative one would load whatever the
-// working folder holds.
-void load_decoder(DECODER& d) {
-  d.tried = true;
-  void* handle = nullptr;
-  const char* base = sdl3::SDL_GetBasePath();
-  if (base && base[0] == '/') handle = dlopen((std::string(base) + "lib/libmpg123.so.0").c_str(), RTLD_NOW);
-  if (!handle) handle = dlopen("libmpg123.so.0", RTLD_NOW);
-  if (!handle) return;
-  struct SYMBOL {
-    const char* name;
-    void** slot;
-  };
-  const SYMBOL symbols[] = {
-      {"mpg123_new", reinterpret_cast<void**>(&d.new_handle)},
-      {"mpg123_delete", reinterpret_cast<void**>(&d.delete_handle)},
-      {"mpg123_format_none", reinterpret_cast<void**>(&d.format_none)},
-      {"mpg123_format", reinterpret_cast<void**>(&d.format)},
-      {"mpg123_open_feed", reinterpret_cast<void**>(&d.open_feed)},
-      {"mpg123_feed", reinterpret_cast<void**>(&d.feed)},
-      {"mpg123_read", reinterpret_cast<void**>(&d.read)},
-      {"mpg123_getformat", reinterpret_cast<void**>(&d.getformat)},
-  };
-  bool all = true;
-  for (const SYMBOL& s : symbols) all = (*s.slot = dlsym(handle, s.name)) != nullptr && all;
-  d.available = all;
-  if (void* init = dlsym(handle, "mpg123_init")) reinterpret_cast<decltype(&mpg123_init)>(init)();
-}
-
-bool decoder_ready() {
-  ENGINE& e = engine();
-  std::lock_guard<std::mutex> guard(e.decoder_lock);
-  if (!e.decoder.tried) load_decoder(e.decoder);
-  return e.decoder.available;
-}
-
-bool decode_wav(const std::vector<uint8_t>& body, SAMPLES& out) {
-  sdl3::SDL_IOStream* io = sdl3::SDL_IOFromConstMem(body.data(), body.size());
-  if (!io) return false;
-  uint8_t* buffer = nullptr;
-  uint32_t length = 0;
-  if (!sdl3::SDL_LoadWAV_IO(io, true, &out.layout, &buffer, &length)) return false;
-  out.bytes.assign(buffer, buffer + length);
-  sdl3::SDL_free(buffer);
-  return true;
-}
-
-bool decode_mpeg(const std::vector<uint8_t>& body, SAMPLES& out) {
-  if (!decoder_ready()) return false;
-  // Read only after decoder_ready answered true under the lock; never
-  // written again.
-  const DECODER& d = engine().decoder;
-  mpg123_handle* h = d.new_handle(nullptr, nullptr);
-  if (!h) return false;
-  d.format_none(h);
-  for (long rate : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
-    d.format(h, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-  long rate = 0;
-  int channels = 0, encoding = 0;
-  bool have_format = false;
-  if (d.open_feed(h) == MPG123_OK && d.feed(h, body.data(), body.size()) == MPG123_OK) {
-    std::vector<uint8_t> piece(65536);
-    for (;;) {
-      size_t done = 0;
-      int result = d.read(h, piece.data(), piece.size(), &done);
-      out.bytes.insert(out.bytes.end(), piece.data(), piece.data() + std::min(done, piece.size()));
-      if (result == MPG123_OK) continue;
-      if (result == MPG123_NEW_FORMAT) {
-        have_format = d.getformat(h, &rate, &channels, &encoding) == MPG123_OK;
-        continue;
-      }
-      break;
-    }
-  }
-  d.delete_handle(h);
-  if (!have_format || rate <= 0 || rate > 768000 || channels <= 0 || out.bytes.empty()) return false;
-  out.layout = sdl3::SDL_AudioLayout{sdl3::SDL_AUDIO_S16LE, channels, (int)rate};
-  return true;
-}
-
 void load_sound(int channel, int32_t generation, std::string url) {
   ENGINE& e = engine();
   SOUND_CHANNEL& c = e.channels[channel];
@@ -194,16 +90,7 @@ void load_sound(int channel, int32_t generation, std::string url) {
     net::cache_put(url, body, type);
     loaded = true;
   }
-  if (loaded) {
-    bool wav = type.find("wav") != std::string::npos ||
-               (body.size() > 12 && std::memcmp(body.data(), "RIFF", 4) == 0 &&
-                std::memcmp(body.data() + 8, "WAVE", 4) == 0);
-    loaded = wav ? decode_wav(body, *samples) : decode_mpeg(body, *samples);
-    // Whole frames only, and no more than a stream can take in one put.
-    int64_t frame = frame_bytes(samples->layout);
-    if (loaded && (frame <= 0 || samples->bytes.size() > (uint64_t)INT32_MAX)) loaded = false;
-    if (loaded) samples->bytes.resize(samples->bytes.size() / (size_t)frame * (size_t)frame);
-  }
+  if (loaded) loaded = decode_sound(body, type, *samples);
   std::lock_guard<std::mutex> guard(e.channel_lock);
   if (c.generation.load() != generation || c.state.load() != 1) return;
   if (!loaded || !c.stream) {
