@@ -32,6 +32,9 @@ struct VOICE {
 };
 
 constexpr double gather_seconds = 0.4;
+// What the Voice screen shows of a line: its start, so that a huge line costs
+// a frame no more to lay out than a long one.
+constexpr size_t max_said_bytes = 400;
 
 VOICE& voice() {
   static VOICE* v = new VOICE();
@@ -70,7 +73,7 @@ bool battle_line_matters(const std::string& line) {
 }
 
 void say(const std::string& line, bool keep, bool now) {
-  voice().last_said = line;
+  set_voice_last_said(line);
   if (now) {
     say_now(line.c_str(), keep);
   } else {
@@ -236,6 +239,16 @@ void close_voice_ask() { voice().ask_open = false; }
 const std::string& voice_ask_yes_command() { return voice().ask_yes_command; }
 const std::vector<std::string>& known_abilities() { return voice().abilities; }
 const std::string& voice_last_said() { return voice().last_said; }
-void set_voice_last_said(const std::string& line) { voice().last_said = line; }
+void set_voice_last_said(const std::string& line) {
+  std::string& said = voice().last_said;
+  if (line.size() <= max_said_bytes) {
+    said = line;
+    return;
+  }
+  size_t end = max_said_bytes;
+  while (end > 0 && ((unsigned char)line[end] & 0xC0) == 0x80) end--;  // a whole character
+  said.assign(line, 0, end);
+  said += "\xe2\x80\xa6";  // an ellipsis
+}
 
 }  // namespace y3d

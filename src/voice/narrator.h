@@ -24,7 +24,8 @@ void close_voice_ask();
 const std::string& voice_ask_yes_command();
 const std::vector<std::string>& known_abilities();
 const std::string& voice_last_said();
-// Copies the line into last said, as every line voice mode speaks.
+// Copies the line into last said, as every line voice mode speaks: its first
+// 400 bytes and an ellipsis when it is longer.
 void set_voice_last_said(const std::string& line);
 
 }  // namespace y3d

@@ -25,6 +25,27 @@ struct TTS_ITEM {
   bool prefetched = false;
 };
 
+// A request holds at most as much as the longest line the player can type
+// (the chat and voice lines take 240 characters), which the world takes; a
+// longer sentence goes as several, cut between words where it can be.
+constexpr size_t max_sentence_chars = 240;
+constexpr size_t max_sentence_bytes = 4 * max_sentence_chars;
+// Bytes of text cut into sentences per frame: a few sentences ahead need far
+// less, and a huge text costs each frame no more.
+constexpr uint64_t cut_budget_per_frame = 16384;
+
+// Where the cutting of a text into sentences stands, so that a long text is
+// cut a little each frame.
+struct CUTTER {
+  bool done = true;       // nothing of the text is left to cut
+  size_t at = 0;          // the next byte of the text
+  std::string piece;      // the sentence being gathered, its white space tidied
+  size_t chars = 0;       // its characters
+  bool space = false;     // a space is due before its next character
+  size_t cut_length = 0;  // the piece up to its last space (0: none yet)
+  size_t cut_at = 0;      // where the text goes on after that space
+};
+
 struct TTS_VOICE {
   std::string id, name, voice;
   float speed = 0.9f;
@@ -45,8 +66,12 @@ struct SPEECH {
   bool user_choice_sent = false;
   std::string base;
   std::deque<std::string> outbox;
-  std::vector<TTS_ITEM> sentences;
-  size_t current = 0;
+  // The sentences cut from the text being read and not yet done; the first
+  // is the current one. The rest of the text is cut as the reading moves on.
+  std::deque<TTS_ITEM> sentences;
+  CUTTER cut;
+  uint64_t cut_budget = cut_budget_per_frame;  // bytes left to cut in this frame
+  uint64_t bytes_cut = 0;
   int phase = 0;  // 0 waiting for the address, 1 playing, 2 pausing
   double phase_start = 0;
   double clock = 0;
@@ -133,24 +158,115 @@ void count_play(const std::string& url) {
   }
 }
 
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+bool has_ascii_alnum(const char* text, size_t length) {
+  for (size_t i = 0; i < length; i++)
+    if (is_ascii_alnum(text[i])) return true;
+  return false;
+}
+
+bool is_continuation(char c) { return ((unsigned char)c & 0xC0) == 0x80; }
+
+// Ends the piece; true, with it in out, when it is a sentence: one that holds
+// an ASCII letter or digit.
+bool end_piece(CUTTER& c, std::string& out) {
+  const bool sentence = has_ascii_alnum(c.piece.data(), c.piece.size());
+  if (sentence) out = std::move(c.piece);
+  c.piece.clear();
+  c.chars = 0;
+  c.space = false;
+  c.cut_length = 0;
+  return sentence;
+}
+
+// The next sentence of text, looking at no more bytes than the budget holds
+// (taken from it); false when the budget ran out or the text did (then
+// c.done is set). White space reads as one space; a piece ends after ".",
+// "!" or "?" before a space; a piece that grows past what a request holds
+// ends at its last space, or where it is full when it has none.
+bool cut_sentence(const std::string& text, CUTTER& c, uint64_t& budget, std::string& out) {
+  while (budget > 0) {
+    if (c.at >= text.size()) {
+      if (!c.piece.empty() && end_piece(c, out)) return true;
+      c.done = true;
+      return false;
+    }
+    const char ch = text[c.at];
+    if (is_space(ch)) {
+      c.at++;
+      budget--;
+      if (c.piece.empty()) continue;
+      const char last = c.piece.back();
+      if (last == '.' || last == '!' || last == '?') {
+        if (end_piece(c, out)) return true;
+      } else {
+        c.space = true;
+      }
+      continue;
+    }
+    // One character: a lead byte and its continuation bytes (a stray
+    // continuation byte counts as no character).
+    size_t length = 1;
+    while (length < 4 && c.at + length < text.size() && is_continuation(text[c.at + length])) length++;
+    const size_t chars = is_continuation(ch) ? 0 : 1, space = c.space ? 1 : 0;
+    if (c.chars + space + chars > max_sentence_chars || c.piece.size() + space + length > max_sentence_bytes) {
+      if (!c.space && c.cut_length > 0) {
+        // Back to the start of the piece's last word, which begins the next.
+        c.piece.resize(c.cut_length);
+        c.at = c.cut_at;
+      }
+      if (end_piece(c, out)) return true;
+      continue;
+    }
+    if (c.space) {
+      c.cut_length = c.piece.size();
+      c.cut_at = c.at;
+      c.piece += ' ';
+      c.chars++;
+      c.space = false;
+    }
+    c.piece.append(text, c.at, length);
+    c.chars += chars;
+    c.at += length;
+    budget -= std::min<uint64_t>(budget, length);
+  }
+  return false;
+}
+
+// Cuts the current sentence and the three after it, as far as this frame's
+// budget goes.
+void cut_ahead() {
+  SPEECH& s = speech();
+  const uint64_t before = s.cut_budget;
+  std::string sentence;
+  while (s.sentences.size() < 4 && !s.cut.done && cut_sentence(s.last_text, s.cut, s.cut_budget, sentence)) {
+    TTS_ITEM item;
+    item.text = std::move(sentence);
+    item.id = s.next_id++;
+    s.sentences.push_back(std::move(item));
+  }
+  s.bytes_cut += before - s.cut_budget;
+}
+
+bool reading() {
+  const SPEECH& s = speech();
+  return !s.sentences.empty() || !s.cut.done;
+}
+
 // The next sentence after a pause, or the next pending text.
 void advance(double now) {
   SPEECH& s = speech();
-  s.current++;
-  if (s.current < s.sentences.size()) {
+  s.sentences.pop_front();
+  cut_ahead();
+  if (reading()) {
     s.phase = 2;
     s.phase_start = now;
   } else {
     speak_next_pending();
   }
-}
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-bool has_ascii_alnum(const std::string& piece) {
-  for (char c : piece)
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  return false;
 }
 
 }  // namespace
@@ -210,9 +326,10 @@ int on_tts_message(const json::VALUE& message) {
 }
 
 bool tts_available() { return speech().available; }
-bool tts_speaking() { return !speech().sentences.empty(); }
+bool tts_speaking() { return reading(); }
 const std::string& speech_notice() { return speech().notice; }
 uint32_t speech_notice_count() { return speech().notice_count; }
+uint64_t speech_bytes_cut() { return speech().bytes_cut; }
 
 int tts_preset_count() { return (int)speech().presets.size(); }
 
@@ -281,22 +398,21 @@ void speak(const SPEECH_TEXT& text) {
   s.last_keep = text.keep;
   s.has_spoken = true;
   s.current_keep = text.keep;
-  for (std::string& sentence : split_sentences(text.text.c_str())) {
-    TTS_ITEM item;
-    item.text = std::move(sentence);
-    item.id = s.next_id++;
-    s.sentences.push_back(std::move(item));
-  }
+  // The text being read is the last text; its sentences are cut from it as
+  // they are needed.
+  s.cut = CUTTER{};
+  s.cut.done = false;
+  cut_ahead();
   for (size_t i = 0; i < s.sentences.size() && i < 3; i++) request_speech(s.sentences[i]);
-  s.current = 0;
   s.phase = 0;
   s.phase_start = s.clock;
 }
 
 void say_queued(const char* text, bool keep) {
   SPEECH& s = speech();
-  if (split_sentences(text).empty()) return;
-  if (s.available && !s.sentences.empty()) {
+  // A text gives a sentence exactly when it holds an ASCII letter or digit.
+  if (!text || !has_ascii_alnum(text, std::strlen(text))) return;
+  if (s.available && reading()) {
     s.pending.push_back(SPEECH_TEXT{text, keep});
     if (s.pending.size() > max_pending) s.pending.pop_front();
     return;
@@ -307,26 +423,12 @@ void say_queued(const char* text, bool keep) {
 std::vector<std::string> split_sentences(const char* text) {
   std::vector<std::string> out;
   if (!text) return out;
-  std::string tidy;
-  for (const char* p = text; *p; p++) {
-    if (!is_space(*p)) {
-      tidy += *p;
-    } else if (!tidy.empty() && tidy.back() != ' ') {
-      tidy += ' ';
-    }
-  }
-  if (!tidy.empty() && tidy.back() == ' ') tidy.pop_back();
-  std::string piece;
-  for (size_t i = 0; i < tidy.size(); i++) {
-    char c = tidy[i];
-    if (c == ' ' && !piece.empty() && (piece.back() == '.' || piece.back() == '!' || piece.back() == '?')) {
-      if (has_ascii_alnum(piece)) out.push_back(piece);
-      piece.clear();
-      continue;
-    }
-    piece += c;
-  }
-  if (has_ascii_alnum(piece)) out.push_back(piece);
+  const std::string whole = text;
+  CUTTER cut;
+  cut.done = false;
+  uint64_t budget = UINT64_MAX;
+  for (std::string sentence; !cut.done;)
+    if (cut_sentence(whole, cut, budget, sentence)) out.push_back(std::move(sentence));
   return out;
 }
 
@@ -337,16 +439,16 @@ void skip_speech() {
 
 void stop_current_speech() {
   SPEECH& s = speech();
-  if (!s.sentences.empty() && s.phase == 1) sound::stop_sound(0);
+  if (reading() && s.phase == 1) sound::stop_sound(0);
   s.sentences.clear();
-  s.current = 0;
+  s.cut = CUTTER{};
   s.phase = 0;
 }
 
 void speak_next_pending() {
   SPEECH& s = speech();
   s.sentences.clear();
-  s.current = 0;
+  s.cut = CUTTER{};
   s.phase = 0;
   if (s.pending.empty()) return;
   SPEECH_TEXT next = std::move(s.pending.front());
@@ -374,6 +476,7 @@ void reset_speech() {
   s.available = false;
   s.user_choice_sent = false;
   s.outbox.clear();
+  s.cut_budget = cut_budget_per_frame;
 }
 
 void flush_speech_outbox() {
@@ -394,16 +497,25 @@ bool take_tts_message(std::string& out) {
 void tts_tick(double now) {
   SPEECH& s = speech();
   s.clock = now;
+  s.cut_budget = cut_budget_per_frame;
   flush_speech_outbox();
   for (;;) {
-    if (s.sentences.empty()) return;
-    for (size_t i = s.current; i < s.sentences.size() && i < s.current + 3; i++) request_speech(s.sentences[i]);
+    if (!reading()) return;
+    cut_ahead();
+    if (s.sentences.empty()) {
+      // Cut on in the next frames, or, when the rest held no sentence, on to
+      // the next text.
+      if (!s.cut.done) return;
+      speak_next_pending();
+      continue;
+    }
+    for (size_t i = 0; i < s.sentences.size() && i < 3; i++) request_speech(s.sentences[i]);
     if (s.phase == 2) {
       if (chosen_pause(s) > now - s.phase_start) return;
       s.phase = 0;
       s.phase_start = now;
     }
-    TTS_ITEM& item = s.sentences[s.current];
+    TTS_ITEM& item = s.sentences.front();
     if (s.phase == 1) {
       sound::SOUND_STATE state = sound::sound_state(0);
       if (state == 4 || (state == 1 && now - s.phase_start > load_limit_seconds)) {
@@ -417,7 +529,7 @@ void tts_tick(double now) {
         advance(now);
         continue;
       }
-      for (size_t i = s.current + 1; i < s.sentences.size() && i <= s.current + 3; i++) {
+      for (size_t i = 1; i < s.sentences.size() && i <= 3; i++) {
         TTS_ITEM& ahead = s.sentences[i];
         if (ahead.url.empty() || ahead.prefetched) continue;
         ahead.prefetched = true;

@@ -24,6 +24,9 @@ bool tts_available();
 // The latest notice about speech, and how many notices were issued so far.
 const std::string& speech_notice();
 uint32_t speech_notice_count();
+// The bytes of text cut into sentences so far: the measure of the reading's
+// work, which no frame lets grow by more than a small budget.
+uint64_t speech_bytes_cut();
 
 bool tts_speaking();
 int tts_preset_count();

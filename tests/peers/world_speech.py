@@ -2,20 +2,49 @@
 
 "tts_info" is answered with the service on (off with the query tts=off), a
 default voice and two presets. Each "tts" is answered with the address of a
-WAV that espeak-ng makes of the sentence, served by plain HTTP GET on the
-world's own port under /speech/N.wav (audio/wav); a sentence espeak-ng cannot
-speak gets an "error". Commands: "look" sends the room as text lines (title,
-description, things, exits), "ask" a yes/no question whose yes command is
-"buy sword", "abilities" two abilities, and "turn" a battle snapshot in
-which it is the player's turn.
+WAV that espeak-ng makes of the sentence (with the query tts=brief, of 10 ms
+of silence whatever it says), served by plain HTTP GET on the world's own
+port under /speech/N.wav (audio/wav); a sentence espeak-ng cannot speak gets
+an "error". Like a world that reads what it is sent, it takes no sentence of
+more than MAX_SENTENCE characters: one closes the line (1009). Commands:
+"look" sends the room as text lines (title, description, things, exits),
+"ask" a yes/no question whose yes command is "buy sword", "abilities" two
+abilities, "turn" a battle snapshot in which it is the player's turn, and
+"long say" and "go say" one "say" line of 10 MiB: numbered words without a
+full stop ("word0 word1 ..."), or "Go. " over and over.
 """
 import asyncio
 import json
 import os
+import struct
 import subprocess
 import tempfile
 
 SPEECH = {}
+MAX_SENTENCE = 240
+HUGE = 10 << 20
+LINES = {}
+
+
+def brief_wav():
+    samples = 80  # 10 ms of 16-bit mono at 8 kHz
+    return (b"RIFF" + struct.pack("<I", 36 + 2 * samples) + b"WAVEfmt " +
+            struct.pack("<IHHIIHH", 16, 1, 1, 8000, 16000, 2, 16) + b"data" +
+            struct.pack("<I", 2 * samples) + bytes(2 * samples))
+
+
+def huge_line(kind):
+    if kind not in LINES:
+        if kind == "go":
+            LINES[kind] = "Go. " * (HUGE // 4)
+        else:
+            words, size, i = [], 0, 0
+            while size < HUGE:
+                words.append("word%d" % i)
+                size += len(words[-1]) + 1
+                i += 1
+            LINES[kind] = " ".join(words)
+    return LINES[kind]
 
 
 def speak_to_wav(text):
@@ -40,7 +69,14 @@ async def on_message(ctx, kind, value):
     if kind == "tts_user":
         return True
     if kind == "tts":
-        wav = await asyncio.get_running_loop().run_in_executor(None, speak_to_wav, str(value.get("text", "")))
+        text = str(value.get("text", ""))
+        if len(text) > MAX_SENTENCE:
+            await ctx.ws.close(1009, "sentence too long")
+            return True
+        if ctx.query.get("tts") == "brief":
+            wav = brief_wav()
+        else:
+            wav = await asyncio.get_running_loop().run_in_executor(None, speak_to_wav, text)
         if wav is None:
             await ctx.send({"t": "tts", "id": value.get("id"), "error": "no voice here"})
             return True
@@ -65,6 +101,9 @@ async def on_command(ctx, said):
         return True
     if said == "abilities":
         await ctx.send({"t": "abilities", "list": [{"name": "Bash"}, {"name": "Heal"}]})
+        return True
+    if said in ("long say", "go say"):
+        await ctx.send({"t": "text", "kind": "say", "text": huge_line(said.split()[0])})
         return True
     if said == "turn":
         await ctx.send({"t": "battle", "round": 1, "current": "me", "say": "Your turn.",

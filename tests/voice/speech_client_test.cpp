@@ -82,6 +82,77 @@ TEST_F(SpeechClient, SplitsSentencesByTheTwoWhiteSpaceRules) {
   for (const CASE& c : cases) EXPECT_EQ(split_sentences(c.text), c.sentences) << (c.text ? c.text : "null");
 }
 
+size_t characters(const std::string& text) {
+  size_t n = 0;
+  for (char c : text) n += ((unsigned char)c & 0xC0) != 0x80;
+  return n;
+}
+
+// A sentence longer than a request holds (240 characters, 960 bytes) goes
+// as several, cut between words where it can be, never inside a character.
+TEST_F(SpeechClient, CutsALongSentenceIntoRequestsTheWorldTakes) {
+  std::string words, letters(1000, 'a'), accents, stray = "x" + std::string(2000, '\x80');
+  for (int i = 0; i < 300; i++) words += "ab ";
+  for (int i = 0; i < 200; i++) accents += "a\xc3\xa9";
+  struct CASE {
+    const char* what;
+    std::string text;
+    std::vector<size_t> lengths;  // in bytes
+    const char* glue;             // how the pieces join into the text again, when they do
+  } cases[] = {
+      {"300 words of two letters, no full stop", words, {239, 239, 239, 179}, " "},
+      {"one word of 1000 letters", letters, {240, 240, 240, 240, 40}, ""},
+      {"two-byte characters", accents, {360, 240}, ""},
+      // Then 1041 bytes with no letter at all: no sentence.
+      {"stray continuation bytes", stray, {960}, nullptr},
+      {"a long sentence, then a short one", words + "ab. Next.", {239, 239, 239, 183, 5}, " "},
+  };
+  for (const CASE& c : cases) {
+    std::vector<std::string> got = split_sentences(c.text.c_str());
+    std::vector<size_t> lengths;
+    std::string joined;
+    for (const std::string& t : got) {
+      lengths.push_back(t.size());
+      EXPECT_LE(characters(t), 240u) << c.what;
+      EXPECT_LE(t.size(), 960u) << c.what;
+      if (c.glue) joined += (joined.empty() ? "" : c.glue) + t;
+    }
+    EXPECT_EQ(lengths, c.lengths) << c.what;
+    if (!c.glue) continue;
+    std::string tidy = c.text;
+    while (!tidy.empty() && tidy.back() == ' ') tidy.pop_back();
+    EXPECT_EQ(joined, tidy) << c.what << ": nothing lost, nothing doubled";
+  }
+}
+
+// However long a text is, no frame cuts more of it than a small budget,
+// and the reading goes on over the frames: here 10 MiB without a sentence
+// before the one that ends it.
+TEST_F(SpeechClient, AHugeTextIsCutALittleEachFrame) {
+  world_says_on();
+  std::string text;
+  for (int i = 0; i < 10 << 18; i++) text += i % 2 ? " \t " : ". ";
+  text += "At last.";
+  uint64_t before = speech_bytes_cut();
+  say_now(text.c_str(), false);
+  uint64_t most = speech_bytes_cut() - before;
+  EXPECT_TRUE(tts_speaking());
+  std::vector<std::string> heard;
+  double clock = 0;
+  int frames = 0;
+  while (heard.empty() && frames < 100000) {
+    before = speech_bytes_cut();
+    tts_tick(clock += 0.016);
+    frames++;
+    most = std::max(most, speech_bytes_cut() - before);
+    for (const std::string& m : take_all())
+      if (std::string(parse(m).text("t", "")) == "tts") heard.push_back(parse(m).text("text", ""));
+  }
+  EXPECT_EQ(heard, std::vector<std::string>{"At last."});
+  EXPECT_LE(most, 16384u + 3) << "the most one frame cut";
+  EXPECT_GT(frames, 100) << "spread over frames";
+}
+
 TEST_F(SpeechClient, SendsTheChoiceBeforeTheFirstSentenceAndKeepsThreeAhead) {
   say_now("One.", false);  // before tts_info: dropped, with the starting notice
   EXPECT_EQ(speech_notice(), "The voice is still starting. Try again in a moment.");
