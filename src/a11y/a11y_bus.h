@@ -105,8 +105,7 @@ struct LINK_STATE {
   std::string registry_name, registry_path = "/org/a11y/atspi/null";
   int32_t app_id = 0;
   std::shared_ptr<const A11Y_TREE> tree;  // the tree calls are answered from
-  uint64_t last_attempt = 0;              // steady milliseconds when the last attempt began
-  bool attempted = false;
+  uint32_t round = 0;  // of the accessibility answer the last attempt took
 };
 LINK_STATE& link_state();
 // Runs the thread's loop until stopped; started by start_a11y.

@@ -1,7 +1,6 @@
 #include "a11y/a11y_keys.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -16,7 +15,6 @@ const DBUS_FUNCTIONS& d() { return dbus_calls(); }
 // A reader answers a key in a few milliseconds; one that does not answer in
 // this time leaves the key to the game rather than hold the frame.
 constexpr int KEY_WAIT_MS = 250;
-constexpr uint64_t RETRY_MS = 3000;
 
 const char REGISTRY[] = "org.a11y.atspi.Registry";
 const char CONTROLLER_PATH[] = "/org/a11y/atspi/registry/deviceeventcontroller";
@@ -118,8 +116,7 @@ void append_utf8(std::string& out, uint32_t c) {
 
 struct KEYS_STATE {
   DBusConnection* connection = nullptr;
-  uint64_t last_attempt = 0;
-  bool attempted = false;
+  uint32_t round = 0;  // of the accessibility answer the last attempt took
   // -1 while the registry has not told; readers are then assumed.
   int listeners = -1;
   // The bus names of the readers counted.
@@ -127,11 +124,6 @@ struct KEYS_STATE {
   bool recount = false;  // a listener came or went since the count
 };
 KEYS_STATE keys;
-
-uint64_t now_ms() {
-  using namespace std::chrono;
-  return (uint64_t)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 bool name_has_owner(const char* name) {
   DBusMessage* call = d().dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -202,9 +194,7 @@ void add_match(const char* rule) {
   d().dbus_message_unref(match);
 }
 
-void connect() {
-  const std::string address = accessibility_address(KEY_WAIT_MS);
-  if (address.empty()) return;
+void connect(const std::string& address) {
   std::string name;
   keys.connection = open_bus(address.c_str(), KEY_WAIT_MS, &name);
   if (!keys.connection) return;
@@ -267,11 +257,12 @@ void pump_a11y_keys() {
   if (!load_dbus_functions()) return;
   if (keys.connection && !d().dbus_connection_get_is_connected(keys.connection)) drop_connection(keys.connection);
   if (!keys.connection) {
-    const uint64_t now = now_ms();
-    if (keys.attempted && now - keys.last_attempt < RETRY_MS) return;
-    keys.attempted = true;
-    keys.last_attempt = now;
-    connect();
+    // One attempt for each answer to whether accessibility is on, shared
+    // with the bridge's thread.
+    const ACCESSIBILITY_ANSWER answer = accessibility_answer(KEY_WAIT_MS);
+    if (answer.round == keys.round) return;
+    keys.round = answer.round;
+    if (!answer.address.empty()) connect(answer.address);
     return;
   }
   d().dbus_connection_read_write(keys.connection, 0);

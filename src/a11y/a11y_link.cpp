@@ -9,7 +9,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 
 #include "a11y/a11y_bus.h"
@@ -21,9 +20,8 @@ namespace {
 const DBUS_FUNCTIONS& d() { return dbus_calls(); }
 
 // Each blocking step waits at most this long, so a bus that accepts and
-// stays silent stalls a frame for a quarter of a second, once in 3 s.
+// stays silent holds the thread for a quarter of a second, once in 3 s.
 constexpr int CALL_WAIT_MS = 250;
-constexpr uint64_t RETRY_MS = 3000;
 
 const char ROOT_PATH[] = "/org/a11y/atspi/accessible/root";
 
@@ -53,10 +51,14 @@ bool embed(LINK_STATE& s) {
   return true;
 }
 
+// One attempt for each answer to whether accessibility is on, shared with
+// the keys' connection.
 void attempt_connection(LINK_STATE& s) {
-  const std::string address = accessibility_address(CALL_WAIT_MS);
-  if (address.empty()) return;
-  s.connection = open_bus(address.c_str(), CALL_WAIT_MS, &s.bus_name);
+  const ACCESSIBILITY_ANSWER answer = accessibility_answer(CALL_WAIT_MS);
+  if (answer.round == s.round) return;
+  s.round = answer.round;
+  if (answer.address.empty()) return;
+  s.connection = open_bus(answer.address.c_str(), CALL_WAIT_MS, &s.bus_name);
   if (s.connection && !embed(s)) drop_connection(s.connection);
 }
 
@@ -130,12 +132,6 @@ void dispatch(DBusMessage* message) {
 
 // ---- The loop ----
 
-uint64_t steady_ms() {
-  return (uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 void lose_connection(LINK_STATE& s) {
   drop_connection(s.connection);
   BRIDGE_SHARED& shared = bridge_shared();
@@ -146,10 +142,7 @@ void lose_connection(LINK_STATE& s) {
 
 void upkeep(LINK_STATE& s) {
   if (s.connection && !d().dbus_connection_get_is_connected(s.connection)) lose_connection(s);
-  const uint64_t now = steady_ms();
-  if (s.connection || (s.attempted && now - s.last_attempt < RETRY_MS)) return;
-  s.attempted = true;
-  s.last_attempt = now;
+  if (s.connection) return;
   attempt_connection(s);
   if (s.connection && !d().dbus_connection_get_is_connected(s.connection)) drop_connection(s.connection);
   if (!s.connection) return;
@@ -193,8 +186,7 @@ void wait_for_work(const LINK_STATE& s, int wake_fd) {
   int bus_fd = -1;
   if (s.connection && d().dbus_connection_get_unix_fd(s.connection, &bus_fd)) fds[1].fd = bus_fd;
   if (!s.connection) {
-    const uint64_t since = steady_ms() - s.last_attempt;
-    timeout = since >= RETRY_MS ? 0 : (int)(RETRY_MS - since);
+    timeout = accessibility_wait_ms(s.round);
   } else if (d().dbus_connection_get_dispatch_status(s.connection) == DBUS_DISPATCH_DATA_REMAINS) {
     // A flush reads too: calls it took off the socket wait in libdbus.
     timeout = 0;
@@ -226,7 +218,7 @@ void request_from_reader(REQUEST_KIND kind, uint32_t id, int direction) {
 void run_bridge_thread() {
   BRIDGE_SHARED& shared = bridge_shared();
   LINK_STATE& s = link_state();
-  s.attempted = false;
+  s.round = 0;
   std::vector<OUT_EVENT> events;
   std::shared_ptr<const A11Y_TREE> old;
   for (;;) {

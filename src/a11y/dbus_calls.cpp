@@ -3,10 +3,12 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
+#include <mutex>
+#include <utility>
 
 namespace y3d {
 
@@ -146,7 +148,11 @@ DBusConnection* open_bus(const char* address, int wait_ms, std::string* unique_n
   return connection;
 }
 
-std::string accessibility_address(int wait_ms) {
+namespace {
+
+// The accessibility bus's address from the session bus, when accessibility
+// is switched on; empty otherwise.
+std::string ask_accessibility_address(int wait_ms) {
   const std::string session_address = session_bus_address();
   if (session_address.empty()) return {};
   std::string name;
@@ -183,5 +189,52 @@ std::string accessibility_address(int wait_ms) {
   return address;
 }
 
+constexpr auto ASK_EVERY = std::chrono::milliseconds(3000);
+// While another caller asks, a caller looks again this often.
+constexpr int ASKING_WAIT_MS = 20;
+
+// Shared by the bridge's thread and the main thread; allocated once and
+// never freed, as the detached thread may outlive everything else.
+struct ACCESSIBILITY_WATCH {
+  std::mutex lock;
+  bool asking = false;
+  bool asked = false;
+  std::chrono::steady_clock::time_point began;  // of the last ask
+  ACCESSIBILITY_ANSWER latest;
+};
+
+ACCESSIBILITY_WATCH& watch() {
+  static ACCESSIBILITY_WATCH* made = new ACCESSIBILITY_WATCH;
+  return *made;
+}
+
+}  // namespace
+
+ACCESSIBILITY_ANSWER accessibility_answer(int wait_ms) {
+  ACCESSIBILITY_WATCH& w = watch();
+  {
+    std::lock_guard<std::mutex> hold(w.lock);
+    const auto now = std::chrono::steady_clock::now();
+    if (w.asking || (w.asked && now - w.began < ASK_EVERY)) return w.latest;
+    w.asking = w.asked = true;
+    w.began = now;
+  }
+  std::string address = ask_accessibility_address(wait_ms);
+  std::lock_guard<std::mutex> hold(w.lock);
+  w.asking = false;
+  w.latest.round++;
+  w.latest.address = std::move(address);
+  return w.latest;
+}
+
+int accessibility_wait_ms(uint32_t round) {
+  ACCESSIBILITY_WATCH& w = watch();
+  std::lock_guard<std::mutex> hold(w.lock);
+  if (w.latest.round != round || !w.asked) return 0;
+  if (w.asking) return ASKING_WAIT_MS;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(w.began + ASK_EVERY -
+                                                                          std::chrono::steady_clock::now());
+  return left.count() > 0 ? (int)left.count() : 0;
+}
 
 }  // namespace y3d

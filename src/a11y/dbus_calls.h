@@ -4,6 +4,7 @@
 #pragma once
 #include <dbus/dbus.h>
 
+#include <cstdint>
 #include <string>
 
 namespace y3d {
@@ -55,8 +56,22 @@ std::string first_string(DBusMessage* reply);
 // Opens a private connection and says Hello, waiting by reads of its own
 // (libdbus's own bus getters wait 25 s for it). Null when no name came.
 DBusConnection* open_bus(const char* address, int wait_ms, std::string* unique_name);
-// The accessibility bus's address from the session bus, when accessibility
-// is switched on; empty otherwise.
-std::string accessibility_address(int wait_ms);
+
+// ---- Whether accessibility is on ----
+
+// One ask of the session bus serves the whole process: the bridge's thread
+// and the keys' connection each take the latest answer instead of asking
+// for themselves, so that while accessibility is off the bus hears one ask
+// every 3000 ms, not one for each of them.
+struct ACCESSIBILITY_ANSWER {
+  uint32_t round = 0;   // asks answered so far; 0 before the first
+  std::string address;  // of the accessibility bus; empty while accessibility is off
+};
+// The latest answer, asked for first when no ask began in the last 3000 ms
+// and no other caller is asking; never waits for another caller's ask.
+ACCESSIBILITY_ANSWER accessibility_answer(int wait_ms);
+// How long a caller that last used the answer of round may sleep before
+// calling again: 0 when a newer answer is there or an ask is due.
+int accessibility_wait_ms(uint32_t round);
 
 }  // namespace y3d

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 
 #include "a11y/a11y_bridge.h"
 #include "a11y/a11y_bus.h"
+#include "a11y/a11y_keys.h"
 #include "a11y_session.h"
 #include "base/json.h"
 #include "ui/chrome.h"
@@ -562,39 +564,78 @@ TEST_F(A11yBus, EventsFollowTheUiInTheOrderItChanged) {
 
 namespace {
 
-// With accessibility switched off the bridge only asks, once every 3 s,
-// and never opens the accessibility bus.
-TEST(A11yBusOff, AsksWhetherAccessibilityIsOnEveryThreeSecondsAndNothingMore) {
+// With accessibility switched off, the bridge's thread and the keys'
+// connection make their attempts on one ask of the session bus, once every
+// 3 s, and never ask for the accessibility bus; once it is switched on,
+// both learn it and come in.
+TEST(A11yBusOff, TheBridgeAndTheKeysShareOneAskAnAttempt) {
   char name[] = "/tmp/y3d-a11y.XXXXXX";
   ASSERT_NE(mkdtemp(name), nullptr);
   const std::string dir = name;
+  // The registry runs before the record begins, so that no Embed waits on
+  // its start.
+  set_accessibility(true);
+  registry_children(accessibility_bus());
   set_accessibility(false);
-  const pid_t monitor = start_monitor({"--session", "type=method_call,member=Get", "type=method_call,member=GetAddress"},
+  const pid_t monitor = start_monitor({"--session", "type=method_call,member=Get", "type=method_call,member=Set",
+                                       "type=method_call,member=GetAddress"},
                                       dir + "/monitor.txt");
+  auto heard = [&] {
+    std::vector<BUS_MESSAGE> out;
+    for (const BUS_MESSAGE& m : parse_monitor(slurp(dir + "/monitor.txt")))
+      if (m.destination == "org.a11y.Bus") out.push_back(m);
+    return out;
+  };
+  auto is_ask = [](const BUS_MESSAGE& m) {
+    return m.member == "Get" && m.args.size() == 2 && m.args[1] == "string \"IsEnabled\"";
+  };
+  auto asks = [&] {
+    size_t n = 0;
+    for (const BUS_MESSAGE& m : heard()) n += is_ask(m);
+    return n;
+  };
+  // Both pumped as the main loop pumps them, the record read every 20 passes.
+  auto pump_until = [](const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    for (int pass = 0; std::chrono::steady_clock::now() < end; pass++) {
+      pump_a11y();
+      pump_a11y_keys();
+      if (pass % 20 == 0 && done()) return true;
+      sleep_ms(5);
+    }
+    return false;
+  };
   start_a11y(nullptr);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(6600);
-  while (std::chrono::steady_clock::now() < end) {
-    pump_a11y();
-    sleep_ms(5);
-  }
-  sleep_ms(200);
+  ASSERT_TRUE(pump_until([&] { return asks() >= 4; }));
+  EXPECT_FALSE(a11y_connected());
+  EXPECT_FALSE(a11y_keys_connected());
+  set_accessibility(true);
+  ASSERT_TRUE(pump_until([] { return a11y_connected() && a11y_keys_connected(); }));
   stop(monitor);
   stop_a11y();
+  stop_a11y_keys();
+
+  const std::vector<BUS_MESSAGE> record = heard();
+  const std::string shown = slurp(dir + "/monitor.txt");
   std::vector<double> asked;
-  int addresses = 0;
-  for (const BUS_MESSAGE& m : parse_monitor(slurp(dir + "/monitor.txt"))) {
-    if (m.destination != "org.a11y.Bus") continue;
-    if (m.member == "GetAddress") addresses++;
-    if (m.member == "Get" && m.args.size() == 2 && m.args[1] == "string \"IsEnabled\"") asked.push_back(m.time);
+  bool on = false;
+  size_t asks_on = 0, addresses_on = 0;
+  for (const BUS_MESSAGE& m : record) {
+    on = on || m.member == "Set";
+    if (is_ask(m)) asked.push_back(m.time);
+    asks_on += on && is_ask(m);
+    addresses_on += m.member == "GetAddress";
+    EXPECT_TRUE(on || m.member != "GetAddress") << "accessibility is off\n" << shown;
   }
-  EXPECT_EQ(addresses, 0);
-  ASSERT_EQ(asked.size(), 3u) << slurp(dir + "/monitor.txt");
-  for (size_t k = 1; k < asked.size(); k++) {
-    const double gap_ms = (asked[k] - asked[k - 1]) * 1000;
-    EXPECT_GE(gap_ms, 2900);
-    EXPECT_LE(gap_ms, 3600);
-  }
-  EXPECT_EQ(registry_children(accessibility_bus()), "(@a(so) [],)\n");
+  ASSERT_TRUE(on);
+  // Two users asking for themselves would ask twice a round, a few
+  // milliseconds apart; with the one ask, rounds are 3 s apart by the
+  // program's clock (2 s allows for the monitor hearing one ask late).
+  for (size_t k = 1; k < asked.size(); k++) EXPECT_GE((asked[k] - asked[k - 1]) * 1000, 2000) << k << "\n" << shown;
+  // Normally one ask lets both in; a connection refused under load tries
+  // again on a later round, never on an ask of its own.
+  EXPECT_GE(asks_on, 1u);
+  EXPECT_EQ(addresses_on, asks_on) << shown;
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 
