@@ -284,6 +284,7 @@ void drop_live_map_data() {
 
 void reset_live_map() {
   drop_live_map_data();
+  reset_live_map_views();
   std::vector<int32_t> abandoned = std::move(cycle.abandoned);
   for (int32_t job : {cycle.map_job, cycle.live_job, cycle.bestiary_job})
     if (job != 0) abandoned.push_back(job);

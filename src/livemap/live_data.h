@@ -98,9 +98,11 @@ double embedded_world_time();
 // forgets every area piece, in flight or not. Descriptions, live data and
 // the request timers stay.
 void drop_live_map_data();
-// Forgets all the cycle has read, as at the start of a run: descriptions,
-// live data, the bestiary, area pieces and the request timers. Requests in
-// flight are abandoned and their jobs taken when they finish.
+// Puts the whole live map back as at the start of a run: forgets all the
+// cycle has read (descriptions, live data, the bestiary, area pieces and
+// the request timers) and sets the window, both zone views, the layers and
+// the world view to their start (reset_live_map_views). Requests in flight
+// are abandoned and their jobs taken when they finish.
 void reset_live_map();
 
 const LIVE_STATE& live_state();

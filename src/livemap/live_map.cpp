@@ -9,7 +9,9 @@
 #include "livemap/map_canvas.h"
 #include "livemap/map_controls.h"
 #include "livemap/map_view.h"
+#include "livemap/map_weather.h"
 #include "livemap/travel_menu.h"
+#include "livemap/zone_view.h"
 #include "ui/chrome.h"
 #include "ui/ui_input.h"
 #include "ui/font_pack.h"
@@ -43,6 +45,19 @@ MAP_LAYERS& map_layers() { return layers; }
 bool embedded_drawing() { return embedded; }
 void set_embedded_drawing(bool on) { embedded = on; }
 std::map<int64_t, PICTURE_ID>& level_pictures() { return level_picture_ids; }
+
+void reset_live_map_views() {
+  window = LIVE_MAP_WINDOW{};
+  layers = MAP_LAYERS{};
+  embedded = false;
+  map_view() = MAP_VIEW{};
+  embedded_zone_view() = ZONE_VIEW{};
+  embedded_zone_drag() = DRAG_STATE{};
+  press_map_control(-1);
+  close_creature_card();
+  close_travel_menu();
+  weather_states().clear();
+}
 
 void set_live_map_open(bool open) {
   window.open = open;

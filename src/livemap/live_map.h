@@ -63,6 +63,11 @@ MAP_LAYERS& map_layers();
 bool embedded_drawing();
 void set_embedded_drawing(bool on);
 
+// The window (closed, in the zone view), both zone views, the layers, the
+// world view's turn and zoom, a key's pending press, the card, the travel
+// menu and the weather's easing, all as at the start of a run.
+void reset_live_map_views();
+
 // Opening turns follow on and selects the player's zone; both close the menus.
 void set_live_map_open(bool open);
 bool live_map_is_open();

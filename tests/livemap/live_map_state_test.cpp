@@ -1,5 +1,6 @@
 // The live map's shared state: the projection, fitting the world and zone
-// views, the placement under a point, and the window's follow rules.
+// views, the placement under a point, the window's follow rules and a
+// reset to a fresh run's state.
 #include "livemap/live_map.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,10 @@
 #include <string>
 
 #include "description.h"
+#include "livemap/live_data.h"
 #include "livemap/map_view.h"
+#include "livemap/map_weather.h"
+#include "livemap/zone_view.h"
 
 using namespace y3d;
 
@@ -197,6 +201,51 @@ TEST(LiveMapWindow, OpeningAndFollowingThePlayer) {
   PICTURE_REF ref{};
   EXPECT_FALSE(creature_icon("", ref));
   EXPECT_FALSE(creature_icon("no_such_creature", ref));  // no picture pack here
+}
+
+// A reset is a fresh run: the window closed in its zone view, both zone
+// views, the layers, the world view and the weather's easing as they are
+// at the start.
+TEST(LiveMapWindow, AResetPutsEveryViewBackAsAtTheStart) {
+  read_description(R"({"zones":[{"id":"moor","w":40,"h":40,"rows":[["gggg"]]}],
+    "world":{"places":[{"id":"moor","x":0,"y":0}]}})");
+  LIVE_MAP_WINDOW& w = live_map_window();
+  set_live_map_open(true);
+  set_map_position("moor", 3, 4, 0);
+  w.world_view = true;
+  w.spin = 0.035f;
+  w.lands_menu_open = true;
+  w.world_drag.active = true;
+  w.view.zoom = 9;
+  w.view.follow = false;
+  map_layers().monsters = false;
+  map_view().zoom = 2;
+  map_view().angle = 0.5f;
+  embedded_zone_view().zoom = 7;
+  embedded_zone_view().selected_zone = 4;
+  embedded_zone_drag().active = true;
+  set_embedded_drawing(true);
+  weather_states()["moor"] = WEATHER_STATE{};
+
+  reset_live_map();
+  EXPECT_FALSE(live_map_is_open());
+  EXPECT_FALSE(w.world_view);
+  EXPECT_EQ(w.spin, 0);
+  EXPECT_FALSE(w.lands_menu_open);
+  EXPECT_FALSE(w.world_drag.active);
+  EXPECT_FALSE(w.player_known);
+  EXPECT_EQ(w.player_zone, "");
+  EXPECT_EQ(w.view.zoom, 0);
+  EXPECT_TRUE(w.view.follow);
+  EXPECT_TRUE(map_layers().monsters);
+  EXPECT_EQ(map_view().zoom, 0);
+  EXPECT_EQ(map_view().angle, MAP_VIEW{}.angle);
+  EXPECT_EQ(embedded_zone_view().zoom, 0);
+  EXPECT_EQ(embedded_zone_view().selected_zone, 0);
+  EXPECT_FALSE(embedded_zone_drag().active);
+  EXPECT_FALSE(embedded_drawing());
+  EXPECT_TRUE(weather_states().empty());
+  EXPECT_FALSE(world_map().loaded);
 }
 
 }  // namespace

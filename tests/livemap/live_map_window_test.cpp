@@ -50,6 +50,8 @@ struct MapWindow : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(h::UI_HARNESS::use_built_fonts());
     ui_set_metrics(1.5f, 1, 0, 0, 0, 0);
+    // The window keeps its views for the run: each test starts from a fresh run's.
+    reset_live_map();
     read_description(WORLD);
     json::VALUE v;
     ASSERT_TRUE(json::parse(LIVE, std::strlen(LIVE), v));

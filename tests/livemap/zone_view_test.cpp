@@ -62,10 +62,9 @@ struct ZoneView : ::testing::Test {
   float W = 410, H = 320;
 
   void SetUp() override {
-    // The window's map and the embedded one keep their views for the run.
+    // The window's map and the embedded one keep their views for the run:
+    // each test starts from a fresh run's.
     reset_live_map();
-    live_map_window().view = ZONE_VIEW{};
-    embedded_zone_view() = ZONE_VIEW{};
     ASSERT_TRUE(h::UI_HARNESS::use_built_fonts());
     // Icons for the wolf and the drake; none for the rat.
     pack.bytes = write_picture_pack(lay_out_pictures({{"creatures2/wolf", 8, 8, std::vector<uint8_t>(256, 200)},
