@@ -1,6 +1,7 @@
 // The picture pack's patch against the maker's site stand-in: which ranges
-// it asks for, what it copies, when it falls back to the whole pack, and
-// what an old pack that lies about itself does to it.
+// it asks for, what it copies, when it falls back to the whole pack, what
+// an old pack that lies about itself does to it, and a new pack kept from a
+// run that failed elsewhere.
 #include "launcher/picture_patch.h"
 
 #include <gtest/gtest.h>
@@ -239,4 +240,80 @@ TEST_F(PicturePatch, AnOldPackThatPointsPastItsEndIsHarmless) {
   ASSERT_TRUE(update(release(pack, sheets_json(old_pages), head)));
   EXPECT_EQ(requests(), (std::vector<std::string>{range(0, head - 1), range(head, head + 118000 - 1)}));
   expect_new_pack(pack);
+}
+
+// A run whose other file fails keeps the verified new pack beside the old
+// one; the next run puts it in place without asking the site for it again.
+TEST_F(PicturePatch, AKeptNewPackIsPutInPlaceWithoutAskingAgain) {
+  std::vector<std::string> pages = old_pages;
+  pages[1] = pattern_bytes(70000, 51);
+  const std::string old_pack = make_pack(old_pages), pack = make_pack(pages);
+  const uint64_t head = pack_head_size(4), changed = head + pages[0].size();
+  place_old_pack(old_pack);
+  RELEASE_FILE data = publish("data.bin", "v2/data.bin", pattern_bytes(6000, 52));
+  publish("pictures.ypak", "pics/pictures.ypak", pack);
+  json::VALUE m = manifest({data}, pictures_json(pack, "pics/pictures.ypak", head, sheets_json(pages)));
+  set_site_rules(site, "{\"/releases/v2/data.bin\":{\"status\":503}}");
+  EXPECT_FALSE(update(m));
+  EXPECT_EQ(requests(), (std::vector<std::string>{"GET /releases/v2/data.bin -", range(0, head - 1),
+                                                  range(changed, changed + 69999)}));
+  EXPECT_EQ(read_whole(game + "pictures.ypak"), old_pack) << "nothing is put in place after a failure";
+  EXPECT_EQ(read_whole(game + "pictures.sha256"), digest_of(old_pack));
+  EXPECT_EQ(sha256sum_of(game + "pictures.ypak.new"), digest_of(pack)) << "kept for the next run";
+
+  set_site_rules(site, "{}");
+  clear_site_log(site);
+  ASSERT_TRUE(update(m));
+  EXPECT_EQ(requests(), std::vector<std::string>{"GET /releases/v2/data.bin -"});
+  expect_new_pack(pack);
+  EXPECT_EQ(sha256sum_of(game + "data.bin"), data.sha256);
+  for (const REPORT& r : reports) EXPECT_NE(r.text, "Fetching the newest pictures");
+  EXPECT_EQ(reports.back().text, "Up to date");
+  EXPECT_EQ(reports.back().done, reports.back().total);
+}
+
+// A kept new pack counts only while it still hashes to the manifest's
+// digest and is a file of its own: anything else is patched afresh, and a
+// link is replaced, never followed.
+TEST_F(PicturePatch, AKeptNewPackIsHashedAgainBeforeUse) {
+  std::vector<std::string> pages = old_pages;
+  pages[3] = pattern_bytes(40000, 61);
+  const std::string old_pack = make_pack(old_pages), pack = make_pack(pages);
+  const uint64_t head = pack_head_size(4), changed = head + 3000 + 70000 + 5000;
+  const std::vector<std::string> patched = {range(0, head - 1), range(changed, changed + 39999)};
+  std::string bent = pack;
+  bent[bent.size() / 2] ^= 1;
+  struct CASE {
+    const char* what;
+    std::string kept;  // the bytes of pictures.ypak.new
+    bool link;         // a link to a file outside the game folder holding them
+    std::vector<std::string> requests;
+  } cases[] = {
+      {"whole", pack, false, {}},
+      {"a byte changed on disk", bent, false, patched},
+      {"cut short", pack.substr(0, pack.size() - 100), false, patched},
+      {"the pack of an older release", old_pack, false, patched},
+      {"a link to the very bytes", pack, true, patched},
+  };
+  json::VALUE m = release(pack, sheets_json(pages), head);
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder / "game");
+    place_old_pack(old_pack);
+    const std::string outside = folder / "outside.ypak";
+    std::filesystem::remove(outside);
+    if (c.link) {
+      write_whole(outside, c.kept);
+      ASSERT_EQ(symlink(outside.c_str(), (game + "pictures.ypak.new").c_str()), 0);
+    } else {
+      write_whole(game + "pictures.ypak.new", c.kept);
+    }
+    clear_site_log(site);
+    ASSERT_TRUE(update(m));
+    EXPECT_EQ(requests(), c.requests);
+    expect_new_pack(pack);
+    if (c.link) {
+      EXPECT_EQ(read_whole(outside), c.kept) << "the link's target is left alone";
+    }
+  }
 }
