@@ -1,12 +1,14 @@
 // The world canvas and its labels through the recording draw list: the level
 // order with each fall before its level, the world disc, bridge detail by
-// zoom, the build limit of area pieces, titles with their weather, dungeon
-// banners and names by zoom, sky stairs and the sky badge and arc.
+// zoom, the build limit of area pieces, block tiles and the city's inset
+// and relief, titles with their weather, dungeon banners and names by zoom,
+// sky stairs and the sky badge and arc.
 #include "livemap/map_canvas.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -17,6 +19,8 @@
 #include "livemap/live_map.h"
 #include "livemap/map_labels.h"
 #include "livemap/map_shapes.h"
+#include "livemap/zone_pictures.h"
+#include "render/recording_ops.h"
 
 using namespace y3d;
 using canvas::TRIANGLE;
@@ -216,6 +220,132 @@ TEST_F(MapCanvas, AtMostFourAreaPiecesAreBuiltInADraw) {
   }
   // No fetch address yet: nothing was asked for.
   EXPECT_EQ(area_tiles().size(), 10u);
+}
+
+// A zone of 160 units with a tile of 3 × 2 blocks at its corner (stone two
+// levels up to the north of grass), an empty tile of 0 × 5 blocks and a
+// city of radius 2 around block (1, 0).
+const char* const BLOCKS_WORLD = R"({"zones":[{"id":"town","name":"Town","w":160,"h":160,"step":20,
+  "rows":[["gggggggg","gggggggg","gggggggg","gggggggg","gggggggg","gggggggg","gggggggg","gggggggg"]],
+  "blocks":{"mats":["stone","grass"],"tiles":[{"x":0,"y":0,"w":3,"h":2,"u":[[0,2,0],[1,0,0]],"c":[3,1,3,2]},
+    {"x":64,"y":0,"w":0,"h":5}]},
+  "city":{"x":1,"y":0,"r":2}}],
+ "world":{"w":0,"h":0,"places":[{"id":"town","x":0,"y":0,"z":0}]}})";
+
+// The corners of every triangle drawn with the picture, in canvas pixels
+// (plain triangles that joined its batch left out).
+std::vector<MAP_POINT> points_of_picture(PICTURE_ID picture) {
+  std::vector<MAP_POINT> out;
+  const std::vector<FLAT_VERTEX>& v = draw_vertices();
+  for (const DRAW_BATCH& b : draw_batches())
+    if (b.picture == picture)
+      for (int32_t i = b.first; i < b.first + b.count; i++)
+        if (v[(size_t)i].place[2] == FLAT_PICTURE)
+          out.push_back({(v[(size_t)i].place[0] + 1) / 2 * canvas::TARGET_W,
+                         (1 - v[(size_t)i].place[1]) / 2 * canvas::TARGET_H});
+  return out;
+}
+
+bool has_point(const std::vector<MAP_POINT>& points, const MAP_POINT& p) {
+  for (const MAP_POINT& q : points)
+    if (std::fabs(q.x - p.x) < 0.01f && std::fabs(q.y - p.y) < 0.01f) return true;
+  return false;
+}
+
+// The box around the points: centre and size.
+struct BOX {
+  float cx, cy, w, h;
+};
+BOX box_of(const std::vector<MAP_POINT>& points) {
+  float lo_x = 1e30f, lo_y = 1e30f, hi_x = -1e30f, hi_y = -1e30f;
+  for (const MAP_POINT& p : points)
+    lo_x = std::min(lo_x, p.x), hi_x = std::max(hi_x, p.x), lo_y = std::min(lo_y, p.y), hi_y = std::max(hi_y, p.y);
+  return {(lo_x + hi_x) / 2, (lo_y + hi_y) / 2, hi_x - lo_x, hi_y - lo_y};
+}
+
+std::array<int, 4> pixel_of(PICTURE_ID picture, int x, int y) {
+  const RECORDED_PICTURE& p = recording().pictures.at((size_t)picture);
+  const uint8_t* at = &p.rgba.at(((size_t)y * (size_t)p.width + (size_t)x) * 4);
+  return {at[0], at[1], at[2], at[3]};
+}
+
+TEST_F(MapCanvas, BlockTilesArePaintedFromTheirBlocksAndLieOnTheirCells) {
+  read_description(BLOCKS_WORLD);
+  MAP_ZONE& Z = world_map().zones[0];
+  // Too far out: no tile is painted.
+  draw(0.11f, 1.5f, 1);
+  EXPECT_TRUE(zone_pictures(Z).block_tiles.empty());
+
+  draw(2, 1.5f, 1);
+  const std::vector<PICTURE_ID>& tiles = zone_pictures(Z).block_tiles;
+  ASSERT_EQ(tiles.size(), 2u);
+  EXPECT_EQ(tiles[1], -1) << "a tile without blocks across has no picture";
+  ASSERT_GE(tiles[0], 0);
+  const RECORDED_PICTURE& picture = recording().pictures.at((size_t)tiles[0]);
+  EXPECT_EQ(picture.width, 12);
+  EXPECT_EQ(picture.height, 8);
+  // Four pixels a block, the north row on top: stone, grass, and grass in
+  // the shade of the stone two levels up to its north-west.
+  EXPECT_EQ(pixel_of(tiles[0], 1, 1), (std::array<int, 4>{156, 150, 138, 255}));
+  EXPECT_EQ(pixel_of(tiles[0], 1, 5), (std::array<int, 4>{92, 146, 66, 255}));
+  EXPECT_EQ(pixel_of(tiles[0], 5, 5), (std::array<int, 4>{74, 117, 53, 255}));
+  // The picture covers the tile's cells, its corner on their north-west.
+  const std::vector<MAP_POINT> drawn = points_of_picture(tiles[0]);
+  for (const MAP_POINT& corner : {project(0, 2, 0), project(3, 2, 0), project(3, 0, 0), project(0, 0, 0)})
+    EXPECT_TRUE(has_point(drawn, corner)) << corner.x << "," << corner.y;
+}
+
+TEST_F(MapCanvas, ASmallCityIsAnInsetAndACloseOneAReliefOfItsHeights) {
+  read_description(BLOCKS_WORLD);
+  MAP_ZONE& Z = world_map().zones[0];
+  // At zoom 2 the city's 5 × 5 blocks are 14 units across: shown
+  // magnified to 84, centred on its middle block.
+  draw(2, 1.5f, 0.5f);
+  const ZONE_PICTURES& G = zone_pictures(Z);
+  ASSERT_GE(G.city, 0);
+  EXPECT_EQ(recording().pictures.at((size_t)G.city).width, 20);
+  EXPECT_EQ(recording().pictures.at((size_t)G.city).height, 20);
+  // Blocks (-1, -2) to (3, 2): the tile's stone on the middle row.
+  EXPECT_EQ(pixel_of(G.city, 5, 5), (std::array<int, 4>{156, 150, 138, 255}));
+  EXPECT_EQ(pixel_of(G.city, 1, 1)[3], 0) << "no block there";
+  const MAP_POINT middle = project(1.5f, 0.5f, 0);
+  const BOX inset = box_of(points_of_picture(G.city));
+  EXPECT_NEAR(inset.w, 84, 0.01f);
+  EXPECT_NEAR(inset.cx, middle.x, 0.01f);
+  EXPECT_NEAR(inset.cy, middle.y, 0.01f);
+  // One relief step a level: grass on the lowest, nothing on the middle,
+  // stone on the highest; the sides darkened below each block's own step.
+  ASSERT_EQ(G.city_relief.size(), 3u);
+  for (const auto& [top, side] : G.city_relief) {
+    EXPECT_EQ(recording().pictures.at((size_t)top).width, 10);
+    EXPECT_EQ(recording().pictures.at((size_t)side).height, 10);
+  }
+  const std::array<int, 4> clear = {0, 0, 0, 0};
+  EXPECT_EQ(pixel_of(G.city_relief[0].first, 2, 4), (std::array<int, 4>{92, 146, 66, 255}));
+  EXPECT_EQ(pixel_of(G.city_relief[0].first, 2, 2), clear);
+  EXPECT_EQ(pixel_of(G.city_relief[1].first, 2, 2), clear);
+  EXPECT_EQ(pixel_of(G.city_relief[2].first, 2, 2), (std::array<int, 4>{156, 150, 138, 255}));
+  EXPECT_EQ(pixel_of(G.city_relief[1].second, 2, 2), (std::array<int, 4>{93, 90, 82, 255}));
+  EXPECT_EQ(pixel_of(G.city_relief[1].second, 2, 4), clear);
+  EXPECT_TRUE(points_of_picture(G.city_relief[0].first).empty()) << "the inset alone";
+
+  // At zoom 16 the square is 112 units across: the relief at its own size,
+  // each step's top lifted a level (0.86 zoom) above the last, its sides
+  // stacked every 1.5 units from the step below.
+  draw(16, 1.5f, 0.5f);
+  const MAP_POINT close = project(1.5f, 0.5f, 0);
+  EXPECT_TRUE(points_of_picture(G.city).empty());
+  const float level = 0.86f * 16;
+  for (size_t k = 0; k < 3; k++) {
+    const BOX top = box_of(points_of_picture(G.city_relief[k].first));
+    EXPECT_NEAR(top.w, 112, 0.01f) << k;
+    EXPECT_NEAR(top.cx, close.x, 0.01f) << k;
+    EXPECT_NEAR(top.cy, close.y - level * (float)k, 0.01f) << k;
+  }
+  const size_t once = points_of_picture(G.city_relief[0].second).size();
+  ASSERT_GT(once, 0u);
+  EXPECT_EQ(points_of_picture(G.city_relief[1].second).size(), 10 * once) << "lifts 0, 1.5, ... 13.5";
+  EXPECT_EQ(points_of_picture(G.city_relief[2].second).size(), 10 * once);
 }
 
 // Three zones in a row; titles, weather, a dungeon entrance.
