@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """A scripted world on loopback: logs a character in from a small table of
 accounts, answers "auth" the ways a world does, sends the player's sheet
-family from fixtures and records every frame it receives.
+family from fixtures and records every frame it receives. The fixtures are
+written for one character (the stats fixture's "name"); the world sends them
+naming the character it let in (the "name" of its auth reply) in that
+character's place, on the stats, the party and every other message of theirs.
 
 scripted_world.py [--port N] [--tls CERT KEY] [--accounts FILE] [--fixtures DIR]
                   [--record FILE] [--login] [--run PROGRAM ARGS...]
@@ -65,8 +68,10 @@ and loaded at start in name order. A module may define any of:
     dress_view(ctx, view)               changes a view (a full view or a
                                         delta, as a dict) before it is sent
 ctx carries ws, conn, query (the path's query as a dict), walk, fixtures,
-accounts, state (a dict for the modules' own per-connection state),
-send(obj), which sends a dict as JSON text and anything else as it is, and
+accounts, character (the name the world let in; the fixtures' before a
+login), state (a dict for the modules' own per-connection state),
+send(obj), which sends a dict as JSON text and anything else as it is,
+named(text), a fixture's text naming the character let in, and
 enter(reply), which sends an ok auth reply and everything that follows an
 entry (False when the query then ends the connection). HTTP requests no
 module answers get 404; each is recorded as {"event": "http", "path": ..}.
@@ -105,15 +110,43 @@ def load_features():
 FEATURES = load_features()
 
 
+def fixture_character(fixtures):
+    """The character the fixtures are written for: the stats fixture's name."""
+    try:
+        name = json.loads(fixtures.get("stats", "{}")).get("name")
+    except (ValueError, AttributeError):
+        return None
+    return name if isinstance(name, str) and name else None
+
+
+def renamed(value, old, new):
+    """value with every string that is exactly old replaced by new."""
+    if value == old:
+        return new
+    if isinstance(value, list):
+        return [renamed(v, old, new) for v in value]
+    if isinstance(value, dict):
+        return {k: renamed(v, old, new) for k, v in value.items()}
+    return value
+
+
 class Context:
     def __init__(self, ws, conn, query, walk, fixtures, accounts):
         self.ws, self.conn, self.query, self.walk, self.fixtures = ws, conn, query, walk, fixtures
         self.accounts = accounts
+        self.character = fixture_character(fixtures)
         self.state = {}
         self.enter = None
 
     async def send(self, message):
         await self.ws.send(json.dumps(message) if isinstance(message, dict) else message)
+
+    def named(self, text):
+        """The fixture's text naming the character let in in place of the fixtures' own."""
+        old = fixture_character(self.fixtures)
+        if not old or not self.character or old == self.character or json.dumps(old) not in text:
+            return text
+        return json.dumps(renamed(json.loads(text), old, self.character), ensure_ascii=False, separators=(",", ":"))
 
 
 async def run_all(hook, *args):
@@ -414,12 +447,13 @@ def make_handler(accounts, fixtures):
             """Sends the ok auth reply and everything that follows an entry;
             False when the query then ends the connection."""
             await ws.send(json.dumps(reply))
+            ctx.character = reply.get("name") or ctx.character
             for name in ENTRY_FIXTURES:
                 text = fixtures.get(name)
                 if name == "keys" and query.get("keys") == "none":
                     text = '{"t":"keys"}'
                 if text:
-                    await ws.send(text)
+                    await ws.send(ctx.named(text))
             for i in range(int(query.get("burst", "0"))):
                 await ws.send(json.dumps({"t": "text", "kind": "say", "text": "Burst line %d" % i}))
             if query.get("walk") != "none":

@@ -17,7 +17,7 @@ def wanted(ctx):
 
 
 def stats(ctx):
-    message = json.loads(ctx.fixtures.get("stats", '{"t":"stats"}'))
+    message = json.loads(ctx.named(ctx.fixtures.get("stats", '{"t":"stats"}')))
     soon = int(time.time() * 1000) + 60000
     message["ail"] = ["slow"]
     message["fx"] = [

@@ -5,7 +5,7 @@ thing, a player, a creature, a person of the world, a kind it does not
 class, a far thing and a place with no way to it).
 
 {"t":"profile_get","name":N} is answered with a "profile":
-    ""     or the character's name (any capitals; the stats fixture's): the
+    ""     or the character's name (any capitals; the one let in): the
            player's own, with "own" true, the edits' "hide" list and a board
            that a visitor wrote
     Mirelle  a player with an uploaded picture (av 2), a look, a board of
@@ -56,11 +56,8 @@ def now_ms():
 
 
 def me(ctx):
-    """The character's name, as the stats the world sent on entry carry it."""
-    try:
-        return str(json.loads(ctx.fixtures["stats"]).get("name") or "Wren")
-    except (KeyError, ValueError, AttributeError):
-        return "Wren"
+    """The character's name, as the world let it in."""
+    return ctx.character or "Wren"
 
 
 def others(ctx):
