@@ -60,8 +60,8 @@ class HudProgram : public ::testing::Test {
 };
 
 TEST_F(HudProgram, CardRingAndSlotsFromOutside) {
-  // The stats name the player Aldric; the ring stays still to be measured.
-  ASSERT_TRUE(start("skill_bar=aldric|Fire Bolt|||||||||\nmotion=reduce\n")) << slurp(dir + "/err");
+  // The stats name the player Wren; the ring stays still to be measured.
+  ASSERT_TRUE(start("skill_bar=wren|Fire Bolt|||||||||\nmotion=reduce\n")) << slurp(dir + "/err");
   ASSERT_TRUE(file_holds("record", "\"event\": \"entered\"")) << slurp(dir + "/err");
 
   // The unit card at the top left: its health bar is green (61 of 84), its

@@ -76,7 +76,7 @@ TEST_F(HudWorld, ChipsTargetsAndSlotsAgainstTheWorld) {
   ui->game_frames(3);
   EXPECT_EQ(commands(), std::vector<std::string>{R"({"t":"cmd","text":"attack Lean Wolf"})"});
 
-  ASSERT_TRUE(set_setting_text("skill_bar", "aldric|Fire Bolt|Mend"));
+  ASSERT_TRUE(set_setting_text("skill_bar", "wren|Fire Bolt|Mend"));
   ui->game_frames(2);
   h::type("2");
   ui->game_frames(3);

@@ -76,7 +76,7 @@ TEST_F(SessionWorld, EntersAndTakesTheSheetFamily) {
   // The world sent bindings and agreed on villager chat: nothing goes back.
   EXPECT_EQ(got.size(), 2u);
 
-  EXPECT_EQ(player_stats().name, "Aldric");
+  EXPECT_EQ(player_stats().name, "Aldric of Greenwood");
   EXPECT_EQ(people_name(), "Elves");
   EXPECT_EQ(player_sheet().inventory.size(), 3u);
   EXPECT_EQ(current_room().name, "Mossy Clearing");
