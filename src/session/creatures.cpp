@@ -1,9 +1,13 @@
 #include "session/creatures.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "session/session.h"
 #include "session/world_store.h"
+#include "world/camera.h"
 
 namespace y3d {
 namespace {
@@ -21,6 +25,18 @@ std::string text_member(const json::VALUE& object, const char* name) {
   return v.kind == 3 ? std::string(v.text_value.view()) : std::string();
 }
 
+// Plates of one frame past this many go to the nearest: more are text over
+// text, and each costs a sight line and a few hundred letters to draw.
+constexpr size_t MOST_PLATES = 128;
+// Whether the full list of this frame was made a heap; a list that is not
+// full has been emptied since.
+bool plates_heaped = false;
+
+float eye_distance(const PLATE_LABEL& p, const float eye[3]) {
+  const float dx = p.x - eye[0], dy = p.y - eye[1], dz = p.z - eye[2], d = dx * dx + dy * dy + dz * dz;
+  return d == d ? d : INFINITY;
+}
+
 }  // namespace
 
 void on_mobs(const json::VALUE& message) {
@@ -29,8 +45,24 @@ void on_mobs(const json::VALUE& message) {
   s.mobs_z = trunc32(message.number("z", 0));
   const json::VALUE& list = message.get("list");
   if (list.kind != 4) return;
-  for (const json::VALUE& e : list.items) {
-    if (e.get("x").kind != 2 || e.get("y").kind != 2) continue;
+  std::vector<const json::VALUE*> listed;
+  for (const json::VALUE& e : list.items)
+    if (e.get("x").kind == 2 && e.get("y").kind == 2) listed.push_back(&e);
+  const size_t keep = keep_count("creatures", listed.size(), MOST_CREATURES, true);
+  std::vector<double> keys;
+  if (keep < listed.size()) {
+    int32_t cx, cy, cz;
+    view_centre(cx, cy, cz);
+    for (const json::VALUE* e : listed) {
+      const double dx = (double)trunc32(e->number("x", 0)) - cx, dy = (double)trunc32(e->number("y", 0)) - cy;
+      keys.push_back(dx * dx + dy * dy);
+    }
+  }
+  std::vector<uint32_t> chosen;
+  nearest_entries(listed.size(), keys, keep, chosen);
+  s.mobs.reserve(chosen.size());
+  for (uint32_t i : chosen) {
+    const json::VALUE& e = *listed[i];
     MOB m;
     m.id = text_member(e, "id");
     m.x = trunc32(e.number("x", 0));
@@ -53,6 +85,26 @@ void on_mobs(const json::VALUE& message) {
   }
 }
 
-void add_plate_label(const PLATE_LABEL& label) { session().plates.push_back(label); }
+void add_plate_label(const PLATE_LABEL& label) {
+  std::vector<PLATE_LABEL>& plates = session().plates;
+  if (plates.size() < MOST_PLATES) {
+    plates_heaped = false;
+    plates.push_back(label);
+    return;
+  }
+  // Full: the list becomes a heap with the farthest plate on top, which a
+  // nearer one replaces.
+  float eye[3];
+  camera_eye(&eye[0], &eye[1], &eye[2]);
+  auto nearer = [&eye](const PLATE_LABEL& a, const PLATE_LABEL& b) { return eye_distance(a, eye) < eye_distance(b, eye); };
+  if (!plates_heaped) {
+    std::make_heap(plates.begin(), plates.end(), nearer);
+    plates_heaped = true;
+  }
+  if (!(eye_distance(label, eye) < eye_distance(plates.front(), eye))) return;
+  std::pop_heap(plates.begin(), plates.end(), nearer);
+  plates.back() = label;
+  std::push_heap(plates.begin(), plates.end(), nearer);
+}
 
 }  // namespace y3d

@@ -55,10 +55,27 @@ APPEARANCE read_appearance(const json::VALUE& app, const json::VALUE& eq, const 
   return a;
 }
 
+void choose_people(const json::ITEMS& list, std::vector<uint32_t>& out) {
+  const size_t keep = keep_count("people in view", list.size(), MOST_PEOPLE, true);
+  std::vector<double> keys;
+  if (keep < list.size()) {
+    keys.reserve(list.size());
+    for (const json::VALUE& v : list) {
+      const double dx = trunc32(v.number("dx", 0)), dy = trunc32(v.number("dy", 0)), dh = trunc32(v.number("dh", 0));
+      keys.push_back(dx * dx + dy * dy + dh * dh);
+    }
+  }
+  nearest_entries(list.size(), keys, keep, out);
+}
+
 void read_others(const json::VALUE& array, int32_t cx, int32_t cy, int32_t cz) {
   others.clear();
   if (array.kind != 4) return;
-  for (const json::VALUE& v : array.items) {
+  std::vector<uint32_t> chosen;
+  choose_people(array.items, chosen);
+  others.reserve(chosen.size());
+  for (uint32_t i : chosen) {
+    const json::VALUE& v = array.items[i];
     PERSON p;
     p.name = v.text("name", "");
     p.people = v.text("people", "");

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "session/movement.h"
+#include "session/world_store.h"
 
 namespace y3d {
 
@@ -139,8 +140,24 @@ void read_mob_positions(const json::VALUE& message) {
   }
   const json::VALUE& list = message.get("l");
   if (list.kind == 4) {
-    for (const json::VALUE& item : list.items) {
-      if (!numbers(item, 4)) continue;
+    // The reports nearest the player, as many as the creature list keeps.
+    std::vector<const json::VALUE*> reports;
+    for (const json::VALUE& item : list.items)
+      if (numbers(item, 4)) reports.push_back(&item);
+    const size_t keep = keep_count("creature positions", reports.size(), MOST_CREATURES, true);
+    std::vector<double> keys;
+    if (keep < reports.size()) {
+      int32_t cx, cy, cz;
+      view_centre(cx, cy, cz);
+      for (const json::VALUE* item : reports) {
+        const double dx = item->items[1].number_value / 256 - 0.5 - cx, dy = item->items[2].number_value / 256 - 0.5 - cy;
+        keys.push_back(dx * dx + dy * dy);
+      }
+    }
+    std::vector<uint32_t> chosen;
+    nearest_entries(reports.size(), keys, keep, chosen);
+    for (uint32_t i : chosen) {
+      const json::VALUE& item = *reports[i];
       MOB_ENTRY& e = p.mobs[to_int(item.items[0].number_value)];
       e.reported[0] = (float)(item.items[1].number_value / 256 - 0.5);
       e.reported[1] = (float)(item.items[2].number_value / 256 - 0.5);
@@ -170,7 +187,10 @@ void read_folk_positions(const json::VALUE& message) {
   std::unordered_map<std::string, FOLK_ENTRY> fresh;
   const json::VALUE& others = message.get("others");
   if (others.kind == 4) {
-    for (const json::VALUE& other : others.items) {
+    std::vector<uint32_t> chosen;
+    choose_people(others.items, chosen);
+    for (uint32_t i : chosen) {
+      const json::VALUE& other = others.items[i];
       std::string name = other.text("name", "");
       FOLK_ENTRY e;
       e.cell[0] = to_int(at.items[0].number_value + other.number("dx", 0));

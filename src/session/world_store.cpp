@@ -1,6 +1,8 @@
 #include "session/world_store.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -234,13 +236,31 @@ bool reground(const json::VALUE& view, const std::vector<int32_t>& ground, int32
 
 int32_t member_int(const json::VALUE& v, const char* name) { return trunc32(v.number(name, 0)); }
 
+// The entries of a zone list nearest the player, by their "dx" and "dy".
+void choose_zone_entries(const json::ITEMS& list, const char* what, size_t most, std::vector<uint32_t>& out) {
+  const size_t keep = keep_count(what, list.size(), most, true);
+  std::vector<double> keys;
+  if (keep < list.size()) {
+    keys.reserve(list.size());
+    for (const json::VALUE& e : list) {
+      const double dx = member_int(e, "dx"), dy = member_int(e, "dy");
+      keys.push_back(dx * dx + dy * dy);
+    }
+  }
+  nearest_entries(list.size(), keys, keep, out);
+}
+
 void read_zone(const json::VALUE& view) {
   zone.title = view.text("zone", "");
   zone.level = view.text("level", "");
   zone.edges.clear();
   zone.givers.clear();
   zone.marks.clear();
-  for (const json::VALUE& e : array_items(view.get("edges"))) {
+  std::vector<uint32_t> chosen;
+  const json::ITEMS& edges = array_items(view.get("edges"));
+  choose_zone_entries(edges, "walls, doors and windows of the zone", MOST_ZONE_EDGES, chosen);
+  for (uint32_t i : chosen) {
+    const json::VALUE& e = edges[i];
     ZONE_EDGE edge;
     edge.dx = member_int(e, "dx");
     edge.dy = member_int(e, "dy");
@@ -250,10 +270,18 @@ void read_zone(const json::VALUE& view) {
     edge.material = e.text("m", "stone");
     zone.edges.push_back(std::move(edge));
   }
-  for (const json::VALUE& g : array_items(view.get("givers")))
+  const json::ITEMS& givers = array_items(view.get("givers"));
+  choose_zone_entries(givers, "quest givers of the zone", MOST_ZONE_MARKS, chosen);
+  for (uint32_t i : chosen) {
+    const json::VALUE& g = givers[i];
     zone.givers.push_back({g.text("name", ""), g.text("quest", ""), member_int(g, "dx"), member_int(g, "dy")});
-  for (const json::VALUE& m : array_items(view.get("marks")))
+  }
+  const json::ITEMS& marks = array_items(view.get("marks"));
+  choose_zone_entries(marks, "map marks of the zone", MOST_ZONE_MARKS, chosen);
+  for (uint32_t i : chosen) {
+    const json::VALUE& m = marks[i];
     zone.marks.push_back({m.text("name", ""), member_int(m, "dx"), member_int(m, "dy")});
+  }
 }
 
 uint32_t fnv_word(uint32_t h, uint32_t word) { return (h ^ word) * 16777619u; }
@@ -266,6 +294,35 @@ uint32_t fnv_bytes(uint32_t h, const char* bytes) {
 uint32_t fnv_tag(char tag) { return (2166136261u ^ (uint8_t)tag) * 16777619u; }
 
 }  // namespace
+
+size_t keep_count(const char* what, size_t named, size_t most, bool nearest) {
+  // The kinds of list cut last, so a world that sends one too long list
+  // after another is named once.
+  static std::unordered_set<std::string>* cut = new std::unordered_set<std::string>();
+  if (named <= most) {
+    cut->erase(what);
+    return named;
+  }
+  if (cut->insert(what).second)
+    std::fprintf(stderr, "yorvane3d: the world named %zu %s, more than %zu; %s %zu%s are kept\n", named, what, most,
+                 nearest ? "the" : "the first", most, nearest ? " nearest" : "");
+  return most;
+}
+
+void nearest_entries(size_t n, const std::vector<double>& keys, size_t most, std::vector<uint32_t>& out) {
+  out.clear();
+  n = std::min(n, (size_t)UINT32_MAX);
+  if (n <= most || keys.size() < n) {
+    for (size_t i = 0; i < n; i++) out.push_back((uint32_t)i);
+    return;
+  }
+  // A NaN key would break the order the selection needs: it counts as far.
+  std::vector<std::pair<double, uint32_t>> order(n);
+  for (size_t i = 0; i < n; i++) order[i] = {keys[i] == keys[i] ? keys[i] : INFINITY, (uint32_t)i};
+  std::nth_element(order.begin(), order.begin() + (ptrdiff_t)most, order.end());
+  for (size_t i = 0; i < most; i++) out.push_back(order[i].second);
+  std::sort(out.begin(), out.end());
+}
 
 int on_view_message(const char* bytes, size_t length) {
   json::VALUE view;

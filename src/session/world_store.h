@@ -24,6 +24,29 @@ inline int32_t add32(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uin
 // a - b with the same wrap-around; add32(a, -b) would negate INT32_MIN.
 inline int32_t sub32(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
 
+// What one message of the world may make the client keep. A list longer
+// than its limit is cut (keep_count says so); each limit stands well above
+// what a busy place shows.
+// People in view: below the 320 composed looks kept, so the looks of a crowd
+// stay made from frame to frame; the nearest to the player are kept.
+constexpr size_t MOST_PEOPLE = 256;
+// Creatures of "mobs" and "mobs_at": each is drawn, glided and offered as a
+// target every frame; the nearest are kept.
+constexpr size_t MOST_CREATURES = 512;
+// A zone's walls, doors and windows in view, and its quest givers and map
+// marks; the nearest are kept.
+constexpr size_t MOST_ZONE_EDGES = 16384;
+constexpr size_t MOST_ZONE_MARKS = 256;
+
+// How many of a list of `named` entries are kept: at most `most`. Past it
+// one line on standard error names the list (what) and which are kept (the
+// nearest or the first), once until a list of that kind fits again.
+size_t keep_count(const char* what, size_t named, size_t most, bool nearest);
+// The indices of the `most` of n entries with the smallest keys (the earlier
+// of equal ones), in list order: all n when there are no more, and then the
+// keys are not read.
+void nearest_entries(size_t n, const std::vector<double>& keys, size_t most, std::vector<uint32_t>& out);
+
 struct APPEARANCE {
   std::string name;
   std::string gender;
@@ -121,6 +144,9 @@ uint32_t world_store_hash();
 
 // People in view.
 void read_others(const json::VALUE& array, int32_t cx, int32_t cy, int32_t cz);
+// Which entries of an "others" array are kept (the nearest MOST_PEOPLE by
+// their offsets), in list order; the view and the positions agree on them.
+void choose_people(const json::ITEMS& others, std::vector<uint32_t>& out);
 void read_me(const json::VALUE& object);
 void apply_folk(const json::VALUE& message);
 APPEARANCE read_appearance(const json::VALUE& app, const json::VALUE& eq, const std::string& name);
