@@ -145,7 +145,9 @@ void read_fighter(FIGHTER& f, const VALUE& v) {
     read_text(f.cast_skill, cast, "skill", std::string());
     read_text(f.cast_target, cast, "target", std::string());
   }
-  for (const VALUE& p : items_of(v, "parts")) {
+  const json::ITEMS& parts = items_of(v, "parts");
+  for (size_t i = 0, n = keep_count("parts of a fighter", parts.size(), MOST_PARTS, false); i < n; i++) {
+    const VALUE& p = parts[i];
     FIGHTER_PART part;
     read_text(part.name, p, "name", std::string());
     part.pct = int_member(p, "pct", 100);
@@ -153,8 +155,9 @@ void read_fighter(FIGHTER& f, const VALUE& v) {
     part.broken = truth(p, "broken");
     f.parts.push_back(std::move(part));
   }
-  for (const VALUE& s : items_of(v, "status"))
-    if (s.kind == 3) f.status.push_back(s.text_value);
+  const json::ITEMS& status = items_of(v, "status");
+  for (size_t i = 0, n = keep_count("states of a fighter", status.size(), MOST_STATUS, false); i < n; i++)
+    if (status[i].kind == 3) f.status.push_back(status[i].text_value);
   const VALUE& reach = v.get("reach");
   if (reach.kind == 5) {
     f.reach_hit = truth(reach, "hit");
@@ -194,20 +197,23 @@ void read_you(BATTLE& b, const VALUE& you) {
   b.my_move = int_member(you, "move", 0);
   read_text(b.my_row, you, "row", std::string());
   b.reach_squares.clear();
-  for (const VALUE& r : items_of(you, "reach")) {
+  const json::ITEMS& reach = items_of(you, "reach");
+  for (size_t i = 0, n = keep_count("squares to step to", reach.size(), MOST_REACH, false); i < n; i++) {
     SQUARE square;
-    if (r.kind == 3 && read_reach(r.text_value, square)) b.reach_squares.push_back(square);
+    if (reach[i].kind == 3 && read_reach(reach[i].text_value, square)) b.reach_squares.push_back(square);
   }
   b.skills.clear();
-  for (const VALUE& s : items_of(you, "skills")) {
+  const json::ITEMS& skills = items_of(you, "skills");
+  for (size_t i = 0, n = keep_count("skills", skills.size(), MOST_SKILLS, false); i < n; i++) {
     b.skills.emplace_back();
-    read_skill(b.skills.back(), s);
+    read_skill(b.skills.back(), skills[i]);
   }
   b.items.clear();
-  for (const VALUE& i : items_of(you, "items")) {
+  const json::ITEMS& items = items_of(you, "items");
+  for (size_t i = 0, n = keep_count("items to use", items.size(), MOST_ITEMS, false); i < n; i++) {
     ITEM item;
-    read_text(item.name, i, "name", std::string());
-    item.count = int_member(i, "count", 1);
+    read_text(item.name, items[i], "name", std::string());
+    item.count = int_member(items[i], "count", 1);
     b.items.push_back(std::move(item));
   }
 }
@@ -353,10 +359,26 @@ void parse_battle(const VALUE& message, double now) {
     if (f.placed && f.mob) facings[f.id] = f.facing;
 
   b.fighters.clear();
+  b.fighter_names.clear();
   b.on_squares = false;
-  for (const VALUE& v : items_of(message, "fighters")) {
+  const json::ITEMS& listed = items_of(message, "fighters");
+  const size_t keep = keep_count("fighters", listed.size(), MOST_FIGHTERS, false);
+  // Past the first ones my own fighter and the acting one still stand.
+  const VALUE& you = message.get("you");
+  const std::string_view my_id = you.kind == 5 && you.get("id").kind == 3 ? you.get("id").text_value.view()
+                                                                         : std::string_view(b.my_id);
+  const std::string_view acting = text_or_empty(message, "current").view();
+  bool have_mine = false, have_acting = false;
+  for (size_t i = 0; i < listed.size(); i++) {
+    const VALUE& v = listed[i];
+    const std::string_view id = text_or_empty(v, "id").view();
+    const bool is_mine = !have_mine && id == my_id, is_acting = !have_acting && id == acting;
+    if (i >= keep && !is_mine && !is_acting) continue;
+    have_mine = have_mine || is_mine;
+    have_acting = have_acting || is_acting;
     b.fighters.emplace_back();
     read_fighter(b.fighters.back(), v);
+    b.fighter_names.insert(b.fighters.back().name);
     b.on_squares = b.on_squares || b.fighters.back().placed;
   }
   for (const FIGHTER& f : b.fighters) {
@@ -369,7 +391,10 @@ void parse_battle(const VALUE& message, double now) {
   }
 
   b.objects.clear();
-  for (const VALUE& v : items_of(message, "objects")) {
+  const json::ITEMS& objects = items_of(message, "objects");
+  for (size_t i = 0, n = keep_count("objects on the fight's squares", objects.size(), MOST_FIGHT_OBJECTS, false);
+       i < n; i++) {
+    const VALUE& v = objects[i];
     FIGHT_OBJECT o;
     read_text(o.id, v, "id", std::string());
     read_text(o.name, v, "name", std::string());
@@ -383,7 +408,6 @@ void parse_battle(const VALUE& message, double now) {
 
   b.my_turn = false;
   b.choosing_facing = false;
-  const VALUE& you = message.get("you");
   if (you.kind == 5) read_you(b, you);
   const FIGHTER* mine = first_fighter_with_id(b, b.my_id);
   b.my_side = mine ? mine->side : 0;
@@ -413,7 +437,9 @@ void parse_battle(const VALUE& message, double now) {
   }
 
   b.queue.clear();
-  for (const VALUE& v : items_of(message, "queue")) {
+  const json::ITEMS& queue = items_of(message, "queue");
+  for (size_t i = 0, n = keep_count("turns", queue.size(), MOST_TURNS, false); i < n; i++) {
+    const VALUE& v = queue[i];
     TURN_ENTRY e;
     read_text(e.id, v, "id", std::string());
     read_text(e.name, v, "name", e.id);
@@ -519,9 +545,7 @@ const std::vector<FIGHT_OBJECT>& fight_objects() {
 }
 
 bool in_fight_by_name(const std::string& name) {
-  for (const FIGHTER& f : fight_fighters())
-    if (f.name == name) return true;
-  return false;
+  return fight_view_active() && model().fighter_names.count(name) != 0;
 }
 
 bool me_on_square() {
@@ -574,6 +598,7 @@ void reset_battle() {
   BATTLE& b = model();
   b.in_battle = false;
   b.fighters.clear();
+  b.fighter_names.clear();
   b.reach_squares.clear();
   b.skills.clear();
   b.items.clear();

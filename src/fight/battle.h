@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/json.h"
@@ -14,6 +15,16 @@
 #include "session/session_hooks.h"
 
 namespace y3d {
+
+// What one "battle" snapshot may make the client keep: the first of each
+// list (my own fighter and the acting one always), each limit well above
+// what a raid shows. Every fighter is framed, drawn and tagged every frame.
+constexpr size_t MOST_FIGHTERS = 256;
+constexpr size_t MOST_FIGHT_OBJECTS = 256;
+constexpr size_t MOST_TURNS = 256;  // the queue: a turn or two for each fighter
+constexpr size_t MOST_REACH = 1024;  // squares to step to
+constexpr size_t MOST_SKILLS = 256, MOST_ITEMS = 256;
+constexpr size_t MOST_PARTS = 16, MOST_STATUS = 32;  // of one fighter
 
 struct SQUARE {
   int32_t x = 0, y = 0;
@@ -112,6 +123,7 @@ struct PLATE_MEMORY {
 // Times are frame times in seconds; -100 means never.
 struct BATTLE {
   std::vector<FIGHTER> fighters;  // the world's order
+  std::unordered_set<std::string> fighter_names;  // of those fighters
   std::vector<FIGHT_OBJECT> objects;
   std::string my_id;
   int32_t my_side = 0;

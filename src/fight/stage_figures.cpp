@@ -41,6 +41,10 @@ struct FIGURES {
   bool boxes_read = false;
   uint32_t boxes_pack = 0;  // the pack generation they were read from
   std::string name;  // scratch for picture names
+  // The first drawn anchor of each fighter id and name, for the queries.
+  std::unordered_map<std::string, size_t> drawn_by_id, drawn_by_name;
+  // The last person in view of each name, for the players' looks.
+  std::unordered_map<std::string, const PERSON*> persons;
 };
 
 FIGURES& figures() {
@@ -83,9 +87,11 @@ const FIGURE_ANCHOR* named_anchor(const std::vector<FIGURE_ANCHOR>& list, const 
 void place_anchors(FIGURES& g, const std::vector<FIGHTER>& fighters, int32_t mine) {
   const STAGE_VIEW& s = stage_view();
   const float tile = s.tile_w * s.zoom * s.pixel_scale;
-  for (const FIGHTER& f : fighters) {
+  for (size_t i = 0; i < fighters.size(); i++) {
+    const FIGHTER& f = fighters[i];
     if (!f.placed) continue;
     FIGURE_ANCHOR a;
+    a.fighter = i;
     a.id = f.id;
     a.name = f.name;
     a.side = f.side;
@@ -134,12 +140,6 @@ void place_props(FIGURES& g) {
   }
   std::stable_sort(g.props.begin(), g.props.end(),
                    [](const PLACED_PROP& a, const PLACED_PROP& b) { return a.y < b.y; });
-}
-
-const FIGHTER* fighter_of(const std::vector<FIGHTER>& fighters, const std::string& id) {
-  for (const FIGHTER& f : fighters)
-    if (f.id == id) return &f;
-  return nullptr;
 }
 
 // Steps 11 to 13: the act's turn towards its target, the attack lunge and
@@ -241,15 +241,16 @@ std::string people_key(const std::string& people) {
 }
 
 // Step 14.4: a frame of the player's sheet with the composed look over it.
-void draw_player(const FIGHTER& f, FIGURE_ANCHOR& a, const POSE& pose, double now) {
+void draw_player(FIGURES& g, const FIGHTER& f, FIGURE_ANCHOR& a, const POSE& pose, double now) {
   std::string people = "humans", gender = "neutral";
   const APPEARANCE* look = nullptr;
   if (f.id == my_fighter_id()) {
     people = own_people(), gender = own_look().gender, look = &own_look();
   } else {
-    const PERSON* match = nullptr;
-    for (const PERSON& p : other_persons())
-      if (p.name == f.name) match = &p;
+    if (g.persons.empty())
+      for (const PERSON& p : other_persons()) g.persons[p.name] = &p;
+    const auto found = g.persons.find(f.name);
+    const PERSON* match = found != g.persons.end() ? found->second : nullptr;
     if (match && match->people.empty()) {
       people = own_people(), gender = own_look().gender, look = &own_look();
     } else if (match) {
@@ -342,7 +343,7 @@ void draw_fighter(FIGURES& g, const FIGHTER& f, size_t at, double now, bool redu
     }
   }
   if (is_creature(f)) draw_creature(g, f, a, pose, tile, k, now);
-  else draw_player(f, a, pose, now);
+  else draw_player(g, f, a, pose, now);
   if (!f.alive) return;
 
   g.drawn_height[f.id] = a.height;
@@ -357,7 +358,10 @@ void draw_fighter(FIGURES& g, const FIGHTER& f, size_t at, double now, bool redu
 void draw_stage_figures(double now) {
   FIGURES& g = figures();
   g.anchors.clear();
+  g.drawn_by_id.clear();
+  g.drawn_by_name.clear();
   g.props.clear();
+  g.persons.clear();
   const std::vector<FIGHTER>& fighters = fight_fighters();
   const int32_t mine = fight_my_side();
   place_anchors(g, fighters, mine);
@@ -374,8 +378,7 @@ void draw_stage_figures(double now) {
       const PLACED_PROP& p = g.props[next_prop++];
       make_plant_sprite(*p.object, p.x, p.y, g.covers.data(), g.covers.size(), now);
     }
-    const FIGHTER* f = fighter_of(fighters, g.anchors[i].id);
-    if (f) draw_fighter(g, *f, i, now, reduced, mine);
+    draw_fighter(g, fighters[g.anchors[i].fighter], i, now, reduced, mine);
     const FIGURE_ANCHOR& a = g.anchors[i];
     g.covers.push_back({a.x, a.y, a.width, a.height, a.alive});
   }
@@ -383,6 +386,11 @@ void draw_stage_figures(double now) {
     const PLACED_PROP& p = g.props[next_prop];
     make_plant_sprite(*p.object, p.x, p.y, g.covers.data(), g.covers.size(), now);
   }
+  for (size_t i = 0; i < g.anchors.size(); i++)
+    if (g.anchors[i].height > 0) {
+      g.drawn_by_id.emplace(g.anchors[i].id, i);
+      g.drawn_by_name.emplace(g.anchors[i].name, i);
+    }
   draw_death_bursts(now);
   draw_act_bubbles(now);
 }
@@ -405,16 +413,16 @@ bool anchor_out(const FIGURE_ANCHOR& a, STAGE_ANCHOR& out) {
 
 bool stage_fighter_anchor(const FIGHTER& fighter, STAGE_ANCHOR& out) {
   if (!stage_built()) return false;
-  for (const FIGURE_ANCHOR& a : figures().anchors)
-    if (a.height > 0 && a.id == fighter.id) return anchor_out(a, out);
-  return false;
+  const FIGURES& g = figures();
+  const auto found = g.drawn_by_id.find(fighter.id);
+  return found != g.drawn_by_id.end() && anchor_out(g.anchors[found->second], out);
 }
 
 bool stage_fighter_anchor_by_name(const std::string& name, STAGE_ANCHOR& out) {
   if (!stage_built()) return false;
-  for (const FIGURE_ANCHOR& a : figures().anchors)
-    if (a.height > 0 && a.name == name) return anchor_out(a, out);
-  return false;
+  const FIGURES& g = figures();
+  const auto found = g.drawn_by_name.find(name);
+  return found != g.drawn_by_name.end() && anchor_out(g.anchors[found->second], out);
 }
 
 bool stage_side_centre(const std::string& name, SIDE_CENTRE& out) {
@@ -442,6 +450,8 @@ bool stage_side_centre(const std::string& name, SIDE_CENTRE& out) {
 void clear_stage_figures() {
   FIGURES& g = figures();
   g.anchors.clear();
+  g.drawn_by_id.clear();
+  g.drawn_by_name.clear();
   g.death_time.clear();
   g.burst_done.clear();
   g.drawn_height.clear();

@@ -29,6 +29,7 @@ struct FIGURE_ANCHOR {
   float width = 0, height = 0;  // drawn size; height 0: not drawn
   float bar_top = 0;            // device y of the health bar's top
   float sink = 0;               // 0.24 while standing in water
+  size_t fighter = 0;           // its index among the fighters, while the frame is drawn
 };
 
 // Draws the fighters and the fight's objects of this stage frame, back to
