@@ -1,5 +1,9 @@
 #include "menus/near_window.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "base/outbox.h"
 #include "menus/menu_windows.h"
 #include "menus/near_cards.h"
@@ -53,6 +57,24 @@ KIND_CLASS class_of(const std::string& kind) {
 
 bool passes(const NEAR_ENTRY& e) { return near_filter == 0 || class_of(e.kind).filter == near_filter; }
 
+// Past this many rows only those in and beside the list's window are laid
+// out, with room kept for the rest, so a long list costs what it shows.
+constexpr size_t MANY_ROWS = 100;
+constexpr float LIST_HEIGHT = 180, ROW_GAP = 2;
+// A row's height in units, as the last frame laid one out.
+float row_height = 30;
+UI_ID measured_row = 0;
+
+// An empty element of the given height in the list: the rows not laid out.
+void row_room(float height) {
+  if (!(height > 0)) return;
+  STYLE s;
+  s.width = size_grow();
+  s.height = size_fixed(height);
+  ui_open(0, &s);
+  ui_close();
+}
+
 }  // namespace
 
 void clear_near_selection() {
@@ -87,24 +109,42 @@ int draw_near_list() {
   chip_row_close();
 
   const std::vector<NEAR_ENTRY>& near = current_room().near;
-  size_t passing = 0;
-  for (const NEAR_ENTRY& e : near) passing += passes(e) ? 1 : 0;
-  if (passing == 0) note_text(near.empty() ? "Nothing within range." : "Nothing of that kind within range.");
+  static std::vector<uint32_t>* passing = new std::vector<uint32_t>();
+  passing->clear();
+  for (size_t i = 0; i < near.size() && i < UINT32_MAX; i++)
+    if (passes(near[i])) passing->push_back((uint32_t)i);
+  if (passing->empty()) note_text(near.empty() ? "Nothing within range." : "Nothing of that kind within range.");
 
-  near_list_open(ui_id("near_list"));
+  const UI_ID list = ui_id("near_list");
+  float r[4];
+  if (measured_row && ui_rect_of(measured_row, r) && r[3] > 0) row_height = r[3] / std::max(ui_scale(), 0.01f);
+  const size_t n = passing->size();
+  size_t first = 0, end = n;
+  const float pitch = row_height + ROW_GAP;
+  if (n > MANY_ROWS) {
+    const double top = std::floor(ui_scroll_of(list) / pitch) - 4;
+    first = top > 0 ? std::min((size_t)top, n) : 0;
+    end = std::min(n, first + (size_t)std::ceil(LIST_HEIGHT / pitch) + 8);
+  }
+  near_list_open(list);
+  row_room((float)first * pitch - ROW_GAP);
   int result = -1;
-  for (size_t i = 0; i < near.size(); i++) {
+  for (size_t k = 0; k < n; k++) {
+    const size_t i = (*passing)[k];
     const NEAR_ENTRY& e = near[i];
-    if (!passes(e)) continue;
-    const UI_ID row = ui_id_indexed("near_row", (uint32_t)i);
-    const bool clicked = list_row(row, class_of(e.kind).mark, e.name.c_str(), e.where.c_str(), e.hostile);
-    if (clicked || take_long_press_in(row)) {
-      std::string chosen = e.name == near_selected() ? std::string() : e.name;
-      clear_near_selection();
-      near_selected() = std::move(chosen);
+    if (k >= first && k < end) {
+      const UI_ID row = ui_id_indexed("near_row", (uint32_t)i);
+      const bool clicked = list_row(row, class_of(e.kind).mark, e.name.c_str(), e.where.c_str(), e.hostile);
+      if (k == first) measured_row = row;
+      if (clicked || take_long_press_in(row)) {
+        std::string chosen = e.name == near_selected() ? std::string() : e.name;
+        clear_near_selection();
+        near_selected() = std::move(chosen);
+      }
     }
     if (result < 0 && !near_selected().empty() && near_selected() == e.name) result = (int)i;
   }
+  row_room((float)(n - end) * pitch - ROW_GAP);
   near_list_close();
   return result;
 }

@@ -349,10 +349,21 @@ void draw_minimap_cells(const float* rect, void*) {
   }
   draw_edges(X, Y, c, cx, cy, radius);
   draw_marks(X, Y, c);
-  for (const PERSON& p : other_persons()) {
+  // People on one cell look as one: only the last drawn there shows, over
+  // whatever its neighbours drew, so only it is drawn.
+  const std::vector<PERSON>& persons = other_persons();
+  int last[N * N];
+  std::fill(last, last + N * N, -1);
+  auto cell_of = [&](const PERSON& p) {
     const int64_t dx = (int64_t)p.x - ox, dy = (int64_t)p.y - oy;
-    if (std::llabs(dx) > R || std::llabs(dy) > R) continue;
-    draw_figure(X + ((float)(dx + R) + 0.5f) * c, Y + ((float)(R - dy) + 1.05f) * c, 1.7f * c, 0x7FB8E8);
+    return std::llabs(dx) > R || std::llabs(dy) > R ? -1 : (int)((R - dy) * N + (dx + R));
+  };
+  for (size_t i = 0; i < persons.size(); i++)
+    if (const int cell = cell_of(persons[i]); cell >= 0) last[cell] = (int)i;
+  for (size_t i = 0; i < persons.size(); i++) {
+    const int cell = cell_of(persons[i]);
+    if (cell < 0 || last[cell] != (int)i) continue;
+    draw_figure(X + ((float)(cell % N) + 0.5f) * c, Y + ((float)(cell / N) + 1.05f) * c, 1.7f * c, 0x7FB8E8);
   }
   const float px = X + (R + 0.5f) * c;
   if (view_inside()) {

@@ -184,9 +184,12 @@ void name_plates(const PLATE_LABEL& label, double now) {
   const float ty = y0 - 4.4f * d;
   const bool shapes = setting_on("shapes");
   const float half_text = (wn + g + wl) / 2;
-  if (covered(memory(), std::min(x0, x - half_text), shapes ? ty - 16 * d : ty - name_size,
-              std::max(x0 + w, x + half_text), y))
-    return;
+  const float left = std::min(x0, x - half_text), top = shapes ? ty - 16 * d : ty - name_size;
+  const float right = std::max(x0 + w, x + half_text);
+  // Off the target or under a window it cannot be seen.
+  float target_w, target_h;
+  draw_target_size(&target_w, &target_h);
+  if (!(right > 0 && left < target_w && y > 0 && top < target_h) || covered(memory(), left, top, right, y)) return;
 
   if (label.mhp > 0) {
     const float t = ratio(label.hp, label.mhp);
