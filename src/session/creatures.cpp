@@ -48,18 +48,14 @@ void on_mobs(const json::VALUE& message) {
   std::vector<const json::VALUE*> listed;
   for (const json::VALUE& e : list.items)
     if (e.get("x").kind == 2 && e.get("y").kind == 2) listed.push_back(&e);
-  const size_t keep = keep_count("creatures", listed.size(), MOST_CREATURES, true);
-  std::vector<double> keys;
-  if (keep < listed.size()) {
-    int32_t cx, cy, cz;
-    view_centre(cx, cy, cz);
-    for (const json::VALUE* e : listed) {
-      const double dx = (double)trunc32(e->number("x", 0)) - cx, dy = (double)trunc32(e->number("y", 0)) - cy;
-      keys.push_back(dx * dx + dy * dy);
-    }
-  }
   std::vector<uint32_t> chosen;
-  nearest_entries(listed.size(), keys, keep, chosen);
+  choose_nearest_cells(
+      listed.size(), "creatures", MOST_CREATURES,
+      [&](size_t i, double& x, double& y) {
+        x = trunc32(listed[i]->number("x", 0));
+        y = trunc32(listed[i]->number("y", 0));
+      },
+      chosen);
   s.mobs.reserve(chosen.size());
   for (uint32_t i : chosen) {
     const json::VALUE& e = *listed[i];

@@ -56,16 +56,14 @@ APPEARANCE read_appearance(const json::VALUE& app, const json::VALUE& eq, const 
 }
 
 void choose_people(const json::ITEMS& list, std::vector<uint32_t>& out) {
-  const size_t keep = keep_count("people in view", list.size(), MOST_PEOPLE, true);
-  std::vector<double> keys;
-  if (keep < list.size()) {
-    keys.reserve(list.size());
-    for (const json::VALUE& v : list) {
-      const double dx = trunc32(v.number("dx", 0)), dy = trunc32(v.number("dy", 0)), dh = trunc32(v.number("dh", 0));
-      keys.push_back(dx * dx + dy * dy + dh * dh);
-    }
-  }
-  nearest_entries(list.size(), keys, keep, out);
+  choose_nearest(
+      list.size(), "people in view", MOST_PEOPLE,
+      [&list](size_t i) {
+        const json::VALUE& v = list[i];
+        const double dx = trunc32(v.number("dx", 0)), dy = trunc32(v.number("dy", 0)), dh = trunc32(v.number("dh", 0));
+        return dx * dx + dy * dy + dh * dh;
+      },
+      out);
 }
 
 void read_others(const json::VALUE& array, int32_t cx, int32_t cy, int32_t cz) {

@@ -144,18 +144,14 @@ void read_mob_positions(const json::VALUE& message) {
     std::vector<const json::VALUE*> reports;
     for (const json::VALUE& item : list.items)
       if (numbers(item, 4)) reports.push_back(&item);
-    const size_t keep = keep_count("creature positions", reports.size(), MOST_CREATURES, true);
-    std::vector<double> keys;
-    if (keep < reports.size()) {
-      int32_t cx, cy, cz;
-      view_centre(cx, cy, cz);
-      for (const json::VALUE* item : reports) {
-        const double dx = item->items[1].number_value / 256 - 0.5 - cx, dy = item->items[2].number_value / 256 - 0.5 - cy;
-        keys.push_back(dx * dx + dy * dy);
-      }
-    }
     std::vector<uint32_t> chosen;
-    nearest_entries(reports.size(), keys, keep, chosen);
+    choose_nearest_cells(
+        reports.size(), "creature positions", MOST_CREATURES,
+        [&](size_t i, double& x, double& y) {
+          x = reports[i]->items[1].number_value / 256 - 0.5;
+          y = reports[i]->items[2].number_value / 256 - 0.5;
+        },
+        chosen);
     for (uint32_t i : chosen) {
       const json::VALUE& item = *reports[i];
       MOB_ENTRY& e = p.mobs[to_int(item.items[0].number_value)];

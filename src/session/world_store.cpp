@@ -238,16 +238,13 @@ int32_t member_int(const json::VALUE& v, const char* name) { return trunc32(v.nu
 
 // The entries of a zone list nearest the player, by their "dx" and "dy".
 void choose_zone_entries(const json::ITEMS& list, const char* what, size_t most, std::vector<uint32_t>& out) {
-  const size_t keep = keep_count(what, list.size(), most, true);
-  std::vector<double> keys;
-  if (keep < list.size()) {
-    keys.reserve(list.size());
-    for (const json::VALUE& e : list) {
-      const double dx = member_int(e, "dx"), dy = member_int(e, "dy");
-      keys.push_back(dx * dx + dy * dy);
-    }
-  }
-  nearest_entries(list.size(), keys, keep, out);
+  choose_nearest(
+      list.size(), what, most,
+      [&list](size_t i) {
+        const double dx = member_int(list[i], "dx"), dy = member_int(list[i], "dy");
+        return dx * dx + dy * dy;
+      },
+      out);
 }
 
 void read_zone(const json::VALUE& view) {

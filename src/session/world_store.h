@@ -46,6 +46,19 @@ size_t keep_count(const char* what, size_t named, size_t most, bool nearest);
 // of equal ones), in list order: all n when there are no more, and then the
 // keys are not read.
 void nearest_entries(size_t n, const std::vector<double>& keys, size_t most, std::vector<uint32_t>& out);
+// Which of a list's n entries are kept: the `most` with the smallest
+// distance(i) from the player (squared), in list order; a cut is named as
+// keep_count names it.
+template <typename DISTANCE>
+void choose_nearest(size_t n, const char* what, size_t most, DISTANCE distance, std::vector<uint32_t>& out) {
+  const size_t keep = keep_count(what, n, most, true);
+  std::vector<double> keys;
+  if (keep < n) {
+    keys.reserve(n);
+    for (size_t i = 0; i < n; i++) keys.push_back(distance(i));
+  }
+  nearest_entries(n, keys, keep, out);
+}
 
 struct APPEARANCE {
   std::string name;
@@ -141,6 +154,21 @@ bool is_sharp_cell(int32_t x, int32_t y);
 bool is_solid_cell(int32_t x, int32_t y);
 void for_each_prop(void (*function)(const PROP&, void*), void* user);
 uint32_t world_store_hash();
+
+// choose_nearest by each entry's cell, given as cell(i, x, y), from the
+// view's centre.
+template <typename CELL>
+void choose_nearest_cells(size_t n, const char* what, size_t most, CELL cell, std::vector<uint32_t>& out) {
+  int32_t cx, cy, cz;
+  view_centre(cx, cy, cz);
+  auto distance = [&](size_t i) {
+    double x = 0, y = 0;
+    cell(i, x, y);
+    x -= cx, y -= cy;
+    return x * x + y * y;
+  };
+  choose_nearest(n, what, most, distance, out);
+}
 
 // People in view.
 void read_others(const json::VALUE& array, int32_t cx, int32_t cy, int32_t cz);

@@ -1,6 +1,5 @@
 // Lists of the world's that name very many things, at 1,000, 10,000 and
-// 100,000 entries, laid out as the scripted world's "many" messages lay
-// them out (41 by 41 cells around the view's centre): the people in view of
+// 100,000 entries (many_messages.h): the people in view of
 // a view and of a "folk", the creatures of "mobs" and "mobs_at", and the
 // name plates of a frame. What the client keeps stops at its limit, the
 // nearest stay in the world's order, and one line on standard error says
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "many_messages.h"
 #include "session/creatures.h"
 #include "session/positions.h"
 #include "session/session.h"
@@ -25,65 +25,12 @@ bool handle_position_message(const json::VALUE& message);
 
 namespace {
 
-const int AT[3] = {40, -20, 3};
+using many::spot;
 
-// The i-th thing's cell offset, as the scripted world scatters them: every
-// cell of the 41 by 41 once, then again.
-void spot(size_t i, int& dx, int& dy) {
-  const size_t cell = i * 7919 % (41 * 41);
-  dx = (int)(cell % 41) - 20;
-  dy = (int)(cell / 41) - 20;
-}
 double distance2(size_t i) {
   int dx, dy;
   spot(i, dx, dy);
   return (double)dx * dx + (double)dy * dy;
-}
-
-std::string people(size_t n, bool fine) {
-  std::string out;
-  for (size_t i = 0; i < n; i++) {
-    int dx, dy;
-    spot(i, dx, dy);
-    out += (i ? ",{" : "{") + std::string("\"name\":\"Guest") + std::to_string(i) + "\",\"people\":\"human\",\"dx\":" +
-           std::to_string(dx) + ",\"dy\":" + std::to_string(dy) + ",\"dh\":0," +
-           (fine ? "\"fine\":[128,128,0]}" : "\"f\":\"south\"}");
-  }
-  return out;
-}
-
-std::string view(size_t n, int vseq = 1) {
-  return "{\"t\":\"mini\",\"vseq\":" + std::to_string(vseq) +
-         ",\"blockview\":true,\"at\":[40,-20,3],\"zone_id\":\"meadow\",\"radius\":1,\"rows\":[\"ggg\",\"ggg\",\"ggg\"],"
-         "\"others\":[" +
-         people(n, false) + "]}";
-}
-
-std::string folk(size_t n) {
-  return "{\"t\":\"folk\",\"zone_id\":\"meadow\",\"at\":[40,-20,3],\"others\":[" + people(n, true) + "]}";
-}
-
-std::string mobs(size_t n) {
-  std::string out = "{\"t\":\"mobs\",\"z\":3,\"list\":[";
-  for (size_t i = 0; i < n; i++) {
-    int dx, dy;
-    spot(i, dx, dy);
-    out += (i ? ",{" : "{") + std::string("\"id\":\"wolf\",\"u\":") + std::to_string(1000 + i) +
-           ",\"x\":" + std::to_string(AT[0] + dx) + ",\"y\":" + std::to_string(AT[1] + dy) + ",\"z\":0,\"name\":\"Wolf " +
-           std::to_string(i) + "\",\"hp\":10,\"mhp\":20,\"hostile\":true}";
-  }
-  return out + "]}";
-}
-
-std::string mobs_at(size_t n) {
-  std::string out = "{\"t\":\"mobs_at\",\"zone\":\"meadow\",\"l\":[";
-  for (size_t i = 0; i < n; i++) {
-    int dx, dy;
-    spot(i, dx, dy);
-    out += (i ? ",[" : "[") + std::to_string(1000 + i) + "," + std::to_string((AT[0] + dx) * 256 + 128) + "," +
-           std::to_string((AT[1] + dy) * 256 + 128) + ",768]";
-  }
-  return out + "]}";
 }
 
 // The number at the end of each name ("Guest12", "Wolf 12").
@@ -120,9 +67,9 @@ class ManyThings : public ::testing::Test {
     session().mobs.clear();
     session().plates.clear();
     // Lists that fit: no list is cut when a test begins.
-    ASSERT_EQ(on_view_message(parsed_text(view(0, 1))), 1);
-    on_mobs(parsed_text(mobs(0)));
-    handle_position_message(parsed_text(mobs_at(0)));
+    ASSERT_EQ(on_view_message(parsed_text(many::view(0, 1))), 1);
+    on_mobs(parsed_text(many::mobs(0)));
+    handle_position_message(parsed_text(many::mobs_at(0)));
   }
   void TearDown() override {
     reset_world_store();
@@ -148,15 +95,15 @@ TEST_F(ManyThings, AViewKeepsItsNearestPeopleInView) {
   for (const CASE& c : cases) {
     SCOPED_TRACE(std::to_string(c.named) + " people");
     ::testing::internal::CaptureStderr();
-    ASSERT_EQ(on_view_message(parsed_text(view(c.named, vseq++))), 1);
+    ASSERT_EQ(on_view_message(parsed_text(many::view(c.named, vseq++))), 1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
     ASSERT_EQ(other_persons().size(), c.kept);
     nearest_in_order(indices(other_persons()), c.named);
     if (c.kept) {
       int dx, dy;
       spot(indices(other_persons())[0], dx, dy);
-      EXPECT_EQ(other_persons()[0].x, AT[0] + dx);
-      EXPECT_EQ(other_persons()[0].y, AT[1] + dy);
+      EXPECT_EQ(other_persons()[0].x, many::AT_X + dx);
+      EXPECT_EQ(other_persons()[0].y, many::AT_Y + dy);
     }
   }
 }
@@ -164,7 +111,7 @@ TEST_F(ManyThings, AViewKeepsItsNearestPeopleInView) {
 TEST_F(ManyThings, AFolkMessageKeepsTheSamePeopleInTheViewAndThePositions) {
   for (size_t n : {1000u, 10000u, 100000u}) {
     SCOPED_TRACE(std::to_string(n) + " people");
-    const json::VALUE message = parsed_text(folk(n));
+    const json::VALUE message = parsed_text(many::folk(n));
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(handle_position_message(message));
     apply_folk(message);
@@ -189,9 +136,9 @@ TEST_F(ManyThings, ACreatureListAndItsPositionsKeepTheNearest) {
   for (const CASE& c : cases) {
     SCOPED_TRACE(std::to_string(c.named) + " creatures");
     ::testing::internal::CaptureStderr();
-    on_mobs(parsed_text(mobs(c.named)));
+    on_mobs(parsed_text(many::mobs(c.named)));
     clear_positions();
-    EXPECT_TRUE(handle_position_message(parsed_text(mobs_at(c.named))));
+    EXPECT_TRUE(handle_position_message(parsed_text(many::mobs_at(c.named))));
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, c.named != 1000 ? ""
                                     : "yorvane3d: the world named 1000 creatures, more than 512; the 512 nearest are "
