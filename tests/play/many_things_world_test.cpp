@@ -103,18 +103,18 @@ class ManyThingsWorld : public GAME_WORLD_TEST {
   }
 
   // Past the limit the frame stops growing: no more kept, and no more laid
-  // out or drawn than at the first size past it, give or take where the
-  // nearest ones happen to stand. extra: things the message names besides
-  // the N.
+  // out, drawn or given a plate than the limits allow, whatever the size
+  // (the whole list drawn would be tens of times more at 100,000). extra:
+  // things the message names besides the N.
   static void stops_growing(const std::vector<FRAME_COUNT>& counts, size_t limit, size_t extra = 0) {
     for (size_t i = 0; i < counts.size(); i++) {
       SCOPED_TRACE("size " + std::to_string(SIZES[i]));
       EXPECT_EQ(counts[i].kept, std::min(SIZES[i] + extra, limit));
       EXPECT_LE(counts[i].plates, 128u);
-      EXPECT_LE(counts[i].map_figures, 256u);
-      EXPECT_LE(counts[i].elements, counts[0].elements * 11 / 10 + 16);
-      EXPECT_LE(counts[i].vertices, counts[0].vertices * 3 / 2 + 1000);
-      EXPECT_LE(counts[i].sprites, counts[0].sprites * 3 / 2 + 16);
+      EXPECT_LE(counts[i].map_figures, MOST_PEOPLE);
+      EXPECT_LE(counts[i].sprites, MOST_CREATURES + 8);
+      EXPECT_LE(counts[i].elements, 4000u);
+      EXPECT_LE(counts[i].vertices, 300000u);
     }
   }
 };
