@@ -60,7 +60,7 @@ bool passes(const NEAR_ENTRY& e) { return near_filter == 0 || class_of(e.kind).f
 // Past this many rows only those in and beside the list's window are laid
 // out, with room kept for the rest, so a long list costs what it shows.
 constexpr size_t MANY_ROWS = 100;
-constexpr float LIST_HEIGHT = 180, ROW_GAP = 2;
+constexpr float ROW_GAP = 2;
 // A row's height in units, as the last frame laid one out.
 float row_height = 30;
 UI_ID measured_row = 0;
@@ -116,15 +116,18 @@ int draw_near_list() {
   if (passing->empty()) note_text(near.empty() ? "Nothing within range." : "Nothing of that kind within range.");
 
   const UI_ID list = ui_id("near_list");
+  const float scale = std::max(ui_scale(), 0.01f);
   float r[4];
-  if (measured_row && ui_rect_of(measured_row, r) && r[3] > 0) row_height = r[3] / std::max(ui_scale(), 0.01f);
+  if (measured_row && ui_rect_of(measured_row, r) && r[3] > 0) row_height = r[3] / scale;
+  // The window as the last frame laid it out; the height it asks for before.
+  const float window = ui_rect_of(list, r) && r[3] > 0 ? r[3] / scale : 180;
   const size_t n = passing->size();
   size_t first = 0, end = n;
   const float pitch = row_height + ROW_GAP;
   if (n > MANY_ROWS) {
     const double top = std::floor(ui_scroll_of(list) / pitch) - 4;
     first = top > 0 ? std::min((size_t)top, n) : 0;
-    end = std::min(n, first + (size_t)std::ceil(LIST_HEIGHT / pitch) + 8);
+    end = std::min(n, first + (size_t)std::ceil(window / pitch) + 8);
   }
   near_list_open(list);
   row_room((float)first * pitch - ROW_GAP);
