@@ -26,9 +26,33 @@ std::string_view member_text(const json::VALUE& object, const char* name) {
   return v.kind == 3 ? v.text_value.view() : std::string_view();
 }
 
-bool contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
+bool contains(std::string_view text, const char* word) { return text.find(word) != std::string_view::npos; }
 
 bool has_picture(const FACE& face) { return face.picture >= 0; }
+
+// How many bytes of text fit in most without ending inside a character.
+size_t cut_at(std::string_view text, size_t most) {
+  if (text.size() <= most) return text.size();
+  size_t end = most;
+  for (int i = 0; i < 3 && end > 0 && ((unsigned char)text[end] & 0xC0) == 0x80; i++) end--;
+  return end;
+}
+
+// A fresh copy, so that nothing of a longer text's buffer is kept.
+std::string start_of(std::string_view text, size_t most) { return std::string(text.substr(0, cut_at(text, most))); }
+
+// The line's start, marked as cut with "…" within the bound.
+std::string kept_text(std::string_view text) {
+  if (text.size() <= LOG_TEXT_MOST) return std::string(text);
+  static constexpr std::string_view MORE = "\xE2\x80\xA6";
+  std::string kept = start_of(text, LOG_TEXT_MOST - MORE.size());
+  kept += MORE;
+  return kept;
+}
+
+void bound_name(std::string& name) {
+  if (name.size() > LOG_NAME_MOST) name = start_of(name, LOG_NAME_MOST);
+}
 
 // A name byte: ASCII letters and digits, the three joiners, and every byte
 // of a UTF-8 sequence so that names beyond ASCII stay whole.
@@ -39,11 +63,11 @@ bool word_byte(unsigned char c) {
 
 // The first word of a talk line when it names who talks: "Name:" or "Name "
 // at the start, or after a bracketed channel "[...] ".
-bool first_word(const std::string& text, std::string& word) {
+bool first_word(std::string_view text, std::string& word) {
   size_t start = 0;
   if (!text.empty() && text[0] == '[') {
     size_t close = text.find("] ");
-    if (close != std::string::npos) start = close + 2;
+    if (close != std::string_view::npos) start = close + 2;
   }
   size_t end = start;
   while (end < text.size() && word_byte((unsigned char)text[end])) end++;
@@ -121,7 +145,7 @@ FACE face_of(const std::string& name, bool creature) {
   return face;
 }
 
-bool find_speaker(const std::string& text, const std::string& kind, const json::VALUE& fx, SPEAKER& speaker) {
+bool find_speaker(std::string_view text, std::string_view kind, const json::VALUE& fx, SPEAKER& speaker) {
   if (kind == "battle") return fight_speaker(fx, speaker);
   bool talk = kind == "say" || kind == "move" || kind == "chat" || kind == "emote";
   if (!talk && kind != "look" && kind != "text" && kind != "system") return false;
@@ -139,7 +163,7 @@ bool find_speaker(const std::string& text, const std::string& kind, const json::
     return has_picture(speaker.who);
   }
   if (!talk) return false;
-  if (text.rfind("You ", 0) == 0 && !player_stats().name.empty()) {
+  if (text.starts_with("You ") && !player_stats().name.empty()) {
     speaker.who = face_of(player_stats().name, false);
     return true;
   }
@@ -156,18 +180,31 @@ uint32_t colour_of_kind(const std::string& kind) {
   return 0xE9E5D8;
 }
 
-void add_log_line(const std::string& text, uint32_t colour, const std::string& kind, const SPEAKER* speaker) {
+namespace {
+
+void append_line(std::string_view text, uint32_t colour, std::string_view kind, const SPEAKER* speaker) {
   if (text.empty()) return;
   SESSION& s = session();
   LOG_LINE line;
-  line.text = text;
+  line.text = kept_text(text);
   line.colour = colour;
-  line.kind = kind;
+  line.kind = start_of(kind, LOG_KIND_MOST);
   line.sequence = next_sequence++;
-  if (speaker) line.speaker = *speaker;
+  if (speaker) {
+    line.speaker = *speaker;
+    bound_name(line.speaker.who.name);
+    bound_name(line.speaker.target.name);
+  }
   s.log.push_back(std::move(line));
-  for (auto tell : session_hooks().line_added) tell(kind, text);
+  const LOG_LINE& kept = s.log.back();
+  for (auto tell : session_hooks().line_added) tell(kept.kind, kept.text);
   while (s.log.size() > log_limit) s.log.pop_front();
+}
+
+}  // namespace
+
+void add_log_line(const std::string& text, uint32_t colour, const std::string& kind, const SPEAKER* speaker) {
+  append_line(text, colour, kind, speaker);
 }
 
 void log_line(const char* text) { add_log_line(text ? text : "", 0xE6C675, std::string(), nullptr); }
@@ -177,19 +214,19 @@ void clear_log() { session().log.clear(); }
 void add_text_message(const json::VALUE& message) {
   const json::VALUE& text = message.get("text");
   if (text.kind != 3) return;
-  const json::VALUE& k = message.get("kind");
-  std::string kind = k.kind == 3 ? k.text_value : std::string();
+  // No kind a reader knows is near the bound, so a longer one, cut, still
+  // means nothing to them; its members are cut the same way.
+  const std::string kind = start_of(member_text(message, "kind"), LOG_KIND_MOST);
   std::string stored = kind;
   const json::VALUE& fx = message.get("fx");
   if (kind == "battle" && fx.kind == 5) {
-    const json::VALUE& event = fx.get("k");
-    const json::VALUE& element = fx.get("d");
-    stored = "battle|" + (event.kind == 3 ? event.text_value : std::string()) + "|" +
-             (element.kind == 3 ? element.text_value : std::string());
+    stored.append("|").append(start_of(member_text(fx, "k"), LOG_KIND_MOST));
+    stored.append("|").append(start_of(member_text(fx, "d"), LOG_KIND_MOST));
   }
+  const std::string_view said = text.text_value.view();
   SPEAKER speaker;
-  bool named = find_speaker(text.text_value, kind, fx, speaker);
-  add_log_line(text.text_value, colour_of_kind(kind), stored, named ? &speaker : nullptr);
+  bool named = find_speaker(said, kind, fx, speaker);
+  append_line(said, colour_of_kind(kind), stored, named ? &speaker : nullptr);
 }
 
 }  // namespace y3d

@@ -42,6 +42,15 @@ struct LOG_LINE {
   SPEAKER speaker;
 };
 
+// What one kept line may hold, in bytes: its text (a longer one keeps its
+// start and ends in "…"), its kind and each name of its speaker. A line
+// read on any screen is a few screens long at most; these bound what 400
+// lines from a hostile world can keep.
+constexpr size_t LOG_TEXT_MOST = 16384;
+constexpr size_t LOG_KIND_MOST = 64;
+constexpr size_t LOG_NAME_MOST = 64;
+
+// Adds a line, kept within the bounds above.
 void add_log_line(const std::string& text, uint32_t colour, const std::string& kind, const SPEAKER* speaker);
 void log_line(const char* text);
 void clear_log();
@@ -51,7 +60,7 @@ void add_text_message(const json::VALUE& message);
 
 // Fills speaker when the line names a being whose face can be shown; fx is
 // the message's "fx" member (null when missing).
-bool find_speaker(const std::string& text, const std::string& kind, const json::VALUE& fx, SPEAKER& speaker);
+bool find_speaker(std::string_view text, std::string_view kind, const json::VALUE& fx, SPEAKER& speaker);
 // The face of a person (a capital letter) or of a creature (its picture).
 FACE face_of(const std::string& name, bool creature);
 // One step of the name search: name becomes best when found in the

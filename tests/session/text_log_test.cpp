@@ -68,6 +68,90 @@ TEST_F(TextLog, HoldsFourHundredLinesNumberedOnAcrossClears) {
   EXPECT_EQ(session().log.back().kind, "");
 }
 
+// A line keeps its start within the bound, cut before a character rather
+// than inside one, and says that it was cut.
+TEST_F(TextLog, ALongLineKeepsItsStart) {
+  const std::string MORE = "\xE2\x80\xA6";
+  const struct {
+    size_t length;
+    bool cut;
+  } cases[] = {{1, false}, {LOG_TEXT_MOST - 1, false}, {LOG_TEXT_MOST, false}, {LOG_TEXT_MOST + 1, true},
+               {4u << 20, true}};
+  for (const auto& c : cases) {
+    std::string text(c.length, 'a');
+    for (size_t i = 0; i < text.size(); i += 97) text[i] = (char)('b' + i % 23);
+    add_log_line(text, 1, "say", nullptr);
+    const std::string& kept = session().log.back().text;
+    if (!c.cut) {
+      EXPECT_TRUE(kept == text) << c.length;
+      continue;
+    }
+    EXPECT_EQ(kept.size(), LOG_TEXT_MOST) << c.length;
+    EXPECT_TRUE(kept == text.substr(0, LOG_TEXT_MOST - MORE.size()) + MORE) << c.length;
+  }
+  // Two-byte letters across the cut: only whole ones are kept.
+  for (size_t lead : {0, 1}) {
+    std::string text(lead, 'x');
+    while (text.size() < 2 * LOG_TEXT_MOST) text += "\xC3\xA9";
+    add_log_line(text, 1, "say", nullptr);
+    const std::string& kept = session().log.back().text;
+    ASSERT_LE(kept.size(), LOG_TEXT_MOST);
+    ASSERT_GE(kept.size(), LOG_TEXT_MOST - 1);
+    EXPECT_EQ(kept.compare(kept.size() - MORE.size(), MORE.size(), MORE), 0);
+    const std::string head = kept.substr(0, kept.size() - MORE.size());
+    EXPECT_TRUE(head == text.substr(0, head.size()));
+    EXPECT_EQ((head.size() - lead) % 2, 0u) << "a letter was split";
+  }
+}
+
+// 450 lines of 4 MiB from the world keep 400 lines of a few KiB each; a
+// kind and a speaker's name of 4 MiB are bounded too.
+TEST_F(TextLog, FourHundredFiftyLinesOfFourMiBKeepLittle) {
+  const std::string big(4u << 20, 'w');
+  const json::VALUE said = parsed_text(R"({"t":"text","kind":"say","text":"Mara: )" + big + R"("})");
+  const json::VALUE named = parsed_text(R"({"t":"text","kind":"say","text":"W)" + big + R"(: hi"})");
+  const json::VALUE kinded = parsed_text(R"({"t":"text","kind":")" + big + R"(","text":"odd"})");
+  const json::VALUE fought =
+      parsed_text(R"({"t":"text","kind":"battle","text":"Hit.","fx":{"k":"hit","d":")" + big + R"(","who":"W)" +
+                  big + R"(","tgt":"T)" + big + R"("}})");
+  for (int i = 0; i < 450; i++) add_text_message(i % 4 == 0 ? said : i % 4 == 1 ? named : i % 4 == 2 ? kinded : fought);
+  ASSERT_EQ(session().log.size(), 400u);
+  size_t kept = 0;
+  for (const LOG_LINE& line : session().log) {
+    kept += line.text.capacity() + line.kind.capacity() + line.speaker.who.name.capacity() +
+            line.speaker.target.name.capacity();
+    EXPECT_LE(line.text.size(), LOG_TEXT_MOST);
+    EXPECT_LE(line.kind.size(), LOG_KIND_MOST);
+    EXPECT_LE(line.speaker.who.name.size(), LOG_NAME_MOST);
+    EXPECT_LE(line.speaker.target.name.size(), LOG_NAME_MOST);
+  }
+  EXPECT_LE(kept, 400 * (LOG_TEXT_MOST + LOG_KIND_MOST + 2 * LOG_NAME_MOST + 64)) << "bytes kept";
+  // Each kept line starts as the world's did.
+  for (size_t i = 0; i < 4; i++) {
+    const LOG_LINE& line = session().log[i];  // the 51st to 54th lines
+    switch ((50 + i) % 4) {
+      case 0:
+        EXPECT_EQ(line.text.rfind("Mara: www", 0), 0u);
+        EXPECT_EQ(line.speaker.who.name, "Mara");
+        break;
+      case 1:
+        EXPECT_EQ(line.speaker.who.name, "W" + big.substr(0, LOG_NAME_MOST - 1));
+        EXPECT_EQ(line.speaker.who.letter, 'W');
+        EXPECT_TRUE(line.text == "W" + big.substr(0, LOG_TEXT_MOST - 4) + "\xE2\x80\xA6");
+        break;
+      case 2:
+        EXPECT_EQ(line.kind, big.substr(0, LOG_KIND_MOST));
+        EXPECT_EQ(line.text, "odd");
+        break;
+      case 3:
+        EXPECT_EQ(line.kind.rfind("battle|hit|www", 0), 0u);
+        EXPECT_EQ(line.speaker.who.name, "W" + big.substr(0, LOG_NAME_MOST - 1));
+        EXPECT_EQ(line.speaker.target.name, "T" + big.substr(0, LOG_NAME_MOST - 1));
+        break;
+    }
+  }
+}
+
 TEST_F(TextLog, TextMessagesKeepKindColourAndSpeaker) {
   const struct {
     const char* message;
