@@ -113,10 +113,10 @@ void window_frame() {
   draw_flush();
 }
 
-// What the previous input left: the session, its windows, the live map's
-// world and data, bindings and settings go back to how a fresh start has
-// them, and the clock moves a minute on, so that every timer of the last
-// session has run out. Looks and pictures stay cached, as in a long run:
+// What an input left: the session, its windows, the live map's world and
+// data, bindings and settings go back to how a fresh start has them, and
+// the clock moves a minute on, so that every timer of the session has run
+// out. Looks and pictures stay cached, as in a long run:
 // composing them again for every input would cost most of its time.
 void reset_client() {
   clock_now += 60;
@@ -248,7 +248,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  reset_client();
   set_world(WORLD, "Wren");
   start_connecting("wren");
   frame(1.0 / 60);
@@ -268,5 +267,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   drain();
   if (session_state() == 3) visit_screens();
+  // Undone before the input ends, not when the next one starts: libFuzzer
+  // runs an input a second time and searches the whole heap for leaks
+  // whenever it allocated more than it freed, which a session left standing
+  // made true of four inputs in ten.
+  reset_client();
   return 0;
 }
