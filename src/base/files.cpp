@@ -172,8 +172,8 @@ std::string size_text(uint64_t bytes) {
 
 }  // namespace
 
-FILE_FAULT read_text_file(const std::string& path, uint64_t most, std::string& out) {
-  return read_regular(path, most, REFUSE_LARGER, out);
+FILE_FAULT read_text_file(const std::string& path, uint64_t most, std::string& out, OVER_LIMIT over) {
+  return read_regular(path, most, over, out);
 }
 
 FILE_FAULT read_file_bytes(const std::string& path, uint64_t most, OVER_LIMIT over, std::vector<uint8_t>& out) {
@@ -226,17 +226,64 @@ void report_file_fault(const std::string& path, FILE_FAULT fault, uint64_t most,
   std::fprintf(stderr, "yorvane3d: %s %s; %s\n", path.c_str(), what.c_str(), instead);
 }
 
-bool write_file_replacing(const std::string& path, const std::string& bytes) {
+namespace {
+
+// The bytes in a new file beside path, on disk, named in temp; false (and
+// nothing left behind) when any step fails.
+bool write_beside(const std::string& path, const std::string& bytes, std::string& temp) {
   if (path.empty()) return false;
-  std::string temp = path + ".XXXXXX";
+  temp = path + ".XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) return false;
   bool ok = write_all(fd, bytes.data(), bytes.size());
   ok = ok && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
-  ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
+  if (!ok) {
+    int error = errno;
+    unlink(temp.c_str());
+    errno = error;
+  }
   return ok;
+}
+
+// Removes temp, keeping errno for the caller's report.
+void drop_file(const std::string& temp) {
+  int error = errno;
+  unlink(temp.c_str());
+  errno = error;
+}
+
+}  // namespace
+
+bool write_file_replacing(const std::string& path, const std::string& bytes) {
+  std::string temp;
+  if (!write_beside(path, bytes, temp)) return false;
+  if (rename(temp.c_str(), path.c_str()) == 0) return true;
+  drop_file(temp);
+  return false;
+}
+
+WRITE_RESULT write_file_keeping_old(const std::string& path, const std::string& bytes, const std::string& kept) {
+  std::string temp;
+  if (!write_beside(path, bytes, temp)) return NOT_WRITTEN;
+  // A second link keeps the old file while path still names it, so that
+  // at every moment path holds the old file or the new one; where links
+  // are refused, the old file is moved instead.
+  unlink(kept.c_str());
+  bool moved = false;
+  if (link(path.c_str(), kept.c_str()) != 0 && errno != ENOENT) {
+    if (rename(path.c_str(), kept.c_str()) != 0) {
+      drop_file(temp);
+      return NOT_KEPT;
+    }
+    moved = true;
+  }
+  if (rename(temp.c_str(), path.c_str()) == 0) return WRITTEN;
+  int error = errno;
+  if (moved) rename(kept.c_str(), path.c_str());
+  unlink(temp.c_str());
+  errno = error;
+  return NOT_WRITTEN;
 }
 
 int create_fresh_file(const std::string& path, unsigned mode) {

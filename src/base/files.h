@@ -41,8 +41,8 @@ enum OVER_LIMIT { REFUSE_LARGER, READ_START };
 // says, so a sparse or growing file costs no more than its limit. out is
 // replaced only when the answer is FILE_READ (an empty file reads too).
 FILE_FAULT read_file_bytes(const std::string& path, uint64_t most, OVER_LIMIT over, std::vector<uint8_t>& out);
-// The same for a text; a file over the limit is refused.
-FILE_FAULT read_text_file(const std::string& path, uint64_t most, std::string& out);
+// The same for a text.
+FILE_FAULT read_text_file(const std::string& path, uint64_t most, std::string& out, OVER_LIMIT over = REFUSE_LARGER);
 // The data file name beside the program, as above; an empty one is
 // FILE_EMPTY and leaves out as it was.
 FILE_FAULT read_binary_file(const char* name, uint64_t most, OVER_LIMIT over, std::vector<uint8_t>& out);
@@ -58,6 +58,12 @@ void report_file_fault(const std::string& path, FILE_FAULT fault, uint64_t most,
 // folder that is renamed over it, so a crash or a full disk leaves the old
 // file intact. False (and the old file untouched) when any step fails.
 bool write_file_replacing(const std::string& path, const std::string& bytes);
+enum WRITE_RESULT { WRITTEN, NOT_WRITTEN, NOT_KEPT };
+// The same, but what stood at path is kept at kept (in place of anything
+// there) rather than lost. NOT_WRITTEN when the new file could not be
+// written, NOT_KEPT when the old one could not be kept; path is then as it
+// was, and errno tells why.
+WRITE_RESULT write_file_keeping_old(const std::string& path, const std::string& bytes, const std::string& kept);
 // A new empty file at path, open for writing (close-on-exec), or -1. What
 // lay there before, a leftover file or a link, is removed first, never what
 // a link points to.

@@ -1,5 +1,8 @@
 #include "base/settings.h"
 
+#include "base/files.h"
+
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -190,8 +193,33 @@ std::string write_settings() {
   return out;
 }
 
-void read_settings(const std::string& text) {
+namespace {
+
+// Takes one line of settings.txt; false when it sets nothing.
+bool read_line(const std::string& line) {
+  size_t eq = line.find('=');
+  if (eq == std::string::npos || line.find('\0') != std::string::npos) return false;
+  int i = find_row(line.substr(0, eq).c_str());
+  if (i < 0) return false;
+  std::string value = line.substr(eq + 1);
+  if (rows[i].type == TEXT) {
+    if (!text_allowed(value.data(), value.size())) return false;
+    texts[i] = value;
+    return true;
+  }
+  const char* begin = value.c_str();
+  char* stop = nullptr;
+  double x = std::strtod(begin, &stop);
+  if (stop == begin || !std::isfinite(x)) return false;
+  numbers[i] = clamp_and_snap(rows[i], x);
+  return true;
+}
+
+}  // namespace
+
+size_t read_settings(const std::string& text) {
   fill_defaults();
+  size_t unread = 0;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -199,23 +227,95 @@ void read_settings(const std::string& text) {
     std::string line = text.substr(start, end - start);
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    int i = find_row(line.substr(0, eq).c_str());
-    // A key holding a NUL byte would otherwise match the row named by its head.
-    if (i < 0 || std::strlen(rows[i].name) != eq) continue;
-    std::string value = line.substr(eq + 1);
-    if (rows[i].type == TEXT) {
-      if (value.find('\0') == std::string::npos && text_allowed(value.data(), value.size())) texts[i] = value;
-      continue;
-    }
-    const char* begin = value.c_str();
-    char* stop = nullptr;
-    double x = std::strtod(begin, &stop);
-    if (stop == begin || !std::isfinite(x)) continue;
-    numbers[i] = clamp_and_snap(rows[i], x);
+    if (!line.empty() && !read_line(line)) unread++;
   }
   generation++;
+  return unread;
+}
+
+// ---- settings.txt ----
+
+namespace {
+
+constexpr const char SETTINGS_FILE[] = "settings.txt";
+
+// The file as start-up found it, when it could not be read whole: kept
+// beside under this name by the first save.
+struct SETTINGS_FILE_STATE {
+  bool keep_found = false;
+  bool refusal_said = false;
+};
+SETTINGS_FILE_STATE file_state;
+
+std::string kept_path(const std::string& path) { return path + ".unread"; }
+
+std::string lines_text(size_t n) {
+  return std::to_string(n) + (n == 1 ? " line that is not a setting" : " lines that are not settings");
+}
+
+}  // namespace
+
+void load_settings_file() {
+  file_state = SETTINGS_FILE_STATE();
+  const std::string path = config_path(SETTINGS_FILE);
+  std::string text;
+  // One byte past the limit tells a larger file, whose start is still read.
+  FILE_FAULT fault = read_text_file(path, SETTINGS_FILE_MOST + 1, text, READ_START);
+  const int error = errno;
+  if (fault == FILE_MISSING) return;  // the usual first start
+  const std::string keeping = "the next save keeps it as " + kept_path(path);
+  if (fault == FILE_UNREADABLE) {
+    file_state.keep_found = true;
+    errno = error;
+    report_file_fault(path, fault, SETTINGS_FILE_MOST, ("the default settings are used, and " + keeping).c_str());
+    return;
+  }
+  if (fault != FILE_READ) {
+    report_file_fault(path, fault, SETTINGS_FILE_MOST, "the default settings are used");
+    return;
+  }
+  const bool larger = text.size() > SETTINGS_FILE_MOST;
+  if (larger) {
+    // The line the limit cut through is not read either.
+    text.resize(SETTINGS_FILE_MOST);
+    size_t last = text.rfind('\n');
+    text.resize(last == std::string::npos ? 0 : last + 1);
+  }
+  const size_t unread = read_settings(text);
+  file_state.keep_found = larger || unread > 0;
+  if (larger)
+    report_file_fault(path, FILE_TOO_LARGE, SETTINGS_FILE_MOST,
+                      ("the settings in its first " + std::to_string(SETTINGS_FILE_MOST / 1024) + " KiB are used, and " +
+                       keeping)
+                          .c_str());
+  else if (unread > 0)
+    std::fprintf(stderr, "yorvane3d: %s holds %s; the others are used, and %s\n", path.c_str(),
+                 lines_text(unread).c_str(), keeping.c_str());
+}
+
+void save_settings_file() {
+  const std::string path = config_path(SETTINGS_FILE);
+  if (path.empty()) return;
+  const std::string text = write_settings();
+  if (!file_state.keep_found) {
+    if (!write_file_replacing(path, text)) report_config_unwritable(path);
+    return;
+  }
+  const std::string kept = kept_path(path);
+  switch (write_file_keeping_old(path, text, kept)) {
+    case WRITTEN:
+      file_state.keep_found = false;
+      break;
+    case NOT_WRITTEN:
+      report_config_unwritable(path);
+      break;
+    case NOT_KEPT:
+      if (!file_state.refusal_said)
+        std::fprintf(stderr, "yorvane3d: %s could not be kept as %s (%s); the settings are not saved\n", path.c_str(),
+                     kept.c_str(), std::strerror(errno));
+      file_state.refusal_said = true;
+      break;
+  }
 }
 
 uint32_t settings_generation() { return generation; }

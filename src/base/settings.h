@@ -26,7 +26,20 @@ void reset_settings();
 // most 400 bytes of value.
 constexpr uint64_t SETTINGS_FILE_MOST = 256 * 1024;
 std::string write_settings();
-void read_settings(const std::string& text);
+// Every setting back to its default, then what the lines of text set;
+// answers how many lines, not empty, it could not take (a line holding a
+// NUL byte among them: the program never writes one).
+size_t read_settings(const std::string& text);
+
+// settings.txt of the configuration folder, read at start-up: what can be
+// read of it is taken. One that could not be read whole (larger than
+// SETTINGS_FILE_MOST, unreadable, or holding lines that are not settings)
+// is said on standard error, and the first save keeps it beside as
+// "settings.txt.unread", or is refused while that cannot be done, so that
+// nothing of the player's is lost to a save.
+void load_settings_file();
+// Writes the settings to settings.txt whole, or leaves it and says why.
+void save_settings_file();
 uint32_t settings_generation();
 void set_system_reduced_motion(bool wish);
 bool reduce_motion();

@@ -119,20 +119,6 @@ void open_picture_file() {
   report_file_fault(path, fault, 0, "the world and the interface are drawn without pictures");
 }
 
-// A missing settings.txt is the usual case: every setting at its default.
-void read_settings_file() {
-  std::string path = config_path("settings.txt");
-  std::string text;
-  FILE_FAULT fault = read_text_file(path, SETTINGS_FILE_MOST, text);
-  if (fault == FILE_READ) api_read_settings(text.c_str());
-  if (fault != FILE_MISSING) report_file_fault(path, fault, SETTINGS_FILE_MOST, "the default settings are used");
-}
-
-void write_settings_file() {
-  const char* text = api_write_settings();
-  write_config_file("settings.txt", text ? text : "");
-}
-
 // The sentence of a start on which no renderer works; the program ends.
 [[noreturn]] void no_graphics(sdl3::SDL_Window* failed) {
   sdl3::SDL_ShowSimpleMessageBox(sdl3::SDL_MESSAGEBOX_ERROR, "Yorvane",
@@ -217,7 +203,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  read_settings_file();
+  load_settings_file();
   int settings_seen = api_settings_generation();
 
   if (frame.launcher_mode) {
@@ -321,7 +307,7 @@ int main(int argc, char** argv) {
 
     int generation = api_settings_generation();
     if (generation != settings_seen) {
-      write_settings_file();
+      save_settings_file();
       if (!frame.launcher_mode) apply_window_settings();
       bool save_password_on = api_setting_number("save_password") != 0;
       if (save_password_was_on && !save_password_on) clear_password();

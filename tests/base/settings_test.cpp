@@ -111,7 +111,7 @@ TEST_F(SettingsTest, CounterMovesOnlyOnRealChanges) {
 }
 
 TEST_F(SettingsTest, ReadingAFileSkipsWhatItCannotUse) {
-  read_settings(
+  const size_t unread = read_settings(
       "sound_loudness=63\n"
       "brightness=500\r\n"
       "sound_on = 0\n"
@@ -126,7 +126,10 @@ TEST_F(SettingsTest, ReadingAFileSkipsWhatItCannotUse) {
       "view_zoom=80\n"
       "view_zoom=120\n"
       "voice_dwell=4x\n"
-      "music_loudness=\n");
+      "music_loudness=\n"
+      "\r\n"
+      "\n");
+  EXPECT_EQ(unread, 9u) << "the lines skipped; empty ones are not counted";
   EXPECT_EQ(setting_number("sound_loudness"), 65);
   EXPECT_EQ(setting_number("brightness"), 150);
   EXPECT_EQ(setting_number("sound_on"), 1);
@@ -141,12 +144,17 @@ TEST_F(SettingsTest, ReadingAFileSkipsWhatItCannotUse) {
   EXPECT_EQ(setting_number("music_loudness"), 35);
 }
 
-TEST_F(SettingsTest, AKeyWithANulByteIsNotTakenForItsHead) {
-  std::string text = "gamma";
-  text += '\0';
-  text += "x=150\n";
-  read_settings(text);
-  EXPECT_EQ(setting_number("gamma"), 100);
+// The program never writes a NUL byte: a line holding one is damaged and
+// skipped, and the lines after it are read.
+TEST_F(SettingsTest, ALineWithANulByteIsSkippedAndTheRestRead) {
+  const std::string nul(1, '\0');
+  EXPECT_EQ(read_settings("gamma" + nul + "x=150\nsharpen=20" + nul + "\nchat_tab=tr" + nul + "ade\n" + nul +
+                          "\nbrightness=60\n"),
+            4u);
+  EXPECT_EQ(setting_number("gamma"), 100) << "not taken for its head";
+  EXPECT_EQ(setting_number("sharpen"), 0);
+  EXPECT_EQ(setting_text("chat_tab"), "all");
+  EXPECT_EQ(setting_number("brightness"), 60);
 }
 
 // Lookups are remembered by the name's address: one buffer that names

@@ -1,11 +1,13 @@
 #include "base/files.h"
 #include "frame/login_file.h"
 #include "base/options.h"
+#include "base/settings.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <csignal>
 #include <sys/resource.h>
@@ -403,6 +405,214 @@ TEST(LoginFile, Lines) {
     EXPECT_EQ(address, c.address) << c.text;
     EXPECT_EQ(name, c.name) << c.text;
   }
+}
+
+// settings.txt read and written as the program does at start-up and on
+// every change, in a configuration folder of the test's own.
+struct SettingsFileTest : ConfigTest {
+  std::string folder, path, kept;
+  void SetUp() override {
+    ConfigTest::SetUp();
+    folder = (root / "xdg" / "yorvane").string();
+    path = folder + "/settings.txt";
+    kept = path + ".unread";
+    setenv("XDG_CONFIG_HOME", (root / "xdg").c_str(), 1);
+    fs::create_directories(folder);
+    reset_settings();
+  }
+  void TearDown() override {
+    reset_settings();
+    ConfigTest::TearDown();
+  }
+  void lay(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+  static std::string bytes_of(const std::string& file) {
+    std::string text;
+    return read_text_file(file, 16 << 20, text) == FILE_READ ? text : "(unread)";
+  }
+  // What the program says on standard error while doing step.
+  template <typename STEP>
+  static std::string said(STEP step) {
+    ::testing::internal::CaptureStderr();
+    step();
+    return ::testing::internal::GetCapturedStderr();
+  }
+};
+
+// A file the program could not read whole: what it could read is used, and
+// the first save keeps the file as it was beside the new one, so a save of
+// one changed setting loses none of the others.
+TEST_F(SettingsFileTest, AFileNotReadWholeIsKeptBesideByTheFirstSave) {
+  const std::string player = "gamma=105\nbrightness=60\nmotion=reduce\n";
+  std::string binary(4096, '\0');
+  std::minstd_rand random(69);
+  for (char& c : binary) c = (char)(random() & 0xFF);
+  const std::string next = "the next save keeps it as ";
+  struct CASE {
+    const char* name;
+    std::string bytes, line;
+  } cases[] = {
+      {"over 256 KiB", player + std::string(300 << 10, 'x') + "\nsharpen=20\n",
+       path + " is larger than 256 KiB; the settings in its first 256 KiB are used, and " + next + kept},
+      {"a NUL byte", "gamma=105\n" + std::string(1, '\0') + "\nbrightness=60\nmotion=reduce\n",
+       path + " holds 1 line that is not a setting; the others are used, and " + next + kept},
+      {"4 KiB of binary bytes first", binary + "\n" + player, ""},
+  };
+  for (CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(kept);
+    lay(c.bytes);
+    const std::string at_start = said([] { load_settings_file(); });
+    if (!c.line.empty()) {
+      EXPECT_EQ(at_start, "yorvane3d: " + c.line + "\n");
+    } else {
+      EXPECT_EQ(at_start.rfind("yorvane3d: " + path + " holds ", 0), 0u) << at_start;
+      EXPECT_NE(at_start.find(" that are not settings; the others are used, and " + next + kept + "\n"),
+                std::string::npos)
+          << at_start;
+      EXPECT_EQ(std::count(at_start.begin(), at_start.end(), '\n'), 1) << at_start;
+    }
+    EXPECT_EQ(setting_number("gamma"), 105);
+    EXPECT_EQ(setting_number("brightness"), 60);
+    EXPECT_EQ(setting_text("motion"), "reduce");
+
+    set_setting_number("sound_loudness", 30);
+    EXPECT_EQ(said([] { save_settings_file(); }), "");
+    EXPECT_EQ(bytes_of(path), "sound_loudness=30\nbrightness=60\ngamma=105\nmotion=reduce\n");
+    EXPECT_TRUE(bytes_of(kept) == c.bytes) << "the file as it was";
+    // Later saves replace only the new file.
+    set_setting_number("sound_loudness", 40);
+    EXPECT_EQ(said([] { save_settings_file(); }), "");
+    EXPECT_EQ(bytes_of(path), "sound_loudness=40\nbrightness=60\ngamma=105\nmotion=reduce\n");
+    EXPECT_TRUE(bytes_of(kept) == c.bytes);
+    // And the next start reads it whole, without a word.
+    reset_settings();
+    EXPECT_EQ(said([] { load_settings_file(); }), "");
+    EXPECT_EQ(setting_number("sound_loudness"), 40);
+    EXPECT_EQ(setting_number("gamma"), 105);
+  }
+}
+
+TEST_F(SettingsFileTest, AFileReadWholeRoundTripsAndNothingIsKept) {
+  for (const std::string& bytes : {std::string("gamma=105\nmotion=reduce\n"), std::string("gamma=105\r\nmotion=reduce")}) {
+    lay(bytes);
+    reset_settings();
+    EXPECT_EQ(said([] { load_settings_file(); }), "");
+    const uint32_t generation = settings_generation();
+    EXPECT_EQ(setting_number("gamma"), 105);
+    EXPECT_EQ(setting_text("motion"), "reduce");
+    set_setting_text("chat_tab", "trade");
+    EXPECT_NE(settings_generation(), generation);
+    EXPECT_EQ(said([] { save_settings_file(); }), "");
+    EXPECT_EQ(bytes_of(path), "gamma=105\nmotion=reduce\nchat_tab=trade\n");
+    EXPECT_FALSE(fs::exists(kept));
+  }
+  // None at all: the defaults, and a save writes what changed.
+  fs::remove(path);
+  reset_settings();
+  EXPECT_EQ(said([] { load_settings_file(); }), "");
+  set_setting_number("gamma", 110);
+  save_settings_file();
+  EXPECT_EQ(bytes_of(path), "gamma=110\n");
+  EXPECT_FALSE(fs::exists(kept));
+}
+
+// Where the file cannot be kept beside, nothing is saved, said once.
+TEST_F(SettingsFileTest, ASaveThatCannotKeepTheFileIsRefused) {
+  const std::string bytes = "gamma=105\n" + std::string(1, '\0') + "\n";
+  lay(bytes);
+  fs::create_directories(kept + "/in_the_way");
+  said([] { load_settings_file(); });
+  set_setting_number("sound_loudness", 30);
+  EXPECT_EQ(said([] { save_settings_file(); }),
+            "yorvane3d: " + path + " could not be kept as " + kept + " (Is a directory); the settings are not saved\n");
+  set_setting_number("sound_loudness", 35);
+  EXPECT_EQ(said([] { save_settings_file(); }), "");
+  EXPECT_TRUE(bytes_of(path) == bytes);
+  int files = 0;
+  for (auto& e : fs::directory_iterator(folder)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1) << "no temporary file is left";
+  // Once the way is clear, the next save keeps it.
+  fs::remove_all(kept);
+  EXPECT_EQ(said([] { save_settings_file(); }), "");
+  EXPECT_TRUE(bytes_of(kept) == bytes);
+  EXPECT_EQ(bytes_of(path), "sound_loudness=35\ngamma=105\n");
+}
+
+// A full disk (a file size limit, which binds root too: room for the line
+// said, not for the settings) leaves the file as it was and says so; a
+// later save, with room, keeps it beside.
+TEST_F(SettingsFileTest, AFullDiskLeavesTheFileAsItWas) {
+  const std::string bytes = "gamma=105\n" + std::string(1, '\0') + "\nbrightness=60\n";
+  lay(bytes);
+  said([] { load_settings_file(); });
+  const std::string bar(390, 'b');
+  set_setting_text("skill_bar", bar.c_str());
+  struct rlimit saved {};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit tiny = saved;
+  tiny.rlim_cur = 300;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  const std::string full = said([] { save_settings_file(); });
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(full, "yorvane3d: the configuration folder " + folder +
+                      " cannot be written (File too large); settings, the last login and the line log are not kept\n");
+  EXPECT_TRUE(bytes_of(path) == bytes);
+  EXPECT_FALSE(fs::exists(kept));
+  save_settings_file();
+  EXPECT_TRUE(bytes_of(kept) == bytes);
+  EXPECT_EQ(bytes_of(path), "brightness=60\ngamma=105\nskill_bar=" + bar + "\n");
+}
+
+// As a player without the rights: a file the program may not read is kept
+// beside (moved, where a second link to another's file is refused), and a
+// read-only folder keeps the file as it was and says so.
+TEST_F(SettingsFileTest, WithoutTheRightsNothingOfThePlayersIsLost) {
+  fs::permissions(root, fs::perms(0755));
+  fs::permissions(root / "xdg", fs::perms(0755));
+  const std::string bytes = "gamma=105\nbrightness=60\n";
+  lay(bytes);
+  fs::permissions(path, fs::perms::none);
+  fs::permissions(folder, fs::perms(0777));
+  std::string output;
+  EXPECT_EQ(run_unprivileged(
+                [] {
+                  load_settings_file();
+                  set_setting_number("sound_loudness", 30);
+                  save_settings_file();
+                  return setting_number("gamma") == 100 ? 0 : 1;
+                },
+                output),
+            0);
+  EXPECT_EQ(output, "yorvane3d: " + path + " could not be read (Permission denied); the default settings are used, and "
+                    "the next save keeps it as " + kept + "\n");
+  EXPECT_TRUE(bytes_of(kept) == bytes);
+  EXPECT_EQ(bytes_of(path), "sound_loudness=30\n");
+
+  // A damaged file in a folder that cannot be written.
+  const std::string damaged = "gamma=105\n" + std::string(1, '\0') + "\n";
+  fs::remove(kept);
+  lay(damaged);
+  fs::permissions(path, fs::perms(0644));
+  fs::permissions(folder, fs::perms(0555));
+  output.clear();
+  EXPECT_EQ(run_unprivileged(
+                [] {
+                  load_settings_file();
+                  set_setting_number("sound_loudness", 30);
+                  save_settings_file();
+                  save_settings_file();
+                  return setting_number("gamma") == 105 ? 0 : 1;
+                },
+                output),
+            0);
+  EXPECT_EQ(output, "yorvane3d: " + path + " holds 1 line that is not a setting; the others are used, and the next "
+                    "save keeps it as " + kept + "\nyorvane3d: the configuration folder " + folder +
+                    " cannot be written (Permission denied); settings, the last login and the line log are not kept\n");
+  EXPECT_TRUE(bytes_of(path) == damaged);
+  EXPECT_FALSE(fs::exists(kept));
+  fs::permissions(folder, fs::perms(0700));
 }
 
 }  // namespace
