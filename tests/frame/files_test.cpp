@@ -354,6 +354,21 @@ TEST_F(ConfigTest, PackReadsAreExact) {
   std::fclose(f);
 }
 
+// Runs step as on a disk with room for `most` bytes a file: a file size
+// limit, which binds root too.
+template <typename STEP>
+void with_room_for(rlim_t most, STEP step) {
+  struct rlimit saved {};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit tiny = saved;
+  tiny.rlim_cur = most;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  step();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+}
+
 TEST_F(ConfigTest, ReplacingAFileLeavesTheOldOneWholeOnFailure) {
   fs::path path = root / "settings.txt";
   ASSERT_TRUE(write_file_replacing(path.string(), "gamma=105\n"));
@@ -363,17 +378,10 @@ TEST_F(ConfigTest, ReplacingAFileLeavesTheOldOneWholeOnFailure) {
   ASSERT_TRUE(write_file_replacing(path.string(), "gamma=110\n"));
   ASSERT_EQ(read_text_file(path.string(), 100, out), FILE_READ);
   EXPECT_EQ(out, "gamma=110\n");
-  // A disk that fills up mid-write (a file size limit, which binds root
-  // too): the write fails and the old file stays whole.
-  struct rlimit saved {};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit tiny = saved;
-  tiny.rlim_cur = 4;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-  bool wrote = write_file_replacing(path.string(), "gamma=50\nbrightness=60\n");
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, old_handler);
+  // A disk that fills up mid-write: the write fails and the old file stays
+  // whole.
+  bool wrote = true;
+  with_room_for(4, [&] { wrote = write_file_replacing(path.string(), "gamma=50\nbrightness=60\n"); });
   EXPECT_FALSE(wrote);
   ASSERT_EQ(read_text_file(path.string(), 100, out), FILE_READ);
   EXPECT_EQ(out, "gamma=110\n");
@@ -538,24 +546,16 @@ TEST_F(SettingsFileTest, ASaveThatCannotKeepTheFileIsRefused) {
   EXPECT_EQ(bytes_of(path), "sound_loudness=35\ngamma=105\n");
 }
 
-// A full disk (a file size limit, which binds root too: room for the line
-// said, not for the settings) leaves the file as it was and says so; a
-// later save, with room, keeps it beside.
+// A full disk (room for the line said, not for the settings) leaves the
+// file as it was and says so; a later save, with room, keeps it beside.
 TEST_F(SettingsFileTest, AFullDiskLeavesTheFileAsItWas) {
   const std::string bytes = "gamma=105\n" + std::string(1, '\0') + "\nbrightness=60\n";
   lay(bytes);
   said([] { load_settings_file(); });
   const std::string bar(390, 'b');
   set_setting_text("skill_bar", bar.c_str());
-  struct rlimit saved {};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit tiny = saved;
-  tiny.rlim_cur = 300;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-  const std::string full = said([] { save_settings_file(); });
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, old_handler);
+  std::string full;
+  with_room_for(300, [&] { full = said([] { save_settings_file(); }); });
   EXPECT_EQ(full, "yorvane3d: the configuration folder " + folder +
                       " cannot be written (File too large); settings, the last login and the line log are not kept\n");
   EXPECT_TRUE(bytes_of(path) == bytes);
