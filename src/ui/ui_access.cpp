@@ -113,12 +113,17 @@ uint32_t stable_text_id(UI_CONTEXT& c, uint32_t words_id, uint32_t parent, bool 
   return id;
 }
 
-void add_text(UI_CONTEXT& c, int element, const float* cut, int parent, int owner) {
+// holder: the id of the element nearest above the text inside its parent
+// item, 0 for none. In a list it tells equal lines apart, each by its own
+// row, so that a line scrolled away leaves no id for an equal newer one
+// to take (a reader would not hear the newer one come).
+void add_text(UI_CONTEXT& c, int element, const float* cut, int parent, int owner, uint32_t holder) {
   const ELEMENT& e = c.elements[(size_t)element];
   if (owner < 0) {
     int index;
     const bool in_list = parent >= 0 && c.access[(size_t)parent].role == ROLE_LIST;
-    const uint32_t id = stable_text_id(c, text_id(c, element, parent_id(c, parent)), parent_id(c, parent), in_list);
+    const uint32_t words_parent = in_list && holder ? fnv(parent_id(c, parent), holder) : parent_id(c, parent);
+    const uint32_t id = stable_text_id(c, text_id(c, element, words_parent), parent_id(c, parent), in_list);
     ACCESS_ITEM& item = append_item(c, &index);
     item.id = id;
     item.role = ROLE_TEXT;
@@ -159,11 +164,11 @@ int add_container(UI_CONTEXT& c, int element, const float* cut, int parent) {
         (size_t)element < c.drawn_state.size() ? c.drawn_state[(size_t)element] : ui_find_state(e.id);
     const uint32_t flags = kept ? kept->flags : 0;
     item.state = flags & (UI_DISABLED | UI_CHOSEN);
-    const bool disabled = flags & UI_DISABLED;
-    if (!disabled && ((c.focused == e.id && c.focus_shown) || c.edited == e.id)) item.state |= UI_FOCUSED;
+    const bool unreached = (flags & UI_DISABLED) && !st.focus_when_disabled;
+    if (!unreached && ((c.focused == e.id && c.focus_shown) || c.edited == e.id)) item.state |= UI_FOCUSED;
     // Every drawn container with a role is in the hit list. An element
     // that never takes focus from assistive technology is not offered.
-    item.focusable = focusable_role(st.role) && !disabled && !st.no_key_focus;
+    item.focusable = focusable_role(st.role) && !unreached && !st.no_key_focus;
   } else {
     const uint32_t h = fnv_bytes(fnv(fnv(FNV_BASIS, parent_id(c, parent)), (uint32_t)st.role), e.name);
     item.id = free_id(c, fnv(h, c.access_seen[h]++));
@@ -183,8 +188,9 @@ int add_container(UI_CONTEXT& c, int element, const float* cut, int parent) {
 }
 
 // parent: the item the subtree hangs under; owner: the item that takes
-// the subtree's texts (-1: they stand as items of their own).
-void walk(UI_CONTEXT& c, int index, int parent, int owner, const float* clip_in) {
+// the subtree's texts (-1: they stand as items of their own); holder: the
+// nearest element id below the parent item, 0 for none.
+void walk(UI_CONTEXT& c, int index, int parent, int owner, const float* clip_in, uint32_t holder) {
   const ELEMENT& e = c.elements[(size_t)index];
   if (e.kind == 2) return;
   const float whole[4] = {0, 0, c.width, c.height};
@@ -194,17 +200,20 @@ void walk(UI_CONTEXT& c, int index, int parent, int owner, const float* clip_in)
   intersect(r, clip, cut);
   const bool visible = cut[2] > 0 && cut[3] > 0;
   if (e.kind == 1) {
-    if (visible && !e.text.empty()) add_text(c, index, cut, parent, owner);
+    if (visible && !e.text.empty()) add_text(c, index, cut, parent, owner, holder);
     return;
   }
   if (e.style.role != ROLE_NONE) {
     if (!visible) return;
     parent = add_container(c, index, cut, parent);
     owner = (e.style.role == ROLE_WINDOW || e.style.role == ROLE_LIST) ? -1 : parent;
+    holder = 0;
+  } else if (e.id) {
+    holder = e.id;
   }
   const float* child_clip = e.style.clip ? cut : clip;
   for (int ch = e.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling)
-    walk(c, ch, parent, owner, child_clip);
+    walk(c, ch, parent, owner, child_clip, holder);
 }
 
 bool same_range(const ACCESS_ITEM& a, const ACCESS_ITEM& b) {
@@ -269,7 +278,7 @@ void ui_build_access_list(UI_CONTEXT& c) {
   }
   if (c.count > 0) {
     const float whole[4] = {0, 0, c.width, c.height};
-    walk(c, 0, -1, -1, whole);
+    walk(c, 0, -1, -1, whole, 0);
   }
   c.access_marks.clear();
   c.access_ranges.clear();
@@ -343,6 +352,7 @@ int take_focus(UI_ID id) {
   const int i = ui_find_hit(c, id);
   if (i < 0 || !ui_focusable(i)) return -1;
   c.input_arrived = true;
+  c.keys_last = true;
   c.focus_shown = true;
   c.focused = id;
   ui_scroll_into_view(c, i);
@@ -387,6 +397,9 @@ void ui_activate_id(UI_ID id) {
     ui_begin_editing(c, id, false);
     return;
   }
+  // Reached while disabled: focused, never pressed.
+  const ELEMENT_STATE* kept = ui_find_state(id);
+  if (kept && (kept->flags & UI_DISABLED)) return;
   c.clicked = id;
   c.click_pointer = false;
 }

@@ -119,6 +119,7 @@ struct UI_CONTEXT {
   UI_ID step_id = 0, step_id_last = 0;
   int step_value = 0, step_value_last = 0;
   bool escape = false, escape_last = false;
+  bool escape_from_focus = false, escape_from_focus_last = false;  // the focus showed when it came
 
   std::vector<uint32_t> chars, chars_last;
   std::vector<int> keyboard_keys, keyboard_keys_last;
@@ -136,6 +137,7 @@ struct UI_CONTEXT {
   double hover_start = 0;
   std::vector<UI_ID> focus_regions, focus_regions_last;
   bool input_arrived = false;
+  bool keys_last = false;  // a key, not the pointer, was the latest hand on the UI
 
   // ---- Editing ----
   UI_ID edited = 0;

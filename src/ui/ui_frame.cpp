@@ -191,12 +191,14 @@ void ui_begin_frame(int width, int height) {
   c.step_id_last = c.step_id;
   c.step_value_last = c.step_value;
   c.escape_last = c.escape;
+  c.escape_from_focus_last = c.escape_from_focus;
   c.submitted_last = c.submitted;
   c.clicked = 0;
   c.click_pointer = false;
   c.step_id = 0;
   c.step_value = 0;
   c.escape = false;
+  c.escape_from_focus = false;
   c.submitted = 0;
   std::swap(c.edit_queue, c.edit_queue_last);
   c.edit_queue.clear();

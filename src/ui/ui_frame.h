@@ -71,6 +71,11 @@ struct STYLE {
   uint8_t over_bars = 0;
   uint8_t no_key_focus = 0;
   uint8_t keeps_focus = 0;
+  // Disabled, yet keys and readers still reach it and hear why it is off
+  // (a menu's line that cannot be used now); it is never clicked.
+  uint8_t focus_when_disabled = 0;
+  // It marks its own focus, so no pointer is drawn beside it.
+  uint8_t no_focus_pointer = 0;
 };
 
 struct TEXT_STYLE {

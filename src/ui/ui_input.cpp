@@ -140,21 +140,25 @@ bool focus_by_direction(UI_CONTEXT& c, int from, float dx, float dy) {
   return false;
 }
 
+// Within the item's region; a region holding nothing else (a lone button
+// floating over the rest) is no dead end: the walk goes on past it.
 bool focus_by_order(UI_CONTEXT& c, int from, int step) {
   const int n = (int)c.hits.size();
   if (n < 2) return false;
   const int region = c.hits[(size_t)from].region;
-  for (int k = 1; k < n; k++) {
-    int j = ((from + k * step) % n + n) % n;
-    if (c.hits[(size_t)j].region == region && ui_focusable(j)) {
-      focus_item(c, j, true);
-      return true;
+  for (int pass = 0; pass < 2; pass++)
+    for (int k = 1; k < n; k++) {
+      int j = ((from + k * step) % n + n) % n;
+      if ((pass == 1 || c.hits[(size_t)j].region == region) && ui_focusable(j)) {
+        focus_item(c, j, true);
+        return true;
+      }
     }
-  }
   return false;
 }
 
 void click_by_key(UI_CONTEXT& c, const HIT_ITEM& h) {
+  if (disabled(h.id)) return;
   if (h.role == 13) {
     ui_begin_editing(c, h.id, c.applying_virtual);
     return;
@@ -187,6 +191,7 @@ void apply_press(UI_CONTEXT& c, const INPUT_EVENT& e) {
   c.pointer_inside = true;
   c.pointer_down = true;
   c.touch_press = e.touch;
+  c.keys_last = false;
   c.focus_shown = false;
   c.trail_count = 0;
   c.dragging = false;
@@ -341,6 +346,7 @@ void ui_apply_input(UI_CONTEXT& c) {
         break;
       }
       case 5:
+        c.keys_last = true;
         if (e.virtual_input && c.edited && c.passthrough) {
           c.keyboard_keys.push_back(e.key);
         } else {
@@ -349,7 +355,10 @@ void ui_apply_input(UI_CONTEXT& c) {
           c.applying_virtual = false;
         }
         break;
-      case 6: apply_char(c, e); break;
+      case 6:
+        c.keys_last = true;
+        apply_char(c, e);
+        break;
       case 7: apply_pad_scroll(c, e); break;
       default: break;
     }
@@ -517,6 +526,7 @@ int ui_window_rects(float* out, int n) {
 }
 
 bool ui_escape_pressed() { return ui_context().escape_last; }
+bool ui_escape_from_focus() { return ui_context().escape_last && ui_context().escape_from_focus_last; }
 
 bool ui_take_char(uint32_t* out_code_point) {
   UI_CONTEXT& c = ui_context();
@@ -537,6 +547,7 @@ bool ui_take_char_of(uint32_t a, uint32_t b) {
 }
 
 bool ui_input_arrived() { return ui_context().input_arrived; }
+bool ui_keys_in_use() { return ui_context().keys_last; }
 
 UI_ID ui_focused_id() {
   const UI_CONTEXT& c = ui_context();
@@ -614,9 +625,13 @@ bool ui_focusable(int index) {
   const UI_CONTEXT& c = ui_context();
   if (index < 0 || index >= (int)c.hits.size()) return false;
   const HIT_ITEM& h = c.hits[(size_t)index];
-  if (!h.id || !focusable_role(h.role) || h.no_key_focus || disabled(h.id)) return false;
+  const bool off = disabled(h.id);
+  if (!h.id || !focusable_role(h.role) || h.no_key_focus || (off && !h.focus_when_disabled)) return false;
   if (h.hidden) return h.scroll_parent >= 0;
-  return ui_region_at(h.clipped[0] + h.clipped[2] / 2, h.clipped[1] + h.clipped[3] / 2) == h.region;
+  // The point finds no disabled item: one that stays reachable is covered
+  // only when a later region answers there.
+  const int region = ui_region_at(h.clipped[0] + h.clipped[2] / 2, h.clipped[1] + h.clipped[3] / 2);
+  return region == h.region || (off && region < h.region);
 }
 
 void ui_key(int key) {
@@ -649,6 +664,7 @@ void ui_key(int key) {
   c.focus_shown = true;
   if (key == UI_KEY_ESCAPE) {
     c.escape = true;
+    c.escape_from_focus = was_shown && ui_find_hit(c, c.focused) >= 0;
     return;
   }
   const int top = top_region(c);

@@ -45,6 +45,8 @@ struct HIT_ITEM {
   uint8_t scroll_area;
   uint8_t no_key_focus;
   uint8_t keeps_focus;
+  uint8_t focus_when_disabled;
+  uint8_t no_focus_pointer;
   int32_t region;
   int32_t scroll_parent;
 };
@@ -74,9 +76,16 @@ bool ui_text_field_at(float x, float y);
 // out: n rectangles of four floats.
 int ui_window_rects(float* out, int n);
 bool ui_escape_pressed();
+// Escape came while the focus showed on an element (a player on the keys
+// in the interface), rather than from nothing.
+bool ui_escape_from_focus();
 bool ui_take_char(uint32_t* out_code_point);
 bool ui_take_char_of(uint32_t a, uint32_t b);
 bool ui_input_arrived();
+// Whether keys (typing included, and assistive technology's requests)
+// came after the last pointer press: a screen then shows the focus it
+// moves, which the pointer's player would not want to see.
+bool ui_keys_in_use();
 UI_ID ui_focused_id();
 // The id holding focus, shown or not (a click gives it focus unseen).
 UI_ID ui_focus_holder();

@@ -586,6 +586,8 @@ void draw_element(UI_CONTEXT& c, int index) {
     h.scroll_area = scroll_area;
     h.no_key_focus = st.no_key_focus;
     h.keeps_focus = st.keeps_focus;
+    h.focus_when_disabled = st.focus_when_disabled;
+    h.no_focus_pointer = st.no_focus_pointer;
     h.region = c.region_index;
     h.scroll_parent = c.scroll_stack.empty() ? -1 : c.scroll_stack.back();
     c.hits.push_back(h);
@@ -654,11 +656,13 @@ void draw_glove(UI_CONTEXT& c) {
   const HIT_ITEM* target = nullptr;
   if (c.pointer_inside && c.hovered)
     for (int i = (int)c.hits.size() - 1; i >= 0 && !target; i--)
-      if (!c.hits[(size_t)i].hidden && c.hits[(size_t)i].role == 4 && c.hits[(size_t)i].id == c.hovered)
+      if (!c.hits[(size_t)i].hidden && c.hits[(size_t)i].role == 4 && c.hits[(size_t)i].id == c.hovered &&
+          !c.hits[(size_t)i].no_focus_pointer)
         target = &c.hits[(size_t)i];
   if (!target && c.focus_shown && c.focused)
     for (int i = (int)c.hits.size() - 1; i >= 0 && !target; i--)
-      if (!c.hits[(size_t)i].hidden && c.hits[(size_t)i].role == 4 && c.hits[(size_t)i].id == c.focused)
+      if (!c.hits[(size_t)i].hidden && c.hits[(size_t)i].role == 4 && c.hits[(size_t)i].id == c.focused &&
+          !c.hits[(size_t)i].no_focus_pointer)
         target = &c.hits[(size_t)i];
   if (!target) return;
   const float s = c.scale;

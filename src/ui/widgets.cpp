@@ -210,9 +210,11 @@ void divider() {
 
 // ---- Buttons ----
 
-bool button(UI_ID id, const char* label, bool active) {
+bool button(UI_ID id, const char* label, bool active, const char* description, bool reachable) {
   const uint32_t state = ui_state(id);
   STYLE s;
+  s.description = description;
+  s.focus_when_disabled = reachable;
   s.width = size_grow();
   s.height = size_fixed(ui_narrow() ? 34 : 29);
   s.padding[0] = 9;

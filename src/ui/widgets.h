@@ -40,8 +40,10 @@ void label_value_row(const char* label1, const char* value1, const char* label2,
 void divider();
 
 // ---- Buttons ----
-// The full-width menu button; active marks the current entry.
-bool button(UI_ID id, const char* label, bool active);
+// The full-width menu button; active marks the current entry. A reader
+// hears the description after the label; a disabled button that stays
+// reachable is still found by keys and readers.
+bool button(UI_ID id, const char* label, bool active, const char* description = nullptr, bool reachable = false);
 bool small_button(UI_ID id, const char* label, bool primary);
 bool small_button_muted(UI_ID id, const char* label);
 // The small button in its ordinary look, across the whole width.

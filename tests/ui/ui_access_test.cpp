@@ -241,6 +241,43 @@ TEST(UiAccess, IdsStayWhileTheirElementsStay) {
   for (int i = 0; i < ui_access_count(); i++) EXPECT_TRUE(ids.insert(ui_access_item(i).id).second) << i;
 }
 
+// Equal lines of a list, each in a row of its own id, keep their own ids
+// when the oldest leaves: the newest equal one gets an id that was never
+// on screen, so a reader hears it come.
+TEST(UiAccess, EqualLinesInRowsOfTheirOwnKeepTheirIdsWhenTheOldestLeaves) {
+  UI_HARNESS ui(640, 480);
+  ASSERT_TRUE(UI_HARNESS::use_built_fonts());
+  std::vector<uint32_t> rows = {1, 2};
+  auto declare = [&] {
+    STYLE l = box(size_fixed(380), size_fit(), 1);
+    l.role = ROLE_LIST;
+    ui_open(ui_id("story"), &l);
+    for (uint32_t row : rows) {
+      STYLE r = box(size_grow(), size_fit());
+      ui_open(ui_id_indexed("line", row), &r);
+      ui_text("Wren takes 4 from the poison.", nullptr);
+      ui_close();
+    }
+    ui_close();
+  };
+  auto ids = [] {
+    std::vector<uint32_t> out;
+    for (int i = 0; i < ui_access_count(); i++)
+      if (ui_access_item(i).role == ROLE_TEXT) out.push_back(ui_access_item(i).id);
+    return out;
+  };
+  ui.frames(2, declare);
+  const std::vector<uint32_t> before = ids();
+  ASSERT_EQ(before.size(), 2u);
+  rows = {2, 3};
+  ui.frames(1, declare);
+  const std::vector<uint32_t> after = ids();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0], before[1]);
+  EXPECT_NE(after[1], before[0]);
+  EXPECT_NE(after[1], before[1]);
+}
+
 TEST(UiAccess, AListHoldsItsRowsAndNothingScrolledOutOfIt) {
   UI_HARNESS ui(640, 480);
   ASSERT_TRUE(UI_HARNESS::use_built_fonts());

@@ -379,6 +379,100 @@ TEST(UiFocus, FocusScrollsIntoViewAndSkipsDisabledAndNoKeyFocus) {
   EXPECT_EQ(ui_scroll_of(list), 0);
 }
 
+// Three buttons in the tree, one of them disabled yet reachable and one
+// disabled; a lone button floating in a layer of its own over them.
+void lone_layer() {
+  STYLE col = box(size_fit(), size_fit());
+  col.gap = 10;
+  ui_open(0, &col);
+  for (const char* name : {"a", "off", "dead", "b"}) {
+    STYLE s = box(size_fixed(100), size_fixed(40));
+    s.role = 4;
+    s.name = name;
+    s.focus_when_disabled = std::string(name) == "off";
+    if (std::string(name) == "off" || std::string(name) == "dead") ui_set_flags(ui_id(name), UI_DISABLED);
+    ui_open(ui_id(name), &s);
+    ui_close();
+  }
+  STYLE lone = box(size_fixed(60), size_fixed(20));
+  lone.role = 4;
+  lone.floating = 1;
+  lone.layer = 2;
+  lone.offset_x = 300;
+  ui_open(ui_id("lone"), &lone);
+  ui_close();
+  ui_close();
+}
+
+TEST(UiFocus, TabLeavesALoneLayerAndAReachableDisabledButtonIsFocusedButNeverPressed) {
+  UI_HARNESS ui;
+  const UI_ID a = ui_id("a"), off = ui_id("off"), b = ui_id("b"), lone = ui_id("lone");
+  ui.frame(lone_layer);
+  key(UI_KEY_TAB);  // nothing focused: the top region's button
+  ui.frame(lone_layer);
+  ASSERT_EQ(ui_focused_id(), lone);
+  // Tab within the tree; out of the lone layer, where it had no next.
+  for (UI_ID expected : {a, off, b, a}) {
+    key(UI_KEY_TAB);
+    ui.frame(lone_layer);
+    EXPECT_EQ(ui_focused_id(), expected);
+  }
+  key(UI_KEY_BACK_TAB);
+  ui.frame(lone_layer);
+  key(UI_KEY_BACK_TAB);
+  ui.frame(lone_layer);
+  ASSERT_EQ(ui_focused_id(), off);
+  EXPECT_EQ(speech_of(off), "off, button, not to be used now");
+  EXPECT_EQ(access_with_id(off).state, (uint32_t)(UI_FOCUSED | UI_DISABLED));
+  EXPECT_TRUE(access_with_id(off).focusable);
+  EXPECT_FALSE(access_with_id(ui_id("dead")).focusable);
+  // Neither Enter nor a reader's press, nor the pointer, presses it.
+  key(UI_KEY_ENTER);
+  ui.frames(2, lone_layer);
+  EXPECT_FALSE(ui_clicked(off));
+  ui_activate_id(off);
+  ui.frame(lone_layer);
+  EXPECT_FALSE(ui_clicked(off));
+  EXPECT_EQ(ui_focused_id(), off);
+  click(off);
+  ui.frames(2, lone_layer);
+  EXPECT_FALSE(ui_clicked(off));
+}
+
+// Whether keys or the pointer came last, and whether an Escape came from a
+// shown focus or from nothing.
+TEST(UiFocus, KeysInUseAndEscapeFromTheFocus) {
+  UI_HARNESS ui;
+  EXPECT_FALSE(ui_keys_in_use());
+  ui.frame(grid);
+  key(UI_KEY_DOWN);
+  ui.frame(grid);
+  EXPECT_TRUE(ui_keys_in_use());
+  key(UI_KEY_ESCAPE);
+  ui.frames(2, grid);
+  EXPECT_TRUE(ui_escape_pressed());
+  EXPECT_TRUE(ui_escape_from_focus());
+  click(cell(1));
+  ui.frame(grid);
+  EXPECT_FALSE(ui_keys_in_use());
+  key(UI_KEY_ESCAPE);  // the focus the click gave was not shown
+  ui.frames(2, grid);
+  EXPECT_TRUE(ui_escape_pressed());
+  EXPECT_FALSE(ui_escape_from_focus());
+  ui.frame(grid);
+  EXPECT_FALSE(ui_escape_pressed());
+  EXPECT_FALSE(ui_escape_from_focus());
+  click(cell(1));
+  ui.frame(grid);
+  ui_push_char('x');  // typing counts as keys
+  ui.frame(grid);
+  EXPECT_TRUE(ui_keys_in_use());
+  click(cell(1));
+  ui.frame(grid);
+  ui_focus_id(cell(2));  // so does a reader's request
+  EXPECT_TRUE(ui_keys_in_use());
+}
+
 TEST(UiGamepad, HeldDirectionsRepeatAfterFourTenthsThenEveryTwelveHundredths) {
   UI_HARNESS ui;
   auto declare = [] {

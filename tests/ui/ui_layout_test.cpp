@@ -490,6 +490,22 @@ TEST(UiLayout, TheGlovePointsAtTheHoveredOrFocusedButtonAndBobs) {
   ui_hide_focus();
   ui.frame(declare);
   EXPECT_EQ(first_at(ui, 0xFFFFFF, 1, 800, 600).first, -1);
+  // A button that marks its own focus gets no glove, focused or hovered.
+  auto marked = [] {
+    STYLE s = box(size_fixed(100), size_fixed(40));
+    s.role = 4;
+    s.no_focus_pointer = 1;
+    ui_open(ui_id("b"), &s);
+    ui_close();
+  };
+  ui.frame(marked);
+  key(UI_KEY_DOWN);
+  ui.frames(2, marked);
+  ASSERT_EQ(ui_focused_id(), ui_id("b"));
+  EXPECT_EQ(first_at(ui, 0xFFFFFF, 1, 800, 600).first, -1);
+  move(20, 20);
+  ui.frames(2, marked);
+  EXPECT_EQ(first_at(ui, 0xFFFFFF, 1, 800, 600).first, -1);
 }
 
 }  // namespace
