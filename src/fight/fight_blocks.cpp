@@ -262,7 +262,8 @@ void close_choice_grid() {
   close_panel();
 }
 
-bool choice_button(UI_ID id, const char* label, const char* note, bool chosen) {
+bool choice_button(UI_ID id, const char* label, const char* note, bool chosen, const char* description,
+                   bool reachable) {
   BLOCKS& k = blocks();
   const uint32_t flags = ui_state(id);
   const bool disabled = flags & UI_DISABLED;
@@ -286,7 +287,8 @@ bool choice_button(UI_ID id, const char* label, const char* note, bool chosen) {
   if (lit) fill(c, HUE_ACCENT, 0.12f);
   c.role = 4;
   c.name = label;
-  c.description = note;
+  c.description = description ? description : note;
+  c.focus_when_disabled = reachable;
   ui_open(id, &c);
   STYLE mark;
   mark.width = size_fixed(22);
@@ -481,7 +483,7 @@ void short_turn_name(const char* name, char out[16]) {
 void open_turn_order(UI_ID id) {
   STYLE s;
   s.gap = 4;
-  s.align_cross = 1;
+  s.align_main = 1;
   s.floating = 1;
   s.float_in_view = 1;
   s.anchor_x = s.pivot_x = 1;

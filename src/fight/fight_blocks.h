@@ -21,8 +21,11 @@ void open_popup_card(UI_ID id, const char* title, const char* subtitle, bool rig
 // A grid whose bottom edge is centred on the point; width in UI units.
 void open_choice_grid(UI_ID id, const char* name, const char* heading, float x, float y, float width);
 void close_choice_grid();
-// True when clicked in the last frame and not disabled (flag 8).
-bool choice_button(UI_ID id, const char* label, const char* note, bool chosen);
+// True when clicked in the last frame and not disabled (flag 8). A reader
+// hears the note, or the description when one is given; a disabled cell
+// that stays reachable is still found by keys and readers.
+bool choice_button(UI_ID id, const char* label, const char* note, bool chosen, const char* description = nullptr,
+                   bool reachable = false);
 void panel_note(const char* text);
 // The small arrow beside a panel at the point it stands beside: at the
 // panel's left side when the panel is right of the point.

@@ -73,6 +73,8 @@ void way_button(const FIGHTER& fighter, int32_t index, bool display_only, float 
     spoken.assign("Face ").append(WORDS[index]);
     s.role = ROLE_BUTTON;
     s.name = spoken.c_str();
+    // Lit when focused: the pointer beside it would lie on its neighbour.
+    s.no_focus_pointer = 1;
   }
   ui_open(id, &s);
   const bool bright = (display_only && index == fighter.facing) || (!display_only && hot);

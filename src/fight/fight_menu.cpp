@@ -1,6 +1,7 @@
 #include "fight/fight_menu.h"
 
 #include <cstdio>
+#include <string>
 
 #include "base/outbox.h"
 #include "fight/fight_answers.h"
@@ -78,13 +79,17 @@ void open_fight_menu(const char* title) {
   open_menu_panel(ui_id("fight_menu"), title, nullptr);
 }
 
-bool menu_control(UI_ID id, const char* label, const char* note, bool emphasis, bool disabled) {
+bool menu_control(UI_ID id, const char* label, const char* note, bool emphasis, bool disabled, const char* reason) {
   ui_set_flags(id, disabled ? UI_DISABLED : 0);
+  const bool reachable = disabled && reason;
   bool pressed;
   if (menu_style() == 1) {
-    pressed = choice_button(id, label, note, emphasis);
+    // The cell shows the note inside, which a reader hears after why.
+    pressed = choice_button(id, label, note, emphasis, reachable && *reason ? reason : nullptr, reachable);
   } else {
-    pressed = button(id, label, false);
+    std::string told = note ? note : "";
+    if (reachable && *reason) told.append(told.empty() ? "" : ". ").append(reason);
+    pressed = button(id, label, false, told.empty() ? nullptr : told.c_str(), reachable);
     if (note && *note) panel_note(note);
   }
   return pressed && !disabled;
@@ -137,7 +142,7 @@ void skills_menu(double now) {
   for (size_t i = 0; i < b.skills.size(); i++) {
     const SKILL& s = b.skills[i];
     const bool pressed = menu_control(ui_id_indexed("fight_skill", (uint32_t)i), s.name.c_str(), s.cost_text.c_str(),
-                                      false, !s.ok);
+                                      false, !s.ok, s.why.c_str());
     if (!s.ok && !s.why.empty()) panel_note(s.why.c_str());
     if (!pressed) continue;
     if (s.target != "enemy" && s.target != "ally") {
@@ -251,7 +256,7 @@ void object_strike_menu(double now) {
     const SKILL& s = b.skills[i];
     if (!targets_foe(s)) continue;
     if (menu_control(ui_id_indexed("fight_object_skill", (uint32_t)i), s.name.c_str(), s.fire ? "burns it" : nullptr,
-                     false, !s.ok)) {
+                     false, !s.ok, s.why.c_str())) {
       send_and_keep("skill " + s.name + " " + id, now);
       close_fight_menu();
       return;

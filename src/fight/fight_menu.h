@@ -11,8 +11,11 @@ namespace y3d {
 // on screen, else docked at the right edge; sets menu_style.
 void open_fight_menu(const char* title);
 // A control of the open menu: a choice cell on a card, a button and its
-// note in the panel. True when pressed and not disabled.
-bool menu_control(UI_ID id, const char* label, const char* note, bool emphasis, bool disabled);
+// note in the panel. True when pressed and not disabled. With a reason, a
+// disabled control stays reachable by keys and readers, who hear the note
+// and why it cannot be used.
+bool menu_control(UI_ID id, const char* label, const char* note, bool emphasis, bool disabled,
+                  const char* reason = nullptr);
 void close_fight_menu();
 
 void fight_menu(double now);

@@ -59,10 +59,13 @@ void on_fighter_click(BATTLE& b, const FIGHTER& f, bool mine, double now) {
   }
 }
 
-void fighters(BATTLE& b, bool gate, double now) {
+// The gate is asked for each fighter: a click on one may have sent a
+// command, which shuts it for the rest.
+void fighters(BATTLE& b, double now) {
   for (size_t k = 0; k < b.fighters.size(); k++) {
     const FIGHTER& f = b.fighters[k];
     if (!f.alive || !f.placed) continue;
+    const bool gate = fight_input_open(now);
     const bool mine = b.in_battle && b.my_turn && fight_bar_shown() && !b.choosing_facing && f.id == b.my_id && gate;
     const bool target = !mine && b.in_battle && valid_target(f) && gate;
     const UI_ID id = ui_id_indexed("fight_tag", (uint32_t)k);
@@ -239,6 +242,15 @@ void turn_order(const BATTLE& b, double now) {
 
 // ---- Menus ----
 
+// The first target the open target list offers: its ids follow the
+// fighters' places in the fight.
+UI_ID first_target() {
+  const BATTLE& b = battle();
+  for (size_t k = 0; k < b.fighters.size(); k++)
+    if (valid_target(b.fighters[k])) return ui_id_indexed("fight_aim", (uint32_t)k);
+  return ui_id_indexed("fight_aim", 0);
+}
+
 void focus_menu(const BATTLE& b, bool gate, bool bar_hides_menu) {
   SCREEN& s = screen();
   if (!b.in_battle || !b.my_turn || !gate || bar_hides_menu) {
@@ -262,6 +274,8 @@ void focus_menu(const BATTLE& b, bool gate, bool bar_hides_menu) {
       ui_set_focus(ui_id_indexed("fight_item", 0));
       break;
     case 6:
+      // The lit squares have no order to be walked in; the steps have.
+      ui_set_focus(ui_id_indexed("fight_step", 0));
       break;
     case 7:
       ui_set_focus(ui_id("fight_preview_go"));
@@ -270,7 +284,7 @@ void focus_menu(const BATTLE& b, bool gate, bool bar_hides_menu) {
       ui_set_focus(ui_id("fight_object_strike"));
       break;
     default:
-      ui_set_focus(ui_id_indexed("fight_aim", 0));
+      ui_set_focus(first_target());
   }
 }
 
@@ -438,9 +452,8 @@ void fight_screen(double now) {
 
   const float inset = b.in_battle ? unit_column_width() * ui_scale() : 0.0f;
   draw_fight_stage(now, inset, inset);
-  const bool gate = fight_input_open(now);
 
-  if (b.in_battle && b.my_turn && !b.choosing_facing && gate) {
+  if (b.in_battle && b.my_turn && !b.choosing_facing && fight_input_open(now)) {
     for (size_t k = 0; k < b.objects.size(); k++) {
       float r[4];
       if (!stage_prop_rect(b.objects[k].id, r)) continue;
@@ -468,7 +481,7 @@ void fight_screen(double now) {
   }
 
   if (b.on_squares) {
-    fighters(b, gate, now);
+    fighters(b, now);
     float_texts(b, now);
   }
 
@@ -481,16 +494,20 @@ void fight_screen(double now) {
     draw_plates(true);
   }
 
+  // Asked after the clicks on the stage: a command they sent shuts the gate
+  // in this frame already, so no menu shows or takes the focus.
   const bool bar_hides_menu = fight_bar_shown() && !b.choosing_facing && !b.fighter_clicked;
-  focus_menu(b, gate, bar_hides_menu);
+  focus_menu(b, fight_input_open(now), bar_hides_menu);
 
-  if (b.in_battle && b.my_turn && gate) {
+  if (b.in_battle && b.my_turn && fight_input_open(now)) {
     const FIGHTER* own = fighter_with_id(b, b.my_id);
     if (b.menu_mode == 6 && own && own->placed) {
       if (stage_built()) stage_squares(*own, now);
       else move_marks(b, *own, now);
     }
-    if (b.choosing_facing) {
+    if (!fight_input_open(now)) {
+      // A lit square was taken: the step ends with its stride.
+    } else if (b.choosing_facing) {
       if (own) choose_facing(*own, false, 1.0f, now);
     } else if (!bar_hides_menu) {
       open_menu(b, now);

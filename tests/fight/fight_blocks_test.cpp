@@ -193,6 +193,7 @@ TEST_F(FightBlocks, TurnOrderNamesAndEntries) {
     turn_order_entry("Wren", -1, false, true, true, 0, 0, 1, 1);
     turn_order_marker();
     turn_order_entry("Grave Warden", -1, true, false, false, 0, 0, 1, 1);
+    turn_order_entry("Tobin", -1, false, false, false, 0, 0, 1, 1);
     bold_label("Round 2  \xC2\xB7  Your turn", 0xFFE9A8);
   });
   EXPECT_EQ(h::access_named("The order of turns").role, ROLE_WINDOW);
@@ -203,6 +204,16 @@ TEST_F(FightBlocks, TurnOrderNamesAndEntries) {
   EXPECT_TRUE(has_text_below(ui_id("fight_strip"), "Round 2  \xC2\xB7  Your turn"));
   EXPECT_TRUE(ui.drew_colour(0xFFE36A)) << "the current fighter's border";
   EXPECT_TRUE(ui.drew_colour(0xFFE9A8, 0.55f)) << "the marker";
+  // The strip's column centres its children along it, not across: the
+  // round line, narrower than the entries' row, starts at its left edge.
+  const ELEMENT* strip = h::element(ui_id("fight_strip"));
+  ASSERT_NE(strip, nullptr);
+  const ELEMENT* line = nullptr;
+  for (const ELEMENT* e : h::texts_below(ui_id("fight_strip")))
+    if (std::string(e->text) == "Round 2  \xC2\xB7  Your turn") line = e;
+  ASSERT_NE(line, nullptr);
+  EXPECT_LT(line->w + 20, strip->w);
+  EXPECT_FLOAT_EQ(line->x, strip->x);
   // An entry's portrait stands at the end of its column, centred down it.
   const ELEMENT* entry = h::named("Grave Warden");
   ASSERT_NE(entry, nullptr);

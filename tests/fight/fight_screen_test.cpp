@@ -155,6 +155,33 @@ TEST_F(FightScreen, TheInputGate) {
   EXPECT_TRUE(fight_input_open(now));
 }
 
+// A command sent by a click on the stage (a lit square, a fighter) shuts
+// the gate at once: the turn's menu is neither declared nor given the
+// focus in the frame that sends it.
+TEST_F(FightScreen, ACommandSentFromTheStageShutsTheMenuInTheSameFrame) {
+  open_fight();
+  press("Move");
+  h::click_named("1 east, 0 north");
+  frame();  // the click is taken
+  frame();  // and answered
+  EXPECT_EQ(sent(), std::vector<std::string>{command("stride 1 0")});
+  EXPECT_FALSE(window("Your turn"));
+  EXPECT_NE(ui_focus_holder(), ui_id("fight_attack"));
+
+  battle().command_sent_at = -100;
+  frame();
+  press("Attack");
+  press(ui_id_indexed("fight_tag", 2));  // a foe's tag: its odds are asked for
+  ASSERT_EQ(battle().menu_mode, 7);
+  sent();
+  h::click(ui_id_indexed("fight_tag", 2));  // and again: the attack goes
+  frame();
+  frame();
+  EXPECT_EQ(sent(), std::vector<std::string>{command("attack wolf1")});
+  EXPECT_FALSE(window("Your turn"));
+  EXPECT_NE(ui_focus_holder(), ui_id("fight_attack"));
+}
+
 TEST_F(FightScreen, OpeningBannerRoundLineAndQueue) {
   ASSERT_TRUE(test::offer(snapshot(true), now));
   frame(0.45);

@@ -168,6 +168,23 @@ TEST_F(FightOnStage, TheRingAsksWhichWayAndSendsTheChosenOne) {
   EXPECT_EQ(sent(), std::vector<std::string>{command("face west")});
 }
 
+// The way that holds the focus is the one lit, and no focus pointer is
+// drawn beside it: on the ring it would lie on the next way round.
+TEST_F(FightOnStage, TheFocusedWayIsLitAndNoPointerLiesOnAnother) {
+  open_fight();
+  h::key(UI_KEY_DOWN);  // shows the focus the ring gave north
+  frames(2);
+  ASSERT_EQ(ui_focused_id(), ui_id_indexed("fight_way", 2));
+  const ELEMENT* north = text_element("N");
+  ASSERT_NE(north, nullptr);
+  EXPECT_TRUE(h::same_colour(ui_element_at(north->parent)->style.background, 0x2A2210, 0.96f));
+  // The glove is a picture drawn first as a black shadow at 0.6.
+  int glove_shadow = 0;
+  for (const FLAT_VERTEX& v : ui.vertices)
+    glove_shadow += v.place[2] == FLAT_PICTURE && v.tint[0] == 0 && std::fabs(v.see_through - 0.6f) < 0.004f;
+  EXPECT_EQ(glove_shadow, 0);
+}
+
 TEST_F(FightOnStage, TheRingStandsOverMyFigureAndTurnsWithTheStage) {
   struct CASE {
     const char* what;
