@@ -14,8 +14,8 @@
 #include "fight/fight_rules.h"
 #include "play/bars.h"
 #include "ui/ui_access.h"
+#include "ui/ui_edit.h"
 #include "ui/ui_input.h"
-#include "ui/ui_marks.h"
 #include "ui/widget_look.h"
 
 namespace y3d {
@@ -36,6 +36,8 @@ struct SCRATCH {
   std::vector<std::string> classes;
   std::vector<const SKILL*> shown;
   std::string text, note, heading;
+  bool aim_told = false;  // the aim under way was announced
+  std::string level;      // the open list's page and filters, as last drawn
 };
 
 SCRATCH& scratch() {
@@ -131,6 +133,32 @@ void build_actions(std::vector<BAR_ACTION>& out) {
   else
     out.push_back({"fb_row", my_row() == "front" ? "Back row" : "Front row", false, false, 7});
   out.push_back({"fb_flee", "Flee", false, false, 8});
+}
+
+// The turn's first action that can be taken.
+UI_ID first_action() {
+  std::vector<BAR_ACTION>& actions = scratch().actions;
+  build_actions(actions);
+  for (const BAR_ACTION& a : actions)
+    if (!a.disabled) return ui_id(a.id);
+  return 0;
+}
+
+// My turn is played from the keys at once: its first action takes the
+// focus, shown to a player on the keys (once it was drawn enabled), set
+// unseen for the pointer's player. A line being typed keeps it.
+void focus_the_turn() {
+  FIGHT_BAR_STATE& s = fight_bar_state();
+  if (!s.turn_focus) return;
+  if (!my_turn() || ui_editing_any() || s.page != 0 || fight_aim().aiming) {
+    s.turn_focus = 0;
+  } else if (!ui_keys_in_use()) {
+    ui_set_focus(s.turn_focus);
+    s.turn_focus = 0;
+  } else {
+    ui_focus_id(s.turn_focus);
+    if (ui_focused_id() == s.turn_focus) s.turn_focus = 0;
+  }
 }
 
 void act(const BAR_ACTION& a, double now) {
@@ -274,6 +302,7 @@ void middle_page(double now, float width) {
   time_left(now, left);
   bar_header(label.c_str(), left, true);
   const FIGHT_AIM& aim = fight_aim();
+  if (!aim.aiming) scratch().aim_told = false;
   if (watching && !foe_turn) {
     bar_note("Watching\xE2\x80\xA6");
   } else if (watching) {
@@ -282,6 +311,10 @@ void middle_page(double now, float width) {
     std::string& prompt = scratch().text;
     prompt = aim.label + ": press " + (aim.at_foe ? "a foe" : "a friend") +
              " in the list or on the map, or type the name";
+    // The keys go on to the chat line, which the command's start is typed
+    // into: a reader hears what it waits for once, as the aim begins.
+    if (!scratch().aim_told) ui_announce(prompt.c_str());
+    scratch().aim_told = true;
     bar_note(prompt.c_str());
     if (bar_button(ui_id("fb_aim_back"), "Back", false, false)) cancel_fight_aim();
   } else if (foe_turn && !my_turn()) {
@@ -294,6 +327,15 @@ void middle_page(double now, float width) {
   const double limit = turn_limit_seconds();
   progress_bar(GOLD, limit > 0 && secs >= 0 ? (float)(secs / limit) : 0, 2);
   ui_close();
+}
+
+// The list's next row. Rows of every level share these ids, so a row
+// starts enabled: a skill that could not be used leaves no mark on the
+// class row that takes its place a step back.
+UI_ID menu_row(uint32_t& n) {
+  const UI_ID id = ui_id_indexed("fb_menu_row", n++);
+  ui_set_flags(id, 0);
+  return id;
 }
 
 // One step back in the open list; true when that closed it.
@@ -319,7 +361,7 @@ void skills_rows(const std::string& chosen, uint32_t& n) {
       size_t known = 0;
       for (const SKILL& skill : skills) known += skill.cls == cls;
       k.note = std::to_string(known) + " known";
-      if (choice_button(ui_id_indexed("fb_menu_row", n++), cls.c_str(), k.note.c_str(), false)) s.class_filter = cls;
+      if (choice_button(menu_row(n), cls.c_str(), k.note.c_str(), false)) s.class_filter = cls;
     }
     return;
   }
@@ -335,17 +377,20 @@ void skills_rows(const std::string& chosen, uint32_t& n) {
       k.shown.push_back(&skill);
       k.text = skill.base + " \xE2\x80\xBA";
       k.note = std::to_string(ranks) + " ranks";
-      if (choice_button(ui_id_indexed("fb_menu_row", n++), k.text.c_str(), k.note.c_str(), false))
+      if (choice_button(menu_row(n), k.text.c_str(), k.note.c_str(), false))
         s.family_filter = skill.family;
       continue;
     }
-    const UI_ID id = ui_id_indexed("fb_menu_row", n++);
+    const UI_ID id = menu_row(n);
     ui_set_flags(id, skill.ok ? 0 : UI_DISABLED);
     if (skill.ok)
       k.note = skill.cost_text.empty() ? "free" : skill.cost_text;
     else
       k.note = skill.why.empty() ? "not now" : skill.why;
-    const bool clicked = choice_button(id, skill.name.c_str(), k.note.c_str(), false);
+    // An unusable skill stays on the keys' way: a reader hears its cost,
+    // then why (the note it shows).
+    const bool clicked = choice_button(id, skill.name.c_str(), k.note.c_str(), false,
+                                       skill.ok || skill.cost_text.empty() ? nullptr : skill.cost_text.c_str(), !skill.ok);
     if (!skill.name.empty()) drag_from(id, skill.name, -1);
     if (clicked && skill.ok && !dragged_from(id)) {
       use_skill_from_bar(skill);
@@ -372,6 +417,13 @@ void open_list(const float pages[4]) {
         k.heading += " \xE2\x80\xBA " + skill.base;
         break;
       }
+  // A step into a level of the list or back out of one puts the focus on
+  // its first row: the rows keep their ids from level to level, and the
+  // one the focus was on may now be another, or none. (As the list opens,
+  // the focus goes in by itself and comes back to the bar when it closes.)
+  const std::string level = std::to_string(s.page) + "\n" + s.class_filter + "\n" + s.family_filter;
+  if (!k.level.empty() && level != k.level) ui_set_focus(ui_id_indexed("fb_menu_row", 0));
+  k.level = level;
   const float scale = ui_scale() > 0 ? ui_scale() : 1;
   open_choice_grid(ui_id("fb_menu"), word, k.heading.c_str(), pages[0] + pages[2] / 2, pages[1] + pages[3] - 6 * scale,
                    std::min(pages[2] / scale - 16, 500.0f));
@@ -381,7 +433,7 @@ void open_list(const float pages[4]) {
     if (fight_items().empty()) panel_note("You carry nothing you can use.");
     for (const ITEM& item : fight_items()) {
       k.note = "x" + std::to_string(item.count);
-      if (!choice_button(ui_id_indexed("fb_menu_row", n++), item.name.c_str(), k.note.c_str(), false)) continue;
+      if (!choice_button(menu_row(n), item.name.c_str(), k.note.c_str(), false)) continue;
       if (fight_targets(true).size() > 1)
         begin_fight_aim(false, "use " + item.name, item.name);
       else
@@ -391,7 +443,7 @@ void open_list(const float pages[4]) {
   } else if (page == 3) {
     for (const auto& [f, part] : part_targets()) {
       k.note = f->name + " \xC2\xB7 " + std::to_string(part->pct) + "% whole";
-      if (choice_button(ui_id_indexed("fb_menu_row", n++), part->name.c_str(), k.note.c_str(), false)) {
+      if (choice_button(menu_row(n), part->name.c_str(), k.note.c_str(), false)) {
         send_from_fight_bar("attack " + fighter_reference(*f) + " " + part->name);
         break;
       }
@@ -418,17 +470,27 @@ void fight_bar(double now) {
   s.hover = FIGHT_BAR_HOVER();
   if (!in_battle()) {
     s.page = 0;
+    scratch().level.clear();
     clear_fight_aim();
     s.was_my_turn = false;
     s.drag = FIGHT_BAR_DRAG();
     return;
+  }
+  // The bar is not drawn between fights: a fight that ended on my turn
+  // must not hide the next one's first turn.
+  if (s.fight_started_at != battle().fight_started_at) {
+    s.fight_started_at = battle().fight_started_at;
+    s.was_my_turn = false;
   }
   if (s.was_my_turn && !my_turn()) {
     s.page = 0;
     cancel_fight_aim();
   }
   // A screen reader hears the turn begin; the bar's countdown stays quiet.
-  if (!s.was_my_turn && my_turn()) ui_announce("Your turn");
+  if (!s.was_my_turn && my_turn()) {
+    ui_announce("Your turn");
+    s.turn_focus = first_action();
+  }
   s.was_my_turn = my_turn();
   const float width = ui_view_width() - side_column_width();
 
@@ -439,7 +501,9 @@ void fight_bar(double now) {
   bar.background_bottom = colour_hex(0x08120E, 1);
   bar.role = ROLE_WINDOW;
   bar.name = "The fight";
-  ui_mark_live(ui_id("fb_bar"));
+  // Not a live list: its buttons come and go with every turn, and a
+  // reader would hear them all each time. The fight's course is the story
+  // pane's; what the bar asks for is told when it asks.
   ui_open(ui_id("fb_bar"), &bar);
   STYLE line;
   line.width = size_grow();
@@ -451,6 +515,7 @@ void fight_bar(double now) {
   const UI_ID pages_id = ui_id("fb_pages");
   if (setting_on("fight_bar_folded")) {
     s.page = 0;
+    s.turn_focus = 0;
     folded_strip(now);
     fight_skill_bar();
     ui_close();
@@ -461,7 +526,9 @@ void fight_bar(double now) {
     fold.anchor_y = fold.pivot_y = 0;
     fold.offset_x = -8;
     fold.offset_y = -11;
-    fold.layer = 2;
+    // In the bar's own layer: a layer of its own would make this one
+    // button the place the keys start from, and Tab could not leave it.
+    fold.layer = 0;
     ui_open(0, &fold);
     if (fold_button("Hide \xE2\x96\xBE")) {
       set_setting_number("fight_bar_folded", 1);
@@ -500,7 +567,9 @@ void fight_bar(double now) {
         open_list(r);
     }
     if (s.page == 0 && fight_aim().aiming && ui_escape_pressed()) cancel_fight_aim();
+    focus_the_turn();
   }
+  if (s.page == 0) scratch().level.clear();
   fighter_hover_card();
   drag_to_skill_bar();
 }

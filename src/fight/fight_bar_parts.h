@@ -29,6 +29,8 @@ struct FIGHT_BAR_STATE {
   int32_t page = 0;  // 0 no list, 1 Skills, 2 Items, 3 Parts
   std::string class_filter, family_filter;
   bool was_my_turn = false;
+  double fight_started_at = -1;  // the fight was_my_turn belongs to
+  UI_ID turn_focus = 0;  // the action my turn's focus goes to, once it is drawn
   std::string thinking_key;
   double thinking_since = 0;
   double move_hint_at = -100;

@@ -66,9 +66,10 @@ OBJECTS = [
 SKILLS = [
     {"name": "Firebolt", "id": "firebolt", "cls": "mage", "family": "bolt", "cost": {"mp": 5},
      "target": "enemy", "ok": True, "dtype": "fire"},
-    {"name": "Cleave", "cost": {"sp": 6, "hp_pct": 0}, "target": "enemy", "melee": True, "ok": True},
-    {"name": "Mend", "cost": {"mp": 8}, "target": "ally", "ok": True},
-    {"name": "Frost Nova", "cost": {"mp": 12, "sp": 4}, "target": "enemies", "ok": False,
+    {"name": "Cleave", "cls": "warrior", "cost": {"sp": 6, "hp_pct": 0}, "target": "enemy", "melee": True,
+     "ok": True},
+    {"name": "Mend", "cls": "priest", "cost": {"mp": 8}, "target": "ally", "ok": True},
+    {"name": "Frost Nova", "cls": "mage", "cost": {"mp": 12, "sp": 4}, "target": "enemies", "ok": False,
      "why": "Not enough spirit."},
 ]
 
