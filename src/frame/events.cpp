@@ -5,7 +5,9 @@
 #include "a11y/a11y_keys.h"
 #include "frame/api.h"
 #include "base/key_names.h"
+#include "fight/battle.h"
 #include "menus/key_capture.h"
+#include "session/session.h"
 
 namespace y3d {
 namespace {
@@ -41,6 +43,17 @@ enum { UI_UP, UI_DOWN, UI_LEFT, UI_RIGHT, UI_ENTER, UI_ESCAPE, UI_TAB, UI_BACK_T
 bool walking_free() {
   return frame.game_mode && sink->session_state() == 3 && !sink->editing_any() && !sink->menu_is_open() &&
          !sink->near_is_open() && !sink->settings_is_open() && !sink->gamepad_focus_active();
+}
+
+bool in_world() { return frame.game_mode && sink->session_state() == 3; }
+
+// In the world an arrow does one thing: it walks, unless the interface
+// holds the keys (a field typed in, a window or a fight open, a focus
+// shown), where it moves the interface's focus instead.
+bool arrows_walk() { return walking_free() && api_focused_id() == 0 && !fight_view_active() && !any_window_open(); }
+
+bool is_arrow(sdl3::SDL_Keycode k) {
+  return k == sdl3::SDLK_UP || k == sdl3::SDLK_DOWN || k == sdl3::SDLK_LEFT || k == sdl3::SDLK_RIGHT;
 }
 
 void typed_text(const char* text) {
@@ -82,6 +95,7 @@ void key_down(const sdl3::SDL_Event& e) {
     return;
   }
   sdl3::SDL_Keycode k = e.key.key;
+  if (is_arrow(k) && in_world() && arrows_walk()) return;
   bool enter = k == sdl3::SDLK_RETURN || k == sdl3::SDLK_KP_ENTER;
   if (enter && frame.game_mode && sink->focus_chat_line()) return;
   bool shift = (e.key.mod & sdl3::SDL_KMOD_SHIFT) != 0;
@@ -321,9 +335,15 @@ void movement_step(double t) {
     sink->set_move_flags(0, 0);
     return;
   }
-  auto action_held = [](const char* action) { return key_held(sink->key_for_action(action).c_str()); };
-  float x = (float)(action_held("east") || key_held("ArrowRight")) - (float)(action_held("west") || key_held("ArrowLeft"));
-  float y = (float)(action_held("north") || key_held("ArrowUp")) - (float)(action_held("south") || key_held("ArrowDown"));
+  // The arrows, bound to a way or not, walk only while they do not move
+  // the interface's focus.
+  const bool arrows = !in_world() || arrows_walk();
+  auto held = [arrows](const std::string& name) {
+    return key_held(name.c_str()) && (arrows || name.compare(0, 5, "Arrow") != 0);
+  };
+  auto action_held = [&held](const char* action) { return held(sink->key_for_action(action)); };
+  float x = (float)(action_held("east") || held("ArrowRight")) - (float)(action_held("west") || held("ArrowLeft"));
+  float y = (float)(action_held("north") || held("ArrowUp")) - (float)(action_held("south") || held("ArrowDown"));
   sink->set_key_direction(x, y);
   sink->set_stick_axes(input.stick_x, input.stick_y);
   bool run = key_held("Shift") || input.pad_run;

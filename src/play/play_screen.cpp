@@ -60,6 +60,45 @@ namespace y3d {
 namespace {
 
 float last_view_offset = 0;
+bool in_world_before = false;  // the last frame showed the world
+
+// ---- Lines a screen reader is told ----
+// The text pane, the chat panel and the strip are live lists: the bridge
+// tells a reader each line added to one that was on screen already. What
+// falls outside is told here: the lines that came with the entry itself
+// (the list shows first with them in it), and a fight's lines while no
+// list shows them (the fight camera's panel holds none).
+enum LINES_SHOWN { NO_LINES, TAB_LINES, ALL_LINES };
+
+struct TOLD_LINES {
+  uint32_t sequence = 0;  // the newest line looked at
+  LINES_SHOWN shown = NO_LINES, was = NO_LINES;
+  uint32_t end_first = 0, end_last = 0;  // the end-of-fight lines' sequences
+};
+TOLD_LINES told_lines;
+
+void lines_shown(LINES_SHOWN shown) { told_lines.shown = std::max(told_lines.shown, shown); }
+
+bool fight_line(const LOG_LINE& line) {
+  const TOLD_LINES& t = told_lines;
+  return (line.kind.compare(0, 6, "battle") == 0 && fight_view_active()) ||
+         (line.sequence >= t.end_first && line.sequence <= t.end_last && t.end_first > 0);
+}
+
+void tell_new_lines(const SESSION& s) {
+  TOLD_LINES& t = told_lines;
+  size_t first = s.log.size();
+  while (first > 0 && s.log[first - 1].sequence > t.sequence) first--;
+  const bool world = s.state == 3 && !full_voice_on();
+  for (size_t i = first; i < s.log.size() && world; i++) {
+    const LOG_LINE& line = s.log[i];
+    const bool listed = t.shown == ALL_LINES || (t.shown == TAB_LINES && chat_line_shown(line.kind, line.text));
+    if (listed ? t.was == NO_LINES : fight_line(line)) ui_announce(line.text.c_str());
+  }
+  if (!s.log.empty()) t.sequence = std::max(t.sequence, s.log.back().sequence);
+  t.was = world ? t.shown : NO_LINES;
+  t.shown = NO_LINES;
+}
 
 // A secret leaves no copy behind in the freed buffer.
 void wipe(std::string& secret) {
@@ -268,12 +307,21 @@ void run_top_bar_action(int action) {
   }
 }
 
-void escape_chain(SESSION& s, float side) {
-  if (any_window_open() || fight_menu_busy() || fight_bar_busy() || picker_is_open() || !ui_escape_pressed()) return;
+// fight_owns says whether a fight's list or aim held the Escape before the
+// fight screen ran: its Back may already have gone to the first page.
+void escape_chain(SESSION& s, float side, bool fight_owns) {
+  if (any_window_open() || fight_owns || fight_menu_busy() || fight_bar_busy() || picker_is_open() ||
+      !ui_escape_pressed())
+    return;
   if (ui_editing_any()) {
     ui_stop_editing();
   } else if (close_chat_menus() || leave_gamepad_focus()) {
   } else if ((side > 0 || profile_is_open()) && close_near_card()) {
+  } else if (ui_escape_from_focus()) {
+    // A player on the keys leaves the interface (the chat line, a card)
+    // for the world, where the arrows walk again; the next Escape is the
+    // menu's.
+    ui_hide_focus();
   } else {
     s.menu_request = true;
   }
@@ -283,6 +331,7 @@ void chat_part(SESSION& s, bool text_on) {
   if (picture_mode() == 0 || s.fight_camera) {
     open_chat_panel(ui_id("play_chat"));
     if (!s.fight_camera) {
+      lines_shown(ALL_LINES);
       const size_t n = s.log.size();
       for (size_t i = n > 10 ? n - 10 : 0; i < n; i++) chat_panel_line(s.log[i].text, s.log[i].colour);
     }
@@ -293,6 +342,7 @@ void chat_part(SESSION& s, bool text_on) {
   }
   draw_chat_tabs(ui_id("play_chat"));
   if (!s.fight_camera) {
+    lines_shown(TAB_LINES);
     size_t start = s.log.size();
     for (int found = 0; start > 0 && found < 10;) {
       start--;
@@ -311,6 +361,7 @@ bool text_pane(SESSION& s, float side) {
   const double now = s.last_tick;
   const bool fight_view = fight_view_active();
   draw_text_split(ui_id("play_text"), picture_mode() == 0);
+  lines_shown(ALL_LINES);
   // Reused between lines and frames, so its texts keep their room.
   static SPEAKER* speaker = new SPEAKER();
   for (const LOG_LINE& line : s.log) {
@@ -380,18 +431,24 @@ void in_world_screen(SESSION& s) {
   }
 
   if (picture_mode() == 0 && !s.fight_camera) draw_dark_backdrop();
-  for (std::string line; take_fight_end_line(line);) add_log_line(line, 0xE6C675, "", nullptr);
+  for (std::string line; take_fight_end_line(line);) {
+    add_log_line(line, 0xE6C675, "", nullptr);
+    const uint32_t added = s.log.back().sequence;
+    if (told_lines.end_last + 1 != added) told_lines.end_first = added;
+    told_lines.end_last = added;
+  }
   if (full_voice_on()) {
     if (ui_escape_pressed() && !ui_editing_any()) s.menu_request = true;
     draw_voice_screen();
     return;
   }
   const bool fight_view = fight_view_active();
+  const bool fight_owns_escape = fight_menu_busy() || fight_bar_busy();
   set_fight_bar_shown(in_battle() && text_view_on() && !setting_on("fight_bar_folded"));
   if (fight_view && !any_window_open() && !fight_text_only()) fight_screen(now);
 
   const float side = s.fight_camera ? 0 : side_column_width();
-  escape_chain(s, side);
+  escape_chain(s, side, fight_owns_escape);
 
   reserve_bar_space(true);
   if (side > 0) set_near_open(0);
@@ -483,11 +540,16 @@ void play_screen() {
     else
       login_form(s);
   } else if (s.state == 3) {
+    // The login form's focus has no place in the world, whose keys walk:
+    // a window that opens takes the focus, and Tab finds the interface.
+    if (!in_world_before) ui_hide_focus();
     if (rebirth_in_world())
       draw_doors();
     else
       in_world_screen(s);
   }
+  in_world_before = s.state == 3;
+  tell_new_lines(s);
 }
 
 }  // namespace y3d

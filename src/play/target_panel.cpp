@@ -294,6 +294,9 @@ void next_target() {
     if (order[i]->id == t.id) at = (int)i;
   const TARGET_CANDIDATE& next = *order[(size_t)(at + 1) % order.size()];
   t.id = next.id;
+  // The card names it too, but nothing moves the focus there: a reader
+  // hears the pick as the card reads.
+  ui_announce(("Target: " + (next.name.empty() ? std::string("Something") : next.name)).c_str());
   float a = std::atan2(next.x - next.player_x, next.y - next.player_y) - compass_yaw();
   a = std::atan2(std::sin(a), std::cos(a));
   orbit_camera(a, 0, 0);

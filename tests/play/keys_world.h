@@ -1,0 +1,147 @@
+// A suite that plays against the scripted world with keys alone, as a
+// player who does not use the pointer meets the program: keys go in as the
+// window gives them (the program's own key path: screen reader, bindings,
+// chat line, interface), and what a screen reader is told is taken as the
+// accessibility bridge takes it after each frame.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../support/game_world_test.h"
+#include "../ui/ui_harness.h"
+#include "a11y/a11y_events.h"
+#include "a11y/a11y_tree.h"
+#include "base/key_names.h"
+#include "frame/events.h"
+#include "play/name_plates.h"
+#include "play/target_panel.h"
+#include "session/session.h"
+#include "ui/ui_access.h"
+#include "ui/ui_edit.h"
+#include "ui/ui_input.h"
+
+namespace y3d::test {
+
+// What a screen reader hears: the words of the items added to live lists
+// that were on screen already, the announcements, and the item that newly
+// holds the focus.
+struct READER {
+  std::unique_ptr<BRIDGE_LIST> list;
+  UI_ID focus = 0;
+  std::vector<std::string> heard;
+
+  void listen() {
+    auto fresh = std::make_unique<BRIDGE_LIST>();
+    read_ui_list(*fresh);
+    if (list) {
+      std::vector<A11Y_EVENT> diff;
+      diff_bridge_lists(*list, *fresh, diff);
+      const std::string added = live_additions(*list, *fresh, diff);
+      if (!added.empty()) heard.push_back(added);
+    }
+    list = std::move(fresh);
+    for (std::string said; ui_take_announcement(&said);) heard.push_back(said);
+    if (ui_focused_id() != focus && (focus = ui_focused_id()) != 0) heard.push_back(harness::speech_of(focus));
+  }
+  // How many times the words were heard, within what was heard from `from` on.
+  size_t times(const std::string& words, size_t from = 0) const {
+    size_t n = 0;
+    for (size_t k = from; k < heard.size(); k++)
+      for (size_t at = heard[k].find(words); at != std::string::npos; at = heard[k].find(words, at + 1)) n++;
+    return n;
+  }
+  std::string all(size_t from = 0) const {
+    std::string out;
+    for (size_t k = from; k < heard.size(); k++) out += "  " + heard[k] + "\n";
+    return out;
+  }
+};
+
+class KEYS_WORLD_TEST : public GAME_WORLD_TEST {
+ protected:
+  READER reader;
+
+  void SetUp() override {
+    GAME_WORLD_TEST::SetUp();
+    frame_state() = FRAME_STATE();
+    frame_state().game_mode = true;
+    release_all_keys();
+    // A target panel an earlier test drew would take Tab for half a second.
+    draw_target_panel(false);
+  }
+  void TearDown() override {
+    release_all_keys();
+    frame_state() = FRAME_STATE();
+    // The windows of the last world frame would hide the next suite's plates.
+    hide_plates_under(nullptr, 0);
+    GAME_WORLD_TEST::TearDown();
+  }
+
+  // The main loop's pass: events already handled, the walking step, then
+  // the session's tick and the screens.
+  void frame() {
+    movement_step(ui->now);
+    frame_state().previous_frame_t = ui->now;
+    ui->game_frame();
+    reader.listen();
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; i++) frame();
+  }
+  bool until(const std::function<bool()>& done) {
+    for (int i = 0; i < 3000; i++) {
+      frame();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    return false;
+  }
+
+  static sdl3::SDL_Event key_event(sdl3::SDL_Keycode key, bool down, sdl3::SDL_Keymod mod) {
+    sdl3::SDL_Event e{};
+    e.type = down ? sdl3::SDL_EVENT_KEY_DOWN : sdl3::SDL_EVENT_KEY_UP;
+    e.key.key = key;
+    e.key.mod = mod;
+    e.key.down = down;
+    return e;
+  }
+  void key_down(sdl3::SDL_Keycode key, sdl3::SDL_Keymod mod = 0) { handle_event(key_event(key, true, mod)); }
+  void key_up(sdl3::SDL_Keycode key, sdl3::SDL_Keymod mod = 0) { handle_event(key_event(key, false, mod)); }
+  // One key pressed and let go, then frames enough for the screens to
+  // answer it.
+  void press(sdl3::SDL_Keycode key, sdl3::SDL_Keymod mod = 0) {
+    key_down(key, mod);
+    key_up(key, mod);
+    frames(3);
+  }
+  // Text typed a character a frame, each key with the text it gives.
+  void type(const char* text) {
+    for (const char* c = text; *c; c++) {
+      const char one[2] = {*c, 0};
+      key_down((sdl3::SDL_Keycode)(unsigned char)*c);
+      sdl3::SDL_Event t{};
+      t.type = sdl3::SDL_EVENT_TEXT_INPUT;
+      t.text.text = one;
+      handle_event(t);
+      key_up((sdl3::SDL_Keycode)(unsigned char)*c);
+      frame();
+    }
+  }
+  // The login form filled by keys: the password field holds the keys at
+  // first, so the player types the password and presses Return.
+  bool log_in_by_keys(const std::string& query) {
+    set_world(("ws://127.0.0.1:" + std::to_string(world.port) + "/play/ws?" + query).c_str(), "Wren");
+    if (!until([] { return ui_editing(ui_id("play_password")); })) return false;
+    type("wren");
+    press(sdl3::SDLK_RETURN);
+    return until([] { return session_state() == 3; });
+  }
+};
+
+}  // namespace y3d::test
