@@ -61,6 +61,10 @@ namespace {
 
 float last_view_offset = 0;
 bool in_world_before = false;  // the last frame showed the world
+// The world takes its keys back when it next shows (entered, or back from
+// the game menu that Escape opened from it): the arrows walk, no focus
+// shows, and no layer of the world takes one.
+bool keys_back_to_world = false;
 
 // ---- Lines a screen reader is told ----
 // The text pane, the chat panel and the strip are live lists: the bridge
@@ -323,6 +327,7 @@ void escape_chain(SESSION& s, float side, bool fight_owns) {
     // menu's.
     ui_hide_focus();
   } else {
+    keys_back_to_world = true;
     s.menu_request = true;
   }
 }
@@ -408,6 +413,10 @@ void in_world_screen(SESSION& s) {
     set_view_offset(offset);
   }
   if (s.state != 3 || menu_is_open() || settings_is_open()) return;
+  if (keys_back_to_world) {
+    ui_hide_focus();
+    keys_back_to_world = false;
+  }
 
   int32_t cx = 0, cy = 0, cz = 0;
   view_centre(cx, cy, cz);
@@ -540,9 +549,8 @@ void play_screen() {
     else
       login_form(s);
   } else if (s.state == 3) {
-    // The login form's focus has no place in the world, whose keys walk:
-    // a window that opens takes the focus, and Tab finds the interface.
-    if (!in_world_before) ui_hide_focus();
+    // The login form's focus has no place in the world.
+    keys_back_to_world = keys_back_to_world || !in_world_before;
     if (rebirth_in_world())
       draw_doors();
     else

@@ -118,6 +118,19 @@ TEST_F(KeysAndReader, AnArrowWalksOrMovesTheFocusNeverBoth) {
   EXPECT_EQ(ui_focused_id(), 0u);
   key_up(sdl3::SDLK_UP);
   frames(3);
+
+  // The game menu, opened and closed by Escape, leaves the world its keys.
+  press(sdl3::SDLK_ESCAPE);
+  ASSERT_TRUE(until([] { return menu_is_open(); }));
+  press(sdl3::SDLK_ESCAPE);
+  ASSERT_TRUE(until([] { return !menu_is_open(); }));
+  frames(3);
+  EXPECT_EQ(ui_focused_id(), 0u) << harness::speech_of(ui_focused_id());
+  key_down(sdl3::SDLK_LEFT);
+  frames(3);
+  EXPECT_EQ(session().key_x, -1) << "walks west";
+  key_up(sdl3::SDLK_LEFT);
+  frames(3);
 }
 
 }  // namespace y3d::test
