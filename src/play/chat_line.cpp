@@ -440,11 +440,27 @@ void chat_keyboard_keys(UI_ID entry) {
   }
 }
 
+namespace {
+// The chat key's typing, begun from the world: when it ends (the line
+// sent or left) the world has its keys back.
+bool typing_from_world = false;
+}  // namespace
+
 bool focus_chat_line() {
   if (session().state != 3 || ui_editing_any() || menu_is_open() || settings_is_open()) return false;
   if (fight_view_active() && my_turn()) return false;
-  ui_start_editing(ui_id(full_voice_on() ? "voice_line" : "play_chat_line"));
+  const UI_ID line = ui_id(full_voice_on() ? "voice_line" : "play_chat_line");
+  // A key brought the player here: the focus shows, and a reader hears it.
+  ui_focus_id(line);
+  ui_start_editing(line);
+  typing_from_world = true;
   return true;
+}
+
+void chat_line_upkeep() {
+  if (!typing_from_world || ui_editing_any()) return;
+  typing_from_world = false;
+  ui_hide_focus();
 }
 
 }  // namespace y3d

@@ -20,6 +20,9 @@ void submit_chat_line(bool with_channel);
 // the game menu or the settings window is open, or at the player's turn in
 // a fight in view.
 bool focus_chat_line();
+// Once a frame of the world: the typing the chat key began has ended, so
+// the focus it showed goes (the arrows walk again).
+void chat_line_upkeep();
 
 // The floating panel: opened, a line at a time, its entry (true on Enter),
 // closed.

@@ -417,6 +417,7 @@ void in_world_screen(SESSION& s) {
     ui_hide_focus();
     keys_back_to_world = false;
   }
+  chat_line_upkeep();
 
   int32_t cx = 0, cy = 0, cz = 0;
   view_centre(cx, cy, cz);

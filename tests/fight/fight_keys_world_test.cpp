@@ -52,9 +52,7 @@ class FightKeys : public KEYS_WORLD_TEST {
 // begins; Return on Attack aims and types the command's start into the
 // chat line, where the foe's name is typed short; four blows win.
 TEST_F(FightKeys, TheTextViewsFightIsWonByKeysAlone) {
-  set_picture_mode(0);
-  set_text_view(true);
-  ASSERT_TRUE(log_in_by_keys("fight=0&turn=600")) << status_sentence();
+  ASSERT_TRUE(log_in_to_text_view("fight=0&turn=600")) << status_sentence();
   const char* const foes[] = {"grey", "grey", "lean", "lean"};
   for (int blow = 0; blow < 4; blow++) {
     SCOPED_TRACE(blow);
@@ -157,11 +155,12 @@ TEST_F(FightKeys, EachPageOfTheTurnsMenuTakesTheFocusAndEscapeStepsBack) {
     ASSERT_TRUE(until([&] { return harness::speech_of(ui_focused_id()).rfind(page.first, 0) == 0; }))
         << harness::speech_of(ui_focused_id()) << "\nheard:\n" << reader.all(before);
     for (int key : page.more) press(key == 4 ? sdl3::SDLK_RETURN : sdl3::SDLK_TAB);
-    if (page.then_focused)
+    if (page.then_focused) {
       ASSERT_TRUE(until([&] {
         return battle().menu_mode == page.mode_after_more &&
                harness::speech_of(ui_focused_id()).rfind(page.then_focused, 0) == 0;
       })) << battle().menu_mode << " " << harness::speech_of(ui_focused_id());
+    }
     for (int32_t back : page.escapes) {
       press(sdl3::SDLK_ESCAPE);
       ASSERT_TRUE(until([&] { return battle().menu_mode == back; })) << battle().menu_mode;
@@ -186,9 +185,7 @@ TEST_F(FightKeys, EachPageOfTheTurnsMenuTakesTheFocusAndEscapeStepsBack) {
 // back through the list, then out of an aim, then out of the interface,
 // and only then opens the game menu.
 TEST_F(FightKeys, ThePanelsListsAndAimStepBackWithEscape) {
-  set_picture_mode(0);
-  set_text_view(true);
-  ASSERT_TRUE(log_in_by_keys("fight=0&turn=600")) << status_sentence();
+  ASSERT_TRUE(log_in_to_text_view("fight=0&turn=600")) << status_sentence();
   ASSERT_TRUE(until([] { return my_turn() && ui_focused_id() == ui_id("fb_attack"); }));
   press(sdl3::SDLK_TAB);
   ASSERT_EQ(harness::speech_of(ui_focused_id()), "Skills \xE2\x80\xBA, button");

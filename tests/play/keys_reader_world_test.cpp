@@ -52,33 +52,49 @@ TEST_F(KeysAndReader, ATargetPickedWithTabIsHeard) {
   EXPECT_EQ(reader.times("Target: Lean Wolf", next), 0u) << "the next one farther";
 }
 
-// The text view, where Tab and the arrows go to the interface: after a
-// line sent from the chat line with the focus shown there, Escape leaves
-// the line for the world; only the next one opens the game menu. Escape
-// while typing leaves the typing.
+// The chat line left with Escape before the game menu opens: typing begun
+// with the chat key ends with one Escape back in the world, as sending
+// does; a chat line that a reader moved the focus to, typed in or not, is
+// left first, and only the next Escape opens the menu.
 TEST_F(KeysAndReader, EscapeLeavesTheChatLineBeforeItOpensTheMenu) {
-  set_picture_mode(0);
-  set_text_view(true);
-  ASSERT_TRUE(log_in_by_keys("far=none")) << status_sentence();
+  ASSERT_TRUE(log_in_to_text_view("far=none")) << status_sentence();
   frames(5);
   const UI_ID line = ui_id("play_chat_line");
-  press(sdl3::SDLK_TAB);  // the keys reach the interface: its focus shows
-  ASSERT_NE(ui_focused_id(), 0u);
+  const size_t before = reader.heard.size();
   press(sdl3::SDLK_RETURN);  // the chat key
   ASSERT_TRUE(ui_editing(line));
+  EXPECT_EQ(reader.times("Type a command, or click something, box to type in", before), 1u) << reader.all(before);
   type("look");
   press(sdl3::SDLK_ESCAPE);
   EXPECT_FALSE(ui_editing_any());
-  EXPECT_FALSE(menu_is_open());
+  EXPECT_EQ(ui_focused_id(), 0u) << "back in the world";
   press(sdl3::SDLK_RETURN);
   ASSERT_TRUE(ui_editing(line));
   press(sdl3::SDLK_RETURN);  // "look" goes
   ASSERT_TRUE(until([] { return session().chat_line_text.empty(); }));
-  ASSERT_EQ(ui_focused_id(), line) << "the focus shows on the line it was typed in";
-  press(sdl3::SDLK_ESCAPE);
-  frames(5);
+  frames(3);
+  EXPECT_EQ(ui_focused_id(), 0u) << "back in the world";
   EXPECT_FALSE(menu_is_open());
-  EXPECT_EQ(ui_focused_id(), 0u) << "the line is left";
+
+  for (bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "typed in" : "focused");
+    if (typed)
+      ui_activate_id(line);
+    else
+      ui_focus_id(line);
+    frames(3);
+    ASSERT_EQ(ui_focused_id(), line);
+    ASSERT_EQ(ui_editing(line), typed);
+    if (typed) {
+      press(sdl3::SDLK_ESCAPE);  // the typing ends, the focus stays
+      EXPECT_FALSE(ui_editing_any());
+      EXPECT_EQ(ui_focused_id(), line);
+    }
+    press(sdl3::SDLK_ESCAPE);
+    frames(3);
+    EXPECT_FALSE(menu_is_open());
+    EXPECT_EQ(ui_focused_id(), 0u) << "the line is left";
+  }
   press(sdl3::SDLK_ESCAPE);
   EXPECT_TRUE(until([] { return menu_is_open(); }));
 }
@@ -86,9 +102,7 @@ TEST_F(KeysAndReader, EscapeLeavesTheChatLineBeforeItOpensTheMenu) {
 // An arrow walks while the world has the keys, and moves the interface's
 // focus while the interface has them (its focus shown), never both.
 TEST_F(KeysAndReader, AnArrowWalksOrMovesTheFocusNeverBoth) {
-  set_picture_mode(0);
-  set_text_view(true);
-  ASSERT_TRUE(log_in_by_keys("far=none")) << status_sentence();
+  ASSERT_TRUE(log_in_to_text_view("far=none")) << status_sentence();
   frames(5);
   ASSERT_EQ(ui_focused_id(), 0u) << harness::speech_of(ui_focused_id()) << "\n" << reader.all();
   key_down(sdl3::SDLK_RIGHT);

@@ -6,11 +6,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../support/game_world_test.h"
@@ -20,6 +18,7 @@
 #include "base/key_names.h"
 #include "frame/events.h"
 #include "play/name_plates.h"
+#include "play/picture_modes.h"
 #include "play/target_panel.h"
 #include "session/session.h"
 #include "ui/ui_access.h"
@@ -83,24 +82,25 @@ class KEYS_WORLD_TEST : public GAME_WORLD_TEST {
     GAME_WORLD_TEST::TearDown();
   }
 
-  // The main loop's pass: events already handled, the walking step, then
-  // the session's tick and the screens.
-  void frame() {
+  // The main loop's pass: the session's tick and the screens, what the
+  // reader hears of them, then the walking step for the next pass.
+  void after_frame() {
+    reader.listen();
     movement_step(ui->now);
     frame_state().previous_frame_t = ui->now;
+  }
+  void frame() {
     ui->game_frame();
-    reader.listen();
+    after_frame();
   }
   void frames(int n) {
     for (int i = 0; i < n; i++) frame();
   }
   bool until(const std::function<bool()>& done) {
-    for (int i = 0; i < 3000; i++) {
-      frame();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    }
-    return false;
+    return ui->game_frames_until([&] {
+      after_frame();
+      return done();
+    });
   }
 
   static sdl3::SDL_Event key_event(sdl3::SDL_Keycode key, bool down, sdl3::SDL_Keymod mod) {
@@ -132,6 +132,12 @@ class KEYS_WORLD_TEST : public GAME_WORLD_TEST {
       key_up((sdl3::SDL_Keycode)(unsigned char)*c);
       frame();
     }
+  }
+  // Logged in by keys with the text view on and no picture.
+  bool log_in_to_text_view(const std::string& query) {
+    set_picture_mode(0);
+    set_text_view(true);
+    return log_in_by_keys(query);
   }
   // The login form filled by keys: the password field holds the keys at
   // first, so the player types the password and presses Return.

@@ -385,22 +385,18 @@ void lone_layer() {
   STYLE col = box(size_fit(), size_fit());
   col.gap = 10;
   ui_open(0, &col);
-  for (const char* name : {"a", "off", "dead", "b"}) {
+  for (const std::string name : {"a", "off", "dead", "b", "lone"}) {
     STYLE s = box(size_fixed(100), size_fixed(40));
     s.role = 4;
-    s.name = name;
-    s.focus_when_disabled = std::string(name) == "off";
-    if (std::string(name) == "off" || std::string(name) == "dead") ui_set_flags(ui_id(name), UI_DISABLED);
-    ui_open(ui_id(name), &s);
+    s.name = name.c_str();
+    s.focus_when_disabled = name == "off";
+    s.floating = name == "lone";
+    s.offset_x = name == "lone" ? 300 : 0;
+    s.layer = 2;
+    if (name == "off" || name == "dead") ui_set_flags(ui_id(name.c_str()), UI_DISABLED);
+    ui_open(ui_id(name.c_str()), &s);
     ui_close();
   }
-  STYLE lone = box(size_fixed(60), size_fixed(20));
-  lone.role = 4;
-  lone.floating = 1;
-  lone.layer = 2;
-  lone.offset_x = 300;
-  ui_open(ui_id("lone"), &lone);
-  ui_close();
   ui_close();
 }
 
