@@ -6,13 +6,16 @@
 // its sample settings page, keys pressed with xdotool.
 //
 // Orca refuses to start while another Orca of the same user runs anywhere
-// on the machine, so these tests take a machine-wide lock and wait for any
-// other Orca to be gone first; and Orca gives up on its own start when it
-// takes more than a few seconds, which a loaded machine can cause, so a
-// start that died is tried again.
+// on the machine, so these tests take a machine-wide lock (another run's
+// test may hold it for some minutes: the wait says who holds it, and gives
+// up well inside the test's time) and wait for any other Orca to be gone
+// first; and Orca gives up on its own start when it takes more than a few
+// seconds, which a loaded machine can cause, so a start that died is tried
+// again.
 #include <gtest/gtest.h>
 
 #include <sys/file.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -48,10 +51,25 @@ const char ORCA_SETTINGS[] = R"({
  "keybindings": {}
 })";
 
+constexpr char LOCK_PATH[] = "/tmp/y3d-orca.lock";
+// How long a test waits for another's Orca: one of these tests takes a
+// few minutes on a loaded machine, and the wait must leave its own.
+constexpr int LOCK_WAIT_MS = 240000;
+
+// Who holds the lock, as its holder wrote it, and whether that process
+// still runs.
+std::string lock_holder() {
+  std::string holder = slurp(LOCK_PATH);
+  while (!holder.empty() && holder.back() == '\n') holder.pop_back();
+  if (holder.empty()) return "a process that wrote nothing in " + std::string(LOCK_PATH);
+  return holder;
+}
+
 struct ORCA {
   std::string dir;
   pid_t pid = -1;
   int lock = -1;
+  std::string why;  // why it would not start
 
   explicit ORCA(const std::string& dir) : dir(dir) {}
   ~ORCA() {
@@ -60,6 +78,37 @@ struct ORCA {
   }
 
   static bool other_orca() { return !run("pgrep -u \"$(id -u)\" -x orca").empty(); }
+
+  // The machine-wide lock, taken and signed with this test's name; false,
+  // with why, when another holds it past the wait.
+  bool take_lock() {
+    lock = open(LOCK_PATH, O_CREAT | O_RDWR, 0600);
+    if (lock < 0) {
+      why = "cannot open " + std::string(LOCK_PATH);
+      return false;
+    }
+    const CLOCK::time_point since = CLOCK::now();
+    for (int tries = 0; flock(lock, LOCK_EX | LOCK_NB) != 0; tries++) {
+      if (ms_since(since) >= LOCK_WAIT_MS) {
+        why = "Orca's lock is still held after " + std::to_string(LOCK_WAIT_MS / 1000) + " s, by " + lock_holder();
+        return false;
+      }
+      if (tries % 30 == 0) std::printf("yorvane3d: waiting for Orca's lock, held by %s\n", lock_holder().c_str());
+      std::fflush(stdout);
+      sleep_ms(1000);
+    }
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const time_t now = time(nullptr);
+    char when[32] = "";
+    strftime(when, sizeof when, "%H:%M:%S", localtime(&now));
+    const std::string signature = "pid " + std::to_string(getpid()) + " (" +
+                                  (test ? std::string(test->test_suite_name()) + "." + test->name() : "an Orca test") +
+                                  " in " + dir + "), since " + when + "\n";
+    if (ftruncate(lock, 0) != 0 || pwrite(lock, signature.data(), signature.size(), 0) < 0) {
+      // Unsigned: a waiter says only that the lock is held.
+    }
+    return true;
+  }
 
   // Orca's own shutdown can hang on a bus going away: it gets ten seconds.
   void stop_orca() {
@@ -80,23 +129,31 @@ struct ORCA {
   // Starts Orca and waits until it listens to the registry. False when it
   // would not start.
   bool start() {
-    lock = open("/tmp/y3d-orca.lock", O_CREAT | O_RDWR, 0600);
-    if (lock < 0 || flock(lock, LOCK_EX) != 0) return false;
+    if (!take_lock()) return false;
     // An Orca of another test may still be on its way out.
     for (int i = 0; i < 300 && other_orca(); i++) sleep_ms(100);
-    if (other_orca()) return false;
+    if (other_orca()) {
+      why = "another Orca of this user runs: " + run("pgrep -a -u \"$(id -u)\" -x orca");
+      return false;
+    }
     std::system(("mkdir -p '" + dir + "/orca-prefs'").c_str());
     std::ofstream(dir + "/orca-prefs/user-settings.conf") << ORCA_SETTINGS;
     // The accessibility bus and the registry up first, as on a desktop.
     set_accessibility(true);
     const std::string address = accessibility_bus();
-    if (address.empty()) return false;
+    if (address.empty()) {
+      why = "no accessibility bus";
+      return false;
+    }
     registry_children(address);
     for (int attempt = 0; attempt < 3; attempt++) {
       pid = spawn({"/usr/bin/python3", Y3D_SOURCE_DIR "/tests/a11y/orca_run.py", "--user-prefs", dir + "/orca-prefs",
                    "--debug-file", dir + "/orca.debug"},
                   dir + "/orca.out", dir + "/orca.err");
-      if (pid <= 0) return false;
+      if (pid <= 0) {
+        why = "Orca could not be started";
+        return false;
+      }
       int status;
       for (int i = 0; i < 1200; i++) {
         if (debug().find("ORCA: Starting registry") != std::string::npos) return true;
@@ -105,17 +162,29 @@ struct ORCA {
       }
       stop_orca();
     }
+    why = "Orca did not reach the registry in three starts";
     return false;
   }
 
-  // What Orca said, one line each, in order.
+  // What Orca said, one utterance each, in order. An utterance of several
+  // lines (announcements that came together) runs on over the debug file's
+  // lines that follow it indented; its lines are joined by newlines.
   std::vector<std::string> spoken() const {
     std::vector<std::string> out;
     const std::string text = debug();
     const std::string mark = "SPEECH OUTPUT: ";
     for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
-      const size_t end = text.find('\n', at);
-      out.push_back(text.substr(at + mark.size(), end == std::string::npos ? std::string::npos : end - at - mark.size()));
+      std::string said;
+      size_t from = at + mark.size();
+      for (;;) {
+        const size_t end = text.find('\n', from);
+        said += text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        if (end == std::string::npos || end + 1 >= text.size() || text[end + 1] != ' ') break;
+        from = text.find_first_not_of(' ', end + 1);
+        if (from == std::string::npos) break;
+        said += '\n';
+      }
+      out.push_back(said);
     }
     return out;
   }
@@ -206,7 +275,7 @@ struct SESSION {
 
 TEST(Orca, ReadsTheLoginFormLogsInAndHearsTheWorld) {
   SESSION s("orca-login");
-  ASSERT_TRUE(s.start("")) << s.orca.debug().substr(0, 4000) << s.program.read("err");
+  ASSERT_TRUE(s.start("")) << s.orca.why << "\n" << s.orca.debug().substr(0, 4000) << s.program.read("err");
   const ORCA& orca = s.orca;
 
   // Each Tab is answered with the element it reaches. How long Orca takes
@@ -291,23 +360,95 @@ TEST(Orca, ReadsTheLoginFormLogsInAndHearsTheWorld) {
       << "after the chat line went out, Orca said:\n" << transcript(orca, before);
 }
 
-TEST(Orca, HearsTheFightsTurn) {
+// Every line of the fight the world sent, in order, as its record has them.
+std::vector<std::string> fight_lines(const WORLD_PROGRAM& program) {
+  std::vector<std::string> lines;
+  for (const y3d::json::VALUE& v : json_lines(program.read("record")))
+    if (std::string(v.text("event", "")) == "fight_line") lines.push_back(v.text("text", ""));
+  return lines;
+}
+
+// How many lines from `from` on Orca said holding the words.
+size_t times_said(const ORCA& orca, const std::string& words, size_t from = 0) {
+  size_t n = 0;
+  const std::vector<std::string> lines = orca.spoken();
+  for (size_t k = from; k < lines.size(); k++) n += lines[k].find(words) != std::string::npos;
+  return n;
+}
+
+// A blind player in the 3D view: Tab picks a creature, which Orca tells;
+// the chat line starts a fight; each turn is answered with Return alone
+// (the turn's Attack, the first foe of the list, the go of its odds), and
+// Orca tells each control as it takes the focus and every line of the
+// fight as it comes, to the victory and its spoils.
+TEST(Orca, WinsTheFightByKeysHearingEveryLine) {
   SESSION s("orca-fight");
-  s.program.exports = "Y3D_WORLD_QUERY=fight=2";
-  ASSERT_TRUE(s.start("--login")) << s.orca.debug().substr(0, 4000) << s.program.read("err");
+  s.program.exports = "Y3D_WORLD_QUERY='hud=on&far=none&turn=600'";
+  ASSERT_TRUE(s.start("--login")) << s.orca.why << "\n" << s.orca.debug().substr(0, 4000) << s.program.read("err");
   ASSERT_TRUE(s.program.holds("record", "\"event\": \"entered\"", 120000)) << s.program.read("err");
-  const size_t before = 0;
-  EXPECT_TRUE(frames_until(
-      [&] {
-        for (const std::string& line : s.orca.spoken()) {
-          std::string lower = line;
-          std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-          if (lower.find("your turn") != std::string::npos) return true;
-        }
-        return false;
-      },
-      60000))
-      << "in the fight, Orca said:\n" << transcript(s.orca, before);
+  const ORCA& orca = s.orca;
+  orca.settle();
+
+  // The target: the nearest creature, told as the target card names it.
+  size_t before = orca.spoken().size();
+  std::string window = window_id();
+  for (int k = 0; k < 5 && orca.said("Target: ", before) < 0; k++) {
+    keys("Tab", window);
+    frames_until([&] { return orca.said("Target: ", before) >= 0; }, 10000);
+  }
+  EXPECT_GE(orca.said("Target: Lean Wolf", before), 0) << "after Tab, Orca said:\n" << transcript(orca, before);
+
+  // The fight, asked for from the chat line.
+  before = orca.spoken().size();
+  keys("Return", window);
+  ASSERT_TRUE(frames_until([&] { return orca.said("Type a command", before) >= 0; }, 20000))
+      << "after Enter, Orca said:\n" << transcript(orca, before);
+  std::system(("xdotool type --window " + window + " --delay 60 fight").c_str());
+  keys("Return", window);
+  ASSERT_TRUE(s.program.holds("record", R"({\"t\":\"cmd\",\"text\":\"fight\"})", 30000));
+
+  // Four blows: each turn's Return on Attack, on the first foe, on the go
+  // of its odds, each once Orca has told the control it comes to.
+  const char* const blows[] = {"Wren's firebolt scorches the Grey Wolf for 7.", "Wren smashes the Grey Wolf for 24.",
+                               "Wren smashes the Lean Wolf for 24.", "The Lean Wolf falls."};
+  for (int blow = 0; blow < 4; blow++) {
+    SCOPED_TRACE(blow);
+    const std::string round = "Round " + std::to_string(blow + 1);
+    ASSERT_TRUE(frames_until([&] { return orca.said(round, before) >= 0; }, 120000))
+        << "Orca said:\n" << transcript(orca, before);
+    const size_t turn = (size_t)orca.said(round, before);
+    if (blow == 0) {
+      // The menu shows once the fight's opening has played, 3.8 s of the
+      // program's clock; no key has shown the focus yet, so none is told.
+      frames_until([] { return false; }, 8000);
+    } else {
+      // The focus the last Return showed goes to the turn's Attack.
+      ASSERT_TRUE(frames_until([&] { return orca.said("Attack", turn) >= 0; }, 60000))
+          << "Orca said:\n" << transcript(orca, before);
+    }
+    before = orca.spoken().size();
+    for (const char* control : {"Wolf", "Attack"}) {
+      const size_t pressed = orca.spoken().size();
+      keys("Return", window);
+      ASSERT_TRUE(frames_until([&] { return orca.said(control, pressed) >= 0; }, 60000))
+          << "after Return, for " << control << ", Orca said:\n" << transcript(orca, before);
+      orca.settle();
+    }
+    keys("Return", window);
+    ASSERT_TRUE(frames_until([&] { return orca.said(blows[blow], before) >= 0; }, 120000))
+        << "after the blow, Orca said:\n" << transcript(orca, before);
+  }
+  ASSERT_TRUE(frames_until([&] { return orca.said("+35 gold") >= 0; }, 120000)) << transcript(orca, before);
+  orca.settle();
+  for (const char* end : {"Victory!", "+140 experience", "+35 gold", "Found: Wolf pelt"})
+    EXPECT_GE(orca.said(end), 0) << end;
+  // Every line the world sent, heard as often as it came.
+  const std::vector<std::string> lines = fight_lines(s.program);
+  ASSERT_GE(lines.size(), 20u) << s.program.read("record").substr(0, 4000);
+  for (const std::string& line : lines) {
+    const size_t came = (size_t)std::count(lines.begin(), lines.end(), line);
+    EXPECT_GE(times_said(orca, line), came) << line << "\nOrca said:\n" << transcript(orca);
+  }
 }
 
 // The program's sample settings page, without a world: the choice of views
@@ -318,7 +459,7 @@ TEST(Orca, HearsAChoiceAsRadioButtons) {
   ASSERT_NE(mkdtemp(name), nullptr);
   const std::string dir = name;
   ORCA orca(dir);
-  ASSERT_TRUE(orca.start()) << orca.debug().substr(0, 4000);
+  ASSERT_TRUE(orca.start()) << orca.why << "\n" << orca.debug().substr(0, 4000);
   const pid_t program = spawn({Y3D_BINARY_DIR "/yorvane3d", "--gles", "--ui=3", "--size=800x600"},
                               dir + "/program.out", dir + "/program.err");
   ASSERT_TRUE(WORLD_PROGRAM::drawing()) << slurp(dir + "/program.err");

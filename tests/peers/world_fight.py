@@ -25,9 +25,13 @@ critical 7, every later attack 24, a Firebolt 15; the wolves fall in four
 blows. A "preview" request is answered from PREVIEWS; the first one of a
 connection first gets a late reply meant for another target, as a world
 answers an older request.
+
+Each line of the fight is also recorded as {"event": "fight_line", "text":
+...} as it is sent, so that a test knows every line a player should hear.
 """
 import asyncio
 import copy
+import sys
 
 import websockets
 
@@ -157,9 +161,17 @@ def snapshot(fight, current, thinking=None):
     return message
 
 
+async def send(ctx, message):
+    """Sends a message; a line of the fight goes to the record as well."""
+    await ctx.send(message)
+    emit = getattr(sys.modules.get("__main__"), "emit", None)
+    if emit and message.get("t") == "text" and message.get("kind") == "battle":
+        emit({"conn": ctx.conn, "event": "fight_line", "text": message["text"]})
+
+
 async def send_all(ctx, messages):
     for m in messages:
-        await ctx.send(m)
+        await send(ctx, m)
         await asyncio.sleep(BEAT_GAP)
 
 
@@ -416,7 +428,7 @@ async def on_command(ctx, said):
     if said == "flee":
         stop_timer(fight)
         fight["on"] = False
-        await ctx.send(line("Wren runs for the trees.", k="flee", who="Wren"))
+        await send(ctx, line("Wren runs for the trees.", k="flee", who="Wren"))
         await ctx.send({"t": "battle_end", "winner": 2, "reason": "fled"})
         return True
     out = []
