@@ -387,7 +387,6 @@ TEST(Orca, WinsTheFightByKeysHearingEveryLine) {
   ASSERT_TRUE(s.start("--login")) << s.orca.why << "\n" << s.orca.debug().substr(0, 4000) << s.program.read("err");
   ASSERT_TRUE(s.program.holds("record", "\"event\": \"entered\"", 120000)) << s.program.read("err");
   const ORCA& orca = s.orca;
-  orca.settle();
 
   // The target: the nearest creature, told as the target card names it.
   size_t before = orca.spoken().size();
@@ -417,22 +416,17 @@ TEST(Orca, WinsTheFightByKeysHearingEveryLine) {
     ASSERT_TRUE(frames_until([&] { return orca.said(round, before) >= 0; }, 120000))
         << "Orca said:\n" << transcript(orca, before);
     const size_t turn = (size_t)orca.said(round, before);
-    if (blow == 0) {
-      // The menu shows once the fight's opening has played, 3.8 s of the
-      // program's clock; no key has shown the focus yet, so none is told.
-      frames_until([] { return false; }, 8000);
-    } else {
-      // The focus the last Return showed goes to the turn's Attack.
-      ASSERT_TRUE(frames_until([&] { return orca.said("Attack", turn) >= 0; }, 60000))
-          << "Orca said:\n" << transcript(orca, before);
-    }
+    // The turn's menu gives its Attack the focus as it shows, which Orca
+    // tells once a key has shown the focus: in the first turn, Tab.
+    if (blow == 0) keys("Tab", window);
+    ASSERT_TRUE(frames_until([&] { return orca.said("Attack", turn) >= 0; }, 60000))
+        << "Orca said:\n" << transcript(orca, before);
     before = orca.spoken().size();
     for (const char* control : {"Wolf", "Attack"}) {
       const size_t pressed = orca.spoken().size();
       keys("Return", window);
       ASSERT_TRUE(frames_until([&] { return orca.said(control, pressed) >= 0; }, 60000))
           << "after Return, for " << control << ", Orca said:\n" << transcript(orca, before);
-      orca.settle();
     }
     keys("Return", window);
     ASSERT_TRUE(frames_until([&] { return orca.said(blows[blow], before) >= 0; }, 120000))
