@@ -15,12 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,12 +58,27 @@ constexpr char LOCK_PATH[] = "/tmp/y3d-orca.lock";
 // few minutes on a loaded machine, and the wait must leave its own.
 constexpr int LOCK_WAIT_MS = 240000;
 
-// Who holds the lock, as its holder wrote it, and whether that process
-// still runs.
+// Who holds the lock: the process the kernel names for it (/proc/locks),
+// with its command line, and what it wrote there when it is one of these
+// tests.
 std::string lock_holder() {
-  std::string holder = slurp(LOCK_PATH);
-  while (!holder.empty() && holder.back() == '\n') holder.pop_back();
-  if (holder.empty()) return "a process that wrote nothing in " + std::string(LOCK_PATH);
+  struct stat file;
+  if (stat(LOCK_PATH, &file) != 0) return "nobody";
+  const std::string inode = ":" + std::to_string(file.st_ino) + " ";
+  std::istringstream locks(slurp("/proc/locks"));
+  std::string pid;
+  for (std::string line; pid.empty() && std::getline(locks, line);) {
+    if (line.find("FLOCK") == std::string::npos || line.find(inode) == std::string::npos) continue;
+    std::istringstream fields(line);
+    std::string field;
+    for (int k = 0; k < 5 && fields >> field; k++) pid = field;  // "1:", FLOCK, ADVISORY, WRITE, the pid
+  }
+  if (pid.empty()) return "a process the kernel does not name";
+  std::string command = slurp("/proc/" + pid + "/cmdline");
+  std::replace(command.begin(), command.end(), '\0', ' ');
+  std::string holder = "pid " + pid + " (" + command.substr(0, 200) + ")";
+  const std::string signed_by = slurp(LOCK_PATH);
+  if (signed_by.rfind("pid " + pid + " ", 0) == 0) holder = signed_by.substr(0, signed_by.find('\n'));
   return holder;
 }
 
