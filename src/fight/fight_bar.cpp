@@ -33,7 +33,8 @@ struct BAR_ACTION {
 // Kept between frames, so a steady frame makes no new strings.
 struct SCRATCH {
   std::vector<BAR_ACTION> actions;
-  std::vector<std::string> classes;
+  std::vector<std::string> classes;  // of my skills, first seen first (none empty)
+  bool classless = false;            // a skill of mine has no class
   std::vector<const SKILL*> shown;
   std::string text, note, heading;
   bool aim_told = false;  // the aim under way was announced
@@ -352,18 +353,24 @@ bool list_back(size_t classes) {
   return false;
 }
 
+// The choices of the Skills list's first level: its classes, and the
+// skills of no class as one more.
+size_t class_levels() { return scratch().classes.size() + (scratch().classless ? 1 : 0); }
+
 void skills_rows(const std::string& chosen, uint32_t& n) {
   FIGHT_BAR_STATE& s = fight_bar_state();
   SCRATCH& k = scratch();
   const std::vector<SKILL>& skills = fight_skills();
-  if (chosen.empty() && k.classes.size() != 1) {
+  if (chosen.empty() && class_levels() != 1) {
     for (const std::string& cls : k.classes) {
       size_t known = 0;
       for (const SKILL& skill : skills) known += skill.cls == cls;
       k.note = std::to_string(known) + " known";
       if (choice_button(menu_row(n), cls.c_str(), k.note.c_str(), false)) s.class_filter = cls;
     }
-    return;
+    // A skill without a class has no class row to be reached through, as
+    // an empty filter is no choice: it stands beside the class rows.
+    if (!k.classless) return;
   }
   k.shown.clear();
   for (const SKILL& skill : skills) {
@@ -403,14 +410,18 @@ void open_list(const float pages[4]) {
   FIGHT_BAR_STATE& s = fight_bar_state();
   SCRATCH& k = scratch();
   k.classes.clear();
-  for (const SKILL& skill : fight_skills())
-    if (std::find(k.classes.begin(), k.classes.end(), skill.cls) == k.classes.end()) k.classes.push_back(skill.cls);
+  k.classless = false;
+  for (const SKILL& skill : fight_skills()) {
+    k.classless = k.classless || skill.cls.empty();
+    if (!skill.cls.empty() && std::find(k.classes.begin(), k.classes.end(), skill.cls) == k.classes.end())
+      k.classes.push_back(skill.cls);
+  }
   const std::string chosen = !s.class_filter.empty() ? s.class_filter
-                             : k.classes.size() == 1 ? k.classes[0]
-                                                     : std::string();
+                             : class_levels() == 1 && !k.classless ? k.classes[0]
+                                                                   : std::string();
   const char* word = s.page == 1 ? "Skills" : s.page == 2 ? "Items" : "Parts";
   k.heading = word;
-  if (s.page == 1 && k.classes.size() > 1 && !chosen.empty()) k.heading += " \xE2\x80\xBA " + chosen;
+  if (s.page == 1 && class_levels() > 1 && !chosen.empty()) k.heading += " \xE2\x80\xBA " + chosen;
   if (s.page == 1 && !s.family_filter.empty())
     for (const SKILL& skill : fight_skills())
       if (skill.family == s.family_filter && skill.cls == chosen) {
@@ -454,7 +465,7 @@ void open_list(const float pages[4]) {
   const bool back = choice_button(ui_id("fb_menu_back"), "Back", nullptr, true);
   close_choice_grid();
   // A row's answer may have closed the list already.
-  if (s.page == page && (back || ui_escape_pressed())) list_back(k.classes.size());
+  if (s.page == page && (back || ui_escape_pressed())) list_back(class_levels());
 }
 
 }  // namespace

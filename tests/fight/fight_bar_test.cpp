@@ -288,6 +288,42 @@ TEST_F(FightBar, ButtonsAnswerWithTheirCommands) {
   EXPECT_EQ(drain(), (EVENTS{{0, "attack grey wolf"}}));
 }
 
+// A skill of no class has no class row to be chosen through: it stands
+// beside the class rows, and is used from there.
+TEST_F(FightBar, ASkillOfNoClassIsReachedBesideTheClasses) {
+  std::string mine = you(true, 2, false, TWO_ITEMS);
+  const std::string classless = R"([
+  {"name":"Firebolt","cls":"mage","target":"enemy","ok":true},
+  {"name":"Focus","target":"none","ok":true},
+  {"name":"Cleave","cls":"warrior","target":"enemy","ok":true}])";
+  mine.replace(mine.find(SKILLS), std::string(SKILLS).size(), classless);
+  offer(snapshot(mine));
+  frames(2);
+  press("Skills \xE2\x80\xBA");
+  EXPECT_GE(h::access_index("mage"), 0);
+  EXPECT_GE(h::access_index("warrior"), 0);
+  EXPECT_LT(h::access_index("Firebolt"), 0) << "a classed skill waits behind its class";
+  ASSERT_GE(h::access_index("Focus"), 0) << "the skill of no class stands at the first level";
+  press("Focus");
+  EXPECT_EQ(drain(), (EVENTS{{0, "skill Focus"}}));
+
+  // With one class beside it, that class is not chosen for the player:
+  // the skill of no class would be out of reach.
+  mine = you(true, 2, false, TWO_ITEMS);
+  mine.replace(mine.find(SKILLS), std::string(SKILLS).size(),
+               R"([{"name":"Firebolt","cls":"mage","target":"enemy","ok":true},{"name":"Focus","target":"none","ok":true}])");
+  offer(snapshot(mine));
+  frames(2);
+  press("Skills \xE2\x80\xBA");
+  EXPECT_GE(h::access_index("mage"), 0);
+  EXPECT_GE(h::access_index("Focus"), 0);
+  press("mage");
+  EXPECT_GE(h::access_index("Firebolt"), 0);
+  EXPECT_LT(h::access_index("Focus"), 0);
+  press("Back");
+  EXPECT_GE(h::access_index("Focus"), 0) << "Back returns to the classes and the skill of no class";
+}
+
 TEST_F(FightBar, ListsStepBackWithBackAndEscape) {
   offer(snapshot(you(true, 2, false, TWO_ITEMS)));
   frames(2);
