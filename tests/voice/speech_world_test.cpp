@@ -108,8 +108,14 @@ TEST_F(SpeechWorld, ASayLineOfTenMibIsReadInRequestsTheWorldTakes) {
     const char* what;
   } cases[] = {{"long say", "numbered words without a full stop"}, {"go say", "\"Go. \" over and over"}};
   ASSERT_TRUE(enter()) << status_sentence();
+  // The world's greeting is read first; a line that came while the narrator
+  // still gathered it would be read with it.
+  HEARD greeting;
+  greeting.commanded = true;
+  read_until(greeting, 1);
+  ASSERT_EQ(greeting.texts.size(), 1u) << "the greeting is read as the world opens";
   for (const CASE& c : cases) {
-    // What was read before (the world's greeting) ends here.
+    // What was read before (the rest of the greeting) ends here.
     stop_speech();
     HEARD heard;
     heard.command = std::string("{\"t\":\"cmd\",\"text\":\"") + c.command + "\"}";
