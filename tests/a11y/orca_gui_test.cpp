@@ -55,8 +55,9 @@ const char ORCA_SETTINGS[] = R"({
 
 constexpr char LOCK_PATH[] = "/tmp/y3d-orca.lock";
 // How long a test waits for another's Orca: one of these tests takes a
-// few minutes on a loaded machine, and the wait must leave its own.
-constexpr int LOCK_WAIT_MS = 240000;
+// few minutes on a loaded machine, where another run's may hold the lock
+// all along, and the wait must leave its own time (the tests' timeout).
+constexpr int LOCK_WAIT_MS = 600000;
 
 // Who holds the lock: the process the kernel names for it (/proc/locks),
 // with its command line, and what it wrote there when it is one of these
