@@ -33,9 +33,9 @@ class MusicProgram : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir = tmpl;
     ASSERT_EQ(std::system(("mkdir -p '" + dir + "/config/yorvane'").c_str()), 0);
-    // The text view is enough here; the fight music's wait is counted in
-    // frames, so the fight comes late enough (below) that the software
-    // renderer's first frames, which build its shaders, are behind it.
+    // The text view is enough here; the fight comes late enough (below)
+    // that the software renderer's first frames, which build its shaders,
+    // are behind it.
     std::ofstream(dir + "/config/yorvane/settings.txt") << "view_picture=none\n";
   }
   void TearDown() override {
@@ -71,6 +71,9 @@ TEST_F(MusicProgram, TheEntryRoomAndAFightAsTheWorldHearsThemAndAsTheyPlay) {
                                  << " --size=640x360 >'" << dir << "/out' 2>'" << dir << "/err' &\n"
                                  << "echo $! >'" << dir << "/pid'\n";
   ASSERT_EQ(std::system(("bash '" + dir + "/run.sh'").c_str()), 0);
+  ASSERT_TRUE(y3d::test::WORLD_PROGRAM::drawing()) << slurp(dir + "/err");
+  y3d::test::TITLE_SPY title(dir + "/record");
+  ASSERT_TRUE(title.look(true));
   // Entry brings the room by day and then the clock at dusk: night music,
   // asked for again as ".wav" once no ".m4a" was found. The skirmish begins
   // 8 s after the world served that music and ends with victory 4 s later,
@@ -91,14 +94,19 @@ TEST_F(MusicProgram, TheEntryRoomAndAFightAsTheWorldHearsThemAndAsTheyPlay) {
   for (const char* path : {"music_overland_night.wav", "battle_start.m4a", "battle_start.wav", "your_turn.m4a",
                            "your_turn.wav", "hit.m4a", "hit.wav", "music_battle.m4a", "victory.m4a"})
     ASSERT_EQ(r[path].size(), 1u) << path;
-  // Each ".wav" only after its ".m4a" failed. Fight music 2.9 s after the
-  // cue, counted from the frame before the fight's message: software
-  // rendering under the sanitizers can make that frame long, so only the
-  // wait is checked here; the unit tests time it exactly.
+  // Each ".wav" only after its ".m4a" failed.
   EXPECT_LT(r["music_overland_night.m4a"][0], r["music_overland_night.wav"][0]);
   EXPECT_LT(r["victory.m4a"][0], r["victory.wav"][0]);
+  // Fight music 2.9 s of the program's clock after the cue, counted from the
+  // frame before the fight's message; asked for in the first frame after
+  // that, which may be the fight's own when the frame before it was long.
+  // The title's changes bound that frame; a few tenths are left for the
+  // loader threads that ask for the two. The unit tests time it exactly.
+  const long long cue = y3d::test::line_end(slurp(dir + "/record"), "\"path\": \"/sounds/battle_start.m4a\"");
+  ASSERT_GT(cue, 0);
+  const double frame = y3d::test::longest_frame(title.changes(), cue, 4);
   const double delay = r["music_battle.m4a"][0] - r["battle_start.m4a"][0];
-  EXPECT_GE(delay, 1.0);
+  EXPECT_GE(delay, 2.9 - frame - 0.3) << "the frames about the fight lasted at most " << frame << " s";
   EXPECT_GT(r["music_overland_night.m4a"][1], r["music_battle.m4a"][0]);
 
   // 48 kHz stereo float. The music tone's amplitude is 0.5, at the default
