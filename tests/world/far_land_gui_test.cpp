@@ -23,6 +23,8 @@ struct RUN {
   std::string record, err;
   // The far_land requests the record held when the first picture was taken.
   int asked_at_first = 0;
+  // The title's changes, which place the record's lines among the frames.
+  std::vector<y3d::test::TITLE_SPY::CHANGE> frames;
 };
 
 int far_land_requests(const std::string& record) {
@@ -44,7 +46,11 @@ RUN run_against_world(const std::string& query) {
   // One rasteriser thread: the pictures are small and the machine shared.
   program.exports = "LP_NUM_THREADS=1 Y3D_WORLD_QUERY='" + query + "'";
   program.start("--login", "--size=320x200");
-  auto asked = [&] { return far_land_requests(program.read("record")); };
+  y3d::test::TITLE_SPY title(program.dir + "/record");
+  auto asked = [&] {
+    title.look();
+    return far_land_requests(program.read("record"));
+  };
   auto shoot = [&] {
     SHOT shot = y3d::test::shoot_window("Yorvane", program.dir + "/shot.xwd");
     run.pictures.push_back(shot);
@@ -70,21 +76,27 @@ RUN run_against_world(const std::string& query) {
         60000, 50);
     shoot();
   }
+  run.frames = title.changes();
   program.stop();
   run.record = program.read("record");
   run.err = program.read("err");
   return run;
 }
 
-// The world's clock at each far_land request it recorded.
-std::vector<double> request_times(const std::string& record) {
-  std::vector<double> out;
+// The world's clock at each far_land request it recorded, and where its
+// line ends in the record.
+struct REQUEST {
+  double time;
+  long long end;
+};
+std::vector<REQUEST> requests(const std::string& record) {
+  std::vector<REQUEST> out;
   std::istringstream lines(record);
   std::string line;
   while (std::getline(lines, line)) {
     size_t at = line.find("\"time\": ");
     if (line.find("far_land") != std::string::npos && at != std::string::npos)
-      out.push_back(std::atof(line.c_str() + at + 8));
+      out.push_back({std::atof(line.c_str() + at + 8), (long long)lines.tellg()});
   }
   return out;
 }
@@ -102,10 +114,16 @@ TEST(FarLandPicture, LandStandsWhereWithoutItThereIsSky) {
   // shrink on a slow machine).
   RUN run = run_against_world("far=wait&waits=2");
 
-  std::vector<double> times = request_times(run.record);
-  ASSERT_GE(times.size(), 3u) << run.err;
-  EXPECT_GT(times[1] - times[0], 4.5) << "requests went on during the wait";
-  EXPECT_GT(times[2] - times[1], 4.5) << "requests went on during the second wait";
+  // Each wait lasts 5 s of the program's clock from the frame that sent the
+  // request it answers, whose length the title's changes bound; a few
+  // tenths are left for the line.
+  const std::vector<REQUEST> asked = requests(run.record);
+  ASSERT_GE(asked.size(), 3u) << run.err;
+  for (int i : {0, 1}) {
+    const double frame = y3d::test::longest_frame(run.frames, asked[i].end, 4);
+    EXPECT_GT(asked[i + 1].time - asked[i].time, 5 - frame - 0.3)
+        << "requests went on during wait " << i + 1 << ", after a frame of at most " << frame << " s";
+  }
   ASSERT_EQ(run.pictures.size(), 2u) << run.err;
   ASSERT_EQ(run.asked_at_first, 2) << "the first picture came after the land was asked for";
   const SHOT& a = run.pictures[0];
