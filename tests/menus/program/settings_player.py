@@ -80,21 +80,35 @@ def click_at(x, y):
     reader.xdotool("click", "1")
 
 
-def click(o):
-    """A click at the middle of the object once it stands still over two
-    frames: a card that pops up learns its size in its first frame and may
-    move in the next, and a reader meets it in either."""
+def still(o):
+    """The object's extents once they stand still over two frames; None when
+    the object is gone or never was."""
     def extents():
         got = reader.call(o.bus, o.bus_name, o.path, "org.a11y.atspi.Component", "GetExtents", (0,), "(u)")
-        return got["answer"][0] if "answer" in got else None
+        return tuple(got["answer"][0]) if "answer" in got else None
+    return frame_wait.still(extents) if o is not None else None
 
-    def settled():
-        before = extents()
-        frame_wait.frames(2)
-        after = extents()
-        return after if after and after == before else None
-    x, y, w, h = frame_wait.until(settled, 30, 0) or o.extents
-    click_at(x + w // 2, y + h // 2)
+
+def click(o):
+    """A click at the middle of the object once it stands still; False,
+    with no click, when it is gone."""
+    place = still(o)
+    if place:
+        x, y, w, h = place
+        click_at(x + w // 2, y + h // 2)
+    return place is not None
+
+
+def click_until(target, result, tries=4):
+    """Clicks what target() finds until result() holds: a click that met a
+    page still changing, or missed, is made again. result()'s answer, or
+    None."""
+    for _ in range(tries):
+        if click(wait_for(target, 30)):
+            got = wait_for(result, 30)
+            if got:
+                return got
+    return None
 
 
 def shown_value(o):
@@ -120,32 +134,38 @@ def windows(app, where):
     say(what="windows", where=where, some=len(found) > 0, unnamed=sorted(r["path"] for r in found if not r["name"]))
 
 
-def open_menu_line(app, line):
+def open_menu_line(app, line, page):
     """Escape until the game menu shows the line (the world may still be
-    sending the entry), then a click on it. Escape toggles the menu: after
-    a press the program is given a few frames to show it before the next."""
-    shown_in = [None]
-
-    def menu():
+    sending the entry), then a click on it, until page() finds what the
+    line opens. Escape toggles the menu: it is pressed only when a walk made
+    a few frames after the last press finds no menu, so a second press
+    never closes the menu the first opened; and a click that met a closing
+    menu or missed is made again."""
+    shown = opened = None
+    for _ in range(12):
         found = named(app, line)
-        if not found and not named(app, "Items") and (shown_in[0] is None or not shown_in[0].going_on()):
-            key("Escape")
-            shown_in[0] = frame_wait.FRAME_WAIT(2)
-        return found
-    found = wait_for(menu, 240, 0.3)
-    say(what="menu", line=line, shown=found is not None)
-    if found:
-        windows(app, "menu")
-        click(found)
-    return found
+        if not found:
+            if not named(app, "Items"):
+                key("Escape")
+            frame_wait.frames(3)
+            continue
+        if not shown:
+            shown = found
+            say(what="menu", line=line, shown=True)
+            windows(app, "menu")
+        if click(found):
+            opened = wait_for(page, 30)
+            if opened:
+                break
+    if not shown:
+        say(what="menu", line=line, shown=False)
+    return opened
 
 
 def keys(app, record):
     """Controls: the map's row clicked, then the key k, until the world
     hears the new binding; Escape back to the menu."""
-    if not open_menu_line(app, "Controls"):
-        return False
-    row = wait_for(lambda: named(app, "Open or close the map", "push button"))
+    row = open_menu_line(app, "Controls", lambda: named(app, "Open or close the map", "push button"))
     say(what="row", shown=row is not None)
     if not row:
         return False
@@ -173,21 +193,18 @@ def keys(app, record):
 def sound(app, record):
     """Sound & Voice: the first "How loud" dragged to its top, "Hear it" on
     the Voice tab until the world hears its sentence, then Back."""
-    if not open_menu_line(app, "Sound & Voice"):
-        return
-    loud = wait_for(lambda: named(app, "How loud", "slider"))
+    loud = open_menu_line(app, "Sound & Voice", lambda: named(app, "How loud", "slider"))
     say(what="slider", shown=loud is not None, before=shown_value(loud) if loud else None)
     if not loud:
         return
     # Held past the track's right end for a few frames, the slider goes to its top.
-    x, y, w, h = loud.extents
+    x, y, w, h = still(loud) or loud.extents
     reader.xdotool("mousemove", "--sync", str(x + w - 3), str(y + h // 2))
     reader.xdotool("mousedown", "1")
     moved = wait_for(lambda: shown_value(named(app, "How loud", "slider")) == 100, 60)
     reader.xdotool("mouseup", "1")
     say(what="slider", moved=bool(moved))
-    click(wait_for(lambda: named(app, "Voice", "page tab")))
-    hear = wait_for(lambda: named(app, "Hear it"))
+    hear = click_until(lambda: named(app, "Voice", "page tab"), lambda: named(app, "Hear it"))
     say(what="hear", shown=hear is not None)
     if not hear:
         return
@@ -201,11 +218,8 @@ def sound(app, record):
             break
     say(what="hear", heard=bool(heard))
     # Back under the short Sound tab's page.
-    click(wait_for(lambda: named(app, "Sound", "page tab")))
-    back = wait_for(lambda: named(app, "Back", "push button"))
-    if back:
-        click(back)
-    menu = wait_for(lambda: named(app, "Sound & Voice"), 60)
+    click_until(lambda: named(app, "Sound", "page tab"), lambda: named(app, "Back", "push button"))
+    menu = click_until(lambda: named(app, "Back", "push button"), lambda: named(app, "Sound & Voice"))
     say(what="back", menu=menu is not None, settings=named(app, "Settings", "dialog") is not None)
 
 

@@ -44,7 +44,9 @@ class SettingsProgram : public ::testing::Test {
                     .c_str());
     return slurp(dir + "/player");
   }
-  bool file_holds(const std::string& name, const std::string& text) { return run.holds(name, text); }
+  // The player has seen what these tell come about: a few seconds' frames
+  // are left for the file to be written.
+  bool file_holds(const std::string& name, const std::string& text) { return run.holds(name, text, 10000); }
   std::string why() { return slurp(dir + "/player.err") + slurp(dir + "/err"); }
 };
 
