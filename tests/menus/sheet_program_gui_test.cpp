@@ -86,6 +86,9 @@ TEST_F(SheetProgram, ItemsAsksTheWorldForTheSheetAndALookReachesIt) {
       count_colour(run.shot_until([&](const SHOT& s) { return count_colour(s, menu_ground) >= before + 160 * 100; }, 60),
                    menu_ground);
   ASSERT_GE(after, before + 160 * 100) << "the thing's menu, at least 160 wide, is drawn over the page";
+  // The menu learns its size in its first frame and may move in the next:
+  // Return once it stands.
+  wait_frames(2);
   keys("Return");
   EXPECT_TRUE(file_holds("record", R"({\"t\":\"cmd\",\"text\":\"look Broken bottle\"})"))
       << slurp(dir + "/record") << slurp(dir + "/err");

@@ -7,12 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "../support/world_program.h"
 #include "../world/window_shot.h"
@@ -131,9 +129,10 @@ TEST_F(HudProgram, WaysOutCompassBesideTheTextView) {
     return true;
   };
   // The compass stands over the foot of the story list, which moves as the
-  // world's first lines arrive: a face that stood still over a few shots is
-  // aimed at, and clicked once the shot shows the seal under the pointer lit
-  // with the south seal's gold letter below it and no gold above it.
+  // world's first lines arrive: a face that stood still over three shots,
+  // each two frames after the last, is aimed at, and clicked once the shot
+  // shows the seal under the pointer lit with the south seal's gold letter
+  // below it and no gold above it.
   int x = 0, y = 0;
   auto north_lit = [&](const SHOT& s) {
     return count_colour(s, 0xFFF1C2, 20, x - 11, y - 11, x + 11, y + 11) > 4 &&
@@ -150,7 +149,7 @@ TEST_F(HudProgram, WaysOutCompassBesideTheTextView) {
       if (!top_seal(s, &x, &y)) return false;
       still = x == last_x && y == last_y ? still + 1 : 0;
       last_x = x, last_y = y;
-      if (still < 2) std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      if (still < 2) wait_frames(2);
       return still >= 2;
     });
     ASSERT_TRUE(top_seal(shot, &x, &y)) << "no compass at the bottom right";

@@ -5,12 +5,10 @@
 // Character" reaches the browser opener on PATH.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "../support/world_program.h"
 #include "../world/window_shot.h"
@@ -136,16 +134,16 @@ TEST_F(PlayProgram, TheTextViewFillsTheWindowAndLookReachesTheWorld) {
               blue(side) <= 12 && green(side) > red(side))
       << "beside the pane, the side panel: " << hex(side);
   // The entry lies at the foot of the pane, under the ways out: a click
-  // puts it in edit, which its gold border shows on its left edge.
-  bool editing = false;
-  for (int i = 0; i < 40 && !editing; i++) {
-    if (i % 8 == 0)
-      std::system("W=$(xdotool search --name 'Yorvane' | head -1); xdotool mousemove --window $W 200 669 click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const SHOT s = shoot_window("Yorvane", dir + "/shot.xwd");
-    editing = s.width == 1280 && s.height == 720 && near_colour(s.at(10, 669), 0xD4AA55);
+  // puts it in edit, which its gold border shows on its left edge; one a
+  // frame did not take is made again.
+  auto edited = [](const SHOT& s) { return near_colour(s.at(10, 669), 0xD4AA55); };
+  SHOT last;
+  for (int i = 0; i < 5 && !(last.width == 1280 && edited(last)); i++) {
+    std::system("W=$(xdotool search --name 'Yorvane' | head -1); xdotool mousemove --window $W 200 669 click 1");
+    last = run.shot_until(edited, 8);
   }
-  ASSERT_TRUE(editing) << "the entry's border: " << hex(shoot_window("Yorvane", dir + "/shot.xwd").at(10, 669));
+  ASSERT_EQ(last.width, 1280) << slurp(dir + "/err");
+  ASSERT_TRUE(edited(last)) << "the entry's border: " << hex(last.at(10, 669));
   type("look");
   keys("Return");
   EXPECT_TRUE(file_holds("record", R"({\"t\":\"cmd\",\"text\":\"look\"})")) << slurp(dir + "/err");
