@@ -93,7 +93,7 @@ TEST(MeadowAtNight, TheLitLampBrightensTheGroundAroundItsPost) {
     earlier.push_back(shot);
     if (earlier.size() > 10) earlier.pop_front();
     return false;
-  }, err, 180, "--size=480x360 --scale=0.3");
+  }, err, 120, "--size=480x360 --scale=0.3");
   std::system(("rm -rf '" + dir + "'").c_str());
   ASSERT_TRUE(best.found) << "no lamp was seen burning in one picture and dark in another; " << err;
   EXPECT_GE(best.glass, 4);
