@@ -33,9 +33,18 @@ def states(o):
 
 
 def click(o):
-    x, y, w, h = o.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    reader.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
-    reader.xdotool("click", "1")
+    """A click at the middle of the object once it stands still over two
+    frames; none when it is gone."""
+    def extents():
+        try:
+            return tuple(o.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+        except Exception:  # gone from the tree
+            return None
+    place = frame_wait.still(extents)
+    if place:
+        x, y, w, h = place
+        reader.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+        reader.xdotool("click", "1")
 
 
 def gone(bus, name, o, title):

@@ -16,7 +16,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import frame_wait  # noqa: E402
-from reader import say, wait_for_app, walk_raw, xdotool  # noqa: E402
+from reader import call, say, wait_for_app, walk_raw, xdotool  # noqa: E402
 
 RECORD, SHOTS = sys.argv[1], sys.argv[2]
 BUTTON = 43
@@ -82,8 +82,14 @@ def click_at(x, y):
     frame_wait.frames(2)
 
 
-def click(r):
-    x, y, w, h = r["extents"]
+def click(bus, name, r):
+    """A click at the middle of the object once it stands still over two
+    frames: a window that opens learns its size in its first frame and may
+    move in the next, and a walk meets it in either."""
+    def extents():
+        got = call(bus, name, r["path"], "org.a11y.atspi.Component", "GetExtents", (0,), "(u)")
+        return tuple(got["answer"][0]) if "answer" in got else None
+    x, y, w, h = frame_wait.still(extents) or r["extents"]
     click_at(x + w // 2, y + h // 2)
 
 
@@ -108,14 +114,14 @@ def main():
     if line is None:
         say(what="missing", name="Live map")
         sys.exit(3)
-    click(line)
+    click(bus, name, line)
     chips = {}
     for chip in ("Yorvane", "Continents \u25be", "Show \u25be"):
         chips[chip] = wait_for(bus, name, chip, BUTTON) is not None
     status = text_with(bus, name, "walking the world")
     say(what="opened", chips=chips, status=status)
 
-    click(wait_for(bus, name, "Yorvane", BUTTON))
+    click(bus, name, wait_for(bus, name, "Yorvane", BUTTON))
     globe = wait_for(bus, name, "The world", BUTTON)
     # The frame that tells of the globe is on the screen once the next is drawn.
     frame_wait.frames(6)
@@ -135,13 +141,13 @@ def main():
     gone = wait_gone(bus, name, "The world")
     stage = search(bus, name, lambda r: r["name"] == "Live map" and r["role"] == BUTTON)
     say(what="zone", opened=gone and stage is not None)
-    click(wait_for(bus, name, "Zoom out", BUTTON))
+    click(bus, name, wait_for(bus, name, "Zoom out", BUTTON))
     wait_for(bus, name, "The world", BUTTON)
     # Time for an area request that should not be made to reach the record.
     frame_wait.frames(12)
     say(what="back", lines=record_lines())
     for _ in range(2):
-        click(wait_for(bus, name, "Zoom in", BUTTON))
+        click(bus, name, wait_for(bus, name, "Zoom in", BUTTON))
     # The close zoom asks for the cells in view, the mire's among them; a
     # few frames more would show a cell asked twice.
     frame_wait.until(lambda: any("zone=mire&" in p for p in area_requests()) and len(set(area_requests())) >= 8, 30)

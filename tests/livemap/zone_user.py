@@ -82,6 +82,17 @@ def centre(r):
     return x + w // 2, y + h // 2
 
 
+def still_centre(bus, name, r):
+    """The middle of the object once it stands still over two frames: a menu
+    that pops up learns its size in its first frame and may move in the
+    next, and a walk meets it in either."""
+    def extents():
+        got = call(bus, name, r["path"], "org.a11y.atspi.Component", "GetExtents", (0,), "(u)")
+        return tuple(got["answer"][0]) if "answer" in got else None
+    x, y, w, h = frame_wait.still(extents) or r["extents"]
+    return x + w // 2, y + h // 2
+
+
 def stage_saying(bus, name, words, seconds=120):
     """The map's stage once what it holds, as a screen reader hears it in
     its description, has all the words."""
@@ -137,7 +148,7 @@ def travel(bus, name, x, y, line, stage_at):
         say(what="missing", name="Where you can go")
         sys.exit(3)
     choice = wait_for(bus, name, named(line, BUTTON), line, 30)
-    click_at(*centre(choice))
+    click_at(*still_centre(bus, name, choice))
     frame_wait.until(lambda: search(bus, name, named("Where you can go")) is None, 30)
     return menu
 
@@ -178,13 +189,12 @@ def cave(bus, name, window):
     # The side panel may have moved the card since the stage was reported
     # (its other cards fill as the world speaks): the click follows the
     # stage once it stands still over two frames.
-    def settled():
-        before = search(bus, name, named("Live map", BUTTON))
-        frame_wait.frames(2)
-        after = search(bus, name, named("Live map", BUTTON))
-        return after if before is not None and after is not None and before["extents"] == after["extents"] else None
-    now = frame_wait.until(settled, 30, 0) or stage
-    click_at(x + now["extents"][0] - stage["extents"][0], y + now["extents"][1] - stage["extents"][1])
+    def stage_at():
+        # A walk that misses the stage counts as not yet: it may go between
+        # two calls of a walk.
+        return tuple(search(bus, name, named("Live map", BUTTON))["extents"])
+    now = frame_wait.still(stage_at) or stage["extents"]
+    click_at(x + now[0] - stage["extents"][0], y + now[1] - stage["extents"][1])
     # The world holds the bestiary back: meanwhile the card says so, under
     # what the map knows of the creature. One walk of a busy machine's tree
     # can take seconds, so both are read from the same walk.

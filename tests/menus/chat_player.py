@@ -59,20 +59,16 @@ class PROGRAM:
         return frame_wait.until(text, seconds, 0.3)
 
     def click(self, path):
-        """A click at the middle of the object once it stands still: a card
-        that pops up learns its size in its first frame and may move in the
-        next, and the tree tells of each frame as soon as it is laid out."""
+        """A click at the middle of the object once it stands still over two
+        frames; none when it is gone."""
         def extents():
-            return self.ask(path, "org.a11y.atspi.Component", "GetExtents", (0,), "(u)")[0]
-
-        def settled():
-            before = extents()
-            frame_wait.frames(2)
-            after = extents()
-            return after if after == before else None
-        x, y, w, h = frame_wait.until(settled, 30, 0) or extents()
-        reader.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
-        reader.xdotool("click", "1")
+            got = self.ask(path, "org.a11y.atspi.Component", "GetExtents", (0,), "(u)")
+            return tuple(got[0]) if got else None
+        place = frame_wait.still(extents)
+        if place:
+            x, y, w, h = place
+            reader.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+            reader.xdotool("click", "1")
 
 
 def window():
