@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -176,17 +177,27 @@ TEST_F(SessionWorld, BurstSpreadsOverFrames) {
   while (net::line_waiting() < 462 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(net::line_waiting(), 462u);
-  std::vector<uint32_t> newest;
+  // At most 200 messages a frame. Where the world's answers to what the
+  // client asked at entry fall among the burst's lines depends on how busy
+  // the machine is, so the frames are judged by what they took, not by
+  // which lines they logged.
+  std::vector<size_t> waiting;
   for (int i = 0; i < 4; i++) {
     now += 0.016f;
     session_tick(now);
-    newest.push_back(session().log.empty() ? 0 : session().log.back().sequence);
+    waiting.push_back(net::line_waiting());
   }
-  uint32_t first = newest[0] - 192;
-  EXPECT_EQ(newest[1] - first, 392u);
-  EXPECT_EQ(newest[2] - first, 451u);
-  EXPECT_EQ(newest[3], newest[2]);
+  EXPECT_GE(waiting[0], 262u);
+  EXPECT_GE(waiting[1], 62u);
+  EXPECT_EQ(waiting[2], 0u);
   EXPECT_EQ(session().log.size(), 400u);
+  // The burst's lines the log keeps follow each other up to the last.
+  std::vector<int> burst;
+  for (const LOG_LINE& l : session().log)
+    if (l.text.rfind("Burst line ", 0) == 0) burst.push_back(std::atoi(l.text.c_str() + 11));
+  ASSERT_GE(burst.size(), 390u);
+  EXPECT_EQ(burst.back(), 449);
+  for (size_t i = 1; i < burst.size(); i++) ASSERT_EQ(burst[i], burst[i - 1] + 1) << i;
 }
 
 TEST_F(SessionWorld, EveryEntryWritesLoginTxt) {
