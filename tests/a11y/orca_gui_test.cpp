@@ -428,14 +428,17 @@ TEST(Orca, WinsTheFightByKeysHearingEveryLine) {
   // of its odds, each once Orca has told the control it comes to.
   const char* const blows[] = {"Wren's firebolt scorches the Grey Wolf for 7.", "Wren smashes the Grey Wolf for 24.",
                                "Wren smashes the Lean Wolf for 24.", "The Lean Wolf falls."};
+  size_t blown = 0;  // where Orca told the last blow
   for (int blow = 0; blow < 4; blow++) {
     SCOPED_TRACE(blow);
     const std::string round = "Round " + std::to_string(blow + 1);
     ASSERT_TRUE(frames_until([&] { return orca.said(round, before) >= 0; }, 120000))
         << "Orca said:\n" << transcript(orca, before);
-    const size_t turn = (size_t)orca.said(round, before);
     // The turn's menu gives its Attack the focus as it shows, which Orca
-    // tells once a key has shown the focus: in the first turn, Tab.
+    // tells once a key has shown the focus: in the first turn, Tab. From
+    // the second on, the focus and the round come in one frame, and Orca
+    // may tell either first.
+    const size_t turn = blow == 0 ? (size_t)orca.said(round, before) : blown + 1;
     if (blow == 0) keys("Tab", window);
     ASSERT_TRUE(frames_until([&] { return orca.said("Attack", turn) >= 0; }, 60000))
         << "Orca said:\n" << transcript(orca, before);
@@ -449,6 +452,7 @@ TEST(Orca, WinsTheFightByKeysHearingEveryLine) {
     keys("Return", window);
     ASSERT_TRUE(frames_until([&] { return orca.said(blows[blow], before) >= 0; }, 120000))
         << "after the blow, Orca said:\n" << transcript(orca, before);
+    blown = (size_t)orca.said(blows[blow], before);
   }
   ASSERT_TRUE(frames_until([&] { return orca.said("+35 gold") >= 0; }, 120000)) << transcript(orca, before);
   orca.settle();
