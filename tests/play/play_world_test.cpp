@@ -188,6 +188,8 @@ TEST_F(PlayWorld, CreateWinsOverEnterAndForgotWinsOverEnter) {
   EXPECT_EQ(session_state(), 1);
   EXPECT_EQ(status_sentence(),
             "Create a Character is opening on the website, in your browser. Come back here to log in.");
+  // The browser is a child of its own; on a busy machine it writes later.
+  EXPECT_TRUE(ui->game_frames_until([&] { return !slurp(bin + "/opened").empty(); }));
   EXPECT_EQ(slurp(bin + "/opened"), "http://127.0.0.1:" + std::to_string(world.port) + "/play/#create\n");
 
   type_password("wren");
