@@ -172,11 +172,12 @@ TEST_F(SessionWorld, BurstSpreadsOverFrames) {
   // Everything the world sent before it told of the entry (auth, the sheet
   // and setting messages, the greeting, 450 lines, the rooms and the
   // player) waits before the first frame, however slow the line's thread
-  // is on a busy machine.
+  // is on a busy machine. Its answers to the client's first requests may
+  // join them or come later.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (net::line_waiting() < 462 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(net::line_waiting(), 462u);
+  ASSERT_GE(net::line_waiting(), 462u);
   // At most 200 messages a frame. Where the world's answers to what the
   // client asked at entry fall among the burst's lines depends on how busy
   // the machine is, so the frames are judged by what they took, not by
