@@ -15,6 +15,7 @@ struct FETCH_JOB {
   int32_t state = FETCH_PENDING;
   std::vector<uint8_t> body;
   uint64_t finish_order = 0;  // when it stopped being pending
+  bool forgotten = false;     // nobody will take it: dropped on finishing
 };
 
 struct FETCH_JOBS {
@@ -52,6 +53,10 @@ void finish_job(int32_t id, bool ok, std::vector<uint8_t>&& body) {
   std::lock_guard<std::mutex> hold(j.mutex);
   auto it = j.table.find(id);
   if (it == j.table.end()) return;
+  if (it->second.forgotten) {
+    j.table.erase(it);
+    return;
+  }
   it->second.state = ok ? FETCH_DONE : FETCH_FAILED;
   it->second.body = std::move(body);
   it->second.finish_order = ++j.finish_count;
@@ -59,16 +64,16 @@ void finish_job(int32_t id, bool ok, std::vector<uint8_t>&& body) {
   drop_oldest_finished(j);
 }
 
-void run_fetch_job(int32_t id, std::string url) {
+void run_fetch_job(int32_t id, std::string url, uint64_t limit) {
   std::vector<uint8_t> body;
   std::string content_type;
-  bool ok = http_get(url, body, content_type);
+  bool ok = http_get(url, body, content_type, limit);
   finish_job(id, ok, std::move(body));
 }
 
 }  // namespace
 
-int32_t start_fetch_job(const std::string& url) {
+int32_t start_fetch_job(const std::string& url, uint64_t limit) {
   FETCH_JOBS& j = jobs();
   int32_t id;
   {
@@ -77,7 +82,7 @@ int32_t start_fetch_job(const std::string& url) {
     j.table[id] = FETCH_JOB{};
   }
   try {
-    std::thread(run_fetch_job, id, url).detach();
+    std::thread(run_fetch_job, id, url, limit).detach();
   } catch (const std::system_error&) {
     finish_job(id, false, {});  // no thread to be had: the job failed
   }
@@ -101,6 +106,19 @@ bool take_fetch_job(int32_t id, std::vector<uint8_t>& bytes) {
   j.table.erase(it);
   --j.finished;
   return done;
+}
+
+void forget_fetch_job(int32_t id) {
+  FETCH_JOBS& j = jobs();
+  std::lock_guard<std::mutex> hold(j.mutex);
+  auto it = j.table.find(id);
+  if (it == j.table.end()) return;
+  if (it->second.state == FETCH_PENDING) {
+    it->second.forgotten = true;
+    return;
+  }
+  j.table.erase(it);
+  --j.finished;
 }
 
 bool open_url(const char* text) {

@@ -12,8 +12,6 @@ namespace {
 
 constexpr size_t kReadSize = 65536;
 constexpr int kReadTimeoutMs = 15000;
-// Head and body of one http_get together stay below this.
-constexpr size_t kGetCap = 268435456;
 // The first request and up to five redirects.
 constexpr int kMaxRequests = 6;
 constexpr size_t kStreamHeadLimit = 65536;
@@ -159,7 +157,7 @@ int scan_chunks(const uint8_t* data, size_t size, size_t& pos) {
     int line = chunk_line(data, size, pos, chunk, data_start);
     if (line <= 0) return line;
     if (chunk == 0) return 1;
-    if (chunk > kGetCap) return -1;
+    if (chunk > HTTP_GET_LIMIT) return -1;
     size_t next = data_start + static_cast<size_t>(chunk) + 2;
     if (size < next) return 0;
     pos = next;
@@ -375,7 +373,8 @@ std::string header_value(const std::string& head, const std::string& name) {
   return {};
 }
 
-bool http_get(const std::string& url, std::vector<uint8_t>& body, std::string& content_type) {
+bool http_get(const std::string& url, std::vector<uint8_t>& body, std::string& content_type, uint64_t limit) {
+  const size_t cap = static_cast<size_t>(std::min(limit, HTTP_GET_LIMIT));
   body.clear();
   content_type.clear();
   HTTP_URL address;
@@ -388,14 +387,14 @@ bool http_get(const std::string& url, std::vector<uint8_t>& body, std::string& c
     if (!transport_write(line.transport, text.data(), text.size())) return false;
     std::string head;
     body.clear();
-    if (!read_head(line.transport, kGetCap, head, body)) return false;
+    if (!read_head(line.transport, cap, head, body)) return false;
     int status = head_status(head);
     if (status >= 200 && status <= 299) {
       uint64_t length = 0;
       BODY_FRAMING framing = body_framing(head, length);
       size_t head_size = head.size() + 2;
-      if (framing == FRAMING_BAD || head_size >= kGetCap) return false;
-      if (!read_get_body(line.transport, kGetCap - head_size, framing, length, body)) return false;
+      if (framing == FRAMING_BAD || head_size >= cap) return false;
+      if (!read_get_body(line.transport, cap - head_size, framing, length, body)) return false;
       content_type = header_value(head, "Content-Type");
       return true;
     }

@@ -24,10 +24,15 @@ using HTTP_PIECE = std::function<bool(const uint8_t* data, size_t length)>;
 // False when the text is not an "http://" or "https://" address with a host
 // and a port of 1 to 65535, or holds control characters.
 bool split_http_url(const std::string& text, HTTP_URL& address);
-// The whole body of a 2xx answer (at most 256 MiB with the head) and its
+// What one http_get may hold, head and body together, unless its caller
+// knows its kind of answer needs less.
+constexpr uint64_t HTTP_GET_LIMIT = 268435456;
+
+// The whole body of a 2xx answer (at most limit bytes with the head) and its
 // Content-Type, after at most 5 redirects. A body cut short, by a stall or by
 // the size cap, is a failure.
-bool http_get(const std::string& url, std::vector<uint8_t>& body, std::string& content_type);
+bool http_get(const std::string& url, std::vector<uint8_t>& body, std::string& content_type,
+              uint64_t limit = HTTP_GET_LIMIT);
 // The body handed to piece as it arrives; ranged asks for bytes first to last
 // (inclusive) and needs a 206, else a 200 is needed. True when the whole body
 // was delivered.

@@ -84,14 +84,14 @@ void set_line_handshake_limit(int) {}
 
 // The last answer whose path ends the address's path serves the fetch;
 // without one the fetch fails.
-int32_t start_fetch_job(const std::string& url) {
+int32_t start_fetch_job(const std::string& url, uint64_t limit) {
   SCRIPTED_NET& n = scripted();
   std::string path = path_of(url);
   std::pair<int32_t, std::vector<uint8_t>> job{FETCH_FAILED, {}};
   for (const auto& a : n.answers)
     if (!a.first.empty() && path.size() >= a.first.size() &&
         path.compare(path.size() - a.first.size(), a.first.size(), a.first) == 0)
-      job = {FETCH_DONE, a.second};
+      job = a.second.size() <= limit ? std::pair{FETCH_DONE, a.second} : std::pair{FETCH_FAILED, std::vector<uint8_t>{}};
   n.jobs[++n.last_job] = std::move(job);
   return n.last_job;
 }
@@ -107,6 +107,7 @@ bool take_fetch_job(int32_t id, std::vector<uint8_t>& bytes) {
   scripted().jobs.erase(it);
   return done;
 }
+void forget_fetch_job(int32_t id) { scripted().jobs.erase(id); }
 bool open_url(const char*) { return false; }
 
 // Sounds and speech fetch with http_get on threads of their own; they find
