@@ -1,10 +1,13 @@
 #include "launcher/updater.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -50,6 +53,42 @@ bool valid_file_name(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
+// A name as a download's: a file's name followed by ".new".
+bool ends_as_download(const std::string& name) {
+  return name.size() > 4 && name.compare(name.size() - 4, 4, ".new") == 0;
+}
+
+// Why a manifest's file cannot be kept in the game folder, or null. Each
+// file owns its name and its download's name; another file landing on
+// either would put unverified bytes in place of verified ones.
+const char* refusal(const std::string& name, const std::set<std::string>& listed, const std::set<std::string>& taken) {
+  if (name.empty()) return "it names no file";
+  if (!valid_file_name(name)) return "its name is not a plain file name";
+  // Its download's name, four bytes longer, must fit as well.
+  if (name.size() + 4 > NAME_MAX) return "its name is too long for the game folder";
+  for (const char* own : {"pictures.ypak", "pictures.ypak.new", "pictures.sha256"})
+    if (name == own) return "its name is the picture pack's";
+  if (taken.count(name)) return "its name is listed before";
+  if (ends_as_download(name) && listed.count(name.substr(0, name.size() - 4)))
+    return "its name is where another file's download waits";
+  return nullptr;
+}
+
+// One line for all the files of a run that were left out, so that a
+// manifest of thousands cannot flood the output; the name shows printable
+// ASCII only.
+void say_left_out(size_t count, const std::string& first, const char* why) {
+  if (count == 0) return;
+  std::string shown;
+  for (char c : first.substr(0, 60)) shown += c >= 0x20 && c < 0x7f ? c : '?';
+  if (first.size() > 60) shown += "...";
+  if (count == 1)
+    std::fprintf(stderr, "yorvane3d: the release's file \"%s\" is left out: %s\n", shown.c_str(), why);
+  else
+    std::fprintf(stderr, "yorvane3d: %zu of the release's files are left out, the first \"%s\": %s\n", count,
+                 shown.c_str(), why);
+}
+
 // A member's text with every byte, as a NUL inside would cut a C string.
 std::string member_text(const json::VALUE& object, const char* name) {
   const json::VALUE& member = object.get(name);
@@ -76,9 +115,11 @@ bool kept_download(const std::string& path, const std::string& sha256) {
   return ok;
 }
 
-// Moves the verified ".new" files over the game's files, the executable
-// last so that it never runs beside older data.
-bool put_in_place(const std::string& game, std::vector<std::string> names, bool pack, const std::string& digest) {
+// Moves the verified downloads waiting in the game folder over the game's
+// files, the executable last so that it never runs beside older data. A
+// download that cannot be moved is removed: it would only wait forever.
+bool put_in_place(const std::string& game, std::vector<std::string> names, bool pack, const std::string& digest,
+                  std::set<std::string>& waiting) {
   bool ok = true;
   if (pack) {
     // A crash between the two steps then costs one hashing of the pack,
@@ -86,18 +127,45 @@ bool put_in_place(const std::string& game, std::vector<std::string> names, bool 
     std::string cache = game + "pictures.sha256";
     unlink(cache.c_str());
     std::string path = game + "pictures.ypak";
-    if (rename((path + ".new").c_str(), path.c_str()) == 0)
+    if (rename((path + ".new").c_str(), path.c_str()) == 0) {
       write_pictures_hash(game, digest);
-    else
+    } else {
+      unlink((path + ".new").c_str());
       ok = false;
+    }
+    waiting.erase("pictures.ypak.new");
   }
   std::stable_partition(names.begin(), names.end(), [](const std::string& name) { return name != "yorvane3d"; });
   for (const std::string& name : names) {
     std::string path = game + name;
-    if (rename((path + ".new").c_str(), path.c_str()) != 0) ok = false;
+    if (rename((path + ".new").c_str(), path.c_str()) != 0) {
+      unlink((path + ".new").c_str());
+      ok = false;
+    }
+    waiting.erase(name + ".new");
   }
   sync_folder(game);
   return ok;
+}
+
+// Removes every ".new" file of the game folder that no run will put in
+// place: the leftovers of earlier runs, of files the manifest no longer
+// lists, and of names it now refuses. keep holds what stays: downloads that
+// wait for the next run, and the manifest's own files whose names end so.
+// Folders are left alone.
+void remove_unfinished(const std::string& game, const std::set<std::string>& keep) {
+  DIR* folder = opendir(game.c_str());
+  if (!folder) return;
+  std::vector<std::string> unfinished;
+  while (const dirent* entry = readdir(folder)) {
+    std::string name = entry->d_name;
+    struct stat info {};
+    if (ends_as_download(name) && !keep.count(name) &&
+        fstatat(dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode))
+      unfinished.push_back(name);
+  }
+  for (const std::string& name : unfinished) unlinkat(dirfd(folder), name.c_str(), 0);
+  closedir(folder);
 }
 
 }  // namespace
@@ -257,15 +325,34 @@ bool update_game_files(const std::string& base, const json::VALUE& manifest, con
   mkdir(game_folder.c_str(), 0755);
 
   const json::VALUE& linux_entry = manifest.get("linux");
-  std::vector<const json::VALUE*> needed;
-  std::set<std::string> seen;  // a name listed twice is decided by its first element
-  for (const json::VALUE& file : linux_entry.get("files").items) {
+  const json::ITEMS& files = linux_entry.get("files").items;
+  std::set<std::string> listed;
+  for (const json::VALUE& file : files) {
     std::string name = member_text(file, "name");
-    if (!valid_file_name(name) || !seen.insert(name).second) continue;
+    if (valid_file_name(name)) listed.insert(name);
+  }
+  // A file that cannot be kept is left out and said once; the rest of the
+  // release is still brought in, so that one bad name never holds the game.
+  std::vector<const json::VALUE*> needed;
+  std::set<std::string> taken;  // a name listed twice is decided by its first element
+  size_t left_out = 0;
+  std::string first_left_out;
+  const char* why_left_out = nullptr;
+  for (const json::VALUE& file : files) {
+    std::string name = member_text(file, "name");
+    if (const char* why = refusal(name, listed, taken)) {
+      if (left_out++ == 0) {
+        first_left_out = name;
+        why_left_out = why;
+      }
+      continue;
+    }
+    taken.insert(name);
     if (net::same_digest(hash_file(game_folder + name), member_text(file, "sha256"))) continue;
     needed.push_back(&file);
     add_to_total(byte_count(file.number("size", 0)));
   }
+  say_left_out(left_out, first_left_out, why_left_out);
   const json::VALUE& pictures = linux_entry.get("pictures");
   bool pack_needed = pictures_needed(pictures, game_folder);
 
@@ -275,6 +362,7 @@ bool update_game_files(const std::string& base, const json::VALUE& manifest, con
   // fetches only what is still missing.
   bool ok = true;
   std::vector<std::string> fetched;
+  std::set<std::string> waiting;  // the verified downloads' names
   for (const json::VALUE* file : needed) {
     std::string name = member_text(*file, "name");
     std::string fresh = game_folder + name + ".new";
@@ -290,14 +378,25 @@ bool update_game_files(const std::string& base, const json::VALUE& manifest, con
     }
     if (name == "yorvane3d") chmod(fresh.c_str(), 0755);
     fetched.push_back(name);
+    waiting.insert(name + ".new");
   }
   const std::string pack = game_folder + "pictures.ypak";
   const std::string pack_digest = pictures.text("sha256", "");
-  if (pack_needed && !kept_download(pack + ".new", pack_digest)) {
-    report_progress("Fetching the newest pictures");
-    if (!fetch_pictures(release_url(base, member_text(pictures, "path")), pictures, pack, pack + ".new")) ok = false;
+  if (pack_needed) {
+    if (kept_download(pack + ".new", pack_digest)) {
+      waiting.insert("pictures.ypak.new");
+    } else {
+      report_progress("Fetching the newest pictures");
+      if (fetch_pictures(release_url(base, member_text(pictures, "path")), pictures, pack, pack + ".new"))
+        waiting.insert("pictures.ypak.new");
+      else
+        ok = false;
+    }
   }
-  if (ok) ok = put_in_place(game_folder, fetched, pack_needed, pack_digest);
+  if (ok) ok = put_in_place(game_folder, fetched, pack_needed, pack_digest, waiting);
+  std::set<std::string> keep = taken;
+  keep.insert(waiting.begin(), waiting.end());
+  remove_unfinished(game_folder, keep);
 
   progress.done = progress.total;
   report_progress(ok ? "Up to date" : "Some files could not be fetched");

@@ -47,7 +47,10 @@ bool fetch_manifest(const std::string& base, json::VALUE& manifest);
 // appimage_path + ".new".
 bool update_launcher(const std::string& base, const json::VALUE& manifest, const std::string& appimage_path);
 // Brings the game folder (ending in "/") up to date; true when every needed
-// file and the picture pack are in place. An empty folder updates nothing.
+// file and the picture pack are in place. A file whose name the folder
+// cannot hold for it alone is left out, and said so on standard error;
+// ".new" files that no run will put in place are removed. An empty folder
+// updates nothing.
 bool update_game_files(const std::string& base, const json::VALUE& manifest, const std::string& game_folder,
                        PROGRESS_CALLBACK callback, void* context);
 // Stores the pack's digest in game_folder + "pictures.sha256".

@@ -130,6 +130,44 @@ TEST_F(LauncherDriver, StartsUpdatesShowsTheWorldAndPlaysOnReturn) {
   EXPECT_FALSE(launcher_frame());
 }
 
+// The site's manifest adds an element the game folder cannot hold for it
+// alone: the verified game is put in place, the launcher is ready, and
+// Return plays it.
+TEST_F(LauncherDriver, AHostileElementNeitherReplacesNorHoldsTheGame) {
+  const std::string program = "#!/bin/sh\nexit 0\n";
+  RELEASE_FILE game_file = publish("yorvane3d", "v2/yorvane3d", program);
+  RELEASE_FILE land = publish("land.bin", "v2/land.bin", pattern_bytes(20000, 5));
+  for (const std::string& name : {std::string("yorvane3d.new"), std::string(300, 'n')}) {
+    SCOPED_TRACE(name.size() > 20 ? "a name of 300 bytes" : name);
+    std::filesystem::remove_all(game);
+    std::filesystem::create_directories(game);
+    write_whole(game + "yorvane3d", "#!/bin/sh\nexit 1\n");
+    chmod((game + "yorvane3d").c_str(), 0755);
+    RELEASE_FILE hostile = land;
+    hostile.name = name;
+    write_whole(site.root() + "/releases/manifest.json",
+                "{\"version\":\"2\",\"linux\":{\"files\":" + files_json({game_file, land, hostile}) + "}}");
+    ASSERT_TRUE(pass());  // what the row before may have left on its way
+    reset_launcher_view();
+    start_updating();
+    ASSERT_TRUE(run_until_settled());
+    EXPECT_EQ(launcher_view().state, "ready");
+    EXPECT_EQ(launcher_view().doing, "Ready to play");
+    EXPECT_TRUE(read_whole(game + "yorvane3d") == program) << "the game is not the verified one";
+    EXPECT_EQ(file_mode(game + "yorvane3d"), 0755u);
+    EXPECT_EQ(sha256sum_of(game + "land.bin"), land.sha256);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(game)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"land.bin", "yorvane3d"}));
+    let_run_end();
+    ASSERT_TRUE(pass(2));
+    h::key(UI_KEY_ENTER);
+    ui.frames(2, [] { draw_launcher_window(1); });
+    EXPECT_FALSE(launcher_frame()) << "Play did not start the game";
+  }
+}
+
 TEST_F(LauncherDriver, TwoRetriesInOnePassStartOneRun) {
   publish_release("#!/bin/sh\n");
   start_updating();

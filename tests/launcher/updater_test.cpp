@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 
+#include <set>
+
 #include "../peers/http_peer_process.h"
 #include "net/sha256.h"
 #include "update_fixture.h"
@@ -359,4 +361,113 @@ TEST_F(UpdateTest, ANewerLauncherIsFetchedOnlyWhenItDiffers) {
   EXPECT_EQ(read_whole(appimage + ".new"), "newer launcher");
   EXPECT_EQ(file_mode(appimage + ".new"), 0755u);
   EXPECT_EQ(read_whole(appimage), "running launcher");
+}
+
+namespace {
+
+std::set<std::string> folder_names(const std::string& path) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) names.insert(entry.path().filename());
+  return names;
+}
+
+RELEASE_FILE named(RELEASE_FILE file, const std::string& name) {
+  file.name = name;
+  return file;
+}
+
+}  // namespace
+
+// The release's game and land, and one more element whose name the game
+// folder cannot hold for it alone: that one is left out and said so, the
+// rest is put in place exactly as it was verified.
+TEST_F(UpdateTest, AFileIsPutInPlaceOnlyUnderANameOfItsOwn) {
+  const std::string program = pattern_bytes(40000, 71), land = pattern_bytes(30000, 72);
+  const RELEASE_FILE game_file = publish("yorvane3d", "v2/yorvane3d", program);
+  const RELEASE_FILE land_file = publish("land.bin", "v2/land.bin", land);
+  const char* const DOWNLOAD = "its name is where another file's download waits";
+  const char* const PACK = "its name is the picture pack's";
+  const char* const LONG = "its name is too long for the game folder";
+  struct CASE {
+    const char* what;
+    RELEASE_FILE extra;
+    bool first;       // listed before the release's files
+    const char* why;  // null: a file of its own, kept
+  } cases[] = {
+      {"the game's download, with the land's bytes", named(land_file, "yorvane3d.new"), false, DOWNLOAD},
+      {"the game's download, listed first", named(land_file, "yorvane3d.new"), true, DOWNLOAD},
+      {"the land's download, with the game's bytes", named(game_file, "land.bin.new"), false, DOWNLOAD},
+      {"the picture pack", named(land_file, "pictures.ypak"), false, PACK},
+      {"the picture pack's download", named(land_file, "pictures.ypak.new"), false, PACK},
+      {"the picture pack's digest", named(land_file, "pictures.sha256"), false, PACK},
+      {"the land again, with the game's bytes", named(game_file, "land.bin"), false, "its name is listed before"},
+      {"a name of 300 bytes", named(land_file, std::string(300, 'n')), false, LONG},
+      {"a name whose download's would be 256 bytes", named(land_file, std::string(252, 'n')), false, LONG},
+      {"a name whose download's is 255 bytes", named(land_file, std::string(251, 'n')), false, nullptr},
+      {"a name of its own that ends as a download's", named(land_file, "notes.new"), false, nullptr},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder / "game");
+    make_dirs(game);
+    write_whole(game + "yorvane3d", "the old game");
+    chmod((game + "yorvane3d").c_str(), 0755);
+    write_whole(game + "land.bin", "the old land");
+    std::vector<RELEASE_FILE> files = {game_file, land_file};
+    files.insert(c.first ? files.begin() : files.end(), c.extra);
+    clear_site_log(site);
+    testing::internal::CaptureStderr();
+    bool ok = update(manifest(files));
+    std::string said = testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(reports.back().text, "Up to date");
+    EXPECT_TRUE(read_whole(game + "yorvane3d") == program) << "the game is not the verified one";
+    EXPECT_EQ(file_mode(game + "yorvane3d"), 0755u);
+    EXPECT_TRUE(read_whole(game + "land.bin") == land) << "the land is not the verified one";
+    std::set<std::string> expected = {"land.bin", "yorvane3d"};
+    if (!c.why) expected.insert(c.extra.name);
+    EXPECT_EQ(folder_names(game), expected);
+    EXPECT_EQ(requests().size(), c.why ? 2u : 3u);
+    if (c.why) {
+      EXPECT_NE(said.find(std::string("is left out: ") + c.why + "\n"), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said.find("left out"), std::string::npos) << said;
+    }
+  }
+}
+
+// ".new" files that no run will put in place go; what a failed run verified
+// waits for the next, and folders and the release's own names stay.
+TEST_F(UpdateTest, DownloadsNoRunWillFinishAreRemoved) {
+  RELEASE_FILE a = publish("a.dat", "v2/a.dat", pattern_bytes(5000, 91));
+  RELEASE_FILE b = publish("b.dat", "v2/b.dat", pattern_bytes(6000, 92));
+  RELEASE_FILE notes = publish("notes.new", "v2/notes", "notes");
+  for (bool fails : {true, false}) {
+    SCOPED_TRACE(fails ? "a failed run" : "a run that went through");
+    std::filesystem::remove_all(folder / "game");
+    make_dirs(game + "saved.new");
+    write_whole(game + "saved.new/inside", "a folder is not a download");
+    write_whole(game + "gone.dat.new", "a file the release no longer lists");
+    write_whole(game + "yorvane3d.new.new", "left by an odd name");
+    write_whole(game + "pictures.ypak.new", "a pack the release no longer has");
+    write_whole(game + "a.dat.new", "a download of another release");
+    set_site_rules(site, fails ? "{\"/releases/v2/b.dat\":{\"status\":503}}" : "{}");
+    EXPECT_EQ(update(manifest({a, b, notes})), !fails);
+    if (fails) {
+      EXPECT_EQ(folder_names(game), (std::set<std::string>{"a.dat.new", "notes.new.new", "saved.new"}));
+      EXPECT_EQ(sha256sum_of(game + "a.dat.new"), a.sha256);
+    } else {
+      EXPECT_EQ(folder_names(game), (std::set<std::string>{"a.dat", "b.dat", "notes.new", "saved.new"}));
+    }
+    EXPECT_EQ(read_whole(game + "saved.new/inside"), "a folder is not a download");
+  }
+  // A download that cannot be moved over what stands in its way goes too.
+  std::filesystem::remove_all(folder / "game");
+  make_dirs(game + "lib/inner");
+  RELEASE_FILE lib = publish("lib", "v2/lib", "not a folder");
+  set_site_rules(site, "{}");
+  EXPECT_FALSE(update(manifest({a, lib})));
+  EXPECT_EQ(folder_names(game), (std::set<std::string>{"a.dat", "lib"}));
+  EXPECT_TRUE(std::filesystem::is_directory(game + "lib/inner"));
 }
