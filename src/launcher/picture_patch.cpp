@@ -195,7 +195,7 @@ bool fetch_pictures(const std::string& url, const json::VALUE& pictures, const s
   if (old_pack >= 0) close(old_pack);
   if (ok) return true;
   unlink(new_path.c_str());
-  return fetch_file(url, new_path, expected);
+  return fetch_file(url, new_path, expected, UINT64_MAX);
 }
 
 }  // namespace y3d::launcher

@@ -252,11 +252,16 @@ bool fetch_into(const std::string& url, bool ranged, uint64_t first, uint64_t la
   });
 }
 
-bool fetch_file(const std::string& url, const std::string& path, const std::string& sha256) {
+bool fetch_file(const std::string& url, const std::string& path, const std::string& sha256, uint64_t most) {
   int fd = create_fresh_file(path, 0644);
   if (fd < 0) return false;
   net::SHA256 hasher;
+  uint64_t written = 0;
   bool ok = net::sha256_start(hasher) && fetch_into(url, false, 0, 0, [&](const uint8_t* data, size_t length) {
+              // A body that runs past what was declared is not the file
+              // declared, however long it would go on.
+              if (length > most - written) return false;
+              written += length;
               net::sha256_add(hasher, data, length);
               return write_all(fd, data, length);
             });
@@ -292,7 +297,8 @@ bool update_launcher(const std::string& base, const json::VALUE& manifest, const
   if (digest.empty() || appimage_path.empty()) return false;
   if (net::same_digest(hash_file(appimage_path), digest)) return false;
   std::string fresh = appimage_path + ".new";
-  if (!fetch_file(release_url(base, member_text(launcher, "path")), fresh, digest)) return false;
+  // The launcher's entry declares no size.
+  if (!fetch_file(release_url(base, member_text(launcher, "path")), fresh, digest, UINT64_MAX)) return false;
   return chmod(fresh.c_str(), 0755) == 0;
 }
 
@@ -367,11 +373,12 @@ bool update_game_files(const std::string& base, const json::VALUE& manifest, con
     std::string name = member_text(*file, "name");
     std::string fresh = game_folder + name + ".new";
     std::string digest = member_text(*file, "sha256");
+    uint64_t size = byte_count(file->number("size", 0));
     if (kept_download(fresh, digest)) {
-      progress.done = saturating_add(progress.done, byte_count(file->number("size", 0)));
+      progress.done = saturating_add(progress.done, size);
     } else {
       report_progress(name == "yorvane3d" ? "Fetching the game" : "Fetching the game's files");
-      if (!fetch_file(release_url(base, member_text(*file, "path")), fresh, digest)) {
+      if (!fetch_file(release_url(base, member_text(*file, "path")), fresh, digest, size)) {
         ok = false;
         continue;
       }

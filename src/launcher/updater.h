@@ -36,8 +36,9 @@ std::string hash_file(const std::string& path);
 // the sink and counts toward the current update's progress.
 bool fetch_into(const std::string& url, bool ranged, uint64_t first, uint64_t last, const FETCH_SINK& sink);
 // The url's body into a new file at path, synced; true only when its digest
-// is sha256. Otherwise the file is removed.
-bool fetch_file(const std::string& url, const std::string& path, const std::string& sha256);
+// is sha256. A body is stopped, and fails, before it would pass most bytes.
+// A file that failed is removed.
+bool fetch_file(const std::string& url, const std::string& path, const std::string& sha256, uint64_t most);
 // The body held in memory; empty on any failure or at 8 MiB and above.
 std::string fetch_text(const std::string& url);
 // "releases/manifest.json" parsed into manifest; true when it holds

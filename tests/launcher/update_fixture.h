@@ -2,6 +2,10 @@
 // published into the site's folder, manifests are written with digests from
 // sha256sum, and an update run's reports are kept.
 #pragma once
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -89,6 +93,23 @@ class UpdateTest : public ::testing::Test {
   bool update(const json::VALUE& manifest_value) {
     reports.clear();
     return launcher::update_game_files(site.base(), manifest_value, game, keep_report, &reports);
+  }
+
+  // An update in a child process that the kernel stops (SIGXFSZ) as soon as
+  // it would make any file longer than file_limit bytes; the child's wait
+  // status, whose exit code is 0 when the update answered true.
+  int update_with_file_limit(const json::VALUE& manifest_value, uint64_t file_limit) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      rlimit size{file_limit, file_limit}, core{0, 0};
+      setrlimit(RLIMIT_CORE, &core);
+      setrlimit(RLIMIT_FSIZE, &size);
+      bool ok = launcher::update_game_files(site.base(), manifest_value, game, nullptr, nullptr);
+      _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
   }
 
   // The site's request lines since the last clear, without the log of pauses.

@@ -437,6 +437,38 @@ TEST_F(UpdateTest, AFileIsPutInPlaceOnlyUnderANameOfItsOwn) {
   }
 }
 
+// Each case in a child that the kernel stops should it make a file longer
+// than 1 MiB: a body that never ends would otherwise fill the disk.
+TEST_F(UpdateTest, ABodyIsStoppedAtItsDeclaredSize) {
+  const std::string hundred = pattern_bytes(100, 81);
+  struct CASE {
+    const char* what;
+    std::string bytes;  // on the site
+    uint64_t declared;
+    const char* rule;
+    bool taken;
+  } cases[] = {
+      {"no length, never ending", hundred, 100, "{\"endless\":true}", false},
+      {"no length, as long as declared", hundred, 100, "{\"no_length\":true}", true},
+      {"a length beyond the declared size", pattern_bytes(300000, 82), 100, "{}", false},
+      {"shorter than declared", hundred, 1000, "{}", true},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder / "game");
+    make_dirs(game);
+    write_whole(game + "bigdata.bin", "old");
+    RELEASE_FILE file = publish("bigdata.bin", "v2/bigdata.bin", c.bytes);
+    file.size = c.declared;
+    set_site_rules(site, std::string("{\"/releases/v2/bigdata.bin\":") + c.rule + "}");
+    int status = update_with_file_limit(manifest({file}), 1 << 20);
+    ASSERT_TRUE(WIFEXITED(status)) << "stopped by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), c.taken ? 0 : 1);
+    EXPECT_TRUE(read_whole(game + "bigdata.bin") == (c.taken ? c.bytes : "old"));
+    EXPECT_FALSE(file_exists(game + "bigdata.bin.new"));
+  }
+}
+
 // ".new" files that no run will put in place go; what a failed run verified
 // waits for the next, and folders and the release's own names stay.
 TEST_F(UpdateTest, DownloadsNoRunWillFinishAreRemoved) {

@@ -24,6 +24,10 @@ instead of being served plainly; members may be combined:
   {"rate": B}              at most B bytes of body a second
   {"pause_at": N}          after N bytes of body, logs "PAUSE <path>" and
                            sends nothing more until the site is ended
+  {"no_length": true}      no Content-Length: the body ends as the
+                           connection closes
+  {"endless": true}        no Content-Length, and the file's bytes again
+                           and again until the client goes away
 """
 import argparse, json, os, re, socket, ssl, sys, threading, time, urllib.parse
 
@@ -126,10 +130,19 @@ def serve(conn, args):
                 return
             status = 206
         length = last - first + 1
-        extra = [("Content-Range", "bytes %d-%d/%d" % (first, last, size))] if status == 206 else []
-        answer(conn, status, [("Content-Length", length), ("Content-Type", "application/octet-stream")] + extra)
-        f.seek(first)
-        send_body(conn, args, path, f, length, rule)
+        headers = [("Content-Type", "application/octet-stream")]
+        if status == 206:
+            headers.append(("Content-Range", "bytes %d-%d/%d" % (first, last, size)))
+        if not rule.get("no_length") and not rule.get("endless"):
+            headers.insert(0, ("Content-Length", length))
+        answer(conn, status, headers)
+        while True:
+            f.seek(first)
+            send_body(conn, args, path, f, length, rule)
+            # An empty file would never send a byte: a client that stops
+            # taking could not end it.
+            if not rule.get("endless") or length == 0:
+                break
 
 
 def handle(conn, context, args):
