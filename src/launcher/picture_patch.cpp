@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -56,6 +57,20 @@ SHEET read_sheet(const json::VALUE& value) {
   return sheet;
 }
 
+// How long the pack the entry describes is: its head, or the furthest end
+// of a sheet (an offset and a size suffice), whichever lies further. Nothing
+// written for the pack goes past it.
+uint64_t declared_pack_size(const json::VALUE& pictures) {
+  uint64_t size = byte_count(pictures.number("head", 0));
+  for (const json::VALUE& value : pictures.get("sheets").items) {
+    const json::ITEMS& items = value.items;
+    if (value.kind != 4 || items.size() < 2 || items[0].kind != 2 || items[1].kind != 2) continue;
+    uint64_t offset = byte_count(items[0].number_value), length = byte_count(items[1].number_value);
+    size = std::max(size, length > UINT64_MAX - offset ? UINT64_MAX : offset + length);
+  }
+  return size;
+}
+
 // The new pack as it is written: every byte goes to the file and the hash.
 struct PATCH_OUTPUT {
   int fd;
@@ -91,11 +106,14 @@ bool copy_span(int old_pack, const PACK_SPAN& span, PATCH_OUTPUT& out) {
 }
 
 // The head, then every sheet copied or fetched in runs; false at the first
-// thing that does not fit.
+// thing that does not fit. Sheets that name one page again would run past
+// the pack they describe, and fail there.
 bool patch(const std::string& url, const json::VALUE& pictures, const PACK_INDEX& index, int old_pack,
            PATCH_OUTPUT& out) {
   uint64_t head = byte_count(pictures.number("head", 0));
   if (head == 0 || !fetch_range(url, 0, head - 1, out)) return false;
+  const uint64_t room = declared_pack_size(pictures);
+  uint64_t written = head;
   const json::ITEMS& sheets = pictures.get("sheets").items;
   size_t j = 0;
   while (j < sheets.size()) {
@@ -103,7 +121,8 @@ bool patch(const std::string& url, const json::VALUE& pictures, const PACK_INDEX
     if (!sheet.whole) return false;
     auto found = index.find(sheet.digest);
     if (old_pack >= 0 && found != index.end() && found->second.size == sheet.size) {
-      if (!copy_span(old_pack, found->second, out)) return false;
+      if (sheet.size > room - written || !copy_span(old_pack, found->second, out)) return false;
+      written += sheet.size;
       ++j;
       continue;
     }
@@ -115,7 +134,8 @@ bool patch(const std::string& url, const json::VALUE& pictures, const PACK_INDEX
       if (!next.whole || index.count(next.digest) || next.offset != end || next.size > UINT64_MAX - end) break;
       end += next.size;
     }
-    if (end <= start || !fetch_range(url, start, end - 1, out)) return false;
+    if (end <= start || end - start > room - written || !fetch_range(url, start, end - 1, out)) return false;
+    written += end - start;
   }
   return true;
 }
@@ -195,7 +215,7 @@ bool fetch_pictures(const std::string& url, const json::VALUE& pictures, const s
   if (old_pack >= 0) close(old_pack);
   if (ok) return true;
   unlink(new_path.c_str());
-  return fetch_file(url, new_path, expected, UINT64_MAX);
+  return fetch_file(url, new_path, expected, declared_pack_size(pictures));
 }
 
 }  // namespace y3d::launcher

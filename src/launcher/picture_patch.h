@@ -27,7 +27,8 @@ PACK_INDEX read_pack_index(const std::string& pack_path);
 // entry; then its expected download joins the update's total.
 bool pictures_needed(const json::VALUE& pictures, const std::string& game_folder);
 // True when a pack with the expected digest, synced, now lies at new_path:
-// patched from pack_path and ranges of url, or else downloaded whole.
+// patched from pack_path and ranges of url, or else downloaded whole. Either
+// way no more is written than the head and the sheets describe.
 bool fetch_pictures(const std::string& url, const json::VALUE& pictures, const std::string& pack_path,
                     const std::string& new_path);
 

@@ -317,3 +317,42 @@ TEST_F(PicturePatch, AKeptNewPackIsHashedAgainBeforeUse) {
     }
   }
 }
+
+// Sheets that name one page 200 times describe a pack of three pages; the
+// patch, in a child that the kernel stops should it make a file longer than
+// 4 MiB, writes no more than that pack, then fetches it whole.
+TEST_F(PicturePatch, APageNamedAgainAndAgainIsWrittenOnce) {
+  const uint64_t head = pack_head_size(3);
+  const std::vector<std::string> old_three = {old_pages[0], old_pages[1], old_pages[2]};
+  std::vector<std::string> changed_last = old_three, changed_middle = old_three;
+  changed_last[2] = pattern_bytes(5000, 71);
+  changed_middle[1] = pattern_bytes(70000, 72);
+  auto repeating = [&](const std::vector<std::string>& pages) {
+    std::string sheets = sheets_json(pages), middle = sheets.substr(sheets.find("],[") + 2);
+    middle = middle.substr(0, middle.find("],[") + 1);
+    std::string json = sheets.substr(0, sheets.find("],[") + 1);
+    for (int i = 0; i < 200; ++i) json += "," + middle;
+    return json + sheets.substr(sheets.rfind("],[") + 1);
+  };
+  struct CASE {
+    const char* what;
+    std::vector<std::string> pages;
+    std::vector<std::string> requests;
+  } cases[] = {
+      {"a page the old pack has", changed_last, {range(0, head - 1), WHOLE}},
+      {"a page to fetch", changed_middle, {range(0, head - 1), range(head + 3000, head + 72999), WHOLE}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder / "game");
+    place_old_pack(make_pack(old_three));
+    const std::string pack = make_pack(c.pages);
+    json::VALUE m = release(pack, repeating(c.pages), head);
+    clear_site_log(site);
+    int status = update_with_file_limit(m, 4 << 20);
+    ASSERT_TRUE(WIFEXITED(status)) << "stopped by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(requests(), c.requests);
+    expect_new_pack(pack);
+  }
+}
