@@ -193,15 +193,18 @@ void free_transport(TRANSPORT* t) {
 }
 
 // The TLS handshake on a non-blocking socket, so that a server that says
-// nothing cannot hold the caller past the deadline. 1 done, 0 out of time,
-// -1 refused.
+// nothing cannot hold the caller past the deadline. The socket stays
+// non-blocking afterwards: records that carry no data (session tickets, key
+// updates) make poll report it readable, and a blocking SSL_read would then
+// wait in read() for data that may never come, past every time limit.
+// 1 done, 0 out of time, -1 refused.
 int tls_handshake(TRANSPORT* t, const char* host) {
   TLS_LIBRARY& lib = tls_library();
   lib.SSL_set_fd(t->ssl, t->socket);
   lib.SSL_ctrl(t->ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, 0, const_cast<char*>(host));
   lib.SSL_set1_host(t->ssl, host);
   int flags = fcntl(t->socket, F_GETFL, 0);
-  fcntl(t->socket, F_SETFL, flags | O_NONBLOCK);
+  if (flags < 0 || fcntl(t->socket, F_SETFL, flags | O_NONBLOCK) != 0) return -1;
   int outcome = -1;
   for (;;) {
     int r = lib.SSL_connect(t->ssl);
@@ -216,7 +219,6 @@ int tls_handshake(TRANSPORT* t, const char* host) {
     if (ready == 0) outcome = 0;
     if (ready != 1) break;
   }
-  fcntl(t->socket, F_SETFL, flags);
   return outcome;
 }
 
@@ -302,9 +304,13 @@ bool transport_write(TRANSPORT* t, const void* data, size_t length) {
     if (t->ssl) {
       int r = lib.SSL_write(t->ssl, p, static_cast<int>(piece));
       if (r <= 0) {
+        // The socket is non-blocking: wait as a blocking send would, then
+        // offer the same piece again, as the library requires.
         int e = lib.SSL_get_error(t->ssl, r);
-        if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) continue;
-        return false;
+        if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) return false;
+        pollfd w{t->socket, static_cast<short>(e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
+        if (poll(&w, 1, -1) < 0 && errno != EINTR) return false;
+        continue;
       }
       written = r;
     } else {

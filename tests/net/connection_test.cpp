@@ -396,6 +396,7 @@ TEST_F(Line, FailureSentences) {
   PEER& oversize = raw(R"([{"op":"read_request"},{"op":"answer"},{"op":"frame","opcode":2,"len64":true,"declared":16777217},{"op":"stall"}])");
   PEER& silent = raw(R"([{"op":"stall"}])");
   PEER& silent_after_request = raw(R"([{"op":"read_request"},{"op":"stall"}])");
+  PEER& secure_silent_after_request = raw(R"([{"op":"read_request"},{"op":"stall"}])", "localhost");
   PEER& half_head = raw(R"([{"op":"read_request"},{"op":"send","text":"HTTP/1.1 101 OK\r\nUpgrade: websocket\r\n"},{"op":"stall"}])");
   struct CASE {
     std::string address;
@@ -420,6 +421,8 @@ TEST_F(Line, FailureSentences) {
       {address("ws", silent, "/"), NOT_REACHED},
       {address("wss", silent, "/"), NOT_REACHED},
       {address("ws", silent_after_request, "/"), NOT_REACHED},
+      // Its session tickets make the socket readable with nothing behind them.
+      {address("wss", secure_silent_after_request, "/"), NOT_REACHED},
       {address("ws", half_head, "/"), NOT_REACHED},
   };
   for (const CASE& c : cases) {

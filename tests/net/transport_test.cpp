@@ -8,10 +8,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <string>
 #include <vector>
+
+#include "../peers/http_peer_process.h"
 
 using namespace y3d::net;
 
@@ -139,6 +145,54 @@ TEST(TransportOpen, SilentTlsServerRunsOutOfTime) {
   EXPECT_GE(elapsed_ms(start), 450);
   EXPECT_LT(elapsed_ms(start), 5000);
   close(l.fd);
+}
+
+// A TLS server that finishes the handshake and then says nothing: its
+// session tickets make the socket readable with no data behind them, and
+// every read must still come back within its time-out. The reads run on a
+// thread of their own so that a read that never returns fails the test
+// instead of hanging it.
+TEST(TransportOpen, SilentTlsServerLetsEveryReadGiveUp) {
+  y3d::test::HTTP_PEER peer = y3d::test::start_http_peer(true);
+  ASSERT_GT(peer.tls_port, 0);
+  struct OUTCOME {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::vector<long> results;
+  };
+  auto outcome = std::make_shared<OUTCOME>();
+  std::string error;
+  // The peer waits for a request that never comes.
+  TRANSPORT* t = open_transport("localhost", peer.tls_port, true, error);
+  ASSERT_NE(t, nullptr) << error;
+  std::thread([t, outcome] {
+    char buffer[256];
+    std::vector<long> results;
+    for (int i = 0; i < 4; ++i) results.push_back(transport_read(t, buffer, sizeof buffer, 250));
+    std::lock_guard<std::mutex> hold(outcome->mutex);
+    outcome->results = results;
+    outcome->finished = true;
+    outcome->done.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> hold(outcome->mutex);
+  ASSERT_TRUE(outcome->done.wait_for(hold, std::chrono::seconds(60), [&] { return outcome->finished; }))
+      << "a read waited on past its time-out";
+  EXPECT_EQ(outcome->results, (std::vector<long>{0, 0, 0, 0}));
+  // The line still works both ways once the peer has something to say.
+  const char request[] = "GET /echo HTTP/1.1\r\nHost: x\r\n\r\n";
+  EXPECT_TRUE(transport_write(t, request, sizeof request - 1));
+  std::string answer;
+  char buffer[4096];
+  for (int i = 0; i < 100; ++i) {
+    long n = transport_read(t, buffer, sizeof buffer, 5000);
+    if (n < 0) break;  // the peer closes after its answer
+    answer.append(buffer, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200 X\r\n", 0), 0u) << answer;
+  EXPECT_NE(answer.find("\r\n\r\nGET /echo HTTP/1.1\r\n"), std::string::npos) << answer;
+  close_transport(t);
+  y3d::test::stop_http_peer(peer);
 }
 
 }  // namespace
