@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "net/transport.h"
 
@@ -14,10 +15,69 @@ constexpr size_t kReadSize = 65536;
 constexpr int kReadTimeoutMs = 15000;
 // The first request and up to five redirects.
 constexpr int kMaxRequests = 6;
-constexpr size_t kStreamHeadLimit = 65536;
 constexpr size_t kChunkLineLimit = 1024;
 
 enum BODY_FRAMING { FRAMING_LENGTH, FRAMING_UNKNOWN, FRAMING_CHUNKED, FRAMING_BAD };
+
+// ---- The budget of bodies in flight ----
+
+struct BODY_BUDGET {
+  std::mutex mutex;
+  uint64_t held = 0;
+};
+
+// Fetch threads are detached and may outlive everything else: made once,
+// never freed.
+BODY_BUDGET& body_budget() {
+  static BODY_BUDGET* budget = new BODY_BUDGET();
+  return *budget;
+}
+
+bool take_budget(uint64_t bytes) {
+  BODY_BUDGET& b = body_budget();
+  std::lock_guard<std::mutex> hold(b.mutex);
+  if (bytes > HTTP_BODIES_BUDGET - b.held) return false;
+  b.held += bytes;
+  return true;
+}
+
+void give_budget(uint64_t bytes) {
+  BODY_BUDGET& b = body_budget();
+  std::lock_guard<std::mutex> hold(b.mutex);
+  b.held -= bytes;
+}
+
+// An http_get body and the share of the budget it holds, given back on
+// every way out.
+struct BODY {
+  std::vector<uint8_t>& bytes;
+  uint64_t counted = 0;
+  ~BODY() { give_budget(counted); }
+};
+
+// Counts what the body's buffer holds now. False when that would pass the
+// budget.
+bool count_body(BODY& b) {
+  const uint64_t now = b.bytes.capacity();
+  if (now > b.counted && !take_budget(now - b.counted)) return false;
+  if (now < b.counted) give_budget(b.counted - now);
+  b.counted = now;
+  return true;
+}
+
+// Room for size bytes in the body's buffer, counted before it is taken. While
+// the bytes move to the larger buffer both are held, and both are counted.
+// False, with nothing taken, when the budget has no room for it: a fetch
+// fails rather than wait for others to end.
+bool make_room(BODY& b, size_t size) {
+  if (!count_body(b)) return false;
+  if (size <= b.bytes.capacity()) return true;
+  if (!take_budget(size)) return false;
+  b.bytes.reserve(size);
+  give_budget(b.counted);
+  b.counted = size;
+  return count_body(b);
+}
 
 // Closes the transport on every way out of a request.
 struct OPEN_TRANSPORT {
@@ -53,7 +113,8 @@ std::string request_text(const HTTP_URL& address, bool ranged, uint64_t first, u
 
 // Reads until the blank line that ends the head. head gets the status and
 // header lines (each ended by "\r\n"), rest what followed the blank line.
-// False when the line ends or stalls first, or limit bytes pass without it.
+// False when the line ends or stalls first, or when the head with its blank
+// line is longer than limit.
 bool read_head(TRANSPORT* transport, size_t limit, std::string& head, std::vector<uint8_t>& rest) {
   std::string received;
   for (;;) {
@@ -64,6 +125,7 @@ bool read_head(TRANSPORT* transport, size_t limit, std::string& head, std::vecto
     received.resize(used + static_cast<size_t>(got));
     size_t end = received.find("\r\n\r\n", used >= 3 ? used - 3 : 0);
     if (end != std::string::npos) {
+      if (end + 4 > limit) return false;
       head = received.substr(0, end + 2);
       rest.assign(received.begin() + static_cast<long>(end + 4), received.end());
       return true;
@@ -189,27 +251,34 @@ long read_into(TRANSPORT* transport, std::vector<uint8_t>& body, size_t want) {
   return got;
 }
 
-// Bytes read into a vector that grows ahead of them, so that growing costs
+// Bytes read into a body that grows ahead of them, so that growing costs
 // about one zeroing per byte rather than one per read.
 struct FILLING {
-  std::vector<uint8_t>& bytes;
+  BODY& body;
   size_t filled;
-  size_t limit;  // the vector never grows past this
+  size_t limit;  // the body never grows past this
 };
 
-// One read of at most want bytes onto the end; filled + want <= limit.
+// One read of at most want bytes onto the end; filled + want <= limit. 0,
+// as for a stall, when the budget has no room for the bytes.
 long fill_more(TRANSPORT* transport, FILLING& f, size_t want) {
+  std::vector<uint8_t>& bytes = f.body.bytes;
   size_t need = f.filled + want;
-  if (f.bytes.size() < need) f.bytes.resize(std::min(f.limit, std::max(need, f.bytes.size() * 2)));
-  long got = read_within(transport, f.bytes.data() + f.filled, want);
+  if (bytes.size() < need) {
+    size_t grown = std::min(f.limit, std::max(need, bytes.size() * 2));
+    if (!make_room(f.body, grown)) return 0;
+    bytes.resize(grown);
+  }
+  long got = read_within(transport, bytes.data() + f.filled, want);
   if (got > 0) f.filled += static_cast<size_t>(got);
   return got;
 }
 
 // The rest of an http_get body after what came with the head. room is what
 // the cap leaves after the head.
-bool read_get_body(TRANSPORT* transport, size_t room, BODY_FRAMING framing, uint64_t length,
-                   std::vector<uint8_t>& body) {
+bool read_get_body(TRANSPORT* transport, size_t room, BODY_FRAMING framing, uint64_t length, BODY& held) {
+  std::vector<uint8_t>& body = held.bytes;
+  if (!count_body(held)) return false;
   if (framing == FRAMING_LENGTH) {
     if (length > room) return false;  // could never arrive under the cap
     size_t whole = static_cast<size_t>(length);
@@ -217,15 +286,17 @@ bool read_get_body(TRANSPORT* transport, size_t room, BODY_FRAMING framing, uint
       body.resize(whole);
       return true;
     }
-    // Address space only: pages are touched as the bytes arrive.
-    body.reserve(whole);
-    FILLING f{body, body.size(), whole};
+    // Counted whole at once, so that answers promising much and sending
+    // slowly cannot gather past the budget. Address space only: pages are
+    // touched as the bytes arrive.
+    if (!make_room(held, whole)) return false;
+    FILLING f{held, body.size(), whole};
     while (f.filled < whole)
       if (fill_more(transport, f, std::min(kReadSize, whole - f.filled)) <= 0) return false;
     body.resize(whole);
     return true;
   }
-  FILLING f{body, body.size(), room};
+  FILLING f{held, body.size(), room};
   if (framing == FRAMING_UNKNOWN) {
     for (;;) {
       // Cut at the cap, or stalled: what arrived is not known to be whole.
@@ -379,6 +450,7 @@ bool http_get(const std::string& url, std::vector<uint8_t>& body, std::string& c
   content_type.clear();
   HTTP_URL address;
   if (!split_http_url(url, address)) return false;
+  BODY held{body};
   for (int request = 1; request <= kMaxRequests; ++request) {
     std::string error;
     OPEN_TRANSPORT line{open_transport(address.host.c_str(), address.port, address.tls, error)};
@@ -387,20 +459,26 @@ bool http_get(const std::string& url, std::vector<uint8_t>& body, std::string& c
     if (!transport_write(line.transport, text.data(), text.size())) return false;
     std::string head;
     body.clear();
-    if (!read_head(line.transport, cap, head, body)) return false;
+    if (!read_head(line.transport, std::min(cap, HTTP_HEAD_LIMIT), head, body)) return false;
     int status = head_status(head);
     if (status >= 200 && status <= 299) {
       uint64_t length = 0;
       BODY_FRAMING framing = body_framing(head, length);
       size_t head_size = head.size() + 2;
       if (framing == FRAMING_BAD || head_size >= cap) return false;
-      if (!read_get_body(line.transport, cap - head_size, framing, length, body)) return false;
+      if (!read_get_body(line.transport, cap - head_size, framing, length, held)) return false;
       content_type = header_value(head, "Content-Type");
       return true;
     }
     if (!is_redirect(status) || request == kMaxRequests || !follow_location(head, address)) return false;
   }
   return false;
+}
+
+uint64_t http_bytes_in_flight() {
+  BODY_BUDGET& b = body_budget();
+  std::lock_guard<std::mutex> hold(b.mutex);
+  return b.held;
 }
 
 bool http_get_stream(const std::string& url, bool ranged, uint64_t first, uint64_t last,
@@ -415,7 +493,7 @@ bool http_get_stream(const std::string& url, bool ranged, uint64_t first, uint64
     if (!transport_write(line.transport, text.data(), text.size())) return false;
     std::string head;
     std::vector<uint8_t> rest;
-    if (!read_head(line.transport, kStreamHeadLimit, head, rest)) return false;
+    if (!read_head(line.transport, HTTP_HEAD_LIMIT, head, rest)) return false;
     int status = head_status(head);
     if (status < 0) return false;
     if (is_redirect(status)) {

@@ -27,12 +27,21 @@ bool split_http_url(const std::string& text, HTTP_URL& address);
 // What one http_get may hold, head and body together, unless its caller
 // knows its kind of answer needs less.
 constexpr uint64_t HTTP_GET_LIMIT = 268435456;
+// What the bodies of every http_get in flight may hold together: a fetch that
+// would pass it fails at once. Many answers that are each within their own
+// bound must not add up to more than the machine can give.
+constexpr uint64_t HTTP_BODIES_BUDGET = 536870912;
+// A head is a few KiB; one that runs on past this is no answer.
+constexpr size_t HTTP_HEAD_LIMIT = 65536;
 
 // The whole body of a 2xx answer (at most limit bytes with the head) and its
 // Content-Type, after at most 5 redirects. A body cut short, by a stall or by
-// the size cap, is a failure.
+// the size cap, is a failure, and so is one the budget of bodies in flight
+// has no room for.
 bool http_get(const std::string& url, std::vector<uint8_t>& body, std::string& content_type,
               uint64_t limit = HTTP_GET_LIMIT);
+// The bytes the bodies of http_get calls in flight hold now.
+uint64_t http_bytes_in_flight();
 // The body handed to piece as it arrives; ranged asks for bytes first to last
 // (inclusive) and needs a 206, else a 200 is needed. True when the whole body
 // was delivered.

@@ -134,6 +134,99 @@ TEST_F(FetchJobs, UntakenFinishedJobsAreBounded) {
   for (size_t i = 6; i < ids.size(); ++i) take_fetch_job(ids[i], bytes);
 }
 
+// A caller that drops a job forgets it: a finished one is gone at once, a
+// pending one when it finishes, its body never kept; other jobs, and ids
+// that name nothing, are not touched.
+TEST_F(FetchJobs, ForgottenJobsKeepNoBody) {
+  int32_t finished = start_fetch_job(plain("/file?size=100000"));
+  int32_t pending = start_fetch_job(plain("/unknown?send=100000&stall=1"));
+  int32_t kept = start_fetch_job(plain("/unknown?send=10&stall=1"));
+  ASSERT_EQ(wait_until_ended(finished), FETCH_DONE);
+  forget_fetch_job(finished);
+  EXPECT_EQ(fetch_job_state(finished), 0);
+  std::vector<uint8_t> bytes = {7};
+  EXPECT_FALSE(take_fetch_job(finished, bytes));
+  EXPECT_EQ(bytes, std::vector<uint8_t>{7});
+
+  ASSERT_EQ(fetch_job_state(pending), FETCH_PENDING);
+  forget_fetch_job(pending);
+  EXPECT_EQ(fetch_job_state(pending), FETCH_PENDING) << "it runs on until it ends";
+  EXPECT_FALSE(take_fetch_job(pending, bytes));
+  forget_fetch_job(pending);
+  for (int32_t nothing : {0, -1, pending + 1000000}) forget_fetch_job(nothing);
+  EXPECT_EQ(wait_until_ended(pending), 0) << "it ended without being kept, done or failed";
+  EXPECT_FALSE(take_fetch_job(pending, bytes));
+  EXPECT_EQ(bytes, std::vector<uint8_t>{7});
+
+  ASSERT_EQ(wait_until_ended(kept), FETCH_DONE);
+  EXPECT_TRUE(take_fetch_job(kept, bytes));
+  EXPECT_EQ(bytes, http_pattern(10));
+}
+
+// Twelve sound cues at once, each answered with a Content-Length of 250 MiB
+// by a world that then holds the line: no more of them than the budget of
+// bodies in flight holds are let in, the others fail at once, a small fetch
+// still fits beside them, and once they end the budget is free again.
+TEST_F(FetchJobs, BodiesInFlightAreHeldToTheBudget) {
+  const uint64_t promise = 262144000;
+  const size_t admitted = HTTP_BODIES_BUDGET / promise;
+  ASSERT_GE(admitted, 1u);
+  ASSERT_LT(admitted, 12u);
+  auto held = [](const std::string& group) {
+    return plain("/hold?group=" + group + "&promise=" + std::to_string(promise));
+  };
+  auto release = [](const std::string& group) {
+    std::vector<uint8_t> body;
+    std::string type;
+    EXPECT_TRUE(http_get(plain("/release?group=" + group), body, type));
+  };
+  // Waits, polling as a frame would, until count of the jobs have failed.
+  auto until_failed = [](const std::vector<int32_t>& ids, size_t count) {
+    size_t failed = 0;
+    for (int waited = 0; waited < 60000; ++waited) {
+      failed = 0;
+      for (int32_t id : ids) failed += fetch_job_state(id) == FETCH_FAILED;
+      if (failed >= count) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return failed;
+  };
+  std::vector<int32_t> cues;
+  for (int i = 0; i < 12; ++i) cues.push_back(start_fetch_job(held("cues")));
+  ASSERT_EQ(until_failed(cues, 12 - admitted), 12 - admitted);
+  size_t pending = 0;
+  for (int32_t id : cues) pending += fetch_job_state(id) == FETCH_PENDING;
+  EXPECT_EQ(pending, admitted) << "the world holds every line, so only the refused ended";
+  EXPECT_GE(http_bytes_in_flight(), admitted * promise);
+  EXPECT_LE(http_bytes_in_flight(), HTTP_BODIES_BUDGET);
+  int32_t small = start_fetch_job(plain("/file?size=100000"));
+  ASSERT_EQ(wait_until_ended(small), FETCH_DONE);
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(take_fetch_job(small, bytes));
+  EXPECT_EQ(bytes, http_pattern(100000));
+
+  release("cues");
+  for (int32_t id : cues) {
+    EXPECT_EQ(wait_until_ended(id), FETCH_FAILED) << "the world closed the held ones short";
+    take_fetch_job(id, bytes);
+  }
+  EXPECT_EQ(http_bytes_in_flight(), 0u);
+
+  // The budget is whole again: as many as before are let in.
+  std::vector<int32_t> again;
+  for (size_t i = 0; i <= admitted; ++i) again.push_back(start_fetch_job(held("again")));
+  ASSERT_EQ(until_failed(again, 1), 1u);
+  pending = 0;
+  for (int32_t id : again) pending += fetch_job_state(id) == FETCH_PENDING;
+  EXPECT_EQ(pending, admitted);
+  release("again");
+  for (int32_t id : again) {
+    wait_until_ended(id);
+    take_fetch_job(id, bytes);
+  }
+  EXPECT_EQ(http_bytes_in_flight(), 0u);
+}
+
 // The desktop is asked through xdg-open; a stand-in on PATH records what it
 // was handed.
 TEST(OpenUrl, HandsTheAddressToTheDesktop) {

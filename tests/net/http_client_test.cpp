@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <random>
 
 #include <string>
@@ -51,6 +56,26 @@ class HttpClient : public ::testing::Test {
 };
 
 y3d::test::HTTP_PEER HttpClient::peer;
+
+// Runs call on a thread of its own and waits up to seconds for it, so that a
+// read that never gives up fails the test instead of hanging it. False when
+// it did not return in that time.
+bool returns_within(int seconds, std::function<void()> call) {
+  struct DONE {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool finished = false;
+  };
+  auto done = std::make_shared<DONE>();
+  std::thread([done, call = std::move(call)] {
+    call();
+    std::lock_guard<std::mutex> hold(done->mutex);
+    done->finished = true;
+    done->changed.notify_all();
+  }).detach();
+  std::unique_lock<std::mutex> hold(done->mutex);
+  return done->changed.wait_for(hold, std::chrono::seconds(seconds), [&] { return done->finished; });
+}
 
 }  // namespace
 
@@ -320,4 +345,98 @@ TEST_F(HttpClient, StalledBodyOfUnknownLengthFails) {
   other.join();
   EXPECT_FALSE(got);
   EXPECT_FALSE(streamed);
+}
+
+// A server that takes the request and then says nothing: every request gives
+// up after the read limit (15 s), over TLS as over plain TCP, where its
+// session tickets make the socket readable with nothing behind them.
+TEST_F(HttpClient, SilentServersEndRequestsWithinTheReadLimit) {
+  struct CASE {
+    std::string url;
+    bool streamed;
+    std::shared_ptr<bool> ok = std::make_shared<bool>(true);
+    std::shared_ptr<int64_t> took = std::make_shared<int64_t>(0);
+  };
+  std::vector<CASE> cases;
+  for (const std::string& url : {plain("/silent"), secure("/silent")})
+    for (bool streamed : {false, true}) cases.push_back({url, streamed});
+  // Side by side, so the whole takes one read limit.
+  ASSERT_TRUE(returns_within(120, [&cases] {
+    std::vector<std::thread> each;
+    for (CASE& c : cases)
+      each.emplace_back([&c] {
+        auto start = std::chrono::steady_clock::now();
+        std::vector<uint8_t> body;
+        std::string type;
+        *c.ok = c.streamed ? http_get_stream(c.url, false, 0, 0, [](const uint8_t*, size_t) { return true; })
+                           : http_get(c.url, body, type);
+        *c.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                      .count();
+      });
+    for (std::thread& t : each) t.join();
+  })) << "a request waited on past its read limit";
+  for (const CASE& c : cases) {
+    EXPECT_FALSE(*c.ok) << c.url << (c.streamed ? " streamed" : "");
+    EXPECT_GE(*c.took, 14000) << c.url << (c.streamed ? " streamed" : "") << ": a silence shorter than the limit";
+  }
+}
+
+// A head is a few KiB: one longer than 64 KiB, or one that never ends, is
+// no answer; a caller's smaller bound holds for the head too.
+TEST_F(HttpClient, HeadsAreBounded) {
+  struct CASE {
+    const char* path;
+    uint64_t limit;
+    bool ok;
+  } cases[] = {
+      {"/headlines?kib=60&end=1", HTTP_GET_LIMIT, true},
+      {"/headlines?kib=64&end=1", HTTP_GET_LIMIT, false},
+      {"/headlines?kib=1", HTTP_GET_LIMIT, false},  // lines until the client leaves
+      {"/headlines?kib=8&end=1", 16384, true},
+      {"/headlines?kib=8&end=1", 4096, false},
+  };
+  for (const CASE& c : cases) {
+    for (const std::string& url : {plain(c.path), secure(c.path)}) {
+      SCOPED_TRACE(url + " within " + std::to_string(c.limit));
+      std::vector<uint8_t> body;
+      std::string type;
+      ASSERT_TRUE(returns_within(60, [&] { EXPECT_EQ(http_get(url, body, type, c.limit), c.ok); }));
+      if (c.ok) {
+        EXPECT_EQ(std::string(body.begin(), body.end()), "ok");
+      }
+      if (c.limit == HTTP_GET_LIMIT) {
+        std::vector<uint8_t> streamed;
+        ASSERT_TRUE(returns_within(60, [&] { EXPECT_EQ(stream(url, streamed), c.ok); }));
+      }
+    }
+  }
+  EXPECT_EQ(http_bytes_in_flight(), 0u);
+}
+
+// A caller that knows its kind of answer needs little bounds the body, however
+// it is framed; what fits still arrives whole.
+TEST_F(HttpClient, BodiesAreBoundedByTheCallersLimit) {
+  const uint64_t limit = 1048576;
+  struct CASE {
+    const char* path;
+    bool ok;
+  } cases[] = {
+      {"/file?size=1000000", true},
+      {"/file?size=1048576", false},             // with its head past the limit
+      {"/trickle?promise=1048577", false},        // refused before it arrives, not waited for
+      {"/endless?mib=64", false},                 // no length, running on
+      {"/file?size=2000000&chunked=1", false},
+  };
+  for (const CASE& c : cases) {
+    for (const std::string& url : {plain(c.path), secure(c.path)}) {
+      SCOPED_TRACE(url);
+      std::vector<uint8_t> body;
+      std::string type;
+      ASSERT_TRUE(returns_within(60, [&] { EXPECT_EQ(http_get(url, body, type, limit), c.ok); }));
+      if (c.ok) {
+        EXPECT_EQ(body, http_pattern(1000000));
+      }
+      EXPECT_EQ(http_bytes_in_flight(), 0u) << "an ended fetch holds nothing";
+    }
+  }
 }

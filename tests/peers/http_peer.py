@@ -21,6 +21,17 @@ chosen by the path and its query:
                              its own after a pause with split, the last chunk
                              left out with cut, a wrong Content-Length L too)
   /headless?send=S           S bytes that never end a head
+  /headlines?kib=K[&end=1]   a 200 head of K header lines of 1 KiB each;
+                             with end, the blank line and the body "ok",
+                             without it, more lines until the client leaves
+  /silent                    nothing at all until the client leaves
+  /trickle?promise=P         Content-Length P, then one byte every 20 ms
+                             until the client leaves
+  /hold?group=G&promise=P    Content-Length P and the first 1024 bytes, then
+                             one byte every half second, so the client never
+                             stalls, until /release?group=G; then close
+  /release?group=G           lets every held answer of group G close;
+                             answers "released"
   /endless?mib=M             no length; M MiB of zero bytes, then close
   /raw?hex=H                 exactly the bytes H (hexadecimal), then close
 """
@@ -28,6 +39,22 @@ import os, socket, ssl, sys, threading, time, urllib.parse
 
 PATTERN = bytes(range(251))
 _pattern_cache = {}
+_groups = {}
+_groups_lock = threading.Lock()
+
+
+def group(name):
+    with _groups_lock:
+        return _groups.setdefault(name, threading.Event())
+
+
+def wait_until_gone(conn):
+    """Returns once the client has closed its end."""
+    try:
+        while conn.recv(65536):
+            pass
+    except (OSError, ssl.SSLError):
+        pass
 
 
 def pattern(size):
@@ -142,6 +169,31 @@ def serve(conn, head, own_port):
         conn.sendall(bytes.fromhex(q.get("hex", "")))
     elif path == "/headless":
         conn.sendall(b"HTTP/1.1 200 X\r\n" + b"a" * int(q.get("send", "0")))
+    elif path == "/headlines":
+        conn.sendall(b"HTTP/1.1 200 X\r\nContent-Length: 2\r\n")
+        line = b"X-Line: " + b"h" * 1014 + b"\r\n"
+        for _ in range(int(q.get("kib", "0"))):
+            conn.sendall(line)
+        if "end" in q:
+            conn.sendall(b"\r\nok")
+        else:
+            while True:
+                conn.sendall(line)
+    elif path == "/silent":
+        wait_until_gone(conn)
+    elif path == "/trickle":
+        answer(conn, 200, [("Content-Length", int(q["promise"]))])
+        while True:
+            conn.sendall(b"t")
+            time.sleep(0.02)
+    elif path == "/hold":
+        answer(conn, 200, [("Content-Length", int(q["promise"]))], pattern(1024))
+        released = group(q.get("group", ""))
+        while not released.wait(0.5):
+            conn.sendall(b"h")
+    elif path == "/release":
+        group(q.get("group", "")).set()
+        answer(conn, 200, [("Content-Length", 8)], b"released")
     else:
         answer(conn, 404, [("Content-Length", 0)])
 
