@@ -169,6 +169,24 @@ TEST_F(Line, EchoOverWsAndWss) {
   }
 }
 
+// A message far larger than the socket's buffers leaves in pieces as the
+// TLS socket, non-blocking, takes them, and comes back whole.
+TEST_F(Line, LargeMessagesCrossTlsBothWays) {
+  PEER& secure = standard("localhost");
+  net::open_line(address("wss", secure, "/echo").c_str());
+  ASSERT_TRUE(wait_for_state(2)) << net::line_error();
+  LINE_MESSAGE m;
+  ASSERT_TRUE(wait_for_message(m));
+  EXPECT_EQ(text_of(m), "welcome");
+  std::vector<uint8_t> blob(12 << 20);
+  for (size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<uint8_t>(i * 7 + (i >> 16));
+  ASSERT_TRUE(net::send_line(blob.data(), blob.size(), false));
+  ASSERT_TRUE(wait_for_message(m, 60000)) << net::line_error();
+  EXPECT_EQ(m.kind, 0);
+  EXPECT_TRUE(m.bytes == blob) << m.bytes.size() << " bytes came back";
+  EXPECT_EQ(net::line_state(), 2);
+}
+
 TEST_F(Line, SendWaitsForTheHandshake) {
   PEER& p = raw(R"([{"op":"read_request"},{"op":"sleep","seconds":0.3},{"op":"answer"},{"op":"read_frames","count":1}])");
   net::open_line(address("ws", p, "/").c_str());
