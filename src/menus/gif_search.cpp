@@ -21,8 +21,9 @@ struct GIF_SEARCH {
   int offset = 0;
   bool end = false;
   std::string message;
-  // Stills of a forgotten search still on their way: taken and dropped as
-  // they finish, and counted against the loads at once meanwhile.
+  // Jobs of a forgotten search still on their way: forgotten by the fetch
+  // jobs too, so their bytes are dropped as they finish, and counted against
+  // the loads at once meanwhile.
   std::vector<int> abandoned;
 };
 
@@ -140,7 +141,7 @@ void gif_search() {
   GIF_SEARCH& s = search();
   if (s.job != 0 || s.end || picker_world().empty()) return;
   const std::string path = "api/gifs?q=" + percent_encode(picker_query()) + "&offset=" + std::to_string(s.offset);
-  s.job = net::start_fetch_job(net::convert_world_address(picker_world().c_str(), path.c_str()));
+  s.job = net::start_fetch_job(net::convert_world_address(picker_world().c_str(), path.c_str()), GIF_PAGE_BYTES);
 }
 
 void reset_gif_results() {
@@ -148,9 +149,15 @@ void reset_gif_results() {
   const int chosen = chosen_gif_picture();
   for (GIF_RESULT& r : s.results) {
     if (r.picture >= 0 && r.picture != chosen) api_free_picture(r.picture);
-    if (r.job != 0) s.abandoned.push_back(r.job);
+    if (r.job != 0) {
+      net::forget_fetch_job(r.job);
+      s.abandoned.push_back(r.job);
+    }
   }
-  if (s.job != 0) s.abandoned.push_back(s.job);
+  if (s.job != 0) {
+    net::forget_fetch_job(s.job);
+    s.abandoned.push_back(s.job);
+  }
   s.results.clear();
   s.job = 0;
   s.offset = 0;
@@ -167,8 +174,6 @@ void poll_gif_search() {
       i++;
       continue;
     }
-    std::vector<uint8_t> dropped;
-    net::take_fetch_job(s.abandoned[i], dropped);
     s.abandoned.erase(s.abandoned.begin() + (std::ptrdiff_t)i);
   }
   // The forgotten page was counted above; it is no picture load.
@@ -188,7 +193,7 @@ void poll_gif_search() {
     if (running >= GIF_LOADS) break;
     if (r.job != 0 || r.picture >= 0 || r.failed) continue;
     const std::string path = "api/img?u=" + percent_encode(r.still);
-    r.job = net::start_fetch_job(net::convert_world_address(picker_world().c_str(), path.c_str()));
+    r.job = net::start_fetch_job(net::convert_world_address(picker_world().c_str(), path.c_str()), GIF_STILL_BYTES);
     running++;
   }
 }

@@ -3,6 +3,7 @@
 // the three-column wall of tiles that grows page by page as it scrolls.
 // Main thread only; the transfers run on fetch jobs polled once a frame.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ constexpr int GIF_PAGE = 24;
 constexpr int GIF_LOADS = 6;
 // A still whose screen is larger in either direction is not decoded.
 constexpr int GIF_STILL_MAX = 1024;
+// What a still's answer may hold: one 1024 x 1024 picture in 12-bit codes is
+// about 1.6 MB; the rest is room for what a GIF carries besides.
+constexpr uint64_t GIF_STILL_BYTES = 4194304;
+// What a page's answer may hold: 24 results of a title and two addresses
+// each come to some KiB.
+constexpr uint64_t GIF_PAGE_BYTES = 1048576;
 
 // Asks for the next page, unless one is asked already, the last came, or
 // there is no world to ask.

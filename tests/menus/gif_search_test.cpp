@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../session/world_peer.h"
@@ -295,6 +297,41 @@ TEST_F(GifSearch, StillsLargerThanTheTileLimitOrBrokenLeaveEmptyTiles) {
              still.find("/text.gif") != std::string::npos;
   }
   EXPECT_EQ(asked, 5) << "a failed still is not asked again";
+}
+
+// A still's answer is bounded by what a still can need: one padded past it
+// is not fetched whole and its tile stays empty, one within it shows.
+TEST_F(GifSearch, StillsPastTheirByteBoundLeaveEmptyTiles) {
+  open_gifs();
+  search_for("heavy");
+  ASSERT_TRUE(frames_until([] { return gif_results().size() == 2 && stills_settled(); }));
+  EXPECT_GE(gif_results()[0].picture, 0) << "3 MiB";
+  EXPECT_TRUE(gif_results()[1].failed) << "5 MiB";
+}
+
+// The stills of a forgotten search are forgotten by the fetch jobs too: once
+// they end nothing of them is kept, even with nobody polling the search.
+TEST_F(GifSearch, AForgottenSearchKeepsNoStills) {
+  open_gifs();
+  search_for("slowstills");
+  std::vector<int> jobs;
+  ASSERT_TRUE(frames_until([&jobs] {
+    jobs.clear();
+    for (const GIF_RESULT& r : gif_results())
+      if (r.job != 0) jobs.push_back(r.job);
+    return jobs.size() == (size_t)GIF_LOADS;
+  }));
+  for (int job : jobs) ASSERT_EQ(net::fetch_job_state(job), net::FETCH_PENDING);
+  reset_gif_results();
+  // No frame runs from here on, so nothing polls the forgotten stills.
+  int ended = 0;
+  for (int waited = 0; waited < 30000 && ended < GIF_LOADS; waited += 5) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ended = 0;
+    for (int job : jobs) ended += net::fetch_job_state(job) != net::FETCH_PENDING;
+  }
+  ASSERT_EQ(ended, GIF_LOADS) << "the world answers every still in well under a second";
+  for (int job : jobs) EXPECT_EQ(net::fetch_job_state(job), 0) << "a forgotten still was kept";
 }
 
 TEST_F(GifSearch, SizesThatAreNoSizesReadAsTwoHundredAndTilesStayBounded) {

@@ -17,6 +17,8 @@ replies are made here.
         screens             stills of screens 1024 x 1024, 1025 x 8,
                             2000 x 2000, one the world has not (404) and
                             one that is no GIF
+        heavy               stills of a 1024 x 1024 screen padded with a
+                            comment to 3 MiB and to 5 MiB
     api/img?u=STILL         the still as a GIF file: a small picture in the
                             proportions the result gave, or the screen the
                             still's address names (.../screen/W/H.gif)
@@ -37,14 +39,16 @@ STATS = {"requests": 0, "in_flight": 0, "max_in_flight": 0, "searches": [], "sti
 PALETTE = [(0x6F, 0xCF, 0x9C), (0xD4, 0xAA, 0x55), (0x0B, 0x1F, 0x15), (0xE9, 0xE5, 0xD8)]
 
 
-def gif_bytes(screen_w, screen_h, w, h, pixel):
+def gif_bytes(screen_w, screen_h, w, h, pixel, padding=0):
     """A GIF89a whose one image of w x h at 0, 0 takes its colour indices
-    from pixel(x, y). Codes stay 3 bits: a clear code every two pixels keeps
-    the LZW table from growing."""
+    from pixel(x, y), after a comment of padding bytes. Codes stay 3 bits: a
+    clear code every two pixels keeps the LZW table from growing."""
     out = bytearray(b"GIF89a")
     out += screen_w.to_bytes(2, "little") + screen_h.to_bytes(2, "little") + bytes([0x81, 0, 0])
     for r, g, b in PALETTE:
         out += bytes([r, g, b])
+    if padding:
+        out += b"\x21\xfe" + (b"\xff" + b"c" * 255) * (padding // 256) + b"\x00"
     out += b"\x2c" + bytes(4) + w.to_bytes(2, "little") + h.to_bytes(2, "little") + b"\x00\x02"
     codes = []
     pixels = [pixel(x, y) for y in range(h) for x in range(w)]
@@ -100,6 +104,9 @@ def page(query, offset):
                             result(query, 4, 1e300, 1e300), no_url, no_still, result(query, 7, 1e-300, 1e300)]}
     if word == "slowstills":
         return {"results": [result(query, offset + i, 200, 100 + 10 * i) for i in range(min(24, 30 - offset))]}
+    if word == "heavy":
+        return {"results": [result(query, 0, still="https://gifs.example/heavy/3.gif"),
+                            result(query, 1, still="https://gifs.example/heavy/5.gif")]}
     if word == "screens":
         base = "https://gifs.example/screen/"
         return {"results": [result(query, 0, still=base + "1024/1024.gif"), result(query, 1, still=base + "1025/8.gif"),
@@ -123,6 +130,8 @@ def still(address):
         return None
     if parts[0] == "screen" and len(parts) == 3:
         return gif_bytes(int(parts[1]), int(parts[2].split(".")[0]), 1, 1, lambda x, y: 1)
+    if parts[0] == "heavy" and len(parts) == 2:
+        return gif_bytes(1024, 1024, 1, 1, lambda x, y: 1, int(parts[1].split(".")[0]) << 20)
     if parts[0] == "text.gif":
         return b"<html>not a picture</html>"
     if parts[0] != "s":
