@@ -55,11 +55,14 @@ void update_avatar() {
   if (wanted != avatar_key()) {
     if (picture >= 0) api_free_picture(picture);
     picture = -1;
-    job = 0;  // a job still running is abandoned; its bytes are never taken
+    // A job still running is abandoned; its bytes are never taken, so they
+    // are not kept either.
+    if (job != 0) net::forget_fetch_job(job);
+    job = 0;
     avatar_key() = wanted;
     if (!wanted.empty() && !profile_world().empty())
       job = net::start_fetch_job(
-          net::convert_world_address(profile_world().c_str(), avatar_path(p.name, p.av).c_str()));
+          net::convert_world_address(profile_world().c_str(), avatar_path(p.name, p.av).c_str()), AVATAR_BYTES);
   }
   if (job != 0 && net::fetch_job_state(job) != net::FETCH_PENDING) {
     std::vector<uint8_t> body, rgba;

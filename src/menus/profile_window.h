@@ -29,6 +29,9 @@ const PROFILE_FACE& profile_face();
 std::string sprite_key(const std::string& people, const std::string& gender);
 
 // ---- The uploaded picture ----
+// What an avatar's answer may hold: the largest PNG the decoder takes (1024 x
+// 1024, 16-bit RGBA) stored without compression is about 8.4 MB.
+constexpr uint64_t AVATAR_BYTES = 16777216;
 // Starts, takes or drops the fetch of the open profile's picture.
 void update_avatar();
 // The picture to draw; -1 when none.

@@ -212,4 +212,45 @@ TEST_F(ProfileWorld, UnaskedProfilesOpenOnlyAnotherPlayers) {
   EXPECT_TRUE(h::heard_anywhere("Unasked"));
 }
 
+// An avatar's answer is bounded by what a picture can need: one padded past
+// the bound never shows while one within it does; and the fetch of a profile
+// left before its picture came is forgotten, so nothing of it is kept.
+TEST_F(ProfileWorld, AvatarsPastTheirBoundOrLeftBehindKeepNothing) {
+  enter();
+  // The id the next fetch job takes: they are handed out in order, and
+  // nothing else fetches in these frames.
+  auto next_job = [] {
+    const int32_t probe = net::start_fetch_job("not an address");
+    while (net::fetch_job_state(probe) == net::FETCH_PENDING) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::vector<uint8_t> none;
+    net::take_fetch_job(probe, none);
+    return probe + 1;
+  };
+  auto open_unasked = [this](const char* name, int av) {
+    send_command(("unasked {\"t\":\"profile\",\"name\":\"" + std::string(name) + "\",\"av\":" + std::to_string(av) +
+                  "}").c_str());
+    return ui->game_frames_until([name] { return profile_is_open() && current_profile().name == name; });
+  };
+
+  ASSERT_TRUE(open_unasked("Roomy", 1));
+  ASSERT_TRUE(ui->game_frames_until([] { return avatar_picture() >= 0; })) << "15 MiB is within the bound";
+
+  const int32_t heavy = next_job();
+  ASSERT_TRUE(open_unasked("Heavy", 1));
+  ASSERT_NE(net::fetch_job_state(heavy), 0) << "the frame that opened the profile started its fetch";
+  ASSERT_TRUE(ui->game_frames_until([heavy] { return net::fetch_job_state(heavy) == 0; })) << "taken once it ended";
+  ui->game_frames(3);
+  EXPECT_LT(avatar_picture(), 0) << "17 MiB is past it";
+
+  const int32_t slow = next_job();
+  ASSERT_TRUE(open_unasked("Slow", 1));
+  ASSERT_EQ(net::fetch_job_state(slow), net::FETCH_PENDING);
+  ASSERT_TRUE(open_unasked("Tobin", 0));
+  // Had it been kept, it would read as done until the process ends.
+  EXPECT_TRUE(ui->game_frames_until([slow] { return net::fetch_job_state(slow) != net::FETCH_PENDING; }));
+  EXPECT_EQ(net::fetch_job_state(slow), 0) << "the picture of a profile left behind was kept";
+  EXPECT_LT(avatar_picture(), 0);
+  EXPECT_EQ(counts(), "{\"Roomy@1\": 1, \"Heavy@1\": 1, \"Slow@1\": 1}");
+}
+
 }  // namespace

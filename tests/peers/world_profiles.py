@@ -25,9 +25,12 @@ turn, as fast as the line takes them.
 HTTP: /.../api/avatar?n=NAME&v=V serves a 64 x 64 PNG of one colour for a
 player with a picture (Mirelle's is 0x3366CC), 404 for others; each request
 is counted by name and version, read (and reset with ?reset=1) from
-/.../api/avatar/stats.
+/.../api/avatar/stats. Names no profile has, for profiles sent unasked:
+Roomy's picture carries 15 MiB of padding in a chunk of its own, Heavy's
+17 MiB, and Slow's comes a second late.
 """
 
+import asyncio
 import json
 import struct
 import time
@@ -46,7 +49,9 @@ NEAR = [
     {"name": "Cave mouth", "kind": "place", "where": "west", "no_way": True},
 ]
 
-AVATAR_COLOUR = {"Mirelle": (0x33, 0x66, 0xCC)}
+AVATAR_COLOUR = {"Mirelle": (0x33, 0x66, 0xCC), "Roomy": (0x20, 0x80, 0x40), "Heavy": (0x80, 0x20, 0x40),
+                 "Slow": (0x40, 0x40, 0x80)}
+AVATAR_PADDING = {"Roomy": 15 << 20, "Heavy": 17 << 20}
 COUNTS = {}
 NEXT_ID = {"n": 100}
 
@@ -164,7 +169,9 @@ async def on_command(ctx, said):
     return True
 
 
-def png(width, height, rgb):
+def png(width, height, rgb, padding=0):
+    """With padding, a private ancillary chunk of that many bytes after the
+    header, which readers skip."""
     row = b"\x00" + bytes(rgb) * width
     raw = row * height
 
@@ -172,6 +179,7 @@ def png(width, height, rgb):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            (chunk(b"paDd", bytes(padding)) if padding else b"") +
             chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
@@ -188,4 +196,10 @@ def on_http(path, query):
     COUNTS[key] = COUNTS.get(key, 0) + 1
     if name not in AVATAR_COLOUR:
         return 404, [("Content-Type", "text/plain")], b"No picture\n"
-    return 200, [("Content-Type", "image/png")], png(64, 64, AVATAR_COLOUR[name])
+    answer = 200, [("Content-Type", "image/png")], png(64, 64, AVATAR_COLOUR[name], AVATAR_PADDING.get(name, 0))
+    if name == "Slow":
+        async def late():
+            await asyncio.sleep(1)
+            return answer
+        return late()
+    return answer
