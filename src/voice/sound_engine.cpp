@@ -1,12 +1,13 @@
 #include "voice/sound_engine.h"
 
-#include <algorithm>
+#include <pthread.h>
+
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/sdl_layer.h"
@@ -32,13 +33,46 @@ struct SOUND_CHANNEL {
   std::atomic<SOUND_STATE> state{0};
 };
 
+// Loads and prefetches share a few loader threads instead of taking one
+// each: a world can name sounds far faster than a slow server answers them.
+// One of them is kept for speech, so cues and tunes that never arrive cannot
+// hold the voice back.
+constexpr int max_loaders = 4;
+constexpr size_t max_waiting_prefetches = 8;
+
+// The load a channel waits for; a newer play or a stop retires it by
+// advancing the channel's generation, and it is dropped unfetched.
+struct WAITING_LOAD {
+  bool wanted = false;
+  int32_t generation = 0;
+  uint64_t order = 0;  // loads start oldest first
+  std::string url;
+};
+
+// One loader's task: a channel's load, or a prefetch.
+struct LOAD_JOB {
+  int channel = 0;
+  int32_t generation = 0;
+  bool prefetch = false;
+  std::string url;
+};
+
+// Only a load for channel 0 may take the loader kept for speech.
+bool is_speech(const LOAD_JOB& job) { return job.channel == 0 && !job.prefetch; }
+
 // Engine state lives for the process: detached loaders and SDL's audio
 // thread may still reach it while the program ends.
 struct ENGINE {
   bool audio_tried = false;
   sdl3::SDL_AudioDeviceID device = 0;
+  // Also guards the loads and prefetches waiting and the loader counts.
   std::mutex channel_lock;
   SOUND_CHANNEL channels[channel_count];
+  WAITING_LOAD waiting[channel_count];
+  std::deque<std::string> prefetches;
+  uint64_t next_order = 0;
+  int loaders = 0;
+  int loaders_not_speaking = 0;
 };
 
 ENGINE& engine() {
@@ -79,7 +113,7 @@ void start_audio(ENGINE& e) {
   }
 }
 
-void load_sound(int channel, int32_t generation, std::string url) {
+void load_sound(int channel, int32_t generation, const std::string& url) {
   ENGINE& e = engine();
   SOUND_CHANNEL& c = e.channels[channel];
   auto samples = std::make_shared<SAMPLES>();
@@ -111,6 +145,110 @@ void load_sound(int channel, int32_t generation, std::string url) {
   sdl3::SDL_UnlockAudioStream(c.stream);
 }
 
+void prefetch(const std::string& url) {
+  std::vector<uint8_t> body;
+  std::string type;
+  if (net::http_get(url, body, type)) net::cache_put(url, body, type);
+  net::release_pending(url);
+}
+
+// Under the channel lock. Speech first, then the oldest load still wanted,
+// then the oldest prefetch; false when nothing may start now.
+bool take_job(ENGINE& e, LOAD_JOB& job) {
+  WAITING_LOAD* oldest = nullptr;
+  for (int channel = 0; channel < channel_count; channel++) {
+    WAITING_LOAD& w = e.waiting[channel];
+    if (w.wanted && w.generation != e.channels[channel].generation.load()) w = WAITING_LOAD{};
+    if (!w.wanted || (oldest && oldest->order < w.order)) continue;
+    oldest = &w;
+    if (channel == 0) break;
+  }
+  const bool speech = oldest == &e.waiting[0];
+  if (!speech && e.loaders_not_speaking >= max_loaders - 1) return false;
+  if (oldest) {
+    job = LOAD_JOB{(int)(oldest - e.waiting), oldest->generation, false, std::move(oldest->url)};
+    *oldest = WAITING_LOAD{};
+  } else if (!e.prefetches.empty()) {
+    job = LOAD_JOB{0, 0, true, std::move(e.prefetches.front())};
+    e.prefetches.pop_front();
+  } else {
+    return false;
+  }
+  if (!is_speech(job)) e.loaders_not_speaking++;
+  return true;
+}
+
+// Under the channel lock: a job that could not start waits again at the
+// head of its line.
+void put_back(ENGINE& e, LOAD_JOB& job) {
+  if (!is_speech(job)) e.loaders_not_speaking--;
+  if (job.prefetch) {
+    e.prefetches.push_front(std::move(job.url));
+    return;
+  }
+  e.waiting[job.channel] = WAITING_LOAD{true, job.generation, 0, std::move(job.url)};
+}
+
+// Under the channel lock, when no loader is left to take them: every
+// waiting load fails and every waiting prefetch is given up.
+void fail_waiting(ENGINE& e) {
+  for (int channel = 0; channel < channel_count; channel++) {
+    WAITING_LOAD& w = e.waiting[channel];
+    SOUND_CHANNEL& c = e.channels[channel];
+    int32_t loading = 1;
+    if (w.wanted && w.generation == c.generation.load()) c.state.compare_exchange_strong(loading, 4);
+    w = WAITING_LOAD{};
+  }
+  for (const std::string& url : e.prefetches) net::release_pending(url);
+  e.prefetches.clear();
+}
+
+void* run_loader(void* first) {
+  ENGINE& e = engine();
+  LOAD_JOB job = std::move(*static_cast<LOAD_JOB*>(first));
+  delete static_cast<LOAD_JOB*>(first);
+  for (;;) {
+    if (job.prefetch)
+      prefetch(job.url);
+    else
+      load_sound(job.channel, job.generation, job.url);
+    std::lock_guard<std::mutex> guard(e.channel_lock);
+    if (!is_speech(job)) e.loaders_not_speaking--;
+    if (!take_job(e, job)) {
+      e.loaders--;
+      return nullptr;
+    }
+  }
+}
+
+// Under the channel lock: starts loaders for what waits, up to the limit. A
+// thread the system will not make is no failure of the program: the work
+// waits for a loader already running or, with none, fails as a play would.
+void start_loaders(ENGINE& e) {
+  while (e.loaders < max_loaders) {
+    auto* job = new LOAD_JOB();
+    if (!take_job(e, *job)) {
+      delete job;
+      return;
+    }
+    pthread_attr_t attributes;
+    pthread_t thread;
+    bool started = pthread_attr_init(&attributes) == 0;
+    if (started) {
+      started = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED) == 0 &&
+                pthread_create(&thread, &attributes, run_loader, job) == 0;
+      pthread_attr_destroy(&attributes);
+    }
+    if (!started) {
+      put_back(e, *job);
+      delete job;
+      if (e.loaders == 0) fail_waiting(e);
+      return;
+    }
+    e.loaders++;
+  }
+}
+
 }  // namespace
 
 void play_sound(int channel, const char* url, bool loop, float volume) {
@@ -131,7 +269,8 @@ void play_sound(int channel, const char* url, bool loop, float volume) {
   sdl3::SDL_UnlockAudioStream(c.stream);
   c.volume = volume;
   c.state.store(1);
-  std::thread(load_sound, channel, generation, std::string(url)).detach();
+  e.waiting[channel] = WAITING_LOAD{true, generation, e.next_order++, url};
+  start_loaders(e);
 }
 
 void stop_sound(int channel) {
@@ -181,12 +320,15 @@ void prefetch_url(const char* url) {
   if (!is_http_url(url)) return;
   std::string own(url);
   if (!net::claim_pending(own)) return;
-  std::thread([own] {
-    std::vector<uint8_t> body;
-    std::string type;
-    if (net::http_get(own, body, type)) net::cache_put(own, body, type);
-    net::release_pending(own);
-  }).detach();
+  ENGINE& e = engine();
+  std::lock_guard<std::mutex> guard(e.channel_lock);
+  // Only the newest few are worth fetching ahead; the oldest is let go.
+  e.prefetches.push_back(std::move(own));
+  if (e.prefetches.size() > max_waiting_prefetches) {
+    net::release_pending(e.prefetches.front());
+    e.prefetches.pop_front();
+  }
+  start_loaders(e);
 }
 
 void pin_sound_url(const char* url, bool pinned) {
