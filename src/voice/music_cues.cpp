@@ -151,7 +151,7 @@ void hear_room(MUSIC& m, const json::VALUE& message) {
   m.near_music = near_music;
   SOUND_REQUEST request{near_music, false, true};
   char url[2048];
-  if (sound_url(request, url, sizeof url)) sound::prefetch_url(url);
+  if (sound_url(request, url, sizeof url)) sound::prefetch_url(url, 1);
 }
 
 void hear_battle(MUSIC& m, const json::VALUE& message) {

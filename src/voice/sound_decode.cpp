@@ -72,25 +72,25 @@ bool decoder_ready() {
   return s.decoder.available;
 }
 
-bool decode_wav(const std::vector<uint8_t>& body, DECODED_SOUND& out) {
+bool decode_wav(const std::vector<uint8_t>& body, uint64_t limit, DECODED_SOUND& out) {
   sdl3::SDL_IOStream* io = sdl3::SDL_IOFromConstMem(body.data(), body.size());
   if (!io) return false;
   // Refused from its chunk heads, before SDL decodes anything.
   const int64_t bound = sdl3::wav_decoded_bound(io);
-  if (bound < 0 || (uint64_t)bound > max_sound_bytes) {
+  if (bound < 0 || (uint64_t)bound > limit) {
     sdl3::SDL_CloseIO(io);
     return false;
   }
   uint8_t* buffer = nullptr;
   uint32_t length = 0;
   if (!sdl3::SDL_LoadWAV_IO(io, true, &out.layout, &buffer, &length)) return false;
-  const bool kept = length <= max_sound_bytes;
+  const bool kept = length <= limit;
   if (kept) out.bytes.assign(buffer, buffer + length);
   sdl3::SDL_free(buffer);
   return kept;
 }
 
-bool decode_mpeg(const std::vector<uint8_t>& body, DECODED_SOUND& out) {
+bool decode_mpeg(const std::vector<uint8_t>& body, uint64_t limit, DECODED_SOUND& out) {
   if (body.empty() || !decoder_ready()) return false;
   // Read only after decoder_ready answered true under the lock; never
   // written again.
@@ -120,10 +120,10 @@ bool decode_mpeg(const std::vector<uint8_t>& body, DECODED_SOUND& out) {
       done = std::min(done, piece.size());
       // A sound longer than any this program plays ends here, before the
       // rest of it is decoded.
-      if (done > max_sound_bytes - out.bytes.size()) break;
+      if (done > limit - out.bytes.size()) break;
       // Doubling from 64 KiB meets the limit exactly: never more room than it.
       if (out.bytes.size() + done > out.bytes.capacity())
-        out.bytes.reserve(std::min<size_t>(max_sound_bytes, std::max<size_t>(65536, out.bytes.capacity() * 2)));
+        out.bytes.reserve(std::min<size_t>(limit, std::max<size_t>(65536, out.bytes.capacity() * 2)));
       out.bytes.insert(out.bytes.end(), piece.data(), piece.data() + done);
       if (result == MPG123_OK) continue;
       if (result == MPG123_NEW_FORMAT) {
@@ -147,12 +147,14 @@ bool decode_mpeg(const std::vector<uint8_t>& body, DECODED_SOUND& out) {
 
 }  // namespace
 
-bool decode_sound(const std::vector<uint8_t>& body, const std::string& content_type, DECODED_SOUND& out) {
+bool decode_sound(const std::vector<uint8_t>& body, const std::string& content_type, DECODED_SOUND& out,
+                  uint64_t limit) {
   out = DECODED_SOUND{};
+  limit = std::min(limit, max_sound_bytes);
   const bool wav = content_type.find("wav") != std::string::npos ||
                    (body.size() > 12 && std::memcmp(body.data(), "RIFF", 4) == 0 &&
                     std::memcmp(body.data() + 8, "WAVE", 4) == 0);
-  const bool decoded = wav ? decode_wav(body, out) : decode_mpeg(body, out);
+  const bool decoded = wav ? decode_wav(body, limit, out) : decode_mpeg(body, limit, out);
   // Whole frames only: a stream takes nothing else.
   const int64_t frame = (int64_t)(out.layout.format & 0xFFu) / 8 * out.layout.channels;
   if (!decoded || frame <= 0) {

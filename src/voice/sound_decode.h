@@ -23,7 +23,9 @@ struct DECODED_SOUND {
 
 // WAV when the content type says "wav" or the body begins RIFF....WAVE,
 // otherwise MPEG audio; false when neither decodes, or the sound would pass
-// max_sound_bytes (found out before that much is decoded).
-bool decode_sound(const std::vector<uint8_t>& body, const std::string& content_type, DECODED_SOUND& out);
+// limit bytes (found out before that much is decoded). A limit above
+// max_sound_bytes counts as max_sound_bytes.
+bool decode_sound(const std::vector<uint8_t>& body, const std::string& content_type, DECODED_SOUND& out,
+                  uint64_t limit = max_sound_bytes);
 
 }  // namespace y3d::sound

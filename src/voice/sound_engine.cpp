@@ -33,6 +33,17 @@ struct SOUND_CHANNEL {
   std::atomic<SOUND_STATE> state{0};
 };
 
+// What one channel's sound may hold once decoded. A cue or a spoken
+// sentence lasts seconds, and 16 MiB is 87 s of 48 kHz stereo 16-bit sound;
+// a tune loops within a few minutes, and may take the decoder's whole six.
+uint64_t decoded_bound(int channel) { return channel == 1 ? max_sound_bytes : 16ull << 20; }
+
+// What a fetch for the channel may bring. PCM decodes to its own size or
+// more and compressed sound to far more, so a larger body could only be a
+// sound too long to keep; the MiB over is for the answer's head and the
+// file's own heads and tags.
+uint64_t fetch_bound(int channel) { return decoded_bound(channel) + (1ull << 20); }
+
 // Loads and prefetches share a few loader threads instead of taking one
 // each: a world can name sounds far faster than a slow server answers them.
 // One of them is kept for speech, so cues and tunes that never arrive cannot
@@ -49,7 +60,14 @@ struct WAITING_LOAD {
   std::string url;
 };
 
-// One loader's task: a channel's load, or a prefetch.
+// A prefetch's fetch takes the bound of the channel that will play it.
+struct WAITING_PREFETCH {
+  int channel;
+  std::string url;
+};
+
+// One loader's task: a channel's load, or a prefetch (channel is then the
+// channel that will play it, and prefetch is set).
 struct LOAD_JOB {
   int channel = 0;
   int32_t generation = 0;
@@ -69,7 +87,7 @@ struct ENGINE {
   std::mutex channel_lock;
   SOUND_CHANNEL channels[channel_count];
   WAITING_LOAD waiting[channel_count];
-  std::deque<std::string> prefetches;
+  std::deque<WAITING_PREFETCH> prefetches;
   uint64_t next_order = 0;
   int loaders = 0;
   int loaders_not_speaking = 0;
@@ -120,11 +138,11 @@ void load_sound(int channel, int32_t generation, const std::string& url) {
   std::vector<uint8_t> body;
   std::string type;
   bool loaded = net::cache_get(url, body, type);
-  if (!loaded && net::http_get(url, body, type)) {
+  if (!loaded && net::http_get(url, body, type, fetch_bound(channel))) {
     net::cache_put(url, body, type);
     loaded = true;
   }
-  if (loaded) loaded = decode_sound(body, type, *samples);
+  if (loaded) loaded = decode_sound(body, type, *samples, decoded_bound(channel));
   std::lock_guard<std::mutex> guard(e.channel_lock);
   if (c.generation.load() != generation || c.state.load() != 1) return;
   if (!loaded || !c.stream) {
@@ -145,10 +163,10 @@ void load_sound(int channel, int32_t generation, const std::string& url) {
   sdl3::SDL_UnlockAudioStream(c.stream);
 }
 
-void prefetch(const std::string& url) {
+void prefetch(int channel, const std::string& url) {
   std::vector<uint8_t> body;
   std::string type;
-  if (net::http_get(url, body, type)) net::cache_put(url, body, type);
+  if (net::http_get(url, body, type, fetch_bound(channel))) net::cache_put(url, body, type);
   net::release_pending(url);
 }
 
@@ -169,7 +187,7 @@ bool take_job(ENGINE& e, LOAD_JOB& job) {
     job = LOAD_JOB{(int)(oldest - e.waiting), oldest->generation, false, std::move(oldest->url)};
     *oldest = WAITING_LOAD{};
   } else if (!e.prefetches.empty()) {
-    job = LOAD_JOB{0, 0, true, std::move(e.prefetches.front())};
+    job = LOAD_JOB{e.prefetches.front().channel, 0, true, std::move(e.prefetches.front().url)};
     e.prefetches.pop_front();
   } else {
     return false;
@@ -183,7 +201,7 @@ bool take_job(ENGINE& e, LOAD_JOB& job) {
 void put_back(ENGINE& e, LOAD_JOB& job) {
   if (!is_speech(job)) e.loaders_not_speaking--;
   if (job.prefetch) {
-    e.prefetches.push_front(std::move(job.url));
+    e.prefetches.push_front(WAITING_PREFETCH{job.channel, std::move(job.url)});
     return;
   }
   e.waiting[job.channel] = WAITING_LOAD{true, job.generation, 0, std::move(job.url)};
@@ -199,7 +217,7 @@ void fail_waiting(ENGINE& e) {
     if (w.wanted && w.generation == c.generation.load()) c.state.compare_exchange_strong(loading, 4);
     w = WAITING_LOAD{};
   }
-  for (const std::string& url : e.prefetches) net::release_pending(url);
+  for (const WAITING_PREFETCH& p : e.prefetches) net::release_pending(p.url);
   e.prefetches.clear();
 }
 
@@ -209,7 +227,7 @@ void* run_loader(void* first) {
   delete static_cast<LOAD_JOB*>(first);
   for (;;) {
     if (job.prefetch)
-      prefetch(job.url);
+      prefetch(job.channel, job.url);
     else
       load_sound(job.channel, job.generation, job.url);
     std::lock_guard<std::mutex> guard(e.channel_lock);
@@ -316,16 +334,16 @@ float sound_volume(int channel) {
   return e.channels[channel].volume;
 }
 
-void prefetch_url(const char* url) {
-  if (!is_http_url(url)) return;
+void prefetch_url(const char* url, int channel) {
+  if (!valid_channel(channel) || !is_http_url(url)) return;
   std::string own(url);
   if (!net::claim_pending(own)) return;
   ENGINE& e = engine();
   std::lock_guard<std::mutex> guard(e.channel_lock);
   // Only the newest few are worth fetching ahead; the oldest is let go.
-  e.prefetches.push_back(std::move(own));
+  e.prefetches.push_back(WAITING_PREFETCH{channel, std::move(own)});
   if (e.prefetches.size() > max_waiting_prefetches) {
-    net::release_pending(e.prefetches.front());
+    net::release_pending(e.prefetches.front().url);
     e.prefetches.pop_front();
   }
   start_loaders(e);

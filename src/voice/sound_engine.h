@@ -23,9 +23,10 @@ SOUND_STATE sound_state(int channel);
 void set_sound_volume(int channel, float volume);
 // The volume kept for the channel as last given; 0 outside 0..7.
 float sound_volume(int channel);
-// Warms the URL cache in the background for a later play. Only the newest
-// few waiting are kept.
-void prefetch_url(const char* url);
+// Warms the URL cache in the background for a later play on the channel,
+// within what that channel's sounds may take. Only the newest few waiting
+// are kept.
+void prefetch_url(const char* url, int channel);
 void pin_sound_url(const char* url, bool pinned);
 
 }  // namespace y3d::sound

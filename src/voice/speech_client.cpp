@@ -534,7 +534,7 @@ void tts_tick(double now) {
         if (ahead.url.empty() || ahead.prefetched) continue;
         ahead.prefetched = true;
         char url[2048];
-        if (absolute_speech_url(ahead.url, url, sizeof url)) sound::prefetch_url(url);
+        if (absolute_speech_url(ahead.url, url, sizeof url)) sound::prefetch_url(url, 0);
       }
       return;
     }

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "../net/peer.h"
+#include "../peers/http_peer_process.h"
+#include "net/url_cache.h"
 #include "voice/music_cues.h"
 #include "voice/sound_decode.h"
 #include "voice/sound_engine.h"
@@ -209,6 +211,122 @@ TEST(SoundLimits, AWavIsMeasuredFromItsHeadsBeforeSdlAllocates) {
       EXPECT_EQ(out.bytes.size(), c.bytes) << c.what;
     }
   }
+}
+
+// Waits as a frame loop would, for up to a minute.
+template <typename F>
+bool limits_wait_for(F done) {
+  for (int i = 0; i < 6000; i++) {
+    if (done()) return true;
+    usleep(10000);
+  }
+  return done();
+}
+
+// What a channel keeps once decoded: a cue or a sentence far less than a
+// tune. Each body is in the URL cache, so only decoding decides.
+TEST(SoundLimits, ACueOrASentenceDecodesToLessThanATune) {
+  const std::vector<uint8_t> twelve = silent_mpeg((size_t)(12 * MiB / mpeg_frame_out));
+  const std::vector<uint8_t> seventeen = silent_mpeg((size_t)(17 * MiB / mpeg_frame_out));
+  const std::vector<uint8_t> pcm = wav_with(1, 2, 48000, 4, 16, 0, 0, 16 * MiB + 4, 0);
+  struct CASE {
+    const char* what;
+    const std::vector<uint8_t>& body;
+    const char* type;
+    int channel;
+    bool plays;
+  } cases[] = {
+      {"a cue of 12 MiB", twelve, "audio/mpeg", 2, true},
+      {"a cue of 17 MiB", seventeen, "audio/mpeg", 3, false},
+      {"a tune of 17 MiB", seventeen, "audio/mpeg", 1, true},
+      {"a cue of 16 MiB and a frame", pcm, "audio/wav", 7, false},
+      {"a sentence of 16 MiB and a frame", pcm, "audio/wav", 0, false},
+      {"a tune of 16 MiB and a frame", pcm, "audio/wav", 1, true},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    const std::string url = "http://127.0.0.1:9/decoded-" + std::to_string(n++);
+    net::cache_put(url, c.body, c.type);
+    sound::play_sound(c.channel, url.c_str(), c.channel == 1, 1);
+    EXPECT_TRUE(limits_wait_for([&] { return sound::sound_state(c.channel) >= 2; })) << c.what;
+    EXPECT_EQ(sound::sound_state(c.channel), c.plays ? 2 : 4) << c.what;
+    sound::stop_sound(c.channel);
+  }
+}
+
+// Answers that claim more than a channel's sound may hold are refused from
+// their heads, before any of the claim is allocated; twelve cues at once
+// cost no more than one. A cue just within its bound is fetched and plays.
+TEST(SoundLimits, AnAnswerLargerThanItsSoundIsRefusedFromItsHead) {
+  test::HTTP_PEER peer = test::start_http_peer(false);
+  ASSERT_GT(peer.port, 0);
+  const std::string length = "http://127.0.0.1:" + std::to_string(peer.port) + "/length?send=0&promise=";
+  const std::vector<int> twelve_cues = {2, 3, 4, 5, 6, 7, 2, 3, 4, 5, 6, 7};
+  struct CASE {
+    const char* what;
+    std::vector<int> channels;
+    bool prefetch;
+    uint64_t promise;
+  } cases[] = {
+      {"a cue of 250 MiB", {2}, false, 262144000},
+      {"twelve cues of 250 MiB", twelve_cues, false, 262144000},
+      {"a cue of 17 MiB", {5}, false, 17 * MiB},
+      {"a tune of 250 MiB", {1}, false, 262144000},
+      {"a tune of 65 MiB", {1}, false, 65 * MiB},
+      {"a sentence of 250 MiB", {0}, false, 262144000},
+      {"a sentence of 17 MiB", {0}, false, 17 * MiB},
+      {"a tune of 250 MiB fetched ahead", {1}, true, 262144000},
+      {"a sentence of 17 MiB fetched ahead", {0}, true, 17 * MiB},
+  };
+  int n = 0;
+  for (const CASE& c : cases) {
+    std::vector<std::string> urls;
+    arm_heap();
+    for (int channel : c.channels) {
+      urls.push_back(length + std::to_string(c.promise) + "&n=" + std::to_string(n++));
+      if (c.prefetch)
+        sound::prefetch_url(urls.back().c_str(), channel);
+      else
+        sound::play_sound(channel, urls.back().c_str(), channel == 1, 1);
+    }
+    // A prefetch is over once its URL can be claimed again.
+    std::vector<bool> over(urls.size(), false);
+    EXPECT_TRUE(limits_wait_for([&] {
+      for (size_t i = 0; i < urls.size(); i++) {
+        if (!over[i]) over[i] = c.prefetch ? net::claim_pending(urls[i]) : sound::sound_state(c.channels[i]) == 4;
+        if (!over[i]) return false;
+      }
+      return true;
+    })) << c.what;
+    const int64_t peak = heap_peak();
+    for (const std::string& url : urls) {
+      if (c.prefetch) net::release_pending(url);
+      EXPECT_FALSE(net::is_cached(url)) << c.what;
+    }
+    if (blocks_watched) {
+      EXPECT_LT(heap().largest.load(), 1 * MiB) << c.what;
+    }
+    EXPECT_LT(peak, 16 * MiB) << c.what;
+  }
+  test::stop_http_peer(peer);
+
+  char path[] = "/tmp/y3d-cue-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  {
+    const std::vector<uint8_t> body = wav_with(1, 2, 48000, 4, 16, 0, 0, 15 * MiB, 0x10);
+    ASSERT_EQ(write(fd, body.data(), body.size()), (ssize_t)body.size());
+    close(fd);
+  }
+  test::PEER cue = test::start_peer_script("../voice/body_peer.py", {path, "audio/wav"});
+  ASSERT_GT(cue.port, 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(cue.port) + "/sounds/world/long.wav";
+  sound::play_sound(6, url.c_str(), false, 1);
+  EXPECT_TRUE(limits_wait_for([] { return sound::sound_state(6) >= 2; }));
+  EXPECT_EQ(sound::sound_state(6), 2) << "a cue of 15 MiB plays";
+  sound::stop_sound(6);
+  test::stop_peer(cue);
+  unlink(path);
 }
 
 // A room's tune and a voice's sentence, each a 40 MiB body of silent frames

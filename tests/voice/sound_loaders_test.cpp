@@ -225,7 +225,7 @@ TEST(SoundLoaders, DISABLED_UnderAThreadLimit) {
   // there is.
   sound::play_sound(2, cached.c_str(), false, 1);
   const std::string ahead = host + "/ahead.wav";
-  sound::prefetch_url(ahead.c_str());
+  sound::prefetch_url(ahead.c_str(), 1);
   EXPECT_EQ(sound_state(2), 1);
   std::vector<uint8_t> body;
   std::string type;
@@ -240,7 +240,7 @@ TEST(SoundLoaders, DISABLED_UnderAThreadLimit) {
   sound::play_sound(4, cached.c_str(), false, 1);
   EXPECT_EQ(sound_state(4), 4);
   const std::string later = host + "/later.wav";
-  sound::prefetch_url(later.c_str());
+  sound::prefetch_url(later.c_str(), 0);
   EXPECT_TRUE(net::claim_pending(later)) << "a prefetch that could not start is not left pending";
   net::release_pending(later);
 
