@@ -142,6 +142,8 @@ void load_sound(int channel, int32_t generation, const std::string& url) {
     net::cache_put(url, body, type);
     loaded = true;
   }
+  // A play superseded while its sound was fetched is not worth decoding.
+  if (c.generation.load() != generation) return;
   if (loaded) loaded = decode_sound(body, type, *samples, decoded_bound(channel));
   std::lock_guard<std::mutex> guard(e.channel_lock);
   if (c.generation.load() != generation || c.state.load() != 1) return;
