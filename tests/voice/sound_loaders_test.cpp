@@ -87,7 +87,8 @@ std::string cue_name(int i) {
 // Twenty fights a second for twenty seconds of world time, every cue new,
 // while the world's /sounds/ never answers: a few loaders wait on the first
 // cues, the rest wait unfetched and each is dropped when its channel's next
-// cue comes; speech still loads beside them.
+// cue comes, as is any but the newest few prefetches; speech still loads
+// beside them.
 TEST(SoundLoaders, CuesThatNeverArriveHoldAFewThreadsAndOnlyTheNewestAreFetched) {
   const std::string file = loaders_wav_file(4800);
   ASSERT_FALSE(file.empty());
@@ -111,6 +112,19 @@ TEST(SoundLoaders, CuesThatNeverArriveHoldAFewThreadsAndOnlyTheNewestAreFetched)
   // Three loaders take the first three cues and wait on them.
   for (int i = 0; i < 3; i++) seen.insert(test::peer_line(peer, 30000));
   EXPECT_EQ(seen, first);
+  // Tunes and sentences to fetch ahead wait as well, the newest eight.
+  std::vector<std::string> ahead;
+  for (int i = 0; i < 20; i++) {
+    ahead.push_back("http://" + host + "/sounds/ahead_" + std::to_string(i) + ".wav");
+    sound::prefetch_url(ahead.back().c_str(), i % 2);
+    most = std::max(most, loaders_thread_count());
+  }
+  for (int i = 0; i < 20; i++) {
+    const bool let_go = net::claim_pending(ahead[i]);
+    EXPECT_EQ(let_go, i < 12) << ahead[i];
+    if (let_go) net::release_pending(ahead[i]);
+    if (i >= 12) newest.insert("/sounds/ahead_" + std::to_string(i) + ".wav");
+  }
 
   const std::string sentence = "http://" + host + "/speech/1.wav";
   sound::play_sound(0, sentence.c_str(), false, 1);
@@ -122,15 +136,22 @@ TEST(SoundLoaders, CuesThatNeverArriveHoldAFewThreadsAndOnlyTheNewestAreFetched)
   EXPECT_EQ(test::peer_line(peer, 30000), "/speech/1.wav");
   EXPECT_LE(most - before, 4) << "threads while " << cues << " cues wait";
 
-  // Once the world lets go, only each channel's newest cue is fetched.
+  // Once the world lets go, only each channel's newest cue is fetched, and
+  // the prefetches that waited.
   std::vector<uint8_t> body;
   std::string type;
   ASSERT_TRUE(net::http_get("http://" + host + "/release", body, type));
-  EXPECT_TRUE(loaders_wait_for([] {
+  std::vector<bool> fetched(20, false);
+  EXPECT_TRUE(loaders_wait_for([&] {
     for (int channel = 2; channel < 8; channel++)
       if (sound_state(channel) != 4) return false;
+    // A prefetch is over once its URL can be claimed again.
+    for (int i = 12; i < 20; i++)
+      if (!fetched[i] && !(fetched[i] = net::claim_pending(ahead[i]))) return false;
     return true;
   }));
+  for (int i = 12; i < 20; i++)
+    if (fetched[i]) net::release_pending(ahead[i]);
   EXPECT_EQ(test::peer_line(peer, 30000), "/release");
   std::set<std::string> after;
   for (std::string line; !(line = test::peer_line(peer, 500)).empty();) {
