@@ -319,6 +319,7 @@ TEST(SoundLimits, AnAnswerLargerThanItsSoundIsRefusedFromItsHead) {
     close(fd);
   }
   test::PEER cue = test::start_peer_script("../voice/body_peer.py", {path, "audio/wav"});
+  unlink(path);  // read once the peer has started
   ASSERT_GT(cue.port, 0);
   const std::string url = "http://127.0.0.1:" + std::to_string(cue.port) + "/sounds/world/long.wav";
   sound::play_sound(6, url.c_str(), false, 1);
@@ -326,7 +327,6 @@ TEST(SoundLimits, AnAnswerLargerThanItsSoundIsRefusedFromItsHead) {
   EXPECT_EQ(sound::sound_state(6), 2) << "a cue of 15 MiB plays";
   sound::stop_sound(6);
   test::stop_peer(cue);
-  unlink(path);
 }
 
 // A room's tune and a voice's sentence, each a 40 MiB body of silent frames

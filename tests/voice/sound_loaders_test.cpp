@@ -93,6 +93,7 @@ TEST(SoundLoaders, CuesThatNeverArriveHoldAFewThreadsAndOnlyTheNewestAreFetched)
   const std::string file = loaders_wav_file(4800);
   ASSERT_FALSE(file.empty());
   test::PEER peer = test::start_peer_script("../voice/body_peer.py", {file, "audio/wav", "/sounds/"});
+  unlink(file.c_str());  // read once the peer has started
   ASSERT_GT(peer.port, 0);
   const std::string host = "127.0.0.1:" + std::to_string(peer.port);
   ASSERT_TRUE(loaders_start_audio());
@@ -163,7 +164,6 @@ TEST(SoundLoaders, CuesThatNeverArriveHoldAFewThreadsAndOnlyTheNewestAreFetched)
   EXPECT_TRUE(loaders_wait_for([&] { return loaders_thread_count() <= before; }));
 
   test::stop_peer(peer);
-  unlink(file.c_str());
   reset_sound();
   sound::stop_sound(0);
 }
@@ -221,6 +221,7 @@ TEST(SoundLoaders, DISABLED_UnderAThreadLimit) {
   const std::string file = loaders_wav_file(480);
   ASSERT_FALSE(file.empty());
   test::PEER peer = test::start_peer_script("../voice/body_peer.py", {file, "audio/wav", "/held/"});
+  unlink(file.c_str());  // read once the peer has started
   ASSERT_GT(peer.port, 0);
   const std::string host = "http://127.0.0.1:" + std::to_string(peer.port);
   const std::string cached = "http://127.0.0.1:9/loaders-cached.wav";
@@ -238,7 +239,6 @@ TEST(SoundLoaders, DISABLED_UnderAThreadLimit) {
   if (setrlimit(RLIMIT_NPROC, &limit) != 0 || loaders_thread_made()) {
     setrlimit(RLIMIT_NPROC, &saved);
     test::stop_peer(peer);
-    unlink(file.c_str());
     _exit(loaders_cannot_limit);
   }
 
@@ -273,7 +273,6 @@ TEST(SoundLoaders, DISABLED_UnderAThreadLimit) {
   sound::stop_sound(2);
   sound::stop_sound(4);
   test::stop_peer(peer);
-  unlink(file.c_str());
 }
 
 }  // namespace
