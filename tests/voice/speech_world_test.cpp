@@ -115,8 +115,11 @@ TEST_F(SpeechWorld, ASayLineOfTenMibIsReadInRequestsTheWorldTakes) {
   read_until(greeting, 1);
   ASSERT_EQ(greeting.texts.size(), 1u) << "the greeting is read as the world opens";
   for (const CASE& c : cases) {
-    // What was read before (the rest of the greeting) ends here.
+    // What was read before (the rest of the greeting) ends here. A request
+    // for its next sentence may still wait in the speech outbox; it goes
+    // out now, before the command, so the world's log places it before.
     stop_speech();
+    flush_speech_outbox();
     HEARD heard;
     heard.command = std::string("{\"t\":\"cmd\",\"text\":\"") + c.command + "\"}";
     send_command(c.command);
