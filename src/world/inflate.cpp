@@ -226,47 +226,63 @@ inline uint8_t* copy_match(uint8_t* out, uint8_t* out_end, size_t distance, size
   return out + length;
 }
 
-// One block of Huffman codes; false on any defect.
-bool inflate_codes(BITS& in, const uint32_t* lit, const uint32_t* dist, uint8_t* start, uint8_t*& out,
-                   uint8_t* out_end) {
+// How a block ended: with a defect, at its end code, or (reading a start
+// only) with the output full.
+enum BLOCK_END { DEFECT, BLOCK_DONE, OUTPUT_FULL };
+
+// One block of Huffman codes. START_ONLY: the output is a start of the data,
+// and decoding stops the moment it is full; otherwise more output than room
+// is a defect.
+template <bool START_ONLY>
+BLOCK_END inflate_codes(BITS& in, const uint32_t* lit, const uint32_t* dist, uint8_t* start, uint8_t*& out,
+                        uint8_t* out_end) {
   for (;;) {
+    if (START_ONLY && out == out_end) return OUTPUT_FULL;
     if (in.count < 48) {
       in.refill();
-      if (in.failed) return false;
+      if (in.failed) return DEFECT;
     }
     uint32_t e = decode(in, lit, LIT_ROOT);
     uint32_t kind = kind_of(e);
     if (kind == LITERAL) {
-      if (out == out_end) return false;
+      if (out == out_end) return DEFECT;
       *out++ = (uint8_t)value_of(e);
       continue;
     }
-    if (kind == END) return true;
-    if (kind != BASE) return false;
+    if (kind == END) return BLOCK_DONE;
+    if (kind != BASE) return DEFECT;
     size_t length = value_of(e) + in.take(extra_of(e));
     uint32_t d = decode(in, dist, DIST_ROOT);
-    if (kind_of(d) != BASE) return false;
+    if (kind_of(d) != BASE) return DEFECT;
     size_t distance = value_of(d) + in.take(extra_of(d));
-    if (distance > (size_t)(out - start) || length > (size_t)(out_end - out)) return false;
+    if (distance > (size_t)(out - start)) return DEFECT;
+    if (length > (size_t)(out_end - out)) {
+      if (!START_ONLY) return DEFECT;
+      length = (size_t)(out_end - out);
+    }
     out = copy_match(out, out_end, distance, length);
   }
 }
 
-bool inflate_stored(BITS& in, uint8_t*& out, uint8_t* out_end) {
+// A stored block; START_ONLY takes what fits and stops there.
+template <bool START_ONLY>
+BLOCK_END inflate_stored(BITS& in, uint8_t*& out, uint8_t* out_end) {
   in.drop(in.count & 7);
   in.refill();
   uint32_t len = in.take(16), nlen = in.take(16);
-  if (in.overran() || (len ^ 0xFFFF) != nlen) return false;
+  if (in.overran() || (len ^ 0xFFFF) != nlen) return DEFECT;
   // Give the whole bytes still buffered back to the input.
   in.next -= in.count / 8 - in.overrun;
   in.buffer = 0;
   in.count = 0;
   in.overrun = 0;
-  if ((size_t)(in.end - in.next) < len || (size_t)(out_end - out) < len) return false;
-  std::memcpy(out, in.next, len);
-  in.next += len;
-  out += len;
-  return true;
+  size_t room = (size_t)(out_end - out), taken = len;
+  if (START_ONLY && taken > room) taken = room;
+  if ((size_t)(in.end - in.next) < taken || room < taken) return DEFECT;
+  std::memcpy(out, in.next, taken);
+  in.next += taken;
+  out += taken;
+  return taken < len ? OUTPUT_FULL : BLOCK_DONE;
 }
 
 bool read_dynamic_tables(BITS& in, uint32_t* lit, uint32_t* dist) {
@@ -343,7 +359,12 @@ uint32_t adler32_of(uint32_t adler, const uint8_t* bytes, size_t length) {
   return b << 16 | a;
 }
 
-bool inflate_zlib(const uint8_t* input, size_t input_length, uint8_t* output, size_t output_length) {
+namespace {
+
+// The stream's data into output: all of it and checked (START_ONLY false),
+// or only its start, up to the output's end.
+template <bool START_ONLY>
+bool inflate_stream(const uint8_t* input, size_t input_length, uint8_t* output, size_t output_length) {
   if (!input || !output || input_length < 6) return false;
   uint32_t cmf = input[0], flg = input[1];
   if ((cmf & 0x0F) != 8 || (cmf & 0x80) || (flg & 0x20) || (cmf * 256 + flg) % 31 != 0) return false;
@@ -357,22 +378,26 @@ bool inflate_zlib(const uint8_t* input, size_t input_length, uint8_t* output, si
   uint32_t dist[DIST_CAPACITY];
   bool last = false;
   while (!last) {
+    if (START_ONLY && out == out_end) return true;
     in.refill();
     last = in.take(1) != 0;
     uint32_t type = in.take(2);
     if (in.overran()) return false;
-    bool ok;
+    BLOCK_END end;
     if (type == 0) {
-      ok = inflate_stored(in, out, out_end);
+      end = inflate_stored<START_ONLY>(in, out, out_end);
     } else if (type == 1) {
       const FIXED_TABLES& f = fixed_tables();
-      ok = inflate_codes(in, f.lit, f.dist, output, out, out_end);
+      end = inflate_codes<START_ONLY>(in, f.lit, f.dist, output, out, out_end);
     } else if (type == 2) {
-      ok = read_dynamic_tables(in, lit, dist) && inflate_codes(in, lit, dist, output, out, out_end);
+      end = read_dynamic_tables(in, lit, dist) ? inflate_codes<START_ONLY>(in, lit, dist, output, out, out_end)
+                                               : DEFECT;
     } else {
-      ok = false;
+      end = DEFECT;
     }
-    if (!ok || in.overran()) return false;
+    if (end == DEFECT || in.overran()) return false;
+    // Full before the stream's end: the rest, trailer included, stays unread.
+    if (end == OUTPUT_FULL) return true;
   }
   // The stream must end in the byte before the trailer, and fill the output.
   int64_t unread = (int64_t)(in.end - in.next) * 8 + (int64_t)in.count - (int64_t)in.overrun * 8;
@@ -380,6 +405,16 @@ bool inflate_zlib(const uint8_t* input, size_t input_length, uint8_t* output, si
   const uint8_t* t = input + input_length - 4;
   uint32_t expected = (uint32_t)t[0] << 24 | (uint32_t)t[1] << 16 | (uint32_t)t[2] << 8 | t[3];
   return adler32_of(1, output, output_length) == expected;
+}
+
+}  // namespace
+
+bool inflate_zlib(const uint8_t* input, size_t input_length, uint8_t* output, size_t output_length) {
+  return inflate_stream<false>(input, input_length, output, output_length);
+}
+
+bool inflate_zlib_start(const uint8_t* input, size_t input_length, uint8_t* output, size_t output_length) {
+  return inflate_stream<true>(input, input_length, output, output_length);
 }
 
 }  // namespace y3d

@@ -1,6 +1,7 @@
 #include "world/land_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -150,17 +151,22 @@ bool read_block_materials(CURSOR& c) {
   return true;
 }
 
-// The layers, inflated into one zeroed buffer and uploaded one by one.
-bool read_pixels(CURSOR& c) {
+// The layers kept, inflated into one zeroed buffer and uploaded one by one;
+// count: the layers the file holds.
+bool read_pixels(CURSOR& c, uint32_t count) {
   uint32_t length = 0;
   if (!c.u32(length) || !c.has(length)) return false;
   uint64_t layer_bytes = (uint64_t)reader.layer_size * (uint64_t)reader.layer_size * 4;
-  uint64_t total = layer_bytes * (uint64_t)reader.layer_count;
-  if (total > MOST_INFLATION * length || total > SIZE_MAX) return false;
+  uint64_t promised = layer_bytes * count, kept = layer_bytes * (uint64_t)reader.layer_count;
+  if (promised > MOST_INFLATION * length || kept > SIZE_MAX) return false;
   // Zeroed lazily by the system; a land too big for this machine is a
   // failed load, not the end of the program.
-  std::unique_ptr<uint8_t, decltype(&std::free)> pixels((uint8_t*)std::calloc((size_t)total, 1), &std::free);
-  if (!pixels || !inflate_zlib(c.at, length, pixels.get(), (size_t)total)) return false;
+  std::unique_ptr<uint8_t, decltype(&std::free)> pixels((uint8_t*)std::calloc((size_t)kept, 1), &std::free);
+  if (!pixels) return false;
+  // Only a whole stream has its checksum to check.
+  bool inflated = kept == promised ? inflate_zlib(c.at, length, pixels.get(), (size_t)kept)
+                                   : inflate_zlib_start(c.at, length, pixels.get(), (size_t)kept);
+  if (!inflated) return false;
   for (int32_t i = 0; i < reader.layer_count; i++) upload_terrain_layer(i, pixels.get() + layer_bytes * (uint64_t)i);
   return true;
 }
@@ -223,10 +229,14 @@ bool load_land_file(const uint8_t* bytes, size_t length) {
   c.u32(size);
   c.u32(count);
   if (size < 1 || size > 1024 || count < 1 || count > 2048) return false;
+  const uint32_t kept = (uint32_t)std::min<uint64_t>(count, LAND_PIXELS_MOST / ((uint64_t)size * size * 4));
+  if (kept < count)
+    std::fprintf(stderr, "yorvane3d: the land file holds %u layers of %u by %u pixels; the first %u are used\n", count,
+                 size, size, kept);
 
   reader.loaded = false;
-  create_terrain_layers((int)size, (int)count + 4);
-  reader.layer_count = (int32_t)count;
+  create_terrain_layers((int)size, (int)kept + 4);
+  reader.layer_count = (int32_t)kept;
   reader.layer_size = (int32_t)size;
   reader.generation++;
   // Nothing blends while no land is loaded.
@@ -260,7 +270,7 @@ bool load_land_file(const uint8_t* bytes, size_t length) {
     c.skip(n);
   }
   // Whatever was bad so far ended the file: nothing more can be read.
-  if (bad || !read_materials(c) || !read_block_materials(c) || !read_pixels(c)) return false;
+  if (bad || !read_materials(c) || !read_block_materials(c) || !read_pixels(c, count)) return false;
 
   forget_pushed_block_kinds();
   reader.loaded = true;

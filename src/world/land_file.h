@@ -14,10 +14,17 @@ namespace y3d {
 // is out of reach; 1 GiB holds the largest texture array the header allows
 // (2048 layers of 1024 by 1024) compressed to an eighth.
 constexpr uint64_t LAND_FILE_MOST = 1ull << 30;
+// The most layer pixels a land gives the terrain: 256 MiB, 1024 layers of
+// 256 by 256 (as many as the flat materials reach) or 64 of 1024 by 1024,
+// which with the renderer's copy and its mipmaps still leaves a machine
+// room to play. The layers of a file past it are left out: its stream is
+// inflated only as far as the layers kept.
+constexpr uint64_t LAND_PIXELS_MOST = 256ull << 20;
 
 // Reads a whole land file held in memory. False for a file that is not one
 // or is cut short; a failure after the header leaves the texture array
-// created and the tables read so far set, but nothing loaded.
+// created and the tables read so far set, but nothing loaded. A file of more
+// layers than LAND_PIXELS_MOST holds gives the terrain its first ones.
 bool load_land_file(const uint8_t* bytes, size_t length);
 bool land_loaded();
 // The four layers after the file's, for i 0..3 while a land file is

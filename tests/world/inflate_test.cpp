@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "zlib_zeros.h"
 
 namespace y3d {
 namespace {
@@ -91,6 +94,86 @@ TEST(Inflate, EveryLevelAndStrategyOfZlibRoundTrips) {
       size_t cut = 2 + random() % (packed.size() - 2);
       EXPECT_FALSE(inflate_zlib(packed.data(), cut, out.data(), n)) << level << " " << strategy << " cut " << cut;
     }
+}
+
+// data by zlib; with flush_at, the data before it end in a full flush, whose
+// end lands in *flushed.
+BYTES zlib_stream(const BYTES& data, int level, int strategy, size_t flush_at = 0, size_t* flushed = nullptr) {
+  z_stream z{};
+  deflateInit2(&z, level, Z_DEFLATED, 15, 8, strategy);
+  BYTES packed(deflateBound(&z, data.size()) + 64);
+  z.next_in = const_cast<uint8_t*>(data.data());
+  z.next_out = packed.data();
+  z.avail_out = (uInt)packed.size();
+  if (flush_at) {
+    z.avail_in = (uInt)flush_at;
+    deflate(&z, Z_FULL_FLUSH);
+    *flushed = z.total_out;
+  }
+  z.avail_in = (uInt)(data.size() - flush_at);
+  deflate(&z, Z_FINISH);
+  packed.resize(z.total_out);
+  deflateEnd(&z);
+  return packed;
+}
+
+TEST(Inflate, AStartOfTheDataIsReadAndTheRestIsNot) {
+  std::mt19937 random(5);
+  const size_t n = 70000, half = n / 2;
+  BYTES data(n);
+  for (size_t i = 0; i < n; i++) data[i] = (i / 500) % 2 ? (uint8_t)random() : (uint8_t)(i / 40);
+  struct CODING {
+    int level, strategy;
+  } codings[] = {{0, Z_DEFAULT_STRATEGY}, {6, Z_FIXED}, {6, Z_DEFAULT_STRATEGY}, {9, Z_RLE}};
+  for (const CODING& c : codings) {
+    size_t flushed = 0;
+    BYTES stream = zlib_stream(data, c.level, c.strategy, half, &flushed);
+    for (size_t length : {(size_t)0, (size_t)1, (size_t)258, half, n - 1, n}) {
+      BYTES out(length + 1, 0xAA);
+      ASSERT_TRUE(inflate_zlib_start(stream.data(), stream.size(), out.data(), length)) << c.level << " " << length;
+      EXPECT_TRUE(std::equal(data.begin(), data.begin() + (ptrdiff_t)length, out.begin())) << c.level << " " << length;
+      EXPECT_EQ(out[length], 0xAA) << "nothing is written past the start asked for";
+    }
+    BYTES out(n + 1);
+    EXPECT_FALSE(inflate_zlib_start(stream.data(), stream.size(), out.data(), n + 1)) << "more than the stream holds";
+    // Past the flush the stream is junk, a trailer's four bytes of it: the
+    // first half reads as before, since not one bit past it is looked at,
+    // while the whole stream and anything more than the half fail.
+    BYTES cut(stream.begin(), stream.begin() + (ptrdiff_t)flushed);
+    cut.insert(cut.end(), {0xFF, 0xFF, 0xFF, 0xFF});
+    EXPECT_TRUE(inflate_zlib_start(cut.data(), cut.size(), out.data(), half)) << c.level;
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + (ptrdiff_t)half, out.begin())) << c.level;
+    EXPECT_FALSE(inflate_zlib_start(cut.data(), cut.size(), out.data(), half + 1)) << c.level;
+    EXPECT_FALSE(inflate_zlib(cut.data(), cut.size(), out.data(), n)) << c.level;
+  }
+}
+
+TEST(Inflate, AGibOfZerosStopsWhereItsOutputEnds) {
+  // The maker of such streams, checked against zlib itself.
+  for (uint64_t zeros : {0ull, 1ull, 258ull, 259ull, 1000000ull}) {
+    BYTES start = {7, 1, 9};
+    BYTES stream = test::zlib_zeros(zeros, start);
+    BYTES want(start.size() + zeros, 0), out(want.size() + 1);
+    std::copy(start.begin(), start.end(), want.begin());
+    uLongf length = (uLongf)out.size();
+    ASSERT_EQ(uncompress(out.data(), &length, stream.data(), (uLong)stream.size()), Z_OK) << zeros;
+    ASSERT_EQ(length, want.size());
+    ASSERT_TRUE(inflate_zlib(stream.data(), stream.size(), out.data(), want.size())) << zeros;
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), out.begin())) << zeros;
+  }
+  // A megabyte asked of a GiB: decoding stops there. Decoding on would fail
+  // on the junk that follows a megabyte's codes here.
+  BYTES stream = test::zlib_zeros(1ull << 30, {1, 2});
+  BYTES out(1u << 20, 0xAA);
+  ASSERT_TRUE(inflate_zlib_start(stream.data(), stream.size(), out.data(), out.size()));
+  EXPECT_EQ(out[0], 1);
+  EXPECT_EQ(out[1], 2);
+  EXPECT_EQ(std::count(out.begin(), out.end(), 0), (ptrdiff_t)out.size() - 2);
+  size_t codes = 2 + 5 + 2 + (out.size() / 258 + 2) * 13 / 8;
+  BYTES cut(stream.begin(), stream.begin() + (ptrdiff_t)codes);
+  cut.insert(cut.end(), 64, 0xFF);
+  EXPECT_TRUE(inflate_zlib_start(cut.data(), cut.size(), out.data(), out.size()));
+  EXPECT_FALSE(inflate_zlib(cut.data(), cut.size(), out.data(), out.size())) << "the whole stream is more";
 }
 
 // Deflate bits, least significant first; Huffman codes go most significant
@@ -305,6 +388,10 @@ TEST(Inflate, NullsAndTinyInputsAreRefused) {
   EXPECT_FALSE(inflate_zlib(nullptr, empty.size(), out, 0));
   EXPECT_FALSE(inflate_zlib(empty.data(), empty.size(), nullptr, 0));
   EXPECT_FALSE(inflate_zlib(empty.data(), 5, out, 0));
+  EXPECT_TRUE(inflate_zlib_start(empty.data(), empty.size(), out, 0));
+  EXPECT_FALSE(inflate_zlib_start(empty.data(), empty.size(), out, 1));
+  EXPECT_FALSE(inflate_zlib_start(nullptr, empty.size(), out, 0));
+  EXPECT_FALSE(inflate_zlib_start(empty.data(), 5, out, 0));
 }
 
 TEST(Inflate, AdlerMatchesZlibAcrossTheModuloBoundary) {

@@ -4,6 +4,7 @@
 // whose headers or promises cannot be, and the flat and wide lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "world/land_file.h"
 #include "world/scene_state.h"
 #include "world/terrain_sync.h"
+#include "zlib_zeros.h"
 
 namespace y3d {
 namespace {
@@ -320,6 +322,69 @@ TEST_F(LandFile, PixelsThatCannotBeAreAFailedLoad) {
   EXPECT_GT(4.0 * 256 * 256 * 4 / stated, 500.0);
   EXPECT_TRUE(load(squeezed.bytes, squeezed.bytes.size()));
   EXPECT_EQ(calls_to("upload_texture_layer"), 4);
+}
+
+// The demo land's tables under a header claiming count layers of size, its
+// pixels one stream: the start given, then zeros.
+std::vector<uint8_t> claiming_land(uint32_t count, uint32_t size, const std::vector<uint8_t>& start) {
+  LAND_BYTES demo = write_land_file(demo_land());
+  std::vector<uint8_t> bytes(demo.bytes.begin(), demo.bytes.begin() + (ptrdiff_t)demo.starts[SECTION_PIXELS]);
+  auto u32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; i++) bytes[at + i] = (uint8_t)(v >> 8 * i);
+  };
+  u32(8, size);
+  u32(12, count);
+  std::vector<uint8_t> stream = test::zlib_zeros((uint64_t)count * size * size * 4 - start.size(), start);
+  bytes.resize(bytes.size() + 4);
+  u32(bytes.size() - 4, (uint32_t)stream.size());
+  bytes.insert(bytes.end(), stream.begin(), stream.end());
+  return bytes;
+}
+
+TEST_F(LandFile, LayersPastWhatTheTerrainTakesAreNeitherKeptNorInflated) {
+  bool watching = watch_allocations();
+  // Files of a few megabytes claiming gigabytes of layers give the terrain
+  // their first ones, as many as LAND_PIXELS_MOST holds (64 of 1024 by 1024,
+  // 1024 of 256 by 256), and the stream is read that far: the checksum at
+  // its end, broken here, is not read. A file within the bound is read
+  // whole, its checksum with it.
+  std::vector<uint8_t> red(1024 * 1024 * 4);
+  for (size_t i = 0; i < red.size(); i += 4) red[i] = 200, red[i + 3] = 255;
+  const uint32_t per_1024 = (uint32_t)(LAND_PIXELS_MOST >> 22), per_256 = (uint32_t)(LAND_PIXELS_MOST >> 18);
+  struct CASE {
+    uint32_t count, size, kept;
+    const std::vector<uint8_t>& first;
+    bool checksum_broken, loads;
+  } cases[] = {{400, 1024, per_1024, red, true, true},
+               {per_256 + 1, 256, per_256, {}, true, true},
+               {2048, 64, 2048, {}, false, true},
+               {2048, 64, 2048, {}, true, false}};
+  for (const CASE& c : cases) {
+    std::vector<uint8_t> file = claiming_land(c.count, c.size, c.first);
+    if (c.checksum_broken) file.back() ^= 1;
+    largest_allocation = 0;
+    ASSERT_EQ(load(file, file.size()), c.loads) << c.count << " of " << c.size;
+    EXPECT_EQ(land_loaded(), c.loads);
+    if (watching) {
+      EXPECT_LE(largest_allocation, (size_t)c.kept * c.size * c.size * 4) << c.count << " of " << c.size;
+      EXPECT_LE(largest_allocation, LAND_PIXELS_MOST);
+    }
+    ASSERT_FALSE(recording().calls.empty());
+    const RECORDED_CALL& made = recording().calls.front();
+    EXPECT_EQ(made.operation, "create_texture_array");
+    EXPECT_EQ(made.id, (int)c.size);
+    EXPECT_EQ(made.count, (int)c.kept + 4) << "the four spare layers follow the ones kept";
+    if (!c.loads) continue;
+    EXPECT_EQ(calls_to("upload_texture_layer"), (int)c.kept);
+    EXPECT_EQ(spare_layer(0), (int32_t)c.kept);
+    EXPECT_TRUE(kind_blends_materials('g')) << "the demo's tables came through";
+    if (!c.first.empty()) {
+      ASSERT_EQ(recording().layers.size(), (size_t)c.kept + 4);
+      EXPECT_TRUE(recording().layers[0] == c.first);
+      const std::vector<uint8_t>& second = recording().layers[1];
+      EXPECT_EQ(std::count(second.begin(), second.end(), 0), (ptrdiff_t)second.size());
+    }
+  }
 }
 
 TEST_F(LandFile, ASecondLandReplacesTheFirst) {
