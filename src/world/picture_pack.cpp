@@ -123,6 +123,7 @@ std::unique_ptr<uint8_t[]> read_stored(const PAGE& p) {
 
 // The page's pixels (formats 0 and 1) or blocks (2 and 3), unpacked.
 std::unique_ptr<uint8_t[]> unpack_page(const PAGE& p) {
+  if (p.width > PAGE_SIDE_UNPACKED || p.height > PAGE_SIDE_UNPACKED) return nullptr;
   uint64_t size = unpacked_size(p);
   if (p.format == 0 && p.stored != size) return nullptr;
   if (p.format != 0 && p.stored * MOST_INFLATION < size) return nullptr;

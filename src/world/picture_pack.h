@@ -15,6 +15,13 @@ struct PICTURE_REF {
   float size[2];
 };
 
+// The largest page side unpacked, in pixels: the largest picture the cards
+// the program runs on take (8192 on every desktop one for a decade; the pack
+// allows 16384). A larger page is neither read nor inflated, whatever its
+// stream holds, and pictures on it are not found: its 16384 by 16384 would
+// be a GiB of pixels, and as much again in the renderer.
+constexpr uint32_t PAGE_SIDE_UNPACKED = 8192;
+
 // Reads exactly length bytes at offset into destination; false otherwise.
 using PACK_READER = bool (*)(void* argument, uint64_t offset, uint8_t* destination, uint32_t length);
 

@@ -19,6 +19,7 @@
 #include "render/renderer.h"
 #include "world/picture_pack.h"
 #include "world/scene_state.h"
+#include "zlib_zeros.h"
 
 namespace y3d {
 namespace {
@@ -323,6 +324,41 @@ TEST_F(PicturePack, PromisesNoFileCanKeepCostNoAllocation) {
     EXPECT_FALSE(picture_pixels("p", rgba, w, h));
     if (watching) {
       EXPECT_LT(test::largest_allocation, 1u << 20) << page.width << " format " << page.format;
+    }
+  }
+}
+
+TEST_F(PicturePack, PagesLargerThanAPictureAreNeitherReadNorInflated) {
+  bool watching = test::watch_allocations();
+  // Pages of zeros, each stream as small as its zeros make it: a 16384 by
+  // 16384 page is a GiB of them in 6.5 MB.
+  struct CASE {
+    uint32_t width, height;
+    bool found;
+  } cases[] = {{8192, 4, true}, {8192, 64, true}, {4, 8192, true}, {8196, 4, false}, {4, 8196, false},
+               {16384, 16384, false}};
+  for (const CASE& c : cases) {
+    PACK_SOURCE s;
+    PACK_PAGE page{c.width, c.height, 1, test::zlib_zeros((uint64_t)c.width * c.height * 4), true, 0};
+    s.pages.push_back(std::move(page));
+    s.entries.push_back({"p", 0, 0, 0, 4, 4, 0});
+    ASSERT_TRUE(open(write_picture_pack(s).bytes)) << c.width << " x " << c.height;
+    recording().calls.clear();
+    const int reads = memory.reads;
+    test::largest_allocation = 0;
+    PICTURE_REF ref;
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    EXPECT_EQ(find_picture("p", &ref), c.found ? 1 : 0) << c.width << " x " << c.height;
+    EXPECT_EQ(picture_pixels("p", rgba, w, h), c.found) << c.width << " x " << c.height;
+    EXPECT_EQ(created(), c.found ? 1 : 0);
+    if (!c.found) {
+      EXPECT_EQ(memory.reads, reads) << "not a byte of the page is read";
+      if (watching) {
+        EXPECT_LT(test::largest_allocation, 1u << 20) << c.width << " x " << c.height;
+      }
+    } else if (watching) {
+      EXPECT_LE(test::largest_allocation, (size_t)c.width * c.height * 4 + (1u << 20));
     }
   }
 }
