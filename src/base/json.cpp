@@ -38,10 +38,12 @@ void keep_or_free(ARENA_BLOCK* b) {
     heap_give(b);
     return;
   }
+  // Once b is the spare another thread may take it: its size is read first.
+  const size_t size = b->size;
   ARENA_BLOCK* old = spare_block.exchange(b, std::memory_order_acq_rel);
   if (!old) return;
   // Keep the larger one.
-  if (old->size > b->size && spare_block.compare_exchange_strong(b, old, std::memory_order_acq_rel)) old = b;
+  if (old->size > size && spare_block.compare_exchange_strong(b, old, std::memory_order_acq_rel)) old = b;
   heap_give(old);
 }
 
