@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "livemap/live_map.h"
+#include "livemap/reply_reader.h"
 #include "livemap/reply_values.h"
 #include "livemap/zone_pictures.h"
 #include "net/fetch_jobs.h"
@@ -18,6 +19,12 @@ const char* const NOT_ANSWERING = "The world is not answering right now. It may 
 constexpr double MAP_INTERVAL = 20;
 constexpr double LIVE_INTERVAL = 4;
 
+// A job whose body is with the reader: what it was for.
+struct WITH_READER {
+  int32_t kind = READ_NOTHING;
+  std::string area_key;  // for an area piece
+};
+
 struct CYCLE {
   LIVE_STATE live;
   std::map<std::string, BESTIARY_ENTRY> bestiary;
@@ -28,6 +35,8 @@ struct CYCLE {
   std::string fetch_address;
   std::string embedded_address;
   double embedded_time = 0;
+  // A request's job stays set while its body is with the reader, so that
+  // one of a kind is in flight at a time.
   int32_t map_job = 0;
   double last_map = -1000;
   bool map_failing = false;  // the last map request failed while nothing was loaded
@@ -35,74 +44,153 @@ struct CYCLE {
   double last_live = -1000;
   int32_t live_failures = 0;  // in a row
   int32_t bestiary_job = 0;
-  // Area requests still running when their pieces were dropped: their
-  // bodies are taken and thrown away once they finish, not left behind.
-  std::vector<int32_t> abandoned;
+  std::map<int32_t, WITH_READER> reading;  // by job
 };
 
 CYCLE cycle;
 
-int32_t start(const char* path) { return net::start_fetch_job(net::convert_world_address(cycle.fetch_address.c_str(), path)); }
+int32_t start(const char* path, uint64_t most) {
+  return net::start_fetch_job(net::convert_world_address(cycle.fetch_address.c_str(), path), most);
+}
 
-bool finished(int32_t job) { return job != 0 && net::fetch_job_state(job) != net::FETCH_PENDING; }
+// The job's answer is in, and not yet with the reader.
+bool finished(int32_t job) {
+  return job != 0 && !cycle.reading.count(job) && net::fetch_job_state(job) != net::FETCH_PENDING;
+}
 
-// Takes a finished job and parses its body; false when either failed.
-bool take_reply(int32_t job, json::VALUE& reply) {
-  std::vector<uint8_t> body;
-  if (!net::take_fetch_job(job, body)) return false;
-  return json::parse(reinterpret_cast<const char*>(body.data()), body.size(), reply);
+std::unique_ptr<REPLY_READING> reading_of(int32_t kind) {
+  auto r = std::make_unique<REPLY_READING>();
+  r->kind = kind;
+  return r;
+}
+
+// Hands a finished job's body to the reader; false when the job failed.
+bool hand_over(int32_t job, std::unique_ptr<REPLY_READING> r, const std::string& area_key = std::string()) {
+  if (!net::take_fetch_job(job, r->body)) return false;
+  r->ticket = job;
+  cycle.reading[job] = {r->kind, area_key};
+  post_reading(std::move(r));
+  return true;
+}
+
+// Frees a record, and whatever was swapped into it, on the reader.
+void throw_away(std::unique_ptr<REPLY_READING> r) {
+  r->kind = READ_NOTHING;
+  post_reading(std::move(r));
+}
+
+void report_live_cuts(const LIVE_NAMED& named) {
+  keep_count("players on the live map", named.players, MOST_LIVE_ENTRIES, false);
+  keep_count("creatures on the live map", named.creatures, MOST_LIVE_ENTRIES, false);
+  keep_count("events on the live map", named.events, MOST_LIVE_ENTRIES, false);
+  keep_count("ships on the live map", named.ships, MOST_LIVE_ENTRIES, false);
+  keep_count("zones' weathers", named.weather, MOST_MAP_ZONES, false);
+  keep_count("moons", named.moons, MOST_MOONS, false);
+}
+
+// ---- Replies put in place ----
+
+void map_failed() {
+  if (!world_map().loaded) cycle.map_failing = true;
+  cycle.map_job = 0;
+}
+
+void put_map(REPLY_READING& r) {
+  if (!r.ok) return map_failed();
+  keep_count("zones on the map", r.map_named.zones, MOST_MAP_ZONES, false);
+  keep_count("zones placed on the map", r.map_named.places, MOST_MAP_ZONES, false);
+  keep_count("bridges on the map", r.map_named.bridges, MOST_MAP_ZONES, false);
+  keep_count("clouds on the map", r.map_named.clouds, MOST_MAP_ZONES, false);
+  ZONE_VIEW& view = live_map_window().view;
+  int32_t selected = view.selected_zone;
+  install_world_map(r.map);
+  if (selected < 0 || (size_t)selected >= world_map().zones.size()) selected = 0;
+  view.selected_zone = selected;
+  drop_live_map_data();
+  cycle.map_failing = false;
+  cycle.map_job = 0;
+}
+
+void live_failed() {
+  cycle.live_failures = std::min(cycle.live_failures + 1, 1000);
+  cycle.live_job = 0;
+}
+
+void put_live(REPLY_READING& r) {
+  if (!r.ok) return live_failed();
+  report_live_cuts(r.live_named);
+  std::swap(cycle.live, r.live);
+  cycle.live_failures = 0;
+  cycle.live_job = 0;
+}
+
+void put_bestiary(REPLY_READING& r) {
+  if (r.ok) std::swap(cycle.bestiary, r.bestiary);
+  cycle.bestiary_done = true;
+  cycle.bestiary_job = 0;
+}
+
+void put_area(REPLY_READING& r, const std::string& key) {
+  auto found = cycle.areas.find(key);
+  if (found == cycle.areas.end()) return;
+  AREA_TILE& tile = found->second;
+  if (tile.state != AREA_ASKED || tile.job != r.ticket) return;
+  if (r.ok) {
+    std::swap(tile.zone_record, r.piece);
+    tile.x = r.x;
+    tile.y = r.y;
+    tile.state = AREA_LOADED;
+    tile.last_use = ++cycle.use_counter;
+  } else {
+    tile.state = AREA_FAILED;
+  }
+  tile.job = 0;
+}
+
+// Everything the reader finished since the last call, in the order read.
+void put_readings_in_place() {
+  std::unique_ptr<REPLY_READING> r;
+  while (take_reading(r)) {
+    auto found = cycle.reading.find(r->ticket);
+    if (found != cycle.reading.end() && found->second.kind == r->kind) {
+      const WITH_READER with = std::move(found->second);
+      cycle.reading.erase(found);
+      if (r->kind == READ_MAP && r->ticket == cycle.map_job)
+        put_map(*r);
+      else if (r->kind == READ_LIVE && r->ticket == cycle.live_job)
+        put_live(*r);
+      else if (r->kind == READ_BESTIARY && r->ticket == cycle.bestiary_job)
+        put_bestiary(*r);
+      else if (r->kind == READ_AREA)
+        put_area(*r, with.area_key);
+    }
+    throw_away(std::move(r));
+  }
 }
 
 // ---- Area pieces ----
 
-// The piece becomes a small zone of its own, with a height per cell.
-bool read_area(AREA_TILE& tile, const json::VALUE& reply) {
-  const json::ITEMS& rows = list_items(reply.get("rows"));
-  const json::ITEMS& hx = list_items(reply.get("hx"));
+void hand_over_areas() {
   const std::vector<MAP_ZONE>& zones = world_map().zones;
-  if (rows.empty() || hx.empty() || tile.zone < 0 || (size_t)tile.zone >= zones.size()) return false;
-  const MAP_ZONE& z = zones[(size_t)tile.zone];
-  MAP_ZONE& t = tile.zone_record;
-  tile.x = member_f32(reply, "x", tile.x);
-  tile.y = member_f32(reply, "y", tile.y);
-  PLAN_LEVEL level;
-  level.reserve(rows.size());
-  size_t widest = (size_t)std::max(t.w, 1);
-  for (const json::VALUE& row : rows) {
-    level.push_back(utf8_code_points(text_or(row, "")));
-    widest = std::max(widest, level.back().size());
-  }
-  if ((int64_t)widest * (int64_t)level.size() > MAP_CELL_CAP) return false;
-  t.id = z.id + "@" + std::to_string(trunc32(tile.x)) + "," + std::to_string(trunc32(tile.y));
-  t.name = z.name;
-  t.step = 1;
-  t.band = 3;
-  t.w = (int32_t)widest;
-  t.h = (int32_t)level.size();
-  t.rows.push_back(std::move(level));
-  t.zs.push_back(0);
-  t.hw = t.w;
-  t.hh = t.h;
-  t.heights.assign((size_t)t.w * (size_t)t.h, 0.0f);
-  size_t n = std::min(hx.size(), t.heights.size());
-  for (size_t i = 0; i < n; i++) t.heights[i] = hx[i].kind == 2 ? to_f32(hx[i].number_value) : 0.0f;
-  t.floating = z.floating;
-  t.floating.x = z.floating.x - tile.x;
-  t.floating.y = z.floating.y - tile.y;
-  return true;
-}
-
-void take_area_replies() {
   for (auto& [key, tile] : cycle.areas) {
     if (tile.state != AREA_ASKED || !finished(tile.job)) continue;
-    json::VALUE reply;
-    if (take_reply(tile.job, reply) && read_area(tile, reply)) {
-      tile.state = AREA_LOADED;
-      tile.last_use = ++cycle.use_counter;
-    } else {
+    if (tile.zone < 0 || (size_t)tile.zone >= zones.size()) {
+      net::forget_fetch_job(tile.job);
       tile.state = AREA_FAILED;
+      tile.job = 0;
+      continue;
     }
-    tile.job = 0;
+    const MAP_ZONE& z = zones[(size_t)tile.zone];
+    std::unique_ptr<REPLY_READING> r = reading_of(READ_AREA);
+    r->zone_id = z.id;
+    r->zone_name = z.name;
+    r->zone_floating = z.floating;
+    r->x = tile.x;
+    r->y = tile.y;
+    if (!hand_over(tile.job, std::move(r), key)) {
+      tile.state = AREA_FAILED;
+      tile.job = 0;
+    }
   }
 }
 
@@ -123,146 +211,45 @@ void evict_area_pieces() {
   }
 }
 
-// ---- Replies ----
-
-void take_map_reply() {
-  json::VALUE reply;
-  if (take_reply(cycle.map_job, reply) && reply.kind == 5) {
-    ZONE_VIEW& view = live_map_window().view;
-    int32_t selected = view.selected_zone;
-    read_world_map(reply);
-    if (selected < 0 || (size_t)selected >= world_map().zones.size()) selected = 0;
-    view.selected_zone = selected;
-    drop_live_map_data();
-    cycle.map_failing = false;
-  } else if (!world_map().loaded) {
-    cycle.map_failing = true;
-  }
-  cycle.map_job = 0;
-}
-
-// "#rrggbb" only; anything else is the default grey.
-uint32_t moon_colour(const json::VALUE& moon) {
-  const json::VALUE& v = moon.get("colour");
-  std::string_view text = v.kind == 3 ? v.text_value.view() : std::string_view("#dddddd");
-  if (text.size() != 7 || text[0] != '#') return 0xDDDDDD;
-  uint32_t colour = 0;
-  for (size_t i = 1; i < text.size(); i++) {
-    char c = text[i];
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    if (d < 0) break;
-    colour = colour << 4 | (uint32_t)d;
-  }
-  return colour;
-}
-
-void read_sky(LIVE_SKY& sky, const json::VALUE& v) {
-  sky = LIVE_SKY{};
-  if (v.kind != 5) return;
-  sky.present = true;
-  sky.sun_up = v.get("sun_up").truthy();
-  sky.sun_height = member_f32(v, "sun_height", 0);
-  sky.threefold = v.get("threefold").truthy();
-  sky.hour = member_f32(v, "hour", -1);
-  sky.tide = member_f32(v, "tide", 0);
-  for (const json::VALUE& m : list_items(v.get("moons"))) {
-    MOON moon;
-    moon.name = member_text(m, "name", "");
-    moon.phase = member_f32(m, "phase", 0);
-    moon.colour = moon_colour(m);
-    moon.up = m.get("up").truthy();
-    moon.light = member_f32(m, "light", 1);
-    sky.moons.push_back(std::move(moon));
-  }
-}
-
-void take_live_reply() {
-  json::VALUE reply;
-  if (take_reply(cycle.live_job, reply) && reply.kind == 5) {
-    read_live_reply(reply);
-    cycle.live_failures = 0;
-  } else {
-    cycle.live_failures = std::min(cycle.live_failures + 1, 1000);
-  }
-  cycle.live_job = 0;
-}
-
-void take_bestiary_reply() {
-  json::VALUE reply;
-  if (take_reply(cycle.bestiary_job, reply)) read_bestiary_reply(reply);
-  cycle.bestiary_done = true;
-  cycle.bestiary_job = 0;
-}
-
 }  // namespace
 
 void read_bestiary_reply(const json::VALUE& reply) {
-  cycle.bestiary.clear();
-  for (const json::VALUE& e : list_items(reply)) {
-    BESTIARY_ENTRY b;
-    b.id = member_text(e, "id", "");
-    if (b.id.empty()) continue;
-    b.level = value_text(e.get("level"));
-    b.category = member_text(e, "category", "");
-    b.boss = e.get("boss").truthy();
-    b.tag = member_text(e, "tag", "");
-    b.region = member_text(e, "region", "");
-    b.long_text = member_text(e, "long", "");
-    b.hp = value_text(e.get("hp"));
-    b.xp = value_text(e.get("xp"));
-    b.gold = value_text(e.get("gold"));
-    b.skills = member_texts(e, "skills");
-    const json::ITEMS& places = list_items(e.get("places"));
-    if (!places.empty()) b.place = text_or(places[0], "");
-    for (const json::VALUE& loot : list_items(e.get("loot"))) {
-      b.loot_names.push_back(member_text(loot, "name", ""));
-      b.loot_chances.push_back(value_text(loot.get("chance")));
-    }
-    std::string id = b.id;
-    cycle.bestiary[id] = std::move(b);
-  }
+  read_bestiary(reply, cycle.bestiary);
   cycle.bestiary_done = true;
 }
 
 void read_live_reply(const json::VALUE& reply) {
   if (reply.kind != 5) return;
-  LIVE_STATE& l = cycle.live;
-  read_live_list(reply.get("players"), l.players);
-  read_live_list(reply.get("creatures"), l.creatures);
-  read_live_list(reply.get("events"), l.events);
-  read_live_list(reply.get("ships"), l.ships);
-  read_sky(l.sky, reply.get("sky"));
-  l.weather.clear();
-  const json::VALUE& weather = reply.get("weather");
-  if (weather.kind == 5)
-    for (size_t i = 0; i < weather.items.size() && i < weather.names.size(); i++) {
-      const json::VALUE& w = weather.items[i];
-      l.weather[weather.names[i]] = {member_text(w, "k", "clear"), member_f32(w, "s", 0), member_f32(w, "w", 0)};
-    }
-  const json::VALUE& online = reply.get("online");
-  l.online = online.kind == 2 ? trunc32(online.number_value) : trunc32((double)l.players.size());
+  LIVE_NAMED named;
+  read_live_state(reply, cycle.live, named);
+  report_live_cuts(named);
 }
 
 void refresh_live_map(const char* address, double now) {
   cycle.fetch_address = address ? address : "";
-  std::vector<uint8_t> unused;
-  std::erase_if(cycle.abandoned, [&](int32_t job) { return finished(job) && (net::take_fetch_job(job, unused), true); });
-  take_area_replies();
+  put_readings_in_place();
+  hand_over_areas();
   evict_area_pieces();
   const WORLD_MAP& m = world_map();
   if (!cycle.map_job && (!m.loaded || m.blocks_pending) && now - cycle.last_map >= MAP_INTERVAL) {
-    cycle.map_job = start("api/map");
+    cycle.map_job = start("api/map", MAP_REPLY_MOST);
     cycle.last_map = now;
   }
   if (!cycle.live_job && now - cycle.last_live >= LIVE_INTERVAL) {
-    cycle.live_job = start("api/map/live");
+    cycle.live_job = start("api/map/live", LIVE_REPLY_MOST);
     cycle.last_live = now;
   }
-  if (finished(cycle.map_job)) take_map_reply();
-  if (finished(cycle.live_job)) take_live_reply();
-  if (cycle.card_open && !cycle.bestiary_job && !cycle.bestiary_done) cycle.bestiary_job = start("bestiary.json");
-  if (finished(cycle.bestiary_job)) take_bestiary_reply();
+  if (finished(cycle.map_job) && !hand_over(cycle.map_job, reading_of(READ_MAP))) map_failed();
+  if (finished(cycle.live_job) && !hand_over(cycle.live_job, reading_of(READ_LIVE))) live_failed();
+  if (cycle.card_open && !cycle.bestiary_job && !cycle.bestiary_done)
+    cycle.bestiary_job = start("bestiary.json", BESTIARY_REPLY_MOST);
+  if (finished(cycle.bestiary_job) && !hand_over(cycle.bestiary_job, reading_of(READ_BESTIARY))) {
+    cycle.bestiary_done = true;
+    cycle.bestiary_job = 0;
+  }
 }
+
+bool live_map_reading() { return !cycle.reading.empty(); }
 
 void set_live_map_world(const char* address, double now) {
   cycle.embedded_address = address ? address : "";
@@ -278,19 +265,24 @@ void drop_live_map_data() {
   level_pictures().clear();
   forget_all_zone_pictures();
   for (const auto& [key, tile] : cycle.areas)
-    if (tile.state == AREA_ASKED && tile.job != 0) cycle.abandoned.push_back(tile.job);
+    if (tile.state == AREA_ASKED && tile.job != 0 && !cycle.reading.count(tile.job)) net::forget_fetch_job(tile.job);
+  // Pieces with the reader find no entry when read, and are thrown away.
+  std::erase_if(cycle.reading, [](const auto& entry) { return entry.second.kind == READ_AREA; });
   cycle.areas.clear();
 }
 
 void reset_live_map() {
   drop_live_map_data();
   reset_live_map_views();
-  std::vector<int32_t> abandoned = std::move(cycle.abandoned);
   for (int32_t job : {cycle.map_job, cycle.live_job, cycle.bestiary_job})
-    if (job != 0) abandoned.push_back(job);
+    if (job != 0 && !cycle.reading.count(job)) net::forget_fetch_job(job);
+  // What was read is freed on the reader, not in this frame.
+  std::unique_ptr<REPLY_READING> old = reading_of(READ_NOTHING);
+  std::swap(old->map, world_map());
+  std::swap(old->live, cycle.live);
+  std::swap(old->bestiary, cycle.bestiary);
+  throw_away(std::move(old));
   cycle = CYCLE();
-  cycle.abandoned = std::move(abandoned);
-  world_map() = WORLD_MAP();
 }
 
 const LIVE_STATE& live_state() { return cycle.live; }
@@ -324,33 +316,6 @@ std::string area_request_path(const std::string& zone_id, int32_t x, int32_t y) 
     }
   }
   return path + "&z=0&x=" + std::to_string(x) + "&y=" + std::to_string(y) + "&h=1";
-}
-
-void read_live_list(const json::VALUE& list, std::vector<LIVE_ENTITY>& out) {
-  out.clear();
-  for (const json::VALUE& e : list_items(list)) {
-    LIVE_ENTITY l;
-    l.zone = member_text(e, "zone", "");
-    l.z = member_i32(e, "z", 0);
-    l.x = member_f32(e, "x", 0);
-    l.y = member_f32(e, "y", 0);
-    l.name = member_text(e, "name", "");
-    l.world = e.get("world").truthy();
-    l.id = member_text(e, "id", "");
-    l.way = member_text(e, "way", "");
-    l.level = value_text(e.get("level"));
-    l.hp = value_text(e.get("hp"));
-    l.look = member_text(e, "look", "");
-    out.push_back(std::move(l));
-  }
-}
-
-std::string value_text(const json::VALUE& v) {
-  if (v.kind == 3) return v.text_value;
-  if (v.kind != 2) return "";
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", v.number_value);
-  return text;
 }
 
 }  // namespace y3d

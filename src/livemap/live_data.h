@@ -51,6 +51,19 @@ struct ZONE_WEATHER {
   float s = 0, w = 0;
 };
 
+// Of each live list the first this many are kept, a longer list named on
+// standard error: every one is looked at each frame a map shows, and a world
+// has far fewer about at once. A sky has a few moons.
+constexpr size_t MOST_LIVE_ENTRIES = 8192;
+constexpr size_t MOST_MOONS = 16;
+
+// What each answer may hold, by what the kept lists can need with room to
+// spare; a longer answer is a failed request, never read.
+constexpr uint64_t MAP_REPLY_MOST = 64ull << 20;
+constexpr uint64_t LIVE_REPLY_MOST = 16ull << 20;
+constexpr uint64_t BESTIARY_REPLY_MOST = 16ull << 20;
+constexpr uint64_t AREA_REPLY_MOST = 1ull << 20;  // a piece is 64 by 64 cells
+
 // Replaced at every good "api/map/live" reply.
 struct LIVE_STATE {
   std::vector<LIVE_ENTITY> players, creatures, events, ships;
@@ -88,21 +101,27 @@ struct AREA_TILE {
 constexpr size_t AREA_PIECES_KEPT = 320;
 
 // The cycle: one call per frame from whichever live-map view is on screen.
-// address: the world's line address (null as empty); now: seconds.
+// address: the world's line address (null as empty); now: seconds. It only
+// starts requests, hands their bodies to the reader (reply_reader.h) and
+// puts in place what the reader made of earlier ones.
 void refresh_live_map(const char* address, double now);
+// Some reply of the cycle is with the reader: it is put in place by a later
+// call.
+bool live_map_reading();
 // The play screen's address and frame time, for the embedded map.
 void set_live_map_world(const char* address, double now);
 const std::string& embedded_world_address();
 double embedded_world_time();
 // Frees every picture of the live map (zone pictures, level pictures) and
-// forgets every area piece, in flight or not. Descriptions, live data and
-// the request timers stay.
+// forgets every area piece, in flight or not (a request still running is
+// forgotten by the fetch jobs). Descriptions, live data and the request
+// timers stay.
 void drop_live_map_data();
 // Puts the whole live map back as at the start of a run: forgets all the
 // cycle has read (descriptions, live data, the bestiary, area pieces and
 // the request timers) and sets the window, both zone views, the layers and
 // the world view to their start (reset_live_map_views). Requests in flight
-// are abandoned and their jobs taken when they finish.
+// are forgotten, and replies with the reader are thrown away when read.
 void reset_live_map();
 
 const LIVE_STATE& live_state();
@@ -130,11 +149,12 @@ std::string area_request_path(const std::string& zone_id, int32_t x, int32_t y);
 uint64_t next_area_use();
 
 // Replaces the live state by a parsed "api/map/live" reply (an object; any
-// other kind changes nothing).
+// other kind changes nothing), here and now.
 void read_live_reply(const json::VALUE& reply);
 // Replaces the bestiary by a parsed "bestiary.json" reply and marks it done.
 void read_bestiary_reply(const json::VALUE& reply);
-// Replaces the list by one entry per element of the array (or object).
+// Replaces the list by one entry per element of the array (or object), the
+// first MOST_LIVE_ENTRIES of them. Safe on any thread, as value_text is.
 void read_live_list(const json::VALUE& list, std::vector<LIVE_ENTITY>& out);
 // A number as "%g", a string as itself, anything else empty.
 std::string value_text(const json::VALUE& v);

@@ -94,7 +94,8 @@ bool draw_area_pieces(MAP_ZONE& Z, int32_t zone_index, const ZONE_PLACEMENT& P, 
       t.zone = zone_index;
       t.x = (float)gx, t.y = (float)gy;
       t.job = net::start_fetch_job(
-          net::convert_world_address(address.c_str(), area_request_path(Z.id, (int32_t)gx, (int32_t)gy).c_str()));
+          net::convert_world_address(address.c_str(), area_request_path(Z.id, (int32_t)gx, (int32_t)gy).c_str()),
+          AREA_REPLY_MOST);
       in_flight++;
     }
   std::stable_sort(seen.begin(), seen.end(), [](const SEEN_PIECE& a, const SEEN_PIECE& b) { return a.depth < b.depth; });

@@ -203,7 +203,7 @@ MAP_ZONE read_zone(const json::VALUE& e) {
   return z;
 }
 
-void read_world(WORLD_MAP& m, const json::VALUE& world) {
+void read_world(WORLD_MAP& m, const json::VALUE& world, MAP_NAMED& named) {
   m.world_name = member_text(world, "name", "The World");
   m.world_width = member_f32(world, "w", 0);
   m.world_height = member_f32(world, "h", 0);
@@ -211,7 +211,10 @@ void read_world(WORLD_MAP& m, const json::VALUE& world) {
   // Zone ids are looked up once per place: a map, not a scan per place.
   std::unordered_map<std::string, int32_t> first_zone;
   for (size_t i = 0; i < m.zones.size(); i++) first_zone.emplace(m.zones[i].id, (int32_t)i);
-  for (const json::VALUE& e : list_items(world.get("places"))) {
+  const json::ITEMS& places = list_items(world.get("places"));
+  named.places = places.size();
+  for (const json::VALUE& e : places) {
+    if (m.placements.size() == MOST_MAP_ZONES) break;
     std::string id = member_text(e, "id", "");
     auto found = first_zone.find(id);
     if (found == first_zone.end()) continue;
@@ -223,7 +226,10 @@ void read_world(WORLD_MAP& m, const json::VALUE& world) {
     if (id.compare(0, 9, "pantheon_") == 0) p.z += 1.5f;
     m.placements.push_back(p);
   }
-  for (const json::VALUE& e : list_items(world.get("bridges"))) {
+  const json::ITEMS& bridges = list_items(world.get("bridges"));
+  named.bridges = bridges.size();
+  for (const json::VALUE& e : bridges) {
+    if (m.bridges.size() == MOST_MAP_ZONES) break;
     MAP_BRIDGE b;
     b.z = member_f32(e, "z", 0);
     b.z0 = member_f32(e, "z0", b.z);
@@ -233,7 +239,10 @@ void read_world(WORLD_MAP& m, const json::VALUE& world) {
     for (const json::VALUE& v : list_items(e.get("pts"))) b.pts.push_back(item_f32(v));
     if (b.pts.size() >= 4) m.bridges.push_back(std::move(b));
   }
-  for (const json::VALUE& e : list_items(world.get("clouds"))) {
+  const json::ITEMS& clouds = list_items(world.get("clouds"));
+  named.clouds = clouds.size();
+  for (size_t i = 0; i < clouds.size() && i < MOST_MAP_ZONES; i++) {
+    const json::VALUE& e = clouds[i];
     MAP_CLOUD c;
     c.zone = member_text(e, "zone", "");
     c.x = member_f32(e, "x", 0);
@@ -255,24 +264,33 @@ int height_digit(uint8_t byte) { return digits.value[byte]; }
 
 WORLD_MAP& world_map() { return the_map; }
 
-void read_world_map(const json::VALUE& reply) {
-  WORLD_MAP& m = the_map;
-  m.zones.clear();
+void read_world_description(const json::VALUE& reply, WORLD_MAP& m, MAP_NAMED& named) {
+  m = WORLD_MAP();
+  named = MAP_NAMED();
   m.blocks_pending = reply.get("blocks_pending").truthy();
   const json::ITEMS& zones = list_items(reply.get("zones"));
-  m.zones.reserve(zones.size());
-  for (const json::VALUE& e : zones) m.zones.push_back(read_zone(e));
+  named.zones = zones.size();
+  m.zones.reserve(std::min(zones.size(), MOST_MAP_ZONES));
+  for (size_t i = 0; i < zones.size() && i < MOST_MAP_ZONES; i++) m.zones.push_back(read_zone(zones[i]));
   m.loaded = !m.zones.empty();
-  m.placements.clear();
-  m.bridges.clear();
-  m.clouds.clear();
-  m.falls_built = false;
   const json::VALUE& world = reply.get("world");
-  read_world(m, world.kind == 5 ? world : json::null_value());
+  read_world(m, world.kind == 5 ? world : json::null_value(), named);
+}
+
+void install_world_map(WORLD_MAP& m) {
+  std::swap(the_map, m);
+  the_map.falls_built = false;
   MAP_VIEW& view = map_view();
   view.zoom = 0;
-  view.world_width = m.world_width;
-  view.world_height = m.world_height;
+  view.world_width = the_map.world_width;
+  view.world_height = the_map.world_height;
+}
+
+void read_world_map(const json::VALUE& reply) {
+  WORLD_MAP m;
+  MAP_NAMED named;
+  read_world_description(reply, m, named);
+  install_world_map(m);
 }
 
 std::vector<int32_t> utf8_code_points(const std::string& text) {

@@ -4,6 +4,7 @@
 // each zone stands, bridges, clouds). Other records name a zone by its index
 // in the zones list, valid until the next reply. Main thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -23,6 +24,11 @@ int height_digit(uint8_t byte);
 // or sky layer of more cells than this reads as absent. Real zones are a few
 // million cells at most.
 constexpr int64_t MAP_CELL_CAP = int64_t(16) << 20;
+
+// Of the description's lists the first this many are kept: zones, where
+// they stand, bridges and clouds. Each is walked every frame the world view
+// shows, and a world has some hundreds.
+constexpr size_t MOST_MAP_ZONES = 4096;
 
 // What a place is, for its marker and label; larger kinds are listed first.
 constexpr int32_t PLACE_PERSON = 0;
@@ -143,9 +149,21 @@ struct WORLD_MAP {
 
 WORLD_MAP& world_map();
 
+// How many zones, places, bridges and clouds a reply named.
+struct MAP_NAMED {
+  size_t zones = 0, places = 0, bridges = 0, clouds = 0;
+};
+
 // Replaces the whole description by a parsed "api/map" reply. Never fails:
-// missing members take their defaults. Also asks the map view to fit again.
+// missing members take their defaults, and lists past MOST_MAP_ZONES are
+// cut. Also asks the map view to fit again.
 void read_world_map(const json::VALUE& reply);
+// The same reading into m, a description of its own, touching nothing else:
+// it may run on any thread. named gets what each list held.
+void read_world_description(const json::VALUE& reply, WORLD_MAP& m, MAP_NAMED& named);
+// Puts a description read so in place, leaving the one it replaces in m,
+// and asks the map view to fit again.
+void install_world_map(WORLD_MAP& m);
 
 // One cell per character. A sequence that does not fit gives one cell per
 // byte; continuation bytes are not checked.

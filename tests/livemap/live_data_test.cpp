@@ -261,6 +261,40 @@ TEST_F(LiveData, LiveRepliesAsRead) {
   ASSERT_TRUE(refresh_until(16, [] { return live_state().online == 3; }));
 }
 
+// A world naming tens of thousands of zones or creatures: the call that hands
+// a reply to the reader returns with the last one still in place, a later
+// call puts the new one in, and each list keeps its first entries.
+TEST_F(LiveData, HugeRepliesAreReadAwayFromTheFrameAndCut) {
+  script("map=many:20000");
+  ASSERT_TRUE(refresh_until(0, [] { return world_map().loaded; }));
+  const WORLD_MAP& m = world_map();
+  ASSERT_EQ(m.zones.size(), MOST_MAP_ZONES);
+  EXPECT_EQ(m.zones[0].id, "meadow");
+  EXPECT_EQ(m.zones.back().id, "z" + std::to_string(MOST_MAP_ZONES - 3));
+  EXPECT_EQ(m.placements.size(), MOST_MAP_ZONES);
+  ASSERT_TRUE(refresh_until(0, [] { return wolf_x() == 16; }));
+
+  script("live=many:50000");
+  ASSERT_TRUE(refresh_until(4, [] { return live_map_reading(); }));
+  EXPECT_EQ(wolf_x(), 16) << "the reply is read after the call returned";
+  EXPECT_EQ(live_state().creatures.size(), 2u);
+  ASSERT_TRUE(refresh_until(4, [] { return !live_map_reading(); }));
+  const std::vector<LIVE_ENTITY>& c = live_state().creatures;
+  ASSERT_EQ(c.size(), MOST_LIVE_ENTRIES);
+  EXPECT_EQ(c[0].x, 17);
+  EXPECT_EQ(c.back().name, "Wolf " + std::to_string(MOST_LIVE_ENTRIES - 3));
+  EXPECT_EQ(live_state().players.size(), 1u);
+
+  // An answer past what a live reply can need is a failed request, never
+  // read: two in a row say the world is not answering, and the lists stay.
+  script("live=pad:" + std::to_string(LIVE_REPLY_MOST) + ",pad:" + std::to_string(LIVE_REPLY_MOST));
+  ASSERT_TRUE(refresh_until(8, [&] { return take_log(10), asked("/play/api/map/live") == 3; }));
+  ASSERT_TRUE(refresh_until(12, [] { return std::string(live_status()) == NOT_ANSWERING; }));
+  EXPECT_EQ(live_state().creatures.size(), MOST_LIVE_ENTRIES);
+  ASSERT_TRUE(refresh_until(16, [] { return std::string(live_status()).empty(); }));
+  EXPECT_EQ(live_state().creatures.size(), 2u);
+}
+
 TEST_F(LiveData, BestiaryOnceWhileACardIsOpen) {
   ASSERT_TRUE(refresh_until(0, [] { return world_map().loaded && wolf_x() == 16; }));
   EXPECT_FALSE(bestiary_done());

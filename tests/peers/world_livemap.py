@@ -22,6 +22,9 @@ queues answers for the next requests of each path, in order:
         odd         (live) players as an object, creatures as a text, a sky
                     without "sun_up", weather as a list, no "online"
         nohx        (area) the piece without heights
+        many:N      (map) N small zones more, each placed in the world;
+                    (live) N creatures more, wolves walking east
+        pad:B       the usual answer with a text member "pad" of B bytes
         ok          the usual answer
 Paths without queued answers get the usual one. The core records every
 request with its path, query and time.
@@ -45,8 +48,25 @@ def answer(body, status=200):
     return status, [("Content-Type", "application/json"), ("Cache-Control", "no-store")], data
 
 
+def many(kind, body, n):
+    if kind == "map":
+        for i in range(n):
+            body["zones"].append({"id": "z%d" % i, "w": 8, "h": 8, "rows": [["gggg", "gggg"]]})
+            body["world"]["places"].append({"id": "z%d" % i, "x": 40 + i % 300 * 10, "y": i // 300 * 10, "z": 0})
+    elif kind == "live":
+        for i in range(n):
+            body["creatures"].append({"zone": "meadow", "z": 0, "x": 30 + i % 50, "y": i // 50 % 50,
+                                      "name": "Wolf %d" % i, "id": "wolf", "way": "e", "level": 4, "hp": "18/18"})
+    return body
+
+
 def usual(kind, query, scripted):
     global LIVE_REPLIES
+    if scripted.startswith("many:") or scripted.startswith("pad:"):
+        word, number = scripted.split(":")
+        plain = json.loads(usual(kind, query, "ok")[2])
+        body = many(kind, plain, int(number)) if word == "many" else dict(plain, pad="x" * int(number))
+        return answer(json.dumps(body, separators=(",", ":")).encode())
     if kind == "map":
         description = fixture("map.json")
         description["blocks_pending"] = scripted == "pending"
