@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "fight/fight_stage.h"
 #include "session/world_store.h"
@@ -30,6 +31,22 @@ void read_text(std::string& out, const VALUE& v, const char* name, const std::st
     out.assign(m.text_value.data(), m.text_value.size());
   else
     out.assign(fallback);
+}
+
+// A name of FIGHT_NAME_MOST bytes at most (the fallback when the member is no
+// text): a longer one keeps its start, cut at a character, and ends in "…".
+void read_name(std::string& out, const VALUE& v, const char* member, const std::string& fallback) {
+  const VALUE& m = v.get(member);
+  const std::string_view name = m.kind == 3 ? m.text_value.view() : std::string_view(fallback);
+  if (name.size() <= FIGHT_NAME_MOST) {
+    out.assign(name.data(), name.size());
+    return;
+  }
+  static constexpr std::string_view MORE = "\xE2\x80\xA6";
+  size_t end = FIGHT_NAME_MOST - MORE.size();
+  while (end > 0 && ((unsigned char)name[end] & 0xC0) == 0x80) end--;
+  out.assign(name.data(), end);
+  out += MORE;
 }
 
 const json::TEXT& text_or_empty(const VALUE& v, const char* name) {
@@ -111,7 +128,7 @@ void read_size(FIGHTER& f, const VALUE& v) {
 
 void read_fighter(FIGHTER& f, const VALUE& v) {
   read_text(f.id, v, "id", std::string());
-  read_text(f.name, v, "name", f.id);
+  read_name(f.name, v, "name", f.id);
   f.side = int_member(v, "side", 0);
   f.mob = truth(v, "mob");
   f.pet = truth(v, "pet");
@@ -442,7 +459,7 @@ void parse_battle(const VALUE& message, double now) {
     const VALUE& v = queue[i];
     TURN_ENTRY e;
     read_text(e.id, v, "id", std::string());
-    read_text(e.name, v, "name", e.id);
+    read_name(e.name, v, "name", e.id);
     e.side = int_member(v, "side", 0);
     e.now = truth(v, "now");
     e.next_round = truth(v, "next_round");

@@ -25,6 +25,10 @@ constexpr size_t MOST_TURNS = 256;  // the queue: a turn or two for each fighter
 constexpr size_t MOST_REACH = 1024;  // squares to step to
 constexpr size_t MOST_SKILLS = 256, MOST_ITEMS = 256;
 constexpr size_t MOST_PARTS = 16, MOST_STATUS = 32;  // of one fighter
+// A fighter's name, and a turn's, keeps its start within this many bytes,
+// cut at a character and ended with "…", as the text log keeps a speaker's
+// name: every plate, tag and turn draws it every frame.
+constexpr size_t FIGHT_NAME_MOST = 64;
 
 struct SQUARE {
   int32_t x = 0, y = 0;
@@ -38,7 +42,7 @@ struct FIGHTER_PART {
 
 struct FIGHTER {
   std::string id;
-  std::string name;  // the id when the world gives none
+  std::string name;  // the id when the world gives none; FIGHT_NAME_MOST at most
   int32_t side = 0;
   bool has_look = false;  // look_key was set
   bool mob = false;

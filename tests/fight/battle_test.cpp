@@ -317,6 +317,47 @@ TEST_F(Battle, SnapshotTimesNamesAndQueue) {
   EXPECT_EQ(battle().thinking_line, "Second is choosing: ...");
 }
 
+// Names of any length keep their start within FIGHT_NAME_MOST bytes, cut at
+// a character with "…" after it: a fighter named with a megabyte held every
+// frame of the fight for a second.
+TEST_F(Battle, LongNamesKeepTheirStart) {
+  const std::string MORE = "\xE2\x80\xA6";
+  // 'é' is two bytes: the cut after an odd count of bytes falls inside one.
+  auto name_of = [](size_t bytes, bool accented) {
+    std::string name;
+    while (name.size() < bytes) name += accented ? "\xC3\xA9" : "a";
+    return name.substr(0, bytes);
+  };
+  struct CASE {
+    size_t bytes;
+    bool accented;
+    size_t kept;  // 0: the whole name
+  } cases[] = {{FIGHT_NAME_MOST, false, 0},
+               {FIGHT_NAME_MOST + 1, false, FIGHT_NAME_MOST},
+               {FIGHT_NAME_MOST + 1, true, FIGHT_NAME_MOST - 1},
+               {256 * 1024, false, FIGHT_NAME_MOST},
+               {1024 * 1024, true, FIGHT_NAME_MOST - 1}};
+  for (const CASE& c : cases) {
+    const std::string name = name_of(c.bytes, c.accented);
+    const std::string kept = c.kept ? name.substr(0, c.kept - MORE.size()) + MORE : name;
+    // Named, and named by a long id alone, which stays whole.
+    std::string fighters = fighter("w", 2, 1, 1, "\"name\":\"" + name + "\"") + "," + fighter(name.c_str(), 2, 2, 2);
+    std::string more = "\"current\":\"w\",\"queue\":[{\"id\":\"w\",\"name\":\"" + name + "\"},{\"id\":\"" + name + "\"}]";
+    battle() = BATTLE();
+    ASSERT_TRUE(offer(snapshot(fighters, "{\"id\":\"me\"}", more), 1.0)) << c.bytes;
+    const BATTLE& b = battle();
+    ASSERT_EQ(b.fighters.size(), 2u);
+    EXPECT_TRUE(b.fighters[0].name == kept) << c.bytes << (c.accented ? " accented" : "");
+    EXPECT_TRUE(b.fighters[1].name == kept) << c.bytes;
+    EXPECT_TRUE(b.fighters[1].id == name) << "an id is matched whole";
+    EXPECT_LE(b.fighters[0].name.capacity(), 2 * FIGHT_NAME_MOST) << "no copy of the whole is kept";
+    EXPECT_TRUE(b.current_name == kept);
+    ASSERT_EQ(b.queue.size(), 2u);
+    EXPECT_TRUE(b.queue[0].name == kept && b.queue[1].name == kept) << c.bytes;
+    EXPECT_TRUE(in_fight_by_name(kept));
+  }
+}
+
 TEST_F(Battle, AFightStartsAfreshButSnapshotsWithinItKeepTheStart) {
   battle().spoils.lines = {"old"};
   battle().spoils.colours = {1};

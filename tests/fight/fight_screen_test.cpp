@@ -155,6 +155,22 @@ TEST_F(FightScreen, TheInputGate) {
   EXPECT_TRUE(fight_input_open(now));
 }
 
+// A foe named with a megabyte is shown by its name's start, as every other
+// foe is, in frames that cost what the others' do.
+TEST_F(FightScreen, AFoeOfAMegabyteNameIsShownByItsStart) {
+  std::string name = "Grave";
+  while (name.size() < (1u << 20)) name += " Warden";
+  const std::string kept = name.substr(0, FIGHT_NAME_MOST - 3) + "\xE2\x80\xA6";
+  open_fight(snapshot(true, std::string(party) + "," + foes + R"(,{"id":"huge","name":")" + name +
+                                R"(","side":2,"alive":true,"mob":true,"at":[43,-19],"hp":30,"max_hp":30,"known":true})"));
+  frame();
+  EXPECT_NE(h::access_named(kept.c_str()).role, 0) << "its tag";
+  for (int i = 0; i < ui_access_count(); i++) {
+    const ACCESS_ITEM& item = ui_access_item(i);
+    EXPECT_LT(item.name.size() + item.description.size() + item.text.size(), 1024u) << item.name.substr(0, 80);
+  }
+}
+
 // A command sent by a click on the stage (a lit square, a fighter) shuts
 // the gate at once: the turn's menu is neither declared nor given the
 // focus in the frame that sends it.
