@@ -1,7 +1,9 @@
 // The live map's one-off costs. Goals: reading a 30-zone world description
 // of about 5 MB costs no more than parsing its JSON (both measured here, the
 // ratio printed at the end); the pictures of a 1000 x 1000-cell zone with
-// heights take at most 30 ms and hand the renderer at most 64 MB of pixels.
+// heights take at most 30 ms and hand the renderer at most 64 MB of pixels;
+// a live reply naming 100,000 creatures costs the main thread under 1 ms,
+// however long the reader takes over it.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -9,9 +11,12 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "base/json.h"
+#include "livemap/reply_reader.h"
 #include "livemap/world_map.h"
 #include "livemap/zone_pictures.h"
 #include "render/recording_ops.h"
@@ -170,6 +175,53 @@ void BM_ZonePictures1000(benchmark::State& state) {
   use_renderer_tables(nullptr, nullptr);
 }
 BENCHMARK(BM_ZonePictures1000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A live reply of 100,000 creatures through the reader, as the fetch cycle
+// takes it: the main thread's part (handing the body over, taking what was
+// read and swapping it in) is the time measured; the reader's beside it.
+void BM_LiveReply100000(benchmark::State& state) {
+  std::string text = "{\"players\":[],\"creatures\":[";
+  for (int i = 0; i < 100000; i++)
+    text += (i ? ",{" : "{") + std::string("\"zone\":\"meadow\",\"z\":0,\"x\":") + std::to_string(30 + i % 50) +
+            ",\"y\":" + std::to_string(i / 50 % 50) + ",\"name\":\"Wolf " + std::to_string(i) +
+            "\",\"id\":\"wolf\",\"way\":\"e\",\"level\":4,\"hp\":\"18/18\"}";
+  text += "],\"online\":1}";
+  LIVE_STATE kept;
+  double main_ms = 0, reader_ms = 0, fastest_main = 1e30;
+  for (auto _ : state) {
+    auto r = std::make_unique<REPLY_READING>();
+    r->kind = READ_LIVE;
+    r->body.assign(text.begin(), text.end());
+    auto t0 = std::chrono::steady_clock::now();
+    post_reading(std::move(r));
+    auto t1 = std::chrono::steady_clock::now();
+    double taking = 0;
+    for (;;) {
+      auto a = std::chrono::steady_clock::now();
+      bool done = take_reading(r);
+      if (done) {
+        std::swap(kept, r->live);
+        r->kind = READ_NOTHING;
+        post_reading(std::move(r));
+      }
+      taking += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
+      if (done) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    double m = std::chrono::duration<double, std::milli>(t1 - t0).count() + taking;
+    main_ms += m;
+    fastest_main = std::min(fastest_main, m);
+    reader_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
+    state.SetIterationTime(m / 1000);
+  }
+  if (kept.creatures.size() != MOST_LIVE_ENTRIES) state.SkipWithError("the creatures were not cut");
+  double n = (double)state.iterations();
+  state.counters["MB"] = (double)text.size() / 1048576.0;
+  state.counters["main_ms"] = main_ms / n;
+  state.counters["fastest_main_ms"] = fastest_main;  // goal: under 1
+  state.counters["reader_ms"] = reader_ms / n;
+}
+BENCHMARK(BM_LiveReply100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
