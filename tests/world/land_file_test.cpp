@@ -343,13 +343,19 @@ std::vector<uint8_t> claiming_land(uint32_t count, uint32_t size, const std::vec
 
 TEST_F(LandFile, LayersPastWhatTheTerrainTakesAreNeitherKeptNorInflated) {
   bool watching = watch_allocations();
+  // The back end counts calls without copying a layer: the layers are
+  // hundreds of megabytes.
+  struct UNKEPT {
+    UNKEPT() { recording().keep_vertices = false; }
+    ~UNKEPT() { recording().keep_vertices = true; }
+  } unkept;
   // Files of a few megabytes claiming gigabytes of layers give the terrain
   // their first ones, as many as LAND_PIXELS_MOST holds (64 of 1024 by 1024,
   // 1024 of 256 by 256), and the stream is read that far: the checksum at
   // its end, broken here, is not read. A file within the bound is read
   // whole, its checksum with it.
   std::vector<uint8_t> red(1024 * 1024 * 4);
-  for (size_t i = 0; i < red.size(); i += 4) red[i] = 200, red[i + 3] = 255;
+  for (size_t i = 0; i < red.size(); i += 4) red[i] = 204, red[i + 3] = 255;
   const uint32_t per_1024 = (uint32_t)(LAND_PIXELS_MOST >> 22), per_256 = (uint32_t)(LAND_PIXELS_MOST >> 18);
   struct CASE {
     uint32_t count, size, kept;
@@ -362,6 +368,8 @@ TEST_F(LandFile, LayersPastWhatTheTerrainTakesAreNeitherKeptNorInflated) {
   for (const CASE& c : cases) {
     std::vector<uint8_t> file = claiming_land(c.count, c.size, c.first);
     if (c.checksum_broken) file.back() ^= 1;
+    terrain_grid().glow.clear();
+    const long calls = recording().calls_made;
     largest_allocation = 0;
     ASSERT_EQ(load(file, file.size()), c.loads) << c.count << " of " << c.size;
     EXPECT_EQ(land_loaded(), c.loads);
@@ -369,20 +377,19 @@ TEST_F(LandFile, LayersPastWhatTheTerrainTakesAreNeitherKeptNorInflated) {
       EXPECT_LE(largest_allocation, (size_t)c.kept * c.size * c.size * 4) << c.count << " of " << c.size;
       EXPECT_LE(largest_allocation, LAND_PIXELS_MOST);
     }
-    ASSERT_FALSE(recording().calls.empty());
-    const RECORDED_CALL& made = recording().calls.front();
-    EXPECT_EQ(made.operation, "create_texture_array");
-    EXPECT_EQ(made.id, (int)c.size);
-    EXPECT_EQ(made.count, (int)c.kept + 4) << "the four spare layers follow the ones kept";
+    // The texture array is made for the layers kept and the four spare ones
+    // after them, and every kept layer is uploaded.
+    EXPECT_EQ(recording().layer_size, (int)c.size);
+    EXPECT_EQ(recording().layers.size(), (size_t)c.kept + 4) << c.count << " of " << c.size;
     if (!c.loads) continue;
-    EXPECT_EQ(calls_to("upload_texture_layer"), (int)c.kept);
+    EXPECT_EQ(recording().calls_made - calls, (long)c.kept + 1);
     EXPECT_EQ(spare_layer(0), (int32_t)c.kept);
     EXPECT_TRUE(kind_blends_materials('g')) << "the demo's tables came through";
     if (!c.first.empty()) {
-      ASSERT_EQ(recording().layers.size(), (size_t)c.kept + 4);
-      EXPECT_TRUE(recording().layers[0] == c.first);
-      const std::vector<uint8_t>& second = recording().layers[1];
-      EXPECT_EQ(std::count(second.begin(), second.end(), 0), (ptrdiff_t)second.size());
+      // The first layer's colour: the layers kept are the file's first.
+      ASSERT_GE(terrain_grid().glow.size(), 3u);
+      EXPECT_FLOAT_EQ(terrain_grid().glow[0], 0.8f);
+      EXPECT_FLOAT_EQ(terrain_grid().glow[1], 0.0f);
     }
   }
 }
