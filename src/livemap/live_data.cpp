@@ -1,7 +1,6 @@
 #include "livemap/live_data.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "livemap/live_map.h"
 #include "livemap/reply_reader.h"

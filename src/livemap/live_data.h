@@ -2,7 +2,8 @@
 // the world description ("api/map"), live positions, sky and weather
 // ("api/map/live"), the bestiary ("bestiary.json") and the area pieces the
 // canvas asks for ("api/map/area"). Requests are fetch jobs polled once per
-// call, so no frame ever waits on the network. Main thread only.
+// call and their replies are read on the reader's thread, so no frame ever
+// waits on the network or on a long reply. Main thread only.
 #pragma once
 #include <cstdint>
 #include <map>
