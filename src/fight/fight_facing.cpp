@@ -112,6 +112,9 @@ void choose_facing(const FIGHTER& fighter, bool display_only, float alpha, doubl
   if (!display_only) {
     ring.role = ROLE_WINDOW;
     ring.name = "Face which way?";
+    // The question holds the keys until it is answered: the arrows and Tab
+    // go round the eight ways, never off to the status icons beside it.
+    ring.keys_go_round = 1;
   }
   ui_open(0, &ring);
   // The picture as the ring's first child, so the buttons draw over it.

@@ -91,6 +91,7 @@ struct UI_CONTEXT {
   std::vector<int> beneath;  // world-anchored floats, drawn before the tree
   std::vector<float> hit_clips;  // x, y, w, h each
   std::vector<int> scroll_stack;
+  std::vector<int> ring_stack;
   std::vector<UI_ID> regions;
   int region_index = 0;
   std::vector<HIT_ITEM> hits;

@@ -76,6 +76,10 @@ struct STYLE {
   uint8_t focus_when_disabled = 0;
   // It marks its own focus, so no pointer is drawn beside it.
   uint8_t no_focus_pointer = 0;
+  // A ring of choices (a compass): the arrows and Tab step round what it
+  // holds, Right, Down and Tab to the next, Left, Up and Shift+Tab to the
+  // one before, and never leave it. Only a container with a role is one.
+  uint8_t keys_go_round = 0;
 };
 
 struct TEXT_STYLE {

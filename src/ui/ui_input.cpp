@@ -157,6 +157,19 @@ bool focus_by_order(UI_CONTEXT& c, int from, int step) {
   return false;
 }
 
+// Round a ring of choices: the next or the one before of what the ring
+// holds, in drawing order, past its end back to its start.
+void focus_round(UI_CONTEXT& c, int from, int step) {
+  const int ring = c.hits[(size_t)from].ring, n = (int)c.hits.size();
+  for (int k = 1; k < n; k++) {
+    const int j = ((from + k * step) % n + n) % n;
+    if (c.hits[(size_t)j].ring == ring && ui_focusable(j)) {
+      focus_item(c, j, true);
+      return;
+    }
+  }
+}
+
 void click_by_key(UI_CONTEXT& c, const HIT_ITEM& h) {
   if (disabled(h.id)) return;
   if (h.role == 13) {
@@ -676,19 +689,24 @@ void ui_key(int key) {
   const int f = ui_find_hit(c, c.focused);
   if (f >= 0 && was_shown) {
     const HIT_ITEM h = c.hits[(size_t)f];
+    if (key == UI_KEY_ENTER) {
+      click_by_key(c, h);
+      return;
+    }
+    // A switch or slider takes its arrows as steps, not as focus moves.
+    if ((key == UI_KEY_LEFT || key == UI_KEY_RIGHT) && (h.role == 5 || h.role == 6)) {
+      c.step_id = h.id;
+      c.step_value = key == UI_KEY_LEFT ? -1 : 1;
+      return;
+    }
+    if (h.ring >= 0) {
+      focus_round(c, f, key == UI_KEY_RIGHT || key == UI_KEY_DOWN || key == UI_KEY_TAB ? 1 : -1);
+      return;
+    }
     bool moved = false;
     switch (key) {
-      case UI_KEY_ENTER: click_by_key(c, h); return;
       case UI_KEY_LEFT:
-      case UI_KEY_RIGHT:
-        // A switch or slider takes its arrows as steps, not as focus moves.
-        if (h.role == 5 || h.role == 6) {
-          c.step_id = h.id;
-          c.step_value = key == UI_KEY_LEFT ? -1 : 1;
-          return;
-        }
-        moved = focus_by_direction(c, f, key == UI_KEY_LEFT ? -1.0f : 1.0f, 0);
-        break;
+      case UI_KEY_RIGHT: moved = focus_by_direction(c, f, key == UI_KEY_LEFT ? -1.0f : 1.0f, 0); break;
       case UI_KEY_UP: moved = focus_by_direction(c, f, 0, -1); break;
       case UI_KEY_DOWN: moved = focus_by_direction(c, f, 0, 1); break;
       case UI_KEY_TAB: moved = focus_by_order(c, f, 1); break;
@@ -699,7 +717,9 @@ void ui_key(int key) {
     if (!moved && key == UI_KEY_DOWN) scroll_fallback(c, 48);
     return;
   }
-  if (f >= 0 && c.hits[(size_t)f].region == top) {
+  // A ring asks its question wherever it lies: the unseen focus it holds is
+  // where the keys begin.
+  if (f >= 0 && (c.hits[(size_t)f].region == top || c.hits[(size_t)f].ring >= 0)) {
     if (key == UI_KEY_ENTER)
       click_by_key(c, c.hits[(size_t)f]);
     else

@@ -49,6 +49,7 @@ struct HIT_ITEM {
   uint8_t no_focus_pointer;
   int32_t region;
   int32_t scroll_parent;
+  int32_t ring;  // hit index of the innermost enclosing keys_go_round container, -1 none
 };
 
 // ---- Queueing ----

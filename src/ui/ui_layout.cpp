@@ -571,7 +571,7 @@ void draw_element(UI_CONTEXT& c, int index) {
     return;
   }
   const STYLE& st = e.style;
-  bool scroll_area = false;
+  bool scroll_area = false, ring = false;
   if (st.role != 0 || st.scroll) {
     HIT_ITEM h;
     h.id = e.id;
@@ -590,8 +590,11 @@ void draw_element(UI_CONTEXT& c, int index) {
     h.no_focus_pointer = st.no_focus_pointer;
     h.region = c.region_index;
     h.scroll_parent = c.scroll_stack.empty() ? -1 : c.scroll_stack.back();
+    h.ring = c.ring_stack.empty() ? -1 : c.ring_stack.back();
     c.hits.push_back(h);
     if (scroll_area) c.scroll_stack.push_back((int)c.hits.size() - 1);
+    ring = st.keys_go_round != 0;
+    if (ring) c.ring_stack.push_back((int)c.hits.size() - 1);
   }
   const bool shadow = st.shadow_colour.a > 0 && st.shadow_size > 0;
   const bool background = st.background.a > 0 || st.background_bottom.a > 0;
@@ -640,6 +643,7 @@ void draw_element(UI_CONTEXT& c, int index) {
     c.hit_clips.resize(c.hit_clips.size() - 4);
   }
   if (scroll_area) c.scroll_stack.pop_back();
+  if (ring) c.ring_stack.pop_back();
   if (st.image >= 0) {
     const float* uv = st.image_uv;
     if (uv[0] != 0 || uv[1] != 0 || uv[2] != 1 || uv[3] != 1)
@@ -698,6 +702,7 @@ void ui_layout_and_draw(UI_CONTEXT& c) {
   c.deferred.clear();
   c.hit_clips.clear();
   c.scroll_stack.clear();
+  c.ring_stack.clear();
   c.regions.clear();
   c.hits.clear();
   c.drawn_state.resize((size_t)c.count);

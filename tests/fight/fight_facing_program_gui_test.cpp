@@ -1,7 +1,8 @@
 // The program as a player with a screen reader meets the world's facing
 // question, under Xvfb with the accessibility bus: after a step the ring
-// and its eight buttons are found by name, and Return alone answers north,
-// once.
+// and its eight buttons are found by name, the arrows and Tab go round it
+// and never off it to the HUD beside it, and Return answers the way that
+// has the focus, once.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,7 +19,7 @@ size_t count_of(const std::string& text, const std::string& part) {
   return n;
 }
 
-TEST(FacingProgram, AScreenReaderFindsTheRingAndReturnAnswersNorth) {
+TEST(FacingProgram, AScreenReaderFindsTheRingAndTheKeysGoRoundIt) {
   WORLD_PROGRAM run{"facing"};
   ASSERT_FALSE(run.dir.empty());
   run.screen_reader = true;
@@ -34,10 +35,14 @@ TEST(FacingProgram, AScreenReaderFindsTheRingAndReturnAnswersNorth) {
   EXPECT_NE(out.find(R"("what": "ring", "shown": true)"), std::string::npos) << out << why;
   EXPECT_NE(out.find(R"("what": "roles", "ring": "dialog", "ways": ["push button"])"), std::string::npos)
       << out << why;
+  EXPECT_NE(out.find(R"("what": "round", "ways": ["north", "northeast", "east", "southeast", "east"])"),
+            std::string::npos)
+      << out << why;
   EXPECT_NE(out.find(R"("what": "answered", "ring_gone": true)"), std::string::npos) << out << why;
   const std::string record = run.read("record");
   EXPECT_EQ(count_of(record, R"({\"t\":\"cmd\",\"text\":\"stride 1 0\"})"), 1u) << why;
-  EXPECT_EQ(count_of(record, R"({\"t\":\"cmd\",\"text\":\"face north\"})"), 1u) << record << why;
+  EXPECT_EQ(count_of(record, R"({\"t\":\"cmd\",\"text\":\"face east\"})"), 1u) << record << why;
+  EXPECT_EQ(count_of(record, R"(\"text\":\"face )"), 1u) << "one answer" << record << why;
   run.keep = ::testing::Test::HasFailure();
 }
 

@@ -185,6 +185,32 @@ TEST_F(FightOnStage, TheFocusedWayIsLitAndNoPointerLiesOnAnother) {
   EXPECT_EQ(glove_shadow, 0);
 }
 
+// While the facing is asked the keys go round the ring: the first key shows
+// the focus the ring gave north, Right, Down and Tab go on clockwise, Left,
+// Up and Shift+Tab back, past north either way; Enter answers the way that
+// shows the focus.
+TEST_F(FightOnStage, TheArrowsAndTabGoRoundTheRing) {
+  open_fight();
+  const struct {
+    int key;
+    const char* way;
+  } steps[] = {{UI_KEY_RIGHT, "north"}, {UI_KEY_RIGHT, "northeast"}, {UI_KEY_DOWN, "east"},
+               {UI_KEY_TAB, "southeast"}, {UI_KEY_LEFT, "east"},      {UI_KEY_UP, "northeast"},
+               {UI_KEY_BACK_TAB, "north"}, {UI_KEY_LEFT, "northwest"}, {UI_KEY_TAB, "north"},
+               {UI_KEY_BACK_TAB, "northwest"}, {UI_KEY_UP, "west"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.way);
+    h::key(step.key);
+    frames(2);
+    EXPECT_EQ(h::speech_of(ui_focused_id()).rfind(std::string("Face ") + step.way + ", button", 0), 0u)
+        << h::speech_of(ui_focused_id());
+  }
+  EXPECT_TRUE(sent().empty());
+  h::key(UI_KEY_ENTER);
+  frames(4);
+  EXPECT_EQ(sent(), std::vector<std::string>{command("face west")});
+}
+
 TEST_F(FightOnStage, TheRingStandsOverMyFigureAndTurnsWithTheStage) {
   struct CASE {
     const char* what;

@@ -469,6 +469,77 @@ TEST(UiFocus, KeysInUseAndEscapeFromTheFocus) {
   EXPECT_TRUE(ui_keys_in_use());
 }
 
+// A ring of four ways (a compass) in a layer of its own, and a button in a
+// later layer just right of its east: the top region, and the one a plain
+// arrow would go to from east.
+void ring_and_side(bool round) {
+  STYLE ring = box(size_fixed(200), size_fixed(200));
+  ring.floating = 1;
+  ring.offset_x = ring.offset_y = 100;
+  ring.role = 1;
+  ring.name = "Which way?";
+  ring.keys_go_round = round;
+  ui_open(0, &ring);
+  const struct {
+    const char* name;
+    float x, y;
+  } ways[] = {{"n", 85, 0}, {"e", 170, 85}, {"s", 85, 170}, {"w", 0, 85}};  // clockwise
+  for (const auto& w : ways) {
+    STYLE b = box(size_fixed(30), size_fixed(30));
+    b.floating = 1;
+    b.layer = 0;
+    b.offset_x = w.x;
+    b.offset_y = w.y;
+    b.role = 4;
+    b.name = w.name;
+    ui_open(ui_id(w.name), &b);
+    ui_close();
+  }
+  ui_close();
+  STYLE side = box(size_fixed(30), size_fixed(30));
+  side.floating = 1;
+  side.layer = 2;
+  side.offset_x = 340;
+  side.offset_y = 185;
+  side.role = 4;
+  side.name = "side";
+  ui_open(ui_id("side"), &side);
+  ui_close();
+}
+
+TEST(UiFocus, ARingsWaysAreGoneRoundByArrowsAndTabAndNeverLeft) {
+  UI_HARNESS ui;
+  const UI_ID n = ui_id("n"), e = ui_id("e"), s = ui_id("s"), w = ui_id("w");
+  auto ring = [] { ring_and_side(true); };
+  ui.frame(ring);
+  ui_set_focus(n);  // the question's first way, not shown yet
+  key(UI_KEY_TAB);
+  ui.frame(ring);
+  ASSERT_EQ(ui_focused_id(), n) << "the first key shows the focus the ring holds, though another layer lies on top";
+  struct STEP {
+    int key;
+    UI_ID to;
+  } steps[] = {{UI_KEY_RIGHT, e}, {UI_KEY_RIGHT, s}, {UI_KEY_DOWN, w}, {UI_KEY_TAB, n},  // round, past the end
+               {UI_KEY_LEFT, w},  {UI_KEY_UP, s},    {UI_KEY_BACK_TAB, e}, {UI_KEY_RIGHT, s}};
+  for (const STEP& step : steps) {
+    SCOPED_TRACE(step.key);
+    key(step.key);
+    ui.frame(ring);
+    EXPECT_EQ(ui_focused_id(), step.to) << speech_of(ui_focused_id());
+  }
+  key(UI_KEY_ENTER);
+  ui.frames(2, ring);
+  EXPECT_TRUE(ui_clicked(s));
+
+  // The same ways, no ring: Right from east leaves them for the side.
+  auto loose = [] { ring_and_side(false); };
+  ui.frame(loose);
+  ui_focus_id(e);
+  key(UI_KEY_RIGHT);
+  ui.frame(loose);
+  EXPECT_EQ(ui_focused_id(), ui_id("side"));
+}
+
 TEST(UiGamepad, HeldDirectionsRepeatAfterFourTenthsThenEveryTwelveHundredths) {
   UI_HARNESS ui;
   auto declare = [] {
