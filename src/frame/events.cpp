@@ -1,5 +1,6 @@
 #include "frame/events.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "a11y/a11y_keys.h"
@@ -52,6 +53,10 @@ bool in_world() { return frame.game_mode && sink->session_state() == 3; }
 // shown), where it moves the interface's focus instead.
 bool arrows_walk() { return walking_free() && api_focused_id() == 0 && !fight_view_active() && !any_window_open(); }
 
+bool pressed_since_step(const std::string& name) {
+  return std::find(input.pressed.begin(), input.pressed.end(), name) != input.pressed.end();
+}
+
 bool is_arrow(sdl3::SDL_Keycode k) {
   return k == sdl3::SDLK_UP || k == sdl3::SDLK_DOWN || k == sdl3::SDLK_LEFT || k == sdl3::SDLK_RIGHT;
 }
@@ -88,6 +93,7 @@ void paste() {
 void key_down(const sdl3::SDL_Event& e) {
   std::string name = key_name(e.key.key, e.key.scancode);
   hold_key(name);
+  if (!name.empty() && !pressed_since_step(name)) input.pressed.push_back(name);
   // A key without text of its own (Enter, F9) leaves nothing to swallow.
   input.swallow_text = false;
   if (!e.key.repeat && !name.empty() && sink->handle_bound_key(name.c_str())) {
@@ -166,7 +172,10 @@ void handle_event(const sdl3::SDL_Event& e) {
       frame.view_size_current = false;
       break;
     case sdl3::SDL_EVENT_WINDOW_DISPLAY_SCALE_CHANGED: frame.view_size_current = false; break;
-    case sdl3::SDL_EVENT_WINDOW_FOCUS_LOST: release_all_keys(); break;
+    case sdl3::SDL_EVENT_WINDOW_FOCUS_LOST:
+      release_all_keys();
+      input.pressed.clear();
+      break;
     case sdl3::SDL_EVENT_WINDOW_MOUSE_LEAVE: sink->push_leave(); break;
     case sdl3::SDL_EVENT_KEY_DOWN: {
       // A screen reader's own command (or its modifier) is not the game's;
@@ -329,6 +338,9 @@ void close_gamepad() {
 }
 
 void movement_step(double t) {
+  // Each step sees the keys pressed since the one before, once.
+  std::vector<std::string> pressed;
+  pressed.swap(input.pressed);
   if (sink->editing_any()) {
     sink->set_key_direction(0, 0);
     sink->set_stick_axes(0, 0);
@@ -338,15 +350,17 @@ void movement_step(double t) {
   // The arrows, bound to a way or not, walk only while they do not move
   // the interface's focus.
   const bool arrows = !in_world() || arrows_walk();
-  auto held = [arrows](const std::string& name) {
-    return key_held(name.c_str()) && (arrows || name.compare(0, 5, "Arrow") != 0);
+  auto held = [arrows, &pressed](const std::string& name) {
+    const bool down = key_held(name.c_str()) ||
+                      (!name.empty() && std::find(pressed.begin(), pressed.end(), name) != pressed.end());
+    return down && (arrows || name.compare(0, 5, "Arrow") != 0);
   };
   auto action_held = [&held](const char* action) { return held(sink->key_for_action(action)); };
   float x = (float)(action_held("east") || held("ArrowRight")) - (float)(action_held("west") || held("ArrowLeft"));
   float y = (float)(action_held("north") || held("ArrowUp")) - (float)(action_held("south") || held("ArrowDown"));
   sink->set_key_direction(x, y);
   sink->set_stick_axes(input.stick_x, input.stick_y);
-  bool run = key_held("Shift") || input.pad_run;
+  bool run = held("Shift") || input.pad_run;
   bool jump = action_held("jump") || input.pad_jump;
   sink->set_move_flags(run, jump);
   float turn = (float)((action_held("turn_right") ? 1 : 0) - (action_held("turn_left") ? 1 : 0)) * 1.8f *

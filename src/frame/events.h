@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/key_names.h"
 #include "base/sdl_layer.h"
@@ -34,6 +35,9 @@ struct INPUT_STATE {
   uint16_t pad_buttons = 0, pad_consumed = 0;
   float stick_x = 0, stick_y = 0;
   bool pad_jump = false, pad_run = false;
+  // Keys pressed since the last movement step: one pressed and let go
+  // between two steps (a tap on a slow frame) still counts as held there.
+  std::vector<std::string> pressed;
 };
 INPUT_STATE& input_state();
 

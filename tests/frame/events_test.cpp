@@ -415,5 +415,36 @@ TEST_F(Events, MovementFromHeldKeys) {
   EXPECT_FLOAT_EQ(seen.orbit[0], 0.9f);
 }
 
+// A key pressed and let go between two movement steps (a tap on a slow
+// frame) counts as held for the next step, once; losing the window's focus
+// forgets it as it forgets held keys.
+TEST_F(Events, ATapBetweenTwoStepsCountsForTheNextStepOnce) {
+  frame_state().game_mode = true;
+  const struct {
+    sdl3::SDL_Keycode key;
+    float x, y;
+    int jump;
+  } cases[] = {{sdl3::SDLK_RIGHT, 1, 0, 0}, {'a', -1, 0, 0}, {sdl3::SDLK_DOWN, 0, -1, 0}, {sdl3::SDLK_SPACE, 0, 0, 1}};
+  double t = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    handle_event(key(c.key));
+    handle_event(key(c.key, false));
+    movement_step(t += 0.5);
+    EXPECT_EQ(seen.direction[0], c.x);
+    EXPECT_EQ(seen.direction[1], c.y);
+    EXPECT_EQ(seen.jump, c.jump);
+    movement_step(t += 0.5);
+    EXPECT_EQ(seen.direction[0], 0);
+    EXPECT_EQ(seen.direction[1], 0);
+    EXPECT_EQ(seen.jump, 0);
+  }
+  handle_event(key('d'));
+  handle_event(key('d', false));
+  handle_event(of_type(sdl3::SDL_EVENT_WINDOW_FOCUS_LOST));
+  movement_step(t += 0.5);
+  EXPECT_EQ(seen.direction[0], 0);
+}
+
 }  // namespace
 }  // namespace y3d

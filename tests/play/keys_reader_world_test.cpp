@@ -2,7 +2,7 @@
 // world: the world's greeting that comes with the entry is heard, a target
 // picked with Tab is heard, Escape leaves the chat line before it opens the
 // game menu, and an arrow key either walks or moves the interface's focus,
-// never both.
+// never both; a tap on a slow frame walks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "menus/menu_windows.h"
 #include "play/picture_modes.h"
 #include "play/target_panel.h"
+#include "session/movement.h"
 #include "world/camera.h"
 #include "world/scene_state.h"
 
@@ -145,6 +146,25 @@ TEST_F(KeysAndReader, AnArrowWalksOrMovesTheFocusNeverBoth) {
   EXPECT_EQ(session().key_x, -1) << "walks west";
   key_up(sdl3::SDLK_LEFT);
   frames(3);
+}
+
+// At two frames a second a tap (the key pressed and let go between two
+// frames) still walks: each of five taps of Right takes the player a step.
+TEST_F(KeysAndReader, EachTapOfAnArrowWalksOnASlowFrame) {
+  ASSERT_TRUE(log_in_to_text_view("far=none")) << status_sentence();
+  ASSERT_TRUE(until([] { return movement_ready(); }));
+  // Slow frames one after another are a slow machine, not a hitch.
+  for (int i = 0; i < 4; i++) slow_frame();
+  steps_taken();
+  for (int tap = 0; tap < 5; tap++) {
+    SCOPED_TRACE(tap);
+    key_down(sdl3::SDLK_RIGHT);
+    key_up(sdl3::SDLK_RIGHT);
+    slow_frame();
+    slow_frame();
+    EXPECT_FALSE(steps_taken().empty()) << "the tap walked";
+    EXPECT_EQ(session().key_x, 0) << "and only for the step after it";
+  }
 }
 
 }  // namespace y3d::test

@@ -15,6 +15,7 @@
 #include "../ui/ui_harness.h"
 #include "a11y/a11y_events.h"
 #include "a11y/a11y_tree.h"
+#include "base/json.h"
 #include "base/key_names.h"
 #include "frame/events.h"
 #include "play/name_plates.h"
@@ -95,6 +96,25 @@ class KEYS_WORLD_TEST : public GAME_WORLD_TEST {
   }
   void frames(int n) {
     for (int i = 0; i < n; i++) frame();
+  }
+  // A frame of a program drawing two a second.
+  void slow_frame() {
+    ui->now += 0.484;
+    harness::fake_time() += 0.484;
+    frame();
+  }
+  // The steps that go somewhere of the "move" messages the world received
+  // since the last look, each as the message that holds it.
+  std::vector<std::string> steps_taken() {
+    std::vector<std::string> steps;
+    for (const std::string& text : received_texts(world, 150)) {
+      json::VALUE v;
+      if (!json::parse(text.data(), text.size(), v) || std::string(v.text("t", "")) != "move") continue;
+      for (const json::VALUE& step : v.get("l").items)
+        if (step.items.size() >= 3 && (step.items[1].number_value != 0 || step.items[2].number_value != 0))
+          steps.push_back(text);
+    }
+    return steps;
   }
   bool until(const std::function<bool()>& done) {
     return ui->game_frames_until([&] {
