@@ -9,6 +9,7 @@
 #include "fight/battle.h"
 #include "menus/key_capture.h"
 #include "session/session.h"
+#include "ui/ui_input.h"
 
 namespace y3d {
 namespace {
@@ -53,6 +54,14 @@ bool in_world() { return frame.game_mode && sink->session_state() == 3; }
 // shown), where it moves the interface's focus instead.
 bool arrows_walk() { return walking_free() && api_focused_id() == 0 && !fight_view_active() && !any_window_open(); }
 
+// A fight's view or a window that closes leaves no focus shown behind it:
+// the arrows walk at once, and Tab shows the focus again where it was.
+void give_keys_back() {
+  const bool held = in_world() && (fight_view_active() || any_window_open());
+  if (input.screen_held_keys && !held && in_world() && !sink->editing_any()) ui_hide_focus();
+  input.screen_held_keys = held;
+}
+
 bool pressed_since_step(const std::string& name) {
   return std::find(input.pressed.begin(), input.pressed.end(), name) != input.pressed.end();
 }
@@ -91,6 +100,7 @@ void paste() {
 }
 
 void key_down(const sdl3::SDL_Event& e) {
+  give_keys_back();
   std::string name = key_name(e.key.key, e.key.scancode);
   hold_key(name);
   if (!name.empty() && !pressed_since_step(name)) input.pressed.push_back(name);
@@ -338,6 +348,7 @@ void close_gamepad() {
 }
 
 void movement_step(double t) {
+  give_keys_back();
   // Each step sees the keys pressed since the one before, once.
   std::vector<std::string> pressed;
   pressed.swap(input.pressed);

@@ -38,6 +38,8 @@ struct INPUT_STATE {
   // Keys pressed since the last movement step: one pressed and let go
   // between two steps (a tap on a slow frame) still counts as held there.
   std::vector<std::string> pressed;
+  // A fight's view or a window held the keys at the last look.
+  bool screen_held_keys = false;
 };
 INPUT_STATE& input_state();
 

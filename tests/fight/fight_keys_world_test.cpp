@@ -19,6 +19,12 @@ namespace y3d::test {
 
 class FightKeys : public KEYS_WORLD_TEST {
  protected:
+  // Each test's harness starts its clock again: the last test's fight, its
+  // effects' and its view's times, would shut this one's gate.
+  void SetUp() override {
+    KEYS_WORLD_TEST::SetUp();
+    battle() = BATTLE();
+  }
   // The lines of the fight the world sent (each line of a battle kind),
   // or those told at its end.
   static std::vector<std::string> fight_lines(bool end) {
@@ -37,6 +43,25 @@ class FightKeys : public KEYS_WORLD_TEST {
     ASSERT_GE(fight_lines(false).size(), 20u);
     ASSERT_GT(fight_lines(true).size(), 5u);
     for (bool end : {false, true}) expect_heard_once(fight_lines(end), end ? SIZE_MAX : upto);
+  }
+  // The frames after a fight's end until its view closes, as a program
+  // drawing two a second has them.
+  bool view_closes() {
+    for (int i = 0; i < 40 && fight_view_active(); i++) slow_frame();
+    frames(3);
+    return !fight_view_active();
+  }
+  // Up held over a few frames walks: the world gets steps, and no focus is
+  // shown before or after.
+  void expect_the_arrows_walk() {
+    EXPECT_EQ(ui_focused_id(), 0u) << harness::speech_of(ui_focused_id());
+    steps_taken();
+    key_down(sdl3::SDLK_UP);
+    frames(5);
+    key_up(sdl3::SDLK_UP);
+    frames(3);
+    EXPECT_FALSE(steps_taken().empty()) << "Up walked";
+    EXPECT_EQ(ui_focused_id(), 0u) << harness::speech_of(ui_focused_id());
   }
   void expect_heard_once(const std::vector<std::string>& lines, size_t upto) {
     READER told;
@@ -88,7 +113,8 @@ TEST_F(FightKeys, TheTextViewsFightIsWonByKeysAlone) {
 
 // The 3D view: the turn's menu, Attack, a foe from the list and the odds'
 // go button, Return alone, with the focus on each step's first control;
-// every line of the fight is told as it comes.
+// every line of the fight is told as it comes. When the fight's view
+// closes the arrows walk at once.
 TEST_F(FightKeys, TheGraphicFightIsWonByKeysAlone) {
   ASSERT_TRUE(log_in_by_keys("fight=0&turn=600")) << status_sentence();
   ASSERT_EQ(picture_mode(), 1);
@@ -115,6 +141,21 @@ TEST_F(FightKeys, TheGraphicFightIsWonByKeysAlone) {
   EXPECT_EQ(reader.times("+140 experience"), 1u);
   EXPECT_FALSE(menu_is_open());
   expect_every_line_heard_once();
+  ASSERT_TRUE(view_closes());
+  expect_the_arrows_walk();
+}
+
+// The text view's fight left by keys (Flee on its bar): when its view
+// closes the focus the bar showed goes with it, and the arrows walk.
+TEST_F(FightKeys, TheArrowsWalkAsSoonAsTheTextViewsFightIsOver) {
+  ASSERT_TRUE(log_in_to_text_view("fight=0&turn=600")) << status_sentence();
+  ASSERT_TRUE(until([] { return my_turn() && ui_focused_id() == ui_id("fb_attack"); }));
+  for (int i = 0; i < 12 && ui_focused_id() != ui_id("fb_flee"); i++) press(sdl3::SDLK_TAB);
+  ASSERT_EQ(ui_focused_id(), ui_id("fb_flee")) << harness::speech_of(ui_focused_id());
+  press(sdl3::SDLK_RETURN);
+  ASSERT_TRUE(until([] { return !in_battle(); }));
+  ASSERT_TRUE(view_closes());
+  expect_the_arrows_walk();
 }
 
 // Each page of the turn's menu, opened by keys: its first control takes

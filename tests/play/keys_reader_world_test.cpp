@@ -2,15 +2,20 @@
 // world: the world's greeting that comes with the entry is heard, a target
 // picked with Tab is heard, Escape leaves the chat line before it opens the
 // game menu, and an arrow key either walks or moves the interface's focus,
-// never both; a tap on a slow frame walks.
+// never both; a window closed gives the arrows back, and a tap on a slow
+// frame walks.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "keys_world.h"
+#include "livemap/live_map.h"
+#include "menus/bug_report.h"
 #include "menus/menu_windows.h"
 #include "play/picture_modes.h"
 #include "play/target_panel.h"
+#include "play/views_window.h"
 #include "session/movement.h"
 #include "world/camera.h"
 #include "world/scene_state.h"
@@ -146,6 +151,46 @@ TEST_F(KeysAndReader, AnArrowWalksOrMovesTheFocusNeverBoth) {
   EXPECT_EQ(session().key_x, -1) << "walks west";
   key_up(sdl3::SDLK_LEFT);
   frames(3);
+}
+
+// A window closed with Escape gives the world its keys back at once: the
+// focus shown in it is shown nowhere after, and the arrows walk.
+TEST_F(KeysAndReader, AWindowClosedWithEscapeLeavesTheArrowsToWalk) {
+  ASSERT_TRUE(log_in_by_keys("far=none")) << status_sentence();
+  frames(5);
+  const struct {
+    const char* what;
+    std::function<void()> open;
+    bool (*is_open)();
+    bool back_to_menu;  // its Escape goes back to the game menu, which the next closes
+  } windows[] = {
+      {"Bug/Suggestion", [] { push_ui_action("report"); }, bug_window_open, false},
+      {"View", [] { push_ui_action("pane:view"); }, open_view_window, true},
+      {"Live map", [this] { press((sdl3::SDL_Keycode)'m'); }, live_map_is_open, false},
+  };
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.what);
+    w.open();
+    ASSERT_TRUE(until([&] { return w.is_open(); }));
+    press(sdl3::SDLK_TAB);
+    ASSERT_NE(ui_focused_id(), 0u) << "the keys are in the window";
+    // A box to type in that the focus went to is left first.
+    for (int i = 0; i < 2 && w.is_open(); i++) press(sdl3::SDLK_ESCAPE);
+    ASSERT_TRUE(until([&] { return !w.is_open(); }));
+    if (w.back_to_menu) {
+      ASSERT_TRUE(until([] { return menu_is_open(); }));
+      press(sdl3::SDLK_ESCAPE);
+      ASSERT_TRUE(until([] { return !menu_is_open(); }));
+    }
+    frames(3);
+    EXPECT_EQ(ui_focused_id(), 0u) << harness::speech_of(ui_focused_id());
+    key_down(sdl3::SDLK_UP);
+    frames(3);
+    EXPECT_EQ(session().key_y, 1) << "walks north";
+    key_up(sdl3::SDLK_UP);
+    frames(3);
+    EXPECT_EQ(session().key_y, 0);
+  }
 }
 
 // At two frames a second a tap (the key pressed and let go between two
