@@ -8,6 +8,7 @@
 #include "base/key_names.h"
 #include "fight/battle.h"
 #include "menus/key_capture.h"
+#include "play/play_keys.h"
 #include "session/session.h"
 #include "ui/ui_input.h"
 
@@ -52,7 +53,11 @@ bool in_world() { return frame.game_mode && sink->session_state() == 3; }
 // In the world an arrow does one thing: it walks, unless the interface
 // holds the keys (a field typed in, a window or a fight open, a focus
 // shown), where it moves the interface's focus instead.
-bool arrows_walk() { return walking_free() && api_focused_id() == 0 && !fight_view_active() && !any_window_open(); }
+bool arrows_walk() { return walking_free() && !interface_has_keys() && !fight_view_active(); }
+
+// Enter and Space press what has the focus while the interface has the
+// keys, rather than typing to the world or leaping.
+bool keys_press_focus() { return in_world() && interface_has_keys(); }
 
 // A fight's view or a window that closes leaves no focus shown behind it:
 // the arrows walk at once, and Tab shows the focus again where it was.
@@ -82,7 +87,7 @@ void typed_text(const char* text) {
     uint32_t c = next_code_point(text);
     if (c == 0) return;
     if (c < 0x20) continue;
-    if (c == 0x20 && walking_free()) continue;
+    if (c == 0x20 && walking_free() && !interface_has_keys()) continue;
     sink->push_char(c);
   }
 }
@@ -113,7 +118,7 @@ void key_down(const sdl3::SDL_Event& e) {
   sdl3::SDL_Keycode k = e.key.key;
   if (is_arrow(k) && in_world() && arrows_walk()) return;
   bool enter = k == sdl3::SDLK_RETURN || k == sdl3::SDLK_KP_ENTER;
-  if (enter && frame.game_mode && sink->focus_chat_line()) return;
+  if (enter && frame.game_mode && !keys_press_focus() && sink->focus_chat_line()) return;
   bool shift = (e.key.mod & sdl3::SDL_KMOD_SHIFT) != 0;
   bool control = (e.key.mod & sdl3::SDL_KMOD_CTRL) != 0;
   if (k == sdl3::SDLK_UP) sink->push_key(UI_UP);
@@ -372,7 +377,9 @@ void movement_step(double t) {
   sink->set_key_direction(x, y);
   sink->set_stick_axes(input.stick_x, input.stick_y);
   bool run = held("Shift") || input.pad_run;
-  bool jump = action_held("jump") || input.pad_jump;
+  // Space presses the focused control instead while the interface has the keys.
+  const std::string jump_key = sink->key_for_action("jump");
+  bool jump = (held(jump_key) && !(jump_key == " " && keys_press_focus())) || input.pad_jump;
   sink->set_move_flags(run, jump);
   float turn = (float)((action_held("turn_right") ? 1 : 0) - (action_held("turn_left") ? 1 : 0)) * 1.8f *
                (float)(t - frame.previous_frame_t);

@@ -43,7 +43,12 @@ std::string lower_ascii(std::string text) {
 
 }  // namespace
 
-bool handle_bound_key(const char* name) { return handle_key_capture(name) || target_keys(name) || play_keys(name); }
+bool handle_bound_key(const char* name) {
+  // While the interface has the keys Tab moves its focus (through the chat
+  // line's emoji and GIF picker, for one), not on to the next target.
+  const bool tab_for_focus = name && std::strcmp(name, "Tab") == 0 && interface_has_keys();
+  return handle_key_capture(name) || (!tab_for_focus && target_keys(name)) || play_keys(name);
+}
 
 bool handle_pad_button(int slot) {
   if (settings_is_open() && settings_tab() == controller_tab && button_capture >= 0) {

@@ -37,6 +37,8 @@ struct PICKER {
   std::string chosen_url;
   int chosen_picture = -1;
   float chosen_w = 1, chosen_h = 1;
+  // Opened by a key: the panel takes the focus once it is on screen.
+  bool focus_in = false;
 };
 
 PICKER& picker() {
@@ -309,6 +311,12 @@ void chosen_bar(UI_ID field) {
 
 void picker_panel(UI_ID field, std::string& line, int max_chars) {
   PICKER& p = picker();
+  // Keys go on in the panel, as in a window opened by keys: it is no top
+  // layer of its own over the HUD's, which would take the focus by itself.
+  if (p.focus_in && ui_rect_of(ui_id("chat_picker"), nullptr)) {
+    p.focus_in = false;
+    ui_focus_region(ui_id("chat_picker"));
+  }
   const float width = std::fmin(ui_view_width() - 20, 400.0f);
   STYLE panel;
   panel.width = size_fixed(width);
@@ -416,9 +424,15 @@ bool chat_picker(UI_ID field, std::string& line, const char* placeholder, int ma
   if (p.gif_chosen) chosen_bar(field);
   row_open(4);
   const bool entered = text_field(field, line, placeholder, max_chars);
-  const bool emoji = picker_button(ui_id("chat_emoji_button"), "Emoji", false, p.mode == 1);
-  const bool gifs = picker_button(ui_id("chat_gif_button"), "GIFs", true, p.mode == 2);
+  const UI_ID emoji_id = ui_id("chat_emoji_button"), gif_id = ui_id("chat_gif_button");
+  const bool emoji = picker_button(emoji_id, "Emoji", false, p.mode == 1);
+  const bool gifs = picker_button(gif_id, "GIFs", true, p.mode == 2);
   row_close();
+  bool clicked = false;
+  if (emoji || gifs)
+    p.focus_in = ui_clicked_by_key(emoji ? emoji_id : gif_id, &clicked);
+  else if (p.mode == 0)
+    p.focus_in = false;
   if (emoji) {
     p.mode = p.mode == 1 ? 0 : 1;
     restart(false);

@@ -460,6 +460,10 @@ bool focus_chat_line() {
 void chat_line_upkeep() {
   if (!typing_from_world || ui_editing_any()) return;
   typing_from_world = false;
+  // Tab from the line goes on to its emoji and GIF buttons, where the focus
+  // stays; a line sent or left gives the world its keys.
+  const UI_ID focused = ui_focused_id();
+  if (focused && (focused == ui_id("chat_emoji_button") || focused == ui_id("chat_gif_button"))) return;
   ui_hide_focus();
 }
 

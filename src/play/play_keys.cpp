@@ -85,6 +85,14 @@ int slot_of(const char* key) {
 
 }  // namespace
 
+bool interface_has_keys() {
+  if (any_window_open()) return true;
+  const UI_ID focused = ui_focused_id();
+  for (int i = 0; focused && i < ui_hit_count(); i++)
+    if (ui_hit_item(i)->id == focused) return true;
+  return false;
+}
+
 bool play_keys(const char* key) {
   if (!key || !*key || session().state != 3 || rebirth_in_world() || ui_editing_any()) return false;
   if (settings_is_open() || interface_window_open() || bug_window_open() || open_view_window()) return false;
@@ -99,7 +107,10 @@ bool play_keys(const char* key) {
     ui_push_key(UI_ESCAPE);
     return true;
   }
-  if (key_is_action(key, "chat")) return focus_chat_line();
+  if (key_is_action(key, "chat")) {
+    const bool presses = std::strcmp(key, "Enter") == 0 || std::strcmp(key, " ") == 0;
+    return !(presses && interface_has_keys()) && focus_chat_line();
+  }
   if (key_is_action(key, "zoom_in")) return zoom(-ZOOM_STEP, MAP_ZOOM_IN);
   if (key_is_action(key, "zoom_out")) return zoom(ZOOM_STEP, MAP_ZOOM_OUT);
   if (key_is_action(key, "turn_left")) return turn(-1, MAP_TURN_LEFT);

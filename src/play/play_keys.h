@@ -10,4 +10,9 @@ namespace y3d {
 // the screen.
 bool play_keys(const char* key);
 
+// Whether the interface has the keys rather than the world: the focus
+// shows on an element on screen, or a window that takes the focus is open.
+// Enter and Space then press what has the focus, and the arrows move it.
+bool interface_has_keys();
+
 }  // namespace y3d

@@ -2,8 +2,8 @@
 // world: the world's greeting that comes with the entry is heard, a target
 // picked with Tab is heard, Escape leaves the chat line before it opens the
 // game menu, and an arrow key either walks or moves the interface's focus,
-// never both; a window closed gives the arrows back, and a tap on a slow
-// frame walks.
+// never both; a window closed gives the arrows back, a tap on a slow frame
+// walks, and Enter and Space press the control that shows the focus.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +13,7 @@
 #include "livemap/live_map.h"
 #include "menus/bug_report.h"
 #include "menus/menu_windows.h"
+#include "menus/picker.h"
 #include "play/picture_modes.h"
 #include "play/target_panel.h"
 #include "play/views_window.h"
@@ -22,7 +23,24 @@
 
 namespace y3d::test {
 
-class KeysAndReader : public KEYS_WORLD_TEST {};
+class KeysAndReader : public KEYS_WORLD_TEST {
+ protected:
+  // Space as the keyboard gives it: the key, its text, and after the frames
+  // it is held for, its release.
+  void space(int frames_held) {
+    key_down(sdl3::SDLK_SPACE);
+    sdl3::SDL_Event t{};
+    t.type = sdl3::SDL_EVENT_TEXT_INPUT;
+    t.text.text = " ";
+    handle_event(t);
+    for (int i = 0; i < frames_held; i++) {
+      frame();
+      EXPECT_FALSE(session().jump) << "Space leaps only while the world has the keys";
+    }
+    key_up(sdl3::SDLK_SPACE);
+    frames(3);
+  }
+};
 
 TEST_F(KeysAndReader, TheWorldsGreetingIsHeardAsTheWorldOpens) {
   const struct {
@@ -210,6 +228,82 @@ TEST_F(KeysAndReader, EachTapOfAnArrowWalksOnASlowFrame) {
     EXPECT_FALSE(steps_taken().empty()) << "the tap walked";
     EXPECT_EQ(session().key_x, 0) << "and only for the step after it";
   }
+}
+
+// While the focus shows on a control, or a window that holds the focus is
+// open, Enter and Space press that control: not the chat line, not a leap.
+TEST_F(KeysAndReader, EnterAndSpacePressTheControlThatShowsTheFocus) {
+  ASSERT_TRUE(log_in_by_keys("hud=on&far=none")) << status_sentence();
+  // The status card of haste, "H", which a reader moved the focus to: a
+  // press pins its bubble, the next unpins it.
+  auto haste = [] {
+    for (int i = 0; i < ui_access_count(); i++)
+      if (ui_access_item(i).role == ROLE_BUTTON && ui_access_item(i).name.rfind("Hasted. ", 0) == 0)
+        return ui_access_item(i).id;
+    return 0u;
+  };
+  ASSERT_TRUE(until([&] { return haste() != 0; }));
+  const std::string bubble = "Hasted\nYour steps are quick.";
+  ui_focus_id(haste());
+  frames(2);
+  ASSERT_EQ(ui_focused_id(), haste());
+  ASSERT_FALSE(harness::heard_anywhere(bubble));
+  press(sdl3::SDLK_RETURN);
+  EXPECT_FALSE(ui_editing_any()) << "no chat line";
+  EXPECT_TRUE(harness::heard_anywhere(bubble)) << "pinned";
+  space(2);
+  EXPECT_FALSE(harness::heard_anywhere(bubble)) << "unpinned";
+  EXPECT_EQ(ui_focused_id(), haste());
+
+  // The Views window's Text switch.
+  push_ui_action("pane:view");
+  ASSERT_TRUE(until([] { return open_view_window() && harness::shown(ui_id("views_text")); }));
+  ui_focus_id(ui_id("views_text"));
+  frames(2);
+  const bool text = text_view_on();
+  press(sdl3::SDLK_RETURN);
+  EXPECT_NE(text_view_on(), text);
+  EXPECT_FALSE(ui_editing_any());
+  space(2);
+  EXPECT_EQ(text_view_on(), text);
+  EXPECT_TRUE(open_view_window());
+  press(sdl3::SDLK_ESCAPE);
+  ASSERT_TRUE(until([] { return !open_view_window(); }));
+}
+
+// The chat line's emoji picker by keys in the 3D view: Tab from the line
+// to its Emoji button, Return opens the picker with the focus in it, Tab
+// goes on to the first emoji, Return puts it in the line, the line goes to
+// the world with it, and Escape closes the picker.
+TEST_F(KeysAndReader, TheChatLinesEmojiPickerIsReachedByKeys) {
+  ASSERT_TRUE(log_in_by_keys("far=none")) << status_sentence();
+  ASSERT_EQ(picture_mode(), 1);
+  frames(5);
+  press(sdl3::SDLK_RETURN);  // the chat key
+  ASSERT_TRUE(ui_editing(ui_id("play_chat_line")));
+  press(sdl3::SDLK_TAB);
+  ASSERT_EQ(ui_focused_id(), ui_id("chat_emoji_button")) << harness::speech_of(ui_focused_id());
+  press(sdl3::SDLK_RETURN);
+  ASSERT_TRUE(picker_is_open());
+  ASSERT_TRUE(until([] { return ui_focused_id() == ui_id("chat_picker_emoji"); })) << harness::speech_of(ui_focused_id());
+  for (int i = 0; i < 8 && harness::speech_of(ui_focused_id()).rfind("grinning face", 0) != 0; i++)
+    press(sdl3::SDLK_TAB);
+  ASSERT_EQ(harness::speech_of(ui_focused_id()).rfind("grinning face, button", 0), 0u)
+      << harness::speech_of(ui_focused_id());
+  press(sdl3::SDLK_RETURN);
+  EXPECT_EQ(session().chat_line_text, "\xF0\x9F\x98\x80 ");
+  ASSERT_TRUE(ui_editing(ui_id("play_chat_line")));
+  type("hi");
+  received_texts(world, 50);
+  press(sdl3::SDLK_RETURN);
+  const std::vector<std::string> sent = received_texts(world, 300);
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "{\"t\":\"cmd\",\"text\":\"\xF0\x9F\x98\x80 hi\"}"), sent.end())
+      << (sent.empty() ? "" : sent.back());
+  // Escape closes the picker, which stayed open for more.
+  ASSERT_TRUE(picker_is_open());
+  for (int i = 0; i < 3 && picker_is_open(); i++) press(sdl3::SDLK_ESCAPE);
+  EXPECT_FALSE(picker_is_open());
+  EXPECT_FALSE(menu_is_open());
 }
 
 }  // namespace y3d::test
