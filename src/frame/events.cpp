@@ -7,6 +7,7 @@
 #include "frame/api.h"
 #include "base/key_names.h"
 #include "fight/battle.h"
+#include "livemap/map_controls.h"
 #include "menus/key_capture.h"
 #include "play/play_keys.h"
 #include "session/session.h"
@@ -54,6 +55,9 @@ bool in_world() { return frame.game_mode && sink->session_state() == 3; }
 // holds the keys (a field typed in, a window or a fight open, a focus
 // shown), where it moves the interface's focus instead.
 bool arrows_walk() { return walking_free() && !interface_has_keys() && !fight_view_active(); }
+
+// Over a map that has the keys the walking keys pan it instead.
+bool map_pans() { return in_world() && !sink->editing_any() && map_with_keys() != 0; }
 
 // Enter and Space press what has the focus while the interface has the
 // keys, rather than typing to the world or leaping.
@@ -116,7 +120,7 @@ void key_down(const sdl3::SDL_Event& e) {
     return;
   }
   sdl3::SDL_Keycode k = e.key.key;
-  if (is_arrow(k) && in_world() && arrows_walk()) return;
+  if (is_arrow(k) && in_world() && (arrows_walk() || map_pans())) return;
   bool enter = k == sdl3::SDLK_RETURN || k == sdl3::SDLK_KP_ENTER;
   if (enter && frame.game_mode && !keys_press_focus() && sink->focus_chat_line()) return;
   bool shift = (e.key.mod & sdl3::SDL_KMOD_SHIFT) != 0;
@@ -365,7 +369,8 @@ void movement_step(double t) {
   }
   // The arrows, bound to a way or not, walk only while they do not move
   // the interface's focus.
-  const bool arrows = !in_world() || arrows_walk();
+  const bool map = map_pans();
+  const bool arrows = !in_world() || map || arrows_walk();
   auto held = [arrows, &pressed](const std::string& name) {
     const bool down = key_held(name.c_str()) ||
                       (!name.empty() && std::find(pressed.begin(), pressed.end(), name) != pressed.end());
@@ -374,6 +379,10 @@ void movement_step(double t) {
   auto action_held = [&held](const char* action) { return held(sink->key_for_action(action)); };
   float x = (float)(action_held("east") || held("ArrowRight")) - (float)(action_held("west") || held("ArrowLeft"));
   float y = (float)(action_held("north") || held("ArrowUp")) - (float)(action_held("south") || held("ArrowDown"));
+  if (map) {
+    pan_map_by_keys(x, y, (float)(t - frame.previous_frame_t));
+    x = y = 0;
+  }
   sink->set_key_direction(x, y);
   sink->set_stick_axes(input.stick_x, input.stick_y);
   bool run = held("Shift") || input.pad_run;

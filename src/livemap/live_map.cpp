@@ -358,8 +358,10 @@ void draw_live_map(const char* address, double now) {
   refresh_live_map(address, now);
   const UI_ID frame = ui_id("lmap_window");
   // The frame's close button closes the window as Escape does.
+  float unused_x, unused_y;
   if (ui_escape_pressed() || ui_clicked(window_close_id(frame))) {
     set_live_map_open(false);
+    take_key_pan(unused_x, unused_y);
     return;
   }
   window_open(frame, "Live map", 980, 720);
@@ -386,6 +388,8 @@ void draw_live_map(const char* address, double now) {
   if (window.world_view) {
     if (has_placements) {
       if (v.zoom <= 0) fit_world_view();
+      float pan_x = 0, pan_y = 0;
+      if (take_key_pan(pan_x, pan_y)) shift_world_view(pan_x, pan_y);
       set_map_canvas_time(now);
       STYLE g;
       g.width = size_fixed(W);
@@ -405,6 +409,8 @@ void draw_live_map(const char* address, double now) {
     draw_zone_view(world_map().zones[(size_t)window.view.selected_zone], W, H, now);
     zone_view = true;
   }
+  // Keys held over a view not drawn pan nothing later.
+  take_key_pan(unused_x, unused_y);
   TEXT_STYLE t;
   t.font = font_index("body");
   t.size = 12;

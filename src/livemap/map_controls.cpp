@@ -5,6 +5,7 @@
 #include "livemap/live_map.h"
 #include "livemap/map_view.h"
 #include "ui/font_pack.h"
+#include "ui/ui_input.h"
 
 namespace y3d {
 namespace {
@@ -21,6 +22,19 @@ const SLOT slots[5] = {{"\xE2\x97\x82", "Turn left (Q)"},
 
 // The window's button a key pressed, -1 for none.
 int key_pressed_slot = -1;
+
+// How fast the walking keys pan a map, UI units a second: the window's
+// canvas crossed in about two seconds.
+constexpr float KEY_PAN_SPEED = 360;
+// A frame slower than this pans no further, so a stall never throws the
+// view away.
+constexpr float KEY_PAN_LONGEST = 0.5f;
+// The keys' pan waiting for the next drawing of the map that had the keys.
+struct KEY_PAN {
+  int map = 0;  // as map_with_keys()
+  float dx = 0, dy = 0;
+};
+KEY_PAN key_pan;
 
 bool round_button(int i, float W, float H) {
   const bool embedded = embedded_drawing();
@@ -99,7 +113,34 @@ void zoom_zone(const MAP_ZONE& zone, float factor, float W, float H) {
 
 }  // namespace
 
-void press_map_control(int slot) { key_pressed_slot = slot; }
+void press_map_control(int slot) {
+  key_pressed_slot = slot;
+  if (slot < 0) key_pan = KEY_PAN{};
+}
+
+int map_with_keys() {
+  if (ui_editing_any()) return 0;
+  const UI_ID focused = ui_focused_id();
+  if (focused && focused == ui_id("lmap_card_stage")) return 2;
+  if (!live_map_is_open()) return 0;
+  return !focused || focused == ui_id("lmap_stage") || focused == ui_id("lmap_globe") ? 1 : 0;
+}
+
+void pan_map_by_keys(float x, float y, float seconds) {
+  const int map = map_with_keys();
+  if (map == 0 || (x == 0 && y == 0) || !(seconds > 0)) return;
+  if (map != key_pan.map) key_pan = KEY_PAN{map, 0, 0};
+  const float d = KEY_PAN_SPEED * std::min(seconds, KEY_PAN_LONGEST);
+  key_pan.dx -= std::clamp(x, -1.0f, 1.0f) * d;
+  key_pan.dy += std::clamp(y, -1.0f, 1.0f) * d;
+}
+
+bool take_key_pan(float& dx, float& dy) {
+  if (key_pan.map != (embedded_drawing() ? 2 : 1)) return false;
+  dx = key_pan.dx, dy = key_pan.dy;
+  key_pan = KEY_PAN{};
+  return dx != 0 || dy != 0;
+}
 
 void draw_map_controls(const MAP_ZONE* zone, float W, float H) {
   const int pressed = embedded_drawing() ? -1 : key_pressed_slot;

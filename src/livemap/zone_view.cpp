@@ -350,6 +350,12 @@ void draw_zone_view(MAP_ZONE& zone, float W, float H, double now) {
     view.offset_x = W / 2 - ((float)w.player_x + 0.5f) / step * view.zoom;
     view.offset_y = H / 2 - ((float)zone.h - ((float)w.player_y + 0.5f)) / step * view.zoom;
   }
+  float pan_x = 0, pan_y = 0;
+  if (take_key_pan(pan_x, pan_y)) {
+    view.offset_x += pan_x;
+    view.offset_y += pan_y;
+    view.follow = false;
+  }
   const bool embedded = embedded_drawing();
   const UI_ID stage = ui_id(embedded ? "lmap_card_stage" : "lmap_stage");
   STYLE s;
