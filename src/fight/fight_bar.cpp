@@ -38,6 +38,7 @@ struct SCRATCH {
   std::vector<const SKILL*> shown;
   std::string text, note, heading;
   bool aim_told = false;  // the aim under way was announced
+  std::string turn;       // the turn of mine on this frame
   std::string level;      // the open list's page and filters, as last drawn
 };
 
@@ -136,13 +137,67 @@ void build_actions(std::vector<BAR_ACTION>& out) {
   out.push_back({"fb_flee", "Flee", false, false, 8});
 }
 
-// The turn's first action that can be taken.
-UI_ID first_action() {
+// ---- Facing ----
+// The eight ways by the battle's facing numbers, counter-clockwise from east.
+struct WAY {
+  const char* word;
+  const char* short_word;
+  const char* name;  // what a reader hears
+};
+constexpr WAY WAYS[8] = {{"east", "E", "Face east"},           {"northeast", "NE", "Face northeast"},
+                         {"north", "N", "Face north"},         {"northwest", "NW", "Face northwest"},
+                         {"west", "W", "Face west"},           {"southwest", "SW", "Face southwest"},
+                         {"south", "S", "Face south"},         {"southeast", "SE", "Face southeast"}};
+// The ways laid out as a compass, row by row from the north; -1 its middle.
+constexpr int COMPASS[9] = {3, 2, 1, 4, -1, 0, 5, 6, 7};
+
+UI_ID way_id(int way) { return ui_id_indexed("fb_way", (uint32_t)way); }
+
+int my_facing() {
+  const FIGHTER* me = mine();
+  return me ? me->facing & 7 : 6;
+}
+
+bool facing_asked() { return my_turn() && battle().choosing_facing; }
+
+// The world waits for my facing: the eight ways, my own lit, each answered
+// as the bar answers anything, typed in and sent.
+void facing_ways() {
+  bar_note("Face which way?");
+  const int facing = my_facing();
+  int chosen = -1;
+  for (int cell = 0; cell < 9; cell++) {
+    if (cell % 3 == 0) open_pair_row();
+    const int way = COMPASS[cell];
+    if (way < 0)
+      empty_half();
+    else if (bar_button(way_id(way), WAYS[way].short_word, way == facing, false, WAYS[way].name) && chosen < 0)
+      chosen = way;
+    if (cell % 3 == 2) ui_close();
+  }
+  if (chosen >= 0) send_from_fight_bar(std::string("face ") + WAYS[chosen].word);
+}
+
+// What the turn's focus goes to: my own way while the world asks for my
+// facing, else the turn's first action that can be taken.
+UI_ID first_control() {
+  if (facing_asked()) return way_id(my_facing());
   std::vector<BAR_ACTION>& actions = scratch().actions;
   build_actions(actions);
   for (const BAR_ACTION& a : actions)
     if (!a.disabled) return ui_id(a.id);
   return 0;
+}
+
+// The turn of mine that is on, by fight, round and fighter; empty when it
+// is not my turn.
+void turn_of_mine(std::string& out) {
+  out.clear();
+  if (!my_turn()) return;
+  const BATTLE& b = battle();
+  char key[64];
+  std::snprintf(key, sizeof key, "%.3f:%d:", b.fight_started_at, b.round);
+  out.append(key).append(b.current_id);
 }
 
 // My turn is played from the keys at once: its first action takes the
@@ -308,6 +363,8 @@ void middle_page(double now, float width) {
     bar_note("Watching\xE2\x80\xA6");
   } else if (watching) {
     foe_choosing(now);
+  } else if (facing_asked()) {
+    facing_ways();
   } else if (aim.aiming) {
     std::string& prompt = scratch().text;
     prompt = aim.label + ": press " + (aim.at_foe ? "a foe" : "a friend") +
@@ -483,26 +540,34 @@ void fight_bar(double now) {
     s.page = 0;
     scratch().level.clear();
     clear_fight_aim();
-    s.was_my_turn = false;
+    s.told_turn.clear();
+    s.told_facing = false;
     s.drag = FIGHT_BAR_DRAG();
     return;
   }
-  // The bar is not drawn between fights: a fight that ended on my turn
-  // must not hide the next one's first turn.
-  if (s.fight_started_at != battle().fight_started_at) {
-    s.fight_started_at = battle().fight_started_at;
-    s.was_my_turn = false;
-  }
-  if (s.was_my_turn && !my_turn()) {
+  // Each turn by its fight, round and fighter, not by an edge seen in a
+  // frame: one slow frame can take the end of a turn of mine and the start
+  // of the next, and the bar is not drawn between fights.
+  std::string& turn = scratch().turn;
+  turn_of_mine(turn);
+  if (!s.told_turn.empty() && turn != s.told_turn) {
     s.page = 0;
     cancel_fight_aim();
   }
-  // A screen reader hears the turn begin; the bar's countdown stays quiet.
-  if (!s.was_my_turn && my_turn()) {
-    ui_announce("Your turn");
-    s.turn_focus = first_action();
+  const bool facing = facing_asked();
+  if (!turn.empty() && (turn != s.told_turn || facing != s.told_facing)) {
+    // A screen reader hears the turn begin, and the world's question when
+    // it asks one; the bar's countdown stays quiet.
+    if (turn != s.told_turn) ui_announce("Your turn");
+    if (facing) {
+      s.page = 0;
+      cancel_fight_aim();
+      ui_announce("Face which way?");
+    }
+    s.turn_focus = first_control();
   }
-  s.was_my_turn = my_turn();
+  if (s.told_turn != turn) s.told_turn = turn;
+  s.told_facing = facing;
   const float width = ui_view_width() - side_column_width();
 
   STYLE bar;

@@ -28,9 +28,12 @@ struct FIGHT_BAR_DRAG {
 struct FIGHT_BAR_STATE {
   int32_t page = 0;  // 0 no list, 1 Skills, 2 Items, 3 Parts
   std::string class_filter, family_filter;
-  bool was_my_turn = false;
-  double fight_started_at = -1;  // the fight was_my_turn belongs to
-  UI_ID turn_focus = 0;  // the action my turn's focus goes to, once it is drawn
+  // The turn of mine last told, by fight, round and fighter (empty: none),
+  // and whether it asked for my facing: a slow frame may take one turn's
+  // end and the next one's start at once.
+  std::string told_turn;
+  bool told_facing = false;
+  UI_ID turn_focus = 0;  // the control my turn's focus goes to, once it is drawn
   std::string thinking_key;
   double thinking_since = 0;
   double move_hint_at = -100;
@@ -43,7 +46,8 @@ FIGHT_BAR_STATE& fight_bar_state();
 // ---- Widgets (sizes in UI units) ----
 void bar_header(const char* title, const char* right, bool centred);
 void bar_note(const char* text);
-bool bar_button(UI_ID id, const char* label, bool highlighted, bool disabled);
+// name: what a reader hears it as, when not the label.
+bool bar_button(UI_ID id, const char* label, bool highlighted, bool disabled, const char* name = nullptr);
 bool fold_button(const char* label);
 void progress_bar(uint32_t colour, float fraction, float height);
 void stat_bar(int32_t value, int32_t maximum, uint32_t bar_colour, uint32_t number_colour);

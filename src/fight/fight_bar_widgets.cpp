@@ -89,7 +89,7 @@ void bar_note(const char* note) {
   ui_close();
 }
 
-bool bar_button(UI_ID id, const char* label, bool highlighted, bool disabled) {
+bool bar_button(UI_ID id, const char* label, bool highlighted, bool disabled, const char* name) {
   ui_set_flags(id, disabled ? UI_DISABLED : 0);
   const bool on = !disabled && lit(id);
   STYLE b;
@@ -103,7 +103,7 @@ bool bar_button(UI_ID id, const char* label, bool highlighted, bool disabled) {
     b.radius = 5;
   }
   b.role = ROLE_BUTTON;
-  b.name = label;
+  b.name = name ? name : label;
   ui_open(id, &b);
   text(label, "title", 13, on ? 0xFFFFFF : highlighted ? GOLD : 0xE9E5D8, disabled ? 0.4f : 1);
   ui_close();
