@@ -17,7 +17,6 @@
 #include "ui/ui_access.h"
 #include "ui/ui_edit.h"
 #include "ui/ui_input.h"
-#include "ui/ui_marks.h"
 #include "ui/widget_look.h"
 #include "ui/widgets.h"
 #include "voice/narrator.h"
@@ -276,7 +275,6 @@ void open_chat_panel(UI_ID id) {
   s.offset_y = -19;
   s.role = ROLE_WINDOW;
   s.name = "What the world says";
-  ui_mark_live(id);
   ui_open(id, &s);
   open_line_list(124, 0);
 }
@@ -316,7 +314,6 @@ void draw_chat_tabs(UI_ID id) {
   s.offset_y = -(inset + 62);
   s.role = ROLE_WINDOW;
   s.name = "What the world says";
-  ui_mark_live(id);
   ui_open(id, &s);
 
   STYLE header;

@@ -67,16 +67,16 @@ bool in_world_before = false;  // the last frame showed the world
 bool keys_back_to_world = false;
 
 // ---- Lines a screen reader is told ----
-// The text pane, the chat panel and the strip are live lists: the bridge
-// tells a reader each line added to one that was on screen already. What
-// falls outside is told here: the lines that came with the entry itself
-// (the list shows first with them in it), and a fight's lines while no
-// list shows them (the fight camera's panel holds none).
+// Each line the world adds is told once, whole, as it comes: where a list
+// shows it (the text pane, the chat panel, the strip's tab), and a fight's
+// lines while none does (the fight camera's panel holds none). Not by what
+// a list newly shows: a frame that takes a fight's last blow with its end,
+// or a pane that grows, shows lines again or late.
 enum LINES_SHOWN { NO_LINES, TAB_LINES, ALL_LINES };
 
 struct TOLD_LINES {
   uint32_t sequence = 0;  // the newest line looked at
-  LINES_SHOWN shown = NO_LINES, was = NO_LINES;
+  LINES_SHOWN shown = NO_LINES;
   uint32_t end_first = 0, end_last = 0;  // the end-of-fight lines' sequences
 };
 TOLD_LINES told_lines;
@@ -94,13 +94,27 @@ void tell_new_lines(const SESSION& s) {
   size_t first = s.log.size();
   while (first > 0 && s.log[first - 1].sequence > t.sequence) first--;
   const bool world = s.state == 3 && !full_voice_on();
+  // One announcement a frame, a line each: a slow frame's many lines stay
+  // within the announcements that wait, in their order.
+  static std::string* told = new std::string();
+  told->clear();
   for (size_t i = first; i < s.log.size() && world; i++) {
     const LOG_LINE& line = s.log[i];
     const bool listed = t.shown == ALL_LINES || (t.shown == TAB_LINES && chat_line_shown(line.kind, line.text));
-    if (listed ? t.was == NO_LINES : fight_line(line)) ui_announce(line.text.c_str());
+    if (!listed && !fight_line(line)) continue;
+    if (!told->empty()) *told += '\n';
+    *told += line.text;
+  }
+  // The lines go before what the screens told in this frame: a turn is
+  // heard to begin after the blows that led to it.
+  static std::vector<std::string>* news = new std::vector<std::string>();
+  if (!told->empty()) {
+    for (std::string said; ui_take_announcement(&said);) news->push_back(std::move(said));
+    ui_announce(told->c_str());
+    for (const std::string& said : *news) ui_announce(said.c_str());
+    news->clear();
   }
   if (!s.log.empty()) t.sequence = std::max(t.sequence, s.log.back().sequence);
-  t.was = world ? t.shown : NO_LINES;
   t.shown = NO_LINES;
 }
 

@@ -14,7 +14,6 @@
 #include "ui/font_pack.h"
 #include "ui/ui_access.h"
 #include "ui/ui_input.h"
-#include "ui/ui_marks.h"
 #include "ui/widget_look.h"
 
 namespace y3d {
@@ -762,7 +761,6 @@ void draw_text_split(UI_ID id, bool no_picture) {
   list.direction = 1;
   list.scroll = 1;
   list.role = ROLE_LIST;
-  ui_mark_live(story_list_id);
   ui_open(story_list_id, &list);
 }
 
