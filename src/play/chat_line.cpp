@@ -33,6 +33,12 @@ struct TYPE_IN {
   bool sends = false;
   double start = 0;
   uint64_t kept = 0;  // bytes of text already in the line when typing began
+  // What the typing last left in the line: a line that differs now was
+  // typed into by the player, and is theirs.
+  std::string written;
+  // The start of an aim the bar typed in last ("attack ", "use X on "):
+  // never a command on its own.
+  std::string aim_start;
 };
 
 TYPE_IN& typein() {
@@ -175,9 +181,16 @@ void open_line_list(float height, float padding) {
 
 // ---- Typing in and submitting ----
 
+// Whether the player typed into the line the typing is filling, or has
+// keys for it waiting this frame: from then on the line is theirs.
+bool typed_into(const TYPE_IN& t, const std::string& line) {
+  return ui_edits_waiting(chat_line_id()) || (!t.text.empty() && line != t.written);
+}
+
 void update_chat_line(double now) {
   std::string& line = session().chat_line_text;
   TYPE_IN& t = typein();
+  if (!t.text.empty() && typed_into(t, line)) t.text.clear();
   int32_t kind = 0;
   static std::string* text = new std::string();
   while (pop_fight_bar_event(kind, *text)) {
@@ -185,9 +198,13 @@ void update_chat_line(double now) {
       add_log_line(*text, ECHO_COLOUR, "", nullptr);
     } else if (kind == 2) {
       if (t.text == *text && !t.sends) t.text.clear();
-      if (!line.empty() && begins_with(*text, line)) {
+      // Only the bar's own start, untouched, is taken back: a line the
+      // player is in may get their next keys any moment, and letters that
+      // land in an emptied line would go as speech.
+      const UI_ID id = chat_line_id();
+      if (!line.empty() && begins_with(*text, line) && !ui_editing(id) && !ui_edits_waiting(id)) {
         line.clear();
-        ui_set_caret(chat_line_id(), 0);
+        ui_set_caret(id, 0);
       }
     } else if (kind == 0 || kind == 1) {
       if (!t.text.empty()) {
@@ -198,12 +215,14 @@ void update_chat_line(double now) {
       t.text = *text;
       t.sends = kind == 0;
       t.start = now;
+      if (kind == 1) t.aim_start = *text;
       if (!line.empty() && begins_with(t.text, line)) {
         t.kept = line.size();
       } else {
         t.kept = 0;
         line.clear();
       }
+      t.written = line;
     }
   }
   if (t.text.empty()) return;
@@ -216,10 +235,12 @@ void update_chat_line(double now) {
   while (n < length && ((unsigned char)t.text[n] & 0xC0) == 0x80) n++;
   if (n < length) {
     line.assign(t.text, 0, n);
+    t.written = line;
     ui_set_caret(chat_line_id(), n);
     return;
   }
   line = t.text;
+  t.written = line;
   ui_set_caret(chat_line_id(), line.size());
   if (t.sends) {
     if (now >= t.start + (double)(length - std::min(t.kept, length)) * per + 0.14) {
@@ -232,8 +253,28 @@ void update_chat_line(double now) {
   }
 }
 
+namespace {
+// The chat key's typing, begun from the world: when it ends (the line
+// sent or left) the world has its keys back.
+bool typing_from_world = false;
+// The line went to the world: leaving it so is no news to a reader.
+bool line_sent = false;
+
+bool same_but_trailing_blanks(const std::string& a, const std::string& b) {
+  const size_t n = a.find_last_not_of(' ') + 1, m = b.find_last_not_of(' ') + 1;
+  return n == m && a.compare(0, n, b, 0, m) == 0;
+}
+}  // namespace
+
 void submit_chat_line(bool with_channel) {
   std::string& line = session().chat_line_text;
+  // An aim's start alone names nobody: the world would only refuse it. The
+  // line stays, for the player to finish.
+  const std::string& aim_start = typein().aim_start;
+  if (in_battle() && !aim_start.empty() && same_but_trailing_blanks(line, aim_start)) {
+    ui_start_editing(with_channel && strip_entry ? strip_entry : chat_line_id());
+    return;
+  }
   std::string text = attach_chosen_gif(line);
   if (with_channel && !text.empty() && text == line) {
     text = chat_command_for(line);
@@ -251,6 +292,7 @@ void submit_chat_line(bool with_channel) {
   }
   if (!text.empty() && !(text == line && voice_command(text.c_str())))
     send_command(resolve_typed_command(text).c_str());
+  line_sent = true;
   line.clear();
   ui_stop_editing();
   clear_fight_aim();
@@ -437,12 +479,6 @@ void chat_keyboard_keys(UI_ID entry) {
   }
 }
 
-namespace {
-// The chat key's typing, begun from the world: when it ends (the line
-// sent or left) the world has its keys back.
-bool typing_from_world = false;
-}  // namespace
-
 bool focus_chat_line() {
   if (session().state != 3 || ui_editing_any() || menu_is_open() || settings_is_open()) return false;
   if (fight_view_active() && my_turn()) return false;
@@ -451,6 +487,7 @@ bool focus_chat_line() {
   ui_focus_id(line);
   ui_start_editing(line);
   typing_from_world = true;
+  line_sent = false;
   return true;
 }
 
@@ -462,6 +499,9 @@ void chat_line_upkeep() {
   const UI_ID focused = ui_focused_id();
   if (focused && (focused == ui_id("chat_emoji_button") || focused == ui_id("chat_gif_button"))) return;
   ui_hide_focus();
+  // Left unsent (Escape): a reader hears where the keys went, as a sent
+  // line is heard by the world's answer.
+  if (!line_sent && ui_keys_in_use()) ui_announce("The keys are back with the world.");
 }
 
 }  // namespace y3d

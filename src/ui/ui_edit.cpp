@@ -102,6 +102,11 @@ void ui_stop_editing() {
 bool ui_editing_any() { return ui_context().edited != 0; }
 bool ui_editing(UI_ID id) { return id && ui_context().edited == id; }
 
+bool ui_edits_waiting(UI_ID id) {
+  const UI_CONTEXT& c = ui_context();
+  return id && c.queue_id_last == id && !c.edit_queue_last.empty();
+}
+
 bool ui_edit_text(UI_ID id, std::string& text, int max_characters, size_t* out_caret) {
   UI_CONTEXT& c = ui_context();
   if (out_caret) *out_caret = text.size();
