@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "ui/ui_context.h"
 #include "ui/ui_marks.h"
@@ -292,16 +293,30 @@ void ui_build_access_list(UI_CONTEXT& c) {
   }
   if (!same) c.access_signature = signature(c);
 
-  const UI_ID window_id = window >= 0 ? c.access[(size_t)window].id : 0;
-  const std::string* window_name = window >= 0 ? &c.access[(size_t)window].name : nullptr;
-  if (window_name && !window_name->empty() &&
-      (window_id != c.announced_window || *window_name != c.announced_name))
-    ui_announce(window_name->c_str());
-  c.announced_window = window_id;
-  if (window_name)
-    c.announced_name = *window_name;
-  else
-    c.announced_name.clear();
+  // The window on top is told as it opens or takes a new name, not each
+  // time it comes on top again because a later one closed. A steady list
+  // leaves the record of told windows alone.
+  std::unordered_map<UI_ID, std::string>& told = c.told_windows;
+  size_t kept = 0;
+  for (int i = 0; i < c.access_count; i++) {
+    const ACCESS_ITEM& item = c.access[(size_t)i];
+    const auto was = item.role == ROLE_WINDOW ? told.find(item.id) : told.end();
+    kept += was != told.end() && was->second == item.name;
+  }
+  for (auto it = told.begin(); kept != told.size() && it != told.end();) {
+    bool still = false;
+    for (int i = 0; i < c.access_count && !still; i++) {
+      const ACCESS_ITEM& item = c.access[(size_t)i];
+      still = item.role == ROLE_WINDOW && item.id == it->first && item.name == it->second;
+    }
+    it = still ? std::next(it) : told.erase(it);
+  }
+  if (window >= 0) {
+    const ACCESS_ITEM& top = c.access[(size_t)window];
+    const auto [at, fresh] = told.try_emplace(top.id);
+    if (fresh) at->second = top.name;
+    if (fresh && !top.name.empty()) ui_announce(top.name.c_str());
+  }
 }
 
 int ui_access_count() { return ui_context().access_count; }

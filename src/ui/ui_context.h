@@ -169,8 +169,9 @@ struct UI_CONTEXT {
   // Marks given this frame, by id (ACCESS_LIVE, ACCESS_SECRET).
   std::unordered_map<UI_ID, uint32_t> access_marks;
   std::unordered_map<UI_ID, ACCESS_RANGE> access_ranges;  // sliders' ranges given this frame
-  UI_ID announced_window = 0;
-  std::string announced_name;
+  // Windows told by name and on screen ever since, by id: coming on top
+  // again when a later one closes tells nothing new.
+  std::unordered_map<UI_ID, std::string> told_windows;
   std::vector<std::string> announcements;
   bool access_skipped = false;
 };

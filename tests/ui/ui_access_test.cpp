@@ -408,6 +408,45 @@ TEST(UiAccess, WindowsAreAnnouncedOnceWhenOpenedOrRenamed) {
   EXPECT_EQ(api_take_announcement(), nullptr);
 }
 
+// The window on top is told as it opens: one that comes on top again when
+// a later window closes was heard already; one that opened under another
+// is heard when it first comes on top.
+TEST(UiAccess, AWindowComingOnTopAgainIsNotToldAgain) {
+  UI_HARNESS ui(640, 480);
+  ASSERT_TRUE(UI_HARNESS::use_built_fonts());
+  bool bar = false, bag = false, trade = false;
+  auto window = [](const char* name, const char* id) {
+    STYLE w = box(size_fixed(200), size_fixed(100));
+    w.role = ROLE_WINDOW;
+    w.name = name;
+    ui_open(ui_id(id), &w);
+    ui_close();
+  };
+  auto declare = [&] {
+    if (bar) window("The bar along the bottom", "bar");
+    if (bag) window("Bag", "bag");
+    if (trade) window("Trade", "trade");
+  };
+  struct STEP {
+    bool bar, bag, trade;
+    std::vector<std::string> heard;
+  } steps[] = {
+      {true, false, false, {"The bar along the bottom"}},
+      {true, true, false, {"Bag"}},
+      {true, true, true, {"Trade"}},
+      {true, true, false, {}},
+      {true, false, false, {}},
+      {true, false, true, {"Trade"}},
+      {true, true, true, {}},  // Bag opened under Trade
+      {true, true, false, {"Bag"}},
+  };
+  for (size_t i = 0; i < sizeof steps / sizeof steps[0]; i++) {
+    bar = steps[i].bar, bag = steps[i].bag, trade = steps[i].trade;
+    ui.frames(3, declare);
+    EXPECT_EQ(announcements(), steps[i].heard) << "step " << i;
+  }
+}
+
 TEST(UiAccess, FocusActivationAndStepsFromAssistiveTechnology) {
   UI_HARNESS ui(640, 480);
   ASSERT_TRUE(UI_HARNESS::use_built_fonts());
