@@ -152,7 +152,7 @@ std::string signed_text(double value) {
 
 void draw_menu_page() {
   const int page = menu_state().page;
-  screen_open(ui_id("game_menu"), 1240, 820, "Menu");
+  screen_open(ui_id("game_menu"), 1240, 820);
   pane_open(true, 2.0f / 3.0f);
   if (page == 1)
     draw_items_page();

@@ -131,7 +131,7 @@ void party_column() {
   for (size_t i = 0; i < rows.size(); i++)
     if (wanted.empty() || lower_ascii(rows[i].name).find(wanted) != std::string::npos) matching.push_back(i);
 
-  card_open(ui_id("party"), true, false, 10, "Party");
+  card_open(ui_id("party"), true, false, 10);
   row_open(8);
   text_field(ui_id("party_find"), m.party_search, "Search the party", 64);
   caption(std::to_string(matching.size()).c_str());
@@ -242,8 +242,7 @@ void draw_game_menu() {
     draw_menu_page();
     return;
   }
-  // Named as the key that opens it names it.
-  screen_open(ui_id("game_menu"), 980, 720, "Menu");
+  screen_open(ui_id("game_menu"), 980, 720);
   pane_open(true, 0.574468f);
   party_column();
   pane_close();
@@ -259,7 +258,7 @@ void draw_menu_lines() {
   MENU_STATE& m = menu_state();
   const bool wizard = player_stats().wiz;
   const bool notices = notices_present();
-  card_open(ui_id("menu"), true, true, 1, "Menu");
+  card_open(ui_id("menu"), true, true, 1);
   int clicked = -1;
   for (int row = 0; row < line_count; row++) {
     const MENU_LINE& line = menu_lines[row];
@@ -284,7 +283,7 @@ void draw_menu_foot() {
   if (clock.valid)
     std::snprintf(time, sizeof time, "%s %02d:%02d", clock.phase == "night" ? "\xE2\x98\xBE" : "\xE2\x98\x80",
                   clock.hour, clock.minute);
-  card_open(ui_id("foot"), false, false, 4, "Menu");
+  card_open(ui_id("foot"), false, false, 4);
   label_value_row("Level", level.c_str(), "Gold", gold.c_str());
   label_value_row("Place", current_room().name.c_str(), "Time", time);
   card_close();

@@ -200,9 +200,9 @@ void near_window_part() {
       return;
     }
   }
-  screen_open(ui_id("near_screen"), 360, 300, "Near");
+  screen_open(ui_id("near_screen"), 360, 300);
   pane_open(true, 1.0f);
-  card_open(ui_id("near_card"), false, false, 6, "Near");
+  card_open(ui_id("near_card"), false, false, 6);
   group_heading("Near");
   const int shown = draw_near_list();
   card_close();

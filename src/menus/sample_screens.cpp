@@ -71,7 +71,7 @@ void sample_menu(int default_line) {
       "Help",           "Bug/Suggestion", "Wizard tools",   "Log out"};
   SAMPLE_STATE& s = sample();
   const int chosen = s.menu_line != -2 ? s.menu_line : default_line;
-  card_open(ui_id("sample_menu"), true, true, 1, "Menu");
+  card_open(ui_id("sample_menu"), true, true, 1);
   for (int row = 0; row < 22; row++) {
     if (!labels[row]) {
       divider();
@@ -85,7 +85,7 @@ void sample_menu(int default_line) {
 }
 
 void foot_card() {
-  card_open(ui_id("sample_foot"), false, false, 4, "Menu");
+  card_open(ui_id("sample_foot"), false, false, 4);
   label_value_row("Level", "12", "Gold", "1,480");
   label_value_row("Place", "Pilgrim Steps", "Time", "\u263E 22:30");
   card_close();
@@ -102,9 +102,9 @@ bool finds_finestep(const std::string& search) {
 
 void sample_party() {
   SAMPLE_STATE& s = sample();
-  screen_open(ui_id("sample_screen"), 980, 720, "Menu");
+  screen_open(ui_id("sample_screen"), 980, 720);
   pane_open(true, 27.0f / 47.0f);
-  card_open(ui_id("sample_party"), true, false, 10, "Party");
+  card_open(ui_id("sample_party"), true, false, 10);
   const bool found = finds_finestep(s.party_search);
   row_open(8);
   text_field(ui_id("sample_find"), s.party_search, "Search the party", 64);
@@ -467,7 +467,7 @@ void sample_hires() {
 
 // Pages 5 to 11 share a screen: the page beside the sample menu.
 void sheet_sample(int page) {
-  screen_open(ui_id("sample_screen"), 1240, 820, "Menu");
+  screen_open(ui_id("sample_screen"), 1240, 820);
   pane_open(true, 2.0f / 3.0f);
   int line = 0;
   if (page <= 6) {
@@ -577,9 +577,9 @@ void sample_near(bool chat_off) {
   const char* note =
       chat_off ? "Chat and players' own words are turned off for this account by its family settings." : chat_limit_text();
   if (s.near_row == -2) s.near_row = 1;
-  screen_open(ui_id("sample_screen"), 360, 300, "Near");
+  screen_open(ui_id("sample_screen"), 360, 300);
   pane_open(true, 1);
-  card_open(ui_id("sample_near"), false, false, 6, "Near");
+  card_open(ui_id("sample_near"), false, false, 6);
   group_heading("Near");
   static const char* const chips[4][2] = {
       {"filter_all", "All"}, {"filter_places", "Places"}, {"filter_things", "Things"}, {"filter_beings", "Beings"}};
