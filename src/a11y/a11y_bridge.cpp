@@ -38,8 +38,8 @@ void sync_items(BRIDGE_STATE& s, uint32_t signature, bool connected) {
     item_events(s.diff, s.out);
     s.additions = live_additions(*s.list, *fresh, s.diff);
   }
-  // The notification keeps its last words until new ones come.
-  fresh->notice = s.list->notice;
+  // The notifications keep their words until new ones take their place.
+  fresh->notices = s.list->notices;
   s.list = std::move(fresh);
   s.synced = true;
 }
@@ -188,9 +188,19 @@ void pump_a11y() {
     // A list already published stays as readers saw it: the words go into
     // a copy (rare: a turn that begins while nothing else changed).
     if (s.published && s.published->list == s.list) s.list = std::make_shared<BRIDGE_LIST>(*s.list);
-    const bool first = s.list->notice.empty();
-    s.list->notice = notice;
-    notice_events(first, notice, s.out);
+    // A notification of its own for these words: one a reader has yet to
+    // read keeps its own, however many show after it, and each is told
+    // once. The oldest gives its place when all are taken.
+    auto words = s.list->notices ? std::make_shared<std::vector<std::string>>(*s.list->notices)
+                                 : std::make_shared<std::vector<std::string>>();
+    const uint32_t k = s.next_notice;
+    s.next_notice = (k + 1) % A11Y_NOTICES;
+    if (k >= words->size())
+      words->push_back(notice);
+    else
+      (*words)[k] = notice;
+    s.list->notices = std::move(words);
+    notice_events(A11Y_NOTICE + k, notice, s.out);
     auto made = std::make_shared<A11Y_TREE>(*tree);
     made->list = s.list;
     tree = std::move(made);
@@ -242,6 +252,7 @@ void stop_a11y() {
     shared.ended.wait_for(hold, STOP_WAIT, [&] { return !shared.running; });
   }
   s.list = std::make_shared<BRIDGE_LIST>();
+  s.next_notice = 0;
   s.published.reset();
 }
 

@@ -91,6 +91,7 @@ struct BRIDGE_STATE {
   uint32_t embeds_seen = 0;
   std::shared_ptr<BRIDGE_LIST> list;  // of the last sync; unchanged once published
   std::string additions;              // what this pass's sync added to live lists
+  uint32_t next_notice = 0;           // the notification the next words take, after A11Y_NOTICE
   std::shared_ptr<const A11Y_TREE> published;    // the last published
   std::vector<A11Y_EVENT> diff;
   std::vector<OUT_EVENT> out;                    // waiting to be published
@@ -173,8 +174,8 @@ void emit_event(const OUT_EVENT& event);
 void item_events(const std::vector<A11Y_EVENT>& diff, std::vector<OUT_EVENT>& out);
 // window activation, then focus moves, told against the list published with them,
 void window_and_focus_events(BRIDGE_STATE& s, const A11Y_TREE& tree, std::vector<OUT_EVENT>& out);
-// the notification taking new live lines (first: it was not there before),
-void notice_events(bool first, const std::string& text, std::vector<OUT_EVENT>& out);
+// a notification taking new words,
+void notice_events(uint32_t notice, const std::string& text, std::vector<OUT_EVENT>& out);
 // and every queued announcement (taken even when not kept). Answers what
 // the notification takes of them: all but the name of the window that holds
 // the focus, which readers tell as the focus moves in.

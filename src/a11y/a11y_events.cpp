@@ -75,7 +75,10 @@ void compare(const BRIDGE_ITEM& was, const BRIDGE_ITEM& now, std::vector<A11Y_EV
     else
       e.text = &now.name;
   }
-  if (was.text != now.text) add(out, id, EVENT_PROPERTY, "accessible-description", 0).text = &now.text;
+  if (was.text != now.text || was.description != now.description) {
+    std::string told = a11y_description(now);
+    if (told != a11y_description(was)) add(out, id, EVENT_PROPERTY, "accessible-description", 0).owned = std::move(told);
+  }
   if (was.description != now.description && now.role == UI_TEXT_BOX && was.role == UI_TEXT_BOX)
     text_events(id, was.description, now.description, out);
   if (was.description != now.description && (now.role == UI_METER || now.role == UI_SLIDER))
@@ -246,17 +249,12 @@ void window_and_focus_events(BRIDGE_STATE& s, const A11Y_TREE& tree, std::vector
   }
 }
 
-void notice_events(bool first, const std::string& text, std::vector<OUT_EVENT>& out) {
-  if (first) {
-    OUT_EVENT& added = out_event(out, A11Y_APP, OBJECT_EVENT, "ChildrenChanged", "add", 1);
-    added.kind = VARIANT_REF;
-    added.child = A11Y_NOTICE;
-  }
-  OUT_EVENT& named = out_event(out, A11Y_NOTICE, OBJECT_EVENT, "PropertyChange", "accessible-name", 0);
+void notice_events(uint32_t notice, const std::string& text, std::vector<OUT_EVENT>& out) {
+  OUT_EVENT& named = out_event(out, notice, OBJECT_EVENT, "PropertyChange", "accessible-name", 0);
   named.kind = VARIANT_TEXT;
   named.text = text;
   // Readers speak a notification as it shows.
-  state_event(out, A11Y_NOTICE, "showing", 1);
+  state_event(out, notice, "showing", 1);
 }
 
 std::string announcement_events(bool keep, const A11Y_TREE& tree, std::vector<OUT_EVENT>& out) {

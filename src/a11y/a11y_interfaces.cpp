@@ -426,14 +426,14 @@ std::string decimal_text(uint32_t number) { return std::to_string(number); }
 
 void name_property(const A11Y_CALL& call, DBusMessageIter* v) {
   const BRIDGE_ITEM* i = item(call);
-  if (call.object == A11Y_NOTICE)
-    append_string(v, list_of(call).notice.c_str());
+  if (const std::string* words = a11y_notice_text(list_of(call), call.object))
+    append_string(v, words->c_str());
   else
     append_string(v, i ? a11y_display_name(*i).c_str() : "Yorvane");
 }
 void description_property(const A11Y_CALL& call, DBusMessageIter* v) {
   const BRIDGE_ITEM* i = item(call);
-  append_string(v, i ? i->text.c_str() : "");
+  append_string(v, i ? a11y_description(*i).c_str() : "");
 }
 void parent_property(const A11Y_CALL& call, DBusMessageIter* v) { append_parent(v, call); }
 void child_count_property(const A11Y_CALL& call, DBusMessageIter* v) {

@@ -118,7 +118,7 @@ void dispatch(DBusMessage* message) {
   call.message = message;
   call.tree = &tree;
   call.object = object;
-  call.index = object <= A11Y_NOTICE ? -1 : find_bridge_item(*tree.list, object);
+  call.index = item_of(*tree.list, object);
   begin_args(message, call.args);
   DBusMessageIter out;
   d().dbus_message_iter_init_append(reply, &out);

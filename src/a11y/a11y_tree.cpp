@@ -274,11 +274,13 @@ uint32_t utf8_first(const std::string& text) {
 
 int a11y_active_dialog(const BRIDGE_LIST& list, uint32_t focused_id) {
   const int f = focused_id ? find_bridge_item(list, focused_id) : -1;
-  // The window around the focus; with none, the topmost window.
+  // The named window around the focus (one without a name is no dialog);
+  // with none, the topmost named window.
+  auto dialog = [&](int i) { return list.items[(size_t)i].role == UI_WINDOW && !list.items[(size_t)i].name.empty(); };
   for (int i = f, steps = 0; i >= 0 && steps <= (int)list.items.size(); i = valid_parent(list, i), steps++)
-    if (list.items[(size_t)i].role == UI_WINDOW) return i;
+    if (dialog(i)) return i;
   for (int i = (int)list.items.size() - 1; i >= 0; i--)
-    if (list.items[(size_t)i].role == UI_WINDOW) return i;
+    if (dialog(i)) return i;
   return -1;
 }
 
@@ -290,7 +292,14 @@ bool a11y_in_live_list(const BRIDGE_LIST& list, uint32_t object) {
 }
 
 int item_of(const BRIDGE_LIST& list, uint32_t object) {
-  return object <= A11Y_NOTICE ? -1 : find_bridge_item(list, object);
+  return object <= A11Y_WINDOW || a11y_notice(object) ? -1 : find_bridge_item(list, object);
+}
+
+int a11y_notice_count(const BRIDGE_LIST& list) { return list.notices ? (int)list.notices->size() : 0; }
+
+const std::string* a11y_notice_text(const BRIDGE_LIST& list, uint32_t object) {
+  if (!a11y_notice(object) || object - A11Y_NOTICE >= (uint32_t)a11y_notice_count(list)) return nullptr;
+  return &(*list.notices)[object - A11Y_NOTICE];
 }
 
 bool radio_group(const BRIDGE_ITEM& item) { return item.role == UI_SWITCH && (item.state & STATE_OPTIONS); }
@@ -316,8 +325,20 @@ std::string a11y_display_name(const BRIDGE_ITEM& item) {
   return item.name;
 }
 
+std::string a11y_description(const BRIDGE_ITEM& item) {
+  // A switch, slider, meter or box publishes its description as its value,
+  // text or state; anything else would keep it from readers altogether (a
+  // skill that cannot be used now, and why).
+  const bool carried = item.role == UI_SWITCH || item.role == UI_SLIDER || item.role == UI_METER ||
+                       item.role == UI_TEXT_BOX || item.role == UI_OPTION;
+  if (carried || item.description.empty()) return item.text;
+  if (item.text.empty()) return item.description;
+  const char last = item.description.back();
+  return item.description + (last == '.' || last == '!' || last == '?' || last == ':' ? " " : ". ") + item.text;
+}
+
 int a11y_child_count(const BRIDGE_LIST& list, uint32_t object) {
-  if (object == A11Y_APP) return list.notice.empty() ? 1 : 2;
+  if (object == A11Y_APP) return 1;
   if (object == A11Y_WINDOW) return (int)list.top.size();
   const int i = item_of(list, object);
   return i < 0 ? 0 : list.child_first[(size_t)i + 1] - list.child_first[(size_t)i];
@@ -326,7 +347,7 @@ int a11y_child_count(const BRIDGE_LIST& list, uint32_t object) {
 bool a11y_child_at(const BRIDGE_LIST& list, uint32_t object, int64_t index, uint32_t* out) {
   if (index < 0 || index >= a11y_child_count(list, object)) return false;
   if (object == A11Y_APP) {
-    *out = index == 0 ? A11Y_WINDOW : A11Y_NOTICE;
+    *out = A11Y_WINDOW;
   } else if (object == A11Y_WINDOW) {
     *out = list.items[(size_t)list.top[(size_t)index]].id;
   } else {
@@ -339,13 +360,13 @@ bool a11y_child_at(const BRIDGE_LIST& list, uint32_t object, int64_t index, uint
 int a11y_index_in_parent(const BRIDGE_LIST& list, uint32_t object) {
   if (object == A11Y_APP) return -1;
   if (object == A11Y_WINDOW) return 0;
-  if (object == A11Y_NOTICE) return 1;
+  if (a11y_notice(object)) return a11y_notice_text(list, object) ? 1 + (int)(object - A11Y_NOTICE) : -1;
   const int i = item_of(list, object);
   return i < 0 ? -1 : list.slot[(size_t)i];
 }
 
 uint32_t a11y_parent(const BRIDGE_LIST& list, uint32_t object) {
-  if (object == A11Y_WINDOW || object == A11Y_NOTICE) return A11Y_APP;
+  if (object == A11Y_WINDOW || a11y_notice(object)) return A11Y_APP;
   const int i = item_of(list, object);
   const int p = i < 0 ? -1 : valid_parent(list, i);
   return p < 0 ? A11Y_WINDOW : list.items[(size_t)p].id;
@@ -354,7 +375,7 @@ uint32_t a11y_parent(const BRIDGE_LIST& list, uint32_t object) {
 uint32_t a11y_role(const BRIDGE_LIST& list, uint32_t object) {
   if (object == A11Y_APP) return 75;
   if (object == A11Y_WINDOW) return 23;
-  if (object == A11Y_NOTICE) return 101;
+  if (a11y_notice(object)) return 101;
   const int i = item_of(list, object);
   if (i < 0) return 67;
   const BRIDGE_ITEM& item = list.items[(size_t)i];
@@ -363,11 +384,20 @@ uint32_t a11y_role(const BRIDGE_LIST& list, uint32_t object) {
   if (item.role == UI_SWITCH && checkable_switch(item)) return 7;
   // The panel around radio buttons whose name readers give as the group's.
   if (radio_group(item)) return 39;
+  // A window without a name only holds others (a screen's frame around its
+  // cards and pages): readers tell a dialog with every text in it, which
+  // told those texts once more beside the named window within.
+  if (item.role == UI_WINDOW && item.name.empty()) return 39;
   if (item.role == UI_ITEM && !item.focusable) return 39;
   // Its characters are never told; readers echo a typed one as hidden.
   if (item.role == UI_TEXT_BOX && (item.state & STATE_SECRET)) return 40;
   // A list of tabs is the page tab list readers walk tab by tab.
   if (item.role == UI_LIST && holds_tabs(list, i)) return 38;
+  // A text a list holds is one of its items (a line of the story or the
+  // chat): readers tell the loose labels of a window as the focus comes
+  // into it, which told the lines shown once more each time.
+  const int p = valid_parent(list, i);
+  if (item.role == UI_TEXT && p >= 0 && list.items[(size_t)p].role == UI_LIST) return 32;
   return roles[item.role];
 }
 
@@ -400,7 +430,7 @@ const char* a11y_role_word(uint32_t role) {
 void a11y_state_set(const BRIDGE_LIST& list, uint32_t object, uint32_t focused_id, bool window_focused,
                     uint32_t out[2]) {
   out[0] = out[1] = 0;
-  if (object <= A11Y_NOTICE) {
+  if (object <= A11Y_WINDOW || a11y_notice_text(list, object)) {
     for (uint32_t s : {S_ENABLED, S_SENSITIVE, S_SHOWING, S_VISIBLE}) set_state(out, s);
     if (object == A11Y_WINDOW) {
       set_state(out, S_RESIZABLE);
@@ -457,7 +487,7 @@ void a11y_item_extents(const BRIDGE_ITEM& item, const WINDOW_FACTS& window, int3
 void a11y_extents(const BRIDGE_LIST& list, const WINDOW_FACTS& window, uint32_t object, int32_t out[4]) {
   const int i = item_of(list, object);
   if (i >= 0) return a11y_item_extents(list.items[(size_t)i], window, out);
-  if (object == A11Y_NOTICE) {
+  if (a11y_notice(object)) {
     out[0] = out[1] = out[2] = out[3] = 0;
     return;
   }
@@ -531,6 +561,7 @@ std::string a11y_object_path(uint32_t object) {
   if (object == A11Y_APP) return path + "root";
   if (object == A11Y_WINDOW) return path + "window";
   if (object == A11Y_NOTICE) return path + "notice";
+  if (a11y_notice(object)) return path + "notice" + std::to_string(object - A11Y_NOTICE);
   char digits[16];
   const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, object);
   return path.append(digits, r.ptr);
@@ -547,9 +578,14 @@ bool a11y_object_of_path(const BRIDGE_LIST& list, const char* path, uint32_t* ou
     *out = A11Y_WINDOW;
     return true;
   }
-  if (std::strcmp(rest, "notice") == 0) {
-    if (list.notice.empty()) return false;
-    *out = A11Y_NOTICE;
+  if (std::strncmp(rest, "notice", 6) == 0) {
+    // "notice", then "notice1" and on: the notifications given so far.
+    const char* digits = rest + 6;
+    if (*digits == '0') return false;
+    uint32_t k = 0;
+    for (; *digits >= '0' && *digits <= '9' && k < A11Y_NOTICES; digits++) k = k * 10 + (uint32_t)(*digits - '0');
+    if (*digits || k >= A11Y_NOTICES || !a11y_notice_text(list, A11Y_NOTICE + k)) return false;
+    *out = A11Y_NOTICE + k;
     return true;
   }
   if (!(*rest >= '0' && *rest <= '9')) return false;
@@ -559,7 +595,7 @@ bool a11y_object_of_path(const BRIDGE_LIST& list, const char* path, uint32_t* ou
     number = number * 10 + (uint64_t)(*rest - '0');
     if (number > UINT32_MAX) return false;
   }
-  if (number <= A11Y_NOTICE || find_bridge_item(list, (uint32_t)number) < 0) return false;
+  if (item_of(list, (uint32_t)number) < 0) return false;
   *out = (uint32_t)number;
   return true;
 }

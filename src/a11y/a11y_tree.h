@@ -4,19 +4,27 @@
 // the list and the window; the bus is elsewhere.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace y3d {
 
-// Object numbers: the application, the window, the notification, or any
+// Object numbers: the application, the window, the notifications, or any
 // other number the UI id of an item.
 constexpr uint32_t A11Y_APP = 0;
 constexpr uint32_t A11Y_WINDOW = 1;
-// The application's notification: the latest lines added to a live list,
-// for readers that speak a notification as it shows and take no live
-// regions outside web pages.
-constexpr uint32_t A11Y_NOTICE = 2;
+// The application's notifications, A11Y_NOTICE and the numbers after it
+// (past the small numbers, where UI ids are as likely as anywhere): the
+// announcements, for readers that speak a notification as it shows and
+// take no announcements. Each keeps its words: a reader reads a
+// notification's name when it comes to its event, which may be after
+// later ones showed. They stand beside the window, reached by their
+// paths, not among the application's children, where a walk of the tree
+// would meet words long said.
+constexpr uint32_t A11Y_NOTICES = 64;
+constexpr uint32_t A11Y_NOTICE = 0xFFFFFFFFu - A11Y_NOTICES;
+inline bool a11y_notice(uint32_t object) { return object >= A11Y_NOTICE && object < A11Y_NOTICE + A11Y_NOTICES; }
 
 struct BRIDGE_ITEM {
   uint32_t id = 0;
@@ -26,7 +34,7 @@ struct BRIDGE_ITEM {
   int32_t x = 0, y = 0, w = 0, h = 0;  // window pixels
   bool focusable = false;
   std::string name;
-  std::string description;  // published as value, text and checked state
+  std::string description;  // published as value, text and checked state, else with the text
   std::string text;         // published as the Description
   // A slider's real numbers when it gave them; else the description's.
   bool ranged = false;
@@ -44,7 +52,9 @@ struct BRIDGE_LIST {
   // Open addressing, index + 1 per slot (0 empty); empty: linear search.
   std::vector<uint32_t> id_keys;
   std::vector<int32_t> id_slots;
-  std::string notice;  // the notification's text; empty while none was given
+  // The notifications' words, by their order after A11Y_NOTICE; shared by
+  // the lists that follow until new words come.
+  std::shared_ptr<const std::vector<std::string>> notices;
 };
 
 // The window as the tree needs it, read once per call.
@@ -79,6 +89,10 @@ uint32_t utf8_first(const std::string& text);
 // The object's item index; -1 for the application, the window and numbers
 // that name no item.
 int item_of(const BRIDGE_LIST& list, uint32_t object);
+// How many notifications the application holds; the words of one, or null
+// for any other object.
+int a11y_notice_count(const BRIDGE_LIST& list);
+const std::string* a11y_notice_text(const BRIDGE_LIST& list, uint32_t object);
 // The index of the window item that is the active dialog: the one around
 // the focus, else the topmost; -1 for none.
 int a11y_active_dialog(const BRIDGE_LIST& list, uint32_t focused_id);
@@ -92,6 +106,9 @@ bool radio_group(const BRIDGE_ITEM& item);
 // focused_id: a radio group's current option, else the element itself.
 uint32_t a11y_focus_target(const BRIDGE_LIST& list, uint32_t focused_id);
 std::string a11y_display_name(const BRIDGE_ITEM& item);
+// What the item publishes as its Description: its texts, after its own
+// description where no value, text or state carries that.
+std::string a11y_description(const BRIDGE_ITEM& item);
 int a11y_child_count(const BRIDGE_LIST& list, uint32_t object);
 // The child at index as an object number; false past the ends.
 bool a11y_child_at(const BRIDGE_LIST& list, uint32_t object, int64_t index, uint32_t* out);

@@ -536,8 +536,7 @@ TEST_F(A11yBus, EventsFollowTheUiInTheOrderItChanged) {
       "ChildrenChanged Choices add 1 No",
       "Announcement window  1 Choices",
       // Readers that take no announcements hear the notification show,
-      // which the application holds from its first words on.
-      "ChildrenChanged root add 1 notice",
+      // which stands beside the window from its first words on.
       "PropertyChange notice accessible-name 0 Choices",
       "StateChanged notice showing 1",
       "StateChanged Choices defunct 1",
@@ -548,14 +547,15 @@ TEST_F(A11yBus, EventsFollowTheUiInTheOrderItChanged) {
       "ChildrenChanged Choices remove -1 No",
       "ChildrenChanged window add " + at + " Other",
       "ChildrenChanged Other add 0 Maybe",
+      // Later words take notifications of their own.
       "Announcement window  1 Other",
-      "PropertyChange notice accessible-name 0 Other",
-      "StateChanged notice showing 1",
+      "PropertyChange notice1 accessible-name 0 Other",
+      "StateChanged notice1 showing 1",
       "Announcement window  1 One",
       "Announcement window  1 Two",
       "Announcement window  1 Three",
-      "PropertyChange notice accessible-name 0 (lines)",  // One, Two, Three a line each
-      "StateChanged notice showing 1",
+      "PropertyChange notice2 accessible-name 0 (lines)",  // One, Two, Three a line each
+      "StateChanged notice2 showing 1",
   };
   EXPECT_EQ(heard, want);
 }

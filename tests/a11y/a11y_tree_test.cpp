@@ -426,7 +426,10 @@ TEST(A11yEvents, ChangesOfOneItemAreReportedInTheirOrder) {
        {{EVENT_PROPERTY, 7, "accessible-value", 0, 0, "50%"}}},
       {"meter value", make(7, 10, "Health", "2 of 4"), make(7, 10, "Health", "3 of 4"),
        {{EVENT_PROPERTY, 7, "accessible-value", 0, 0, "3 of 4"}}},
-      {"button description", make(7, 4, "Play", "now"), make(7, 4, "Play", "later"), {}},
+      // A button's description is published with its texts: readers hear
+      // why it cannot be used now.
+      {"button description", make(7, 4, "Play", "now"), make(7, 4, "Play", "later"),
+       {{EVENT_PROPERTY, 7, "accessible-description", 0, 0, "later"}}},
       {"renamed", make(7, 4, "Play"), make(7, 4, "Resume"), {{EVENT_PROPERTY, 7, "accessible-name", 0, 0, "Resume"}}},
       {"chosen", make(7, 7, "Maps"), make(7, 7, "Maps", "", -1, false, 0x10), {{EVENT_STATE, 7, "selected", 1, 0, ""}}},
       {"moved only", make(7, 4, "Play"), make(7, 4, "Play", "", 3), {}},
@@ -454,6 +457,33 @@ TEST(A11yEvents, ChangesOfOneItemAreReportedInTheirOrder) {
                  {EVENT_STATE, 7, "sensitive", 0, 0, ""},
                  {EVENT_STATE, 7, "selected", 1, 0, ""}},
                 "all at once");
+}
+
+// What an item publishes as its Description: its texts, and before them
+// its own description where no value, text or state carries that (why a
+// skill cannot be used now, beside its cost).
+TEST(A11yTree, TheDescriptionCarriesWhatNoValueCarries) {
+  struct CASE {
+    const char* what;
+    BRIDGE_ITEM item;
+    const char* text;
+    const char* want;
+  } cases[] = {
+      {"a skill not to be used now", make(7, 4, "Frost Nova", "Not enough spirit.", -1, true, 8), "12 spirit, 4 stamina",
+       "Not enough spirit. 12 spirit, 4 stamina"},
+      {"a note without a stop", make(7, 4, "Frost Nova", "12 spirit, 4 stamina"), "Not enough spirit.",
+       "12 spirit, 4 stamina. Not enough spirit."},
+      {"a description alone", make(7, 9, "Row", "Raise strength"), "", "Raise strength"},
+      {"texts alone", make(7, 4, "Play"), "Start the game", "Start the game"},
+      {"a slider's value", make(7, 6, "Volume", "40%"), "loud", "loud"},
+      {"a switch's state", make(7, 5, "Music", "On"), "", ""},
+      {"a box's content", make(7, 13, "Name", "Wren"), "", ""},
+      {"a meter's value", make(7, 10, "Health", "3 of 4"), "", ""},
+  };
+  for (CASE& c : cases) {
+    c.item.text = c.text;
+    EXPECT_EQ(a11y_description(c.item), c.want) << c.what;
+  }
 }
 
 TEST(A11yEvents, AClosedPanelGoesItemByItemThenWhatReplacedItComes) {
@@ -616,15 +646,38 @@ TEST(A11yEvents, LinesAddedToALiveListTheReaderSawMakeTheNotice) {
   }
 }
 
-TEST(A11yTree, TheNotificationIsTheApplicationsSecondChildOnceItHasWords) {
+// Readers tell a dialog with every loose label in it as the focus comes
+// in: a window without a name (a screen's frame around a named page) is a
+// panel, and the lines a list holds are its items, so neither tells the
+// page's texts or the story's lines once more.
+TEST(A11yTree, AnUnnamedWindowIsAPanelAndAListsTextsAreItsItems) {
+  const BRIDGE_LIST list = list_of({make(301, 1, ""), make(302, 1, "Skills & stats", "", 0),
+                                    make(303, 3, "Strength 12 of 20", "", 1), make(304, 8, "", "", 1),
+                                    make(305, 3, "Wren smashes the Lean Wolf for 24.", "", 3)});
+  const struct {
+    uint32_t object;
+    uint32_t role;
+  } cases[] = {{301, 39}, {302, 16}, {303, 29}, {304, 31}, {305, 32}};
+  for (const auto& c : cases) EXPECT_EQ(a11y_role(list, c.object), c.role) << c.object;
+  // The named window is the active dialog, the frame around it never.
+  uint32_t words[2];
+  a11y_state_set(list, 302, 0, true, words);
+  EXPECT_TRUE(has_state(words, 1));
+  a11y_state_set(list, 301, 0, true, words);
+  EXPECT_FALSE(has_state(words, 1));
+}
+
+TEST(A11yTree, TheNotificationStandsBesideTheWindowOnceItHasWords) {
   BRIDGE_LIST list = list_of({make(10, 4, "Play", "", -1, true)});
   uint32_t object = 0;
   EXPECT_EQ(a11y_child_count(list, A11Y_APP), 1);
   EXPECT_FALSE(a11y_object_of_path(list, "/org/a11y/atspi/accessible/notice", &object));
-  list.notice = "Tobin waves";
-  EXPECT_EQ(a11y_child_count(list, A11Y_APP), 2);
-  ASSERT_TRUE(a11y_child_at(list, A11Y_APP, 1, &object));
-  EXPECT_EQ(object, A11Y_NOTICE);
+  list.notices = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"Tobin waves"});
+  // Reached by its path, not among the application's children.
+  EXPECT_EQ(a11y_child_count(list, A11Y_APP), 1);
+  ASSERT_TRUE(a11y_child_at(list, A11Y_APP, 0, &object));
+  EXPECT_EQ(object, A11Y_WINDOW);
+  EXPECT_FALSE(a11y_child_at(list, A11Y_APP, 1, &object));
   EXPECT_EQ(a11y_object_path(A11Y_NOTICE), "/org/a11y/atspi/accessible/notice");
   ASSERT_TRUE(a11y_object_of_path(list, "/org/a11y/atspi/accessible/notice", &object));
   EXPECT_EQ(object, A11Y_NOTICE);
@@ -636,6 +689,29 @@ TEST(A11yTree, TheNotificationIsTheApplicationsSecondChildOnceItHasWords) {
   a11y_state_set(list, A11Y_NOTICE, 0, true, words);
   EXPECT_TRUE(has_state(words, 25)) << "showing";
   EXPECT_FALSE(a11y_object_of_path(list, "/org/a11y/atspi/accessible/2", &object)) << "no item by the number";
+}
+
+// Later words take a notification of their own, so a reader that reads a
+// notification's name only when it comes to its event still hears the
+// first words: each keeps its own until all are taken and the oldest gives
+// its place.
+TEST(A11yTree, EachNotificationKeepsItsOwnWords) {
+  BRIDGE_LIST list = list_of({make(10, 4, "Play", "", -1, true)});
+  list.notices = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"Tobin waves", "Mira nods"});
+  uint32_t object = 0;
+  EXPECT_EQ(a11y_object_path(A11Y_NOTICE + 1), "/org/a11y/atspi/accessible/notice1");
+  ASSERT_TRUE(a11y_object_of_path(list, "/org/a11y/atspi/accessible/notice1", &object));
+  EXPECT_EQ(object, A11Y_NOTICE + 1);
+  EXPECT_EQ(a11y_index_in_parent(list, object), 2);
+  EXPECT_EQ(a11y_parent(list, object), A11Y_APP);
+  ASSERT_NE(a11y_notice_text(list, A11Y_NOTICE), nullptr);
+  EXPECT_EQ(*a11y_notice_text(list, A11Y_NOTICE), "Tobin waves");
+  EXPECT_EQ(*a11y_notice_text(list, A11Y_NOTICE + 1), "Mira nods");
+  for (const char* none : {"notice2", "notice0", "notice01", "notice1x", "notice99999999999"})
+    EXPECT_FALSE(a11y_object_of_path(list, (std::string("/org/a11y/atspi/accessible/") + none).c_str(), &object))
+        << none;
+  EXPECT_EQ(a11y_notice_text(list, A11Y_NOTICE + 2), nullptr);
+  EXPECT_EQ(a11y_index_in_parent(list, A11Y_NOTICE + 2), -1);
 }
 
 TEST(A11yEvents, AnnouncementsReachTheNoticeButTheFocusedWindowsOwnName) {
