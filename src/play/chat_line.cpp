@@ -165,8 +165,11 @@ std::string& chip_label() {
   return *label;
 }
 
+// A list: its lines are its items, not loose texts of the window, which a
+// reader tells again each time the focus comes into it.
 void open_line_list(float height, float padding) {
   STYLE s;
+  s.role = ROLE_LIST;
   s.width = size_grow();
   s.height = height > 0 ? size_fixed(height) : size_grow();
   s.padding[0] = s.padding[2] = padding;
@@ -254,9 +257,10 @@ void update_chat_line(double now) {
 }
 
 namespace {
-// The chat key's typing, begun from the world: when it ends (the line
-// sent or left) the world has its keys back.
+// The chat key's typing, begun from the world in this line: when it ends
+// (the line sent or left) the world has its keys back.
 bool typing_from_world = false;
+UI_ID typing_line = 0;
 // The line went to the world: leaving it so is no news to a reader.
 bool line_sent = false;
 
@@ -487,6 +491,7 @@ bool focus_chat_line() {
   ui_focus_id(line);
   ui_start_editing(line);
   typing_from_world = true;
+  typing_line = line;
   line_sent = false;
   return true;
 }
@@ -500,8 +505,9 @@ void chat_line_upkeep() {
   if (focused && (focused == ui_id("chat_emoji_button") || focused == ui_id("chat_gif_button"))) return;
   ui_hide_focus();
   // Left unsent (Escape): a reader hears where the keys went, as a sent
-  // line is heard by the world's answer.
-  if (!line_sent && ui_keys_in_use()) ui_announce("The keys are back with the world.");
+  // line is heard by the world's answer. Enter ended the typing in the
+  // last frame; its line goes later in this one.
+  if (!line_sent && !ui_submitted(typing_line) && ui_keys_in_use()) ui_announce("The keys are back with the world.");
 }
 
 }  // namespace y3d
