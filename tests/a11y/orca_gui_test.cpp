@@ -370,6 +370,22 @@ TEST(Orca, ReadsTheLoginFormLogsInAndHearsTheWorld) {
   keys("Return");
   ASSERT_TRUE(frames_until([&] { return orca.said("Type a command", before) >= 0; }, 20000))
       << "after Enter in the world, Orca said:\n" << transcript(orca, before);
+  // Left with Escape, the line says where the keys went; Enter opens it
+  // again.
+  orca.settle();
+  before = orca.spoken().size();
+  keys("Escape");
+  EXPECT_TRUE(frames_until([&] { return orca.said("The keys are back with the world.", before) >= 0; }, 20000))
+      << "after Escape in the chat line, Orca said:\n" << transcript(orca, before);
+  // Orca takes the line for where its focus still is, and says nothing
+  // as the program's focus comes back to it.
+  orca.settle();
+  const size_t looked = orca.debug().size();
+  keys("Return");
+  ASSERT_TRUE(frames_until(
+      [&] { return orca.debug().find("EVENT MANAGER: focus: for [entry | Type a command]", looked) != std::string::npos; },
+      20000))
+      << "after Enter in the world, Orca said:\n" << transcript(orca, before);
   std::system(("xdotool type --window " + window_id() + " --delay 60 'chat Hello from the pond'").c_str());
   before = orca.spoken().size();
   keys("Return");
@@ -442,6 +458,30 @@ TEST(Orca, WinsTheFightByKeysHearingEveryLine) {
     if (blow == 0) keys("Tab", window);
     ASSERT_TRUE(frames_until([&] { return orca.said("Attack", turn) >= 0; }, 60000))
         << "Orca said:\n" << transcript(orca, before);
+    if (blow == 0) {
+      // The skills first: one that cannot be used now is still reached, and
+      // says why; Escape goes back to the turn's Attack.
+      before = orca.spoken().size();
+      for (const char* control : {"Skills", "Firebolt"}) {
+        const size_t pressed = orca.spoken().size();
+        keys(control[0] == 'S' ? "Tab" : "Return", window);
+        ASSERT_TRUE(frames_until([&] { return orca.said(control, pressed) >= 0; }, 60000))
+            << "for " << control << ", Orca said:\n" << transcript(orca, before);
+      }
+      for (const char* control : {"Cleave", "Mend", "Frost Nova"}) {
+        const size_t pressed = orca.spoken().size();
+        keys("Tab", window);
+        ASSERT_TRUE(frames_until([&] { return orca.said(control, pressed) >= 0; }, 60000))
+            << "for " << control << ", Orca said:\n" << transcript(orca, before);
+      }
+      orca.settle();
+      EXPECT_GE(orca.said("Not enough spirit.", (size_t)orca.said("Frost Nova", before)), 0)
+          << "Orca said:\n" << transcript(orca, before);
+      const size_t pressed = orca.spoken().size();
+      keys("Escape", window);
+      ASSERT_TRUE(frames_until([&] { return orca.said("Attack", pressed) >= 0; }, 60000))
+          << "after Escape, Orca said:\n" << transcript(orca, before);
+    }
     before = orca.spoken().size();
     for (const char* control : {"Wolf", "Attack"}) {
       const size_t pressed = orca.spoken().size();
@@ -458,13 +498,93 @@ TEST(Orca, WinsTheFightByKeysHearingEveryLine) {
   orca.settle();
   for (const char* end : {"Victory!", "+140 experience", "+35 gold", "Found: Wolf pelt"})
     EXPECT_GE(orca.said(end), 0) << end;
-  // Every line the world sent, heard as often as it came.
+  // Every line the world sent, heard as often as it came, and no more.
   const std::vector<std::string> lines = fight_lines(s.program);
   ASSERT_GE(lines.size(), 20u) << s.program.read("record").substr(0, 4000);
   for (const std::string& line : lines) {
     const size_t came = (size_t)std::count(lines.begin(), lines.end(), line);
-    EXPECT_GE(times_said(orca, line), came) << line << "\nOrca said:\n" << transcript(orca);
+    EXPECT_EQ(times_said(orca, line), came) << line << "\nOrca said:\n" << transcript(orca);
   }
+}
+
+// Everything Orca said, one utterance a line, and where in it the first
+// occurrence of each of the words stands, each looked for after the one
+// before; npos from the first not found on.
+std::vector<size_t> said_in_order(const ORCA& orca, const std::vector<std::string>& words) {
+  std::string all;
+  for (const std::string& line : orca.spoken()) all += line + "\n";
+  std::vector<size_t> at;
+  size_t from = 0;
+  for (const std::string& w : words) {
+    from = from == std::string::npos ? from : all.find(w, from);
+    at.push_back(from);
+    if (from != std::string::npos) from += w.size();
+  }
+  return at;
+}
+
+// A blind player in the text view, the fight coming three seconds after
+// the entry: the world's first lines are heard once each, whole (a line of
+// links too); each turn is told and its Attack takes the focus; Return on
+// Attack and the foe's name typed short win it; and every line of the
+// fight is heard once, in the order it came, the last blow before the
+// victory.
+TEST(Orca, HearsTheTextViewsFightFromItsFirstLinesOnce) {
+  SESSION s("orca-text");
+  s.program.exports = "Y3D_WORLD_QUERY='fight=3&turn=600&mobs=on&rooms=on'";
+  s.program.settings("view_picture=none\nview_text=1\n");
+  ASSERT_TRUE(s.start("")) << s.orca.why << "\n" << s.orca.debug().substr(0, 4000) << s.program.read("err");
+  const ORCA& orca = s.orca;
+  const std::string window = window_id();
+  // The password typed, as a blind player logs in.
+  std::system(("xdotool type --window " + window + " --delay 150 wren").c_str());
+  keys("Return", window);
+  ASSERT_TRUE(s.program.holds("record", "\"event\": \"entered\"", 120000)) << s.program.read("err");
+
+  const char* const foes[] = {"grey", "grey", "lean", "lean"};
+  const char* const blows[] = {"Wren's firebolt scorches the Grey Wolf for 7.", "Wren smashes the Grey Wolf for 24.",
+                               "Wren smashes the Lean Wolf for 24.", "The Lean Wolf falls."};
+  size_t before = 0;
+  for (int blow = 0; blow < 4; blow++) {
+    SCOPED_TRACE(blow);
+    ASSERT_TRUE(frames_until([&] { return times_said(orca, "Your turn") > (size_t)blow; }, 120000))
+        << "Orca said:\n" << transcript(orca, before);
+    // The turn's Attack takes the focus as the turn begins; Orca may tell
+    // the focus or the turn first.
+    ASSERT_TRUE(frames_until([&] { return orca.said("Attack", before) >= 0; }, 60000))
+        << "Orca said:\n" << transcript(orca, before);
+    before = orca.spoken().size();
+    keys("Return", window);
+    ASSERT_TRUE(frames_until([&] { return orca.said("press a foe", before) >= 0; }, 60000))
+        << "after Return on Attack, Orca said:\n" << transcript(orca, before);
+    orca.settle();
+    std::system(("xdotool type --window " + window + " --delay 60 " + foes[blow]).c_str());
+    keys("Return", window);
+    ASSERT_TRUE(frames_until([&] { return orca.said(blows[blow], before) >= 0; }, 120000))
+        << "after the blow, Orca said:\n" << transcript(orca, before);
+    before = (size_t)orca.said(blows[blow], before) + 1;
+  }
+  ASSERT_TRUE(frames_until([&] { return orca.said("+35 gold") >= 0; }, 120000)) << transcript(orca);
+  orca.settle();
+  std::printf("yorvane3d: Orca said:\n%s", transcript(orca).c_str());
+
+  for (const char* line : {"Tobin says: Welcome to the clearing, traveller.", "In sight: Fallen log; Old well.",
+                           "Here: Mira, Tobin.", "Exits: gate, south, north (a narrow path), up."})
+    EXPECT_EQ(times_said(orca, line), 1u) << line << "\nOrca said:\n" << transcript(orca);
+  EXPECT_EQ(times_said(orca, "Your turn"), 4u) << transcript(orca);
+  // Every line of the fight, as often as it came and in its order, the
+  // last blow before the end.
+  std::vector<std::string> lines = fight_lines(s.program);
+  ASSERT_GE(lines.size(), 20u) << s.program.read("record").substr(0, 4000);
+  for (const std::string& line : lines) {
+    const size_t came = (size_t)std::count(lines.begin(), lines.end(), line);
+    EXPECT_EQ(times_said(orca, line), came) << line << "\nOrca said:\n" << transcript(orca);
+  }
+  lines.push_back("Victory!");
+  const std::vector<size_t> at = said_in_order(orca, lines);
+  for (size_t k = 0; k < lines.size(); k++)
+    EXPECT_NE(at[k], std::string::npos) << "heard out of order from " << lines[k] << "\nOrca said:\n"
+                                        << transcript(orca);
 }
 
 // The program's sample settings page, without a world: the choice of views

@@ -1,18 +1,23 @@
 // The scripted world's fight played with keys alone, in the text view and
 // in the 3D view, and what a screen reader hears of it: every line of the
-// fight, once; the turn's first control as each turn or page begins; and
+// fight, once and in order, whatever one frame takes; each turn told and
+// its first control focused; a step and the facing the world then asks
+// for answered by keys; a line the player types never taken from them; and
 // Escape stepping back through the fight's pages, never to the game menu
 // behind them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../play/keys_world.h"
 #include "fight/battle.h"
 #include "fight/fight_bar.h"
 #include "menus/menu_windows.h"
+#include "net/connection.h"
 #include "play/picture_modes.h"
 
 namespace y3d::test {
@@ -36,13 +41,23 @@ class FightKeys : public KEYS_WORLD_TEST {
     }
     return lines;
   }
-  // Every line of the fight heard as many times as it came: the course of
-  // the fight in what was heard before the `upto`th thing heard, the end's
-  // lines in all of it.
-  void expect_every_line_heard_once(size_t upto = SIZE_MAX) {
-    ASSERT_GE(fight_lines(false).size(), 20u);
-    ASSERT_GT(fight_lines(true).size(), 5u);
-    for (bool end : {false, true}) expect_heard_once(fight_lines(end), end ? SIZE_MAX : upto);
+  // Every line of the fight heard as many times as it came, and in the
+  // order it came: the course of the fight, then its end.
+  void expect_every_line_heard_once() {
+    const std::vector<std::string> course = fight_lines(false), end = fight_lines(true);
+    ASSERT_GE(course.size(), 20u);
+    ASSERT_GT(end.size(), 5u);
+    std::string all;
+    for (const std::string& h : reader.heard) all += h + "\n";
+    size_t at = 0;
+    for (const std::vector<std::string>* lines : {&course, &end})
+      for (const std::string& line : *lines) {
+        const size_t came = (size_t)std::count(lines->begin(), lines->end(), line);
+        EXPECT_EQ(reader.times(line), came) << line << "\nheard:\n" << reader.all();
+        const size_t found = all.find(line, at);
+        EXPECT_NE(found, std::string::npos) << "heard out of order from: " << line << "\nheard:\n" << reader.all();
+        if (found != std::string::npos) at = found + line.size();
+      }
   }
   // The frames after a fight's end until its view closes, as a program
   // drawing two a second has them.
@@ -63,13 +78,26 @@ class FightKeys : public KEYS_WORLD_TEST {
     EXPECT_FALSE(steps_taken().empty()) << "Up walked";
     EXPECT_EQ(ui_focused_id(), 0u) << harness::speech_of(ui_focused_id());
   }
-  void expect_heard_once(const std::vector<std::string>& lines, size_t upto) {
-    READER told;
-    told.heard.assign(reader.heard.begin(), reader.heard.begin() + (ptrdiff_t)std::min(upto, reader.heard.size()));
-    for (const std::string& line : lines) {
-      const size_t came = (size_t)std::count(lines.begin(), lines.end(), line);
-      EXPECT_EQ(told.times(line), came) << line << "\nheard:\n" << told.all();
+
+  // The commands the world received so far, as its output tells them.
+  std::vector<std::string> commands;
+  bool world_received(const std::string& command) {
+    // Two milliseconds: a shorter wait rounds down to none and reads nothing.
+    for (std::string line; !(line = world_line(world, 2)).empty();) {
+      json::VALUE v;
+      if (json::parse(line.data(), line.size(), v) && std::string(v.text("kind", "")) == "text")
+        commands.push_back(v.get("data").text_value);
     }
+    return std::find(commands.begin(), commands.end(), R"({"t":"cmd","text":")" + command + "\"}") !=
+           commands.end();
+  }
+  using KEYS_WORLD_TEST::slow_frame;
+  // A frame as a busy machine draws it: none until the world's next n
+  // messages wait, then one that takes them all.
+  void slow_frame(size_t n) {
+    for (int i = 0; i < 6000 && net::line_waiting() < n; i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(net::line_waiting(), n);
+    frame();
   }
 };
 
@@ -79,9 +107,11 @@ class FightKeys : public KEYS_WORLD_TEST {
 TEST_F(FightKeys, TheTextViewsFightIsWonByKeysAlone) {
   ASSERT_TRUE(log_in_to_text_view("fight=0&turn=600")) << status_sentence();
   const char* const foes[] = {"grey", "grey", "lean", "lean"};
+  // What was heard from the last blow on: the next turn may begin in the
+  // frame that tells it.
+  size_t before = 0;
   for (int blow = 0; blow < 4; blow++) {
     SCOPED_TRACE(blow);
-    const size_t before = reader.heard.size();
     ASSERT_TRUE(until([] { return my_turn() && ui_focused_id() == ui_id("fb_attack"); }))
         << "heard:\n" << reader.all(before);
     EXPECT_GE(reader.times("Attack, button", before), 1u) << reader.all(before);
@@ -96,19 +126,134 @@ TEST_F(FightKeys, TheTextViewsFightIsWonByKeysAlone) {
                             : blow == 1 ? "Wren smashes the Grey Wolf for 24."
                                         : "Wren smashes the Lean Wolf for 24.";
     ASSERT_TRUE(until([&] { return reader.times(hit, before) > 0 || !in_battle(); })) << reader.all(before);
+    while (before < reader.heard.size() && reader.heard[before].find(hit) == std::string::npos) before++;
   }
   ASSERT_TRUE(until([] { return !in_battle(); }));
   ASSERT_TRUE(until([&] { return reader.times("+35 gold") > 0; })) << reader.all();
+  frames(10);
   EXPECT_EQ(reader.times("Victory!"), 1u) << reader.all();
   EXPECT_EQ(reader.times("+140 experience"), 1u);
   EXPECT_FALSE(menu_is_open());
-  // The story pane grows as the fight's panel goes, and the lines it then
-  // shows again above are heard again, with the end's: each of the fight's
-  // course came once while it ran.
-  const size_t end = (size_t)(std::find_if(reader.heard.begin(), reader.heard.end(),
-                                           [](const std::string& h) { return h.find("Victory!") != std::string::npos; }) -
-                              reader.heard.begin());
-  expect_every_line_heard_once(end);
+  // Once each, in order, the story pane growing as the fight's panel goes
+  // showing none again.
+  expect_every_line_heard_once();
+}
+
+// Twenty turns in the text view, most of them reached only by a slow frame
+// that takes the end of one turn of mine and the start of the next at
+// once, and the last blow taken in one frame with the fight's end: each
+// turn is told once and its Attack takes the focus, and every line is told
+// once, in order, the last blow before the victory.
+TEST_F(FightKeys, EveryTurnOfALongFightIsToldAndFocusedWhateverAFrameTakes) {
+  ASSERT_TRUE(log_in_to_text_view("fight=0&turn=600")) << status_sentence();
+  const char* const foes[] = {"grey", "grey", "lean", "lean"};
+  const int guards = 16;
+  for (int turn = 0; turn < guards + 4; turn++) {
+    SCOPED_TRACE(turn);
+    ASSERT_TRUE(until([] { return my_turn() && ui_focused_id() == ui_id("fb_attack"); }))
+        << harness::speech_of(ui_focused_id()) << "\nheard:\n" << reader.all();
+    const size_t pressed = reader.heard.size();
+    if (turn < guards) {
+      // Guard, the bar's fourth action; the world's answers up to my next
+      // turn (my guard, the wolf's turn and bite, the poison, my turn) are
+      // taken by one frame, from the second turn on.
+      for (int k = 0; k < 3; k++) press(sdl3::SDLK_TAB);
+      ASSERT_EQ(ui_focused_id(), ui_id("fb_guard")) << harness::speech_of(ui_focused_id());
+      press(sdl3::SDLK_RETURN);
+      ASSERT_TRUE(until([] { return session().chat_line_text == "guard"; }));
+      ASSERT_TRUE(until([] { return session().chat_line_text.empty(); }));
+      if (turn > 0) slow_frame(5);
+    } else {
+      press(sdl3::SDLK_RETURN);
+      ASSERT_TRUE(until([] { return session().chat_line_text == "attack " && ui_editing(ui_id("play_chat_line")); }));
+      type(foes[turn - guards]);
+      if (turn + 1 < guards + 4) {
+        press(sdl3::SDLK_RETURN);
+      } else {
+        // The last blow: the key, and the frame that reads it and sends
+        // the line; then its lines, the last snapshot, the end and the
+        // spoils in one frame.
+        key_down(sdl3::SDLK_RETURN);
+        key_up(sdl3::SDLK_RETURN);
+        frames(2);
+        ASSERT_TRUE(session().chat_line_text.empty()) << session().chat_line_text;
+        slow_frame(6);
+        EXPECT_FALSE(in_battle());
+        break;
+      }
+    }
+    // The next turn: told once, its Attack focused.
+    ASSERT_TRUE(until([&] { return reader.times("Your turn", pressed) > 0 && ui_focused_id() == ui_id("fb_attack"); }))
+        << harness::speech_of(ui_focused_id()) << "\nheard:\n" << reader.all(pressed);
+    EXPECT_EQ(reader.times("Your turn", pressed), 1u) << reader.all(pressed);
+    EXPECT_GE(reader.times("Attack, button", pressed), 1u) << reader.all(pressed);
+  }
+  ASSERT_TRUE(until([&] { return reader.times("+35 gold") > 0; })) << reader.all();
+  frames(10);
+  EXPECT_EQ(reader.times("Your turn"), (size_t)guards + 4) << reader.all();
+  EXPECT_EQ(reader.times("Victory!"), 1u) << reader.all();
+  expect_every_line_heard_once();
+}
+
+// A step in the text view: Move, a lit square, and the eight ways the
+// world's question then brings, my own way holding the focus; Return on
+// one faces it and the fight goes on, nothing typed.
+TEST_F(FightKeys, AStepAndTheFacingItAsksForAreAnsweredByKeys) {
+  ASSERT_TRUE(log_in_to_text_view("fight=0&turn=600")) << status_sentence();
+  ASSERT_TRUE(until([] { return my_turn() && ui_focused_id() == ui_id("fb_attack"); }));
+  for (int k = 0; k < 2; k++) press(sdl3::SDLK_TAB);
+  ASSERT_EQ(ui_focused_id(), ui_id("fb_move")) << harness::speech_of(ui_focused_id());
+  size_t before = reader.heard.size();
+  press(sdl3::SDLK_RETURN);
+  EXPECT_TRUE(until([&] { return reader.times("Press a lit square on the map", before) == 1; })) << reader.all(before);
+  // Back from the turn's actions to the squares before them.
+  for (int k = 0; k < 12 && harness::speech_of(ui_focused_id()) != "A square to walk to, button"; k++)
+    press(sdl3::SDLK_TAB, sdl3::SDL_KMOD_SHIFT);
+  ASSERT_EQ(harness::speech_of(ui_focused_id()), "A square to walk to, button");
+  before = reader.heard.size();
+  press(sdl3::SDLK_RETURN);
+  ASSERT_TRUE(until([] { return battle().choosing_facing; }));
+  // Wren faces north-east: her own way takes the focus as the world asks.
+  ASSERT_TRUE(until([] { return ui_focused_id() == ui_id_indexed("fb_way", 1); }))
+      << harness::speech_of(ui_focused_id()) << "\nheard:\n" << reader.all(before);
+  EXPECT_EQ(reader.times("Face which way?", before), 1u) << reader.all(before);
+  EXPECT_EQ(reader.times("Face northeast, button", before), 1u) << reader.all(before);
+  EXPECT_EQ(reader.times("Your turn", before), 0u) << "the same turn goes on\n" << reader.all(before);
+  // Down the compass, to the east, and Return.
+  press(sdl3::SDLK_DOWN);
+  EXPECT_EQ(harness::speech_of(ui_focused_id()).rfind("Face east, button", 0), 0u)
+      << harness::speech_of(ui_focused_id());
+  press(sdl3::SDLK_RETURN);
+  ASSERT_TRUE(until([&] { return world_received("face east"); })) << reader.all(before);
+  ASSERT_TRUE(until([&] { return reader.times("Wren turns to face east.", before) == 1; })) << reader.all(before);
+  ASSERT_TRUE(until([] { return my_turn() && ui_focused_id() == ui_id("fb_attack"); })) << reader.all(before);
+  EXPECT_EQ(reader.times("Your turn", before), 1u) << reader.all(before);
+  for (const std::string& c : commands) EXPECT_EQ(c.find("Face which way?"), std::string::npos) << c;
+}
+
+// A line the player is in is theirs: a turn that ends while they type the
+// foe's name after the aim's start leaves the start in place, so the name
+// goes as the attack it finishes, never as speech; and the aim's start on
+// its own is never sent.
+TEST_F(FightKeys, ALineThePlayerTypesIntoIsNeverTakenFromThem) {
+  ASSERT_TRUE(log_in_to_text_view("fight=0&turn=4")) << status_sentence();
+  ASSERT_TRUE(until([] { return my_turn() && ui_focused_id() == ui_id("fb_attack"); }));
+  press(sdl3::SDLK_RETURN);
+  ASSERT_TRUE(until([] { return session().chat_line_text == "attack " && ui_editing(ui_id("play_chat_line")); }));
+  press(sdl3::SDLK_RETURN);
+  frames(5);
+  EXPECT_EQ(session().chat_line_text, "attack ") << "the aim's start alone stays";
+  EXPECT_TRUE(ui_editing(ui_id("play_chat_line")));
+  // The turn runs out while the player is in the line; the name typed
+  // after it finishes the attack.
+  ASSERT_TRUE(until([] { return !my_turn(); }));
+  frames(3);
+  EXPECT_EQ(session().chat_line_text, "attack ");
+  type("lean wolf");
+  press(sdl3::SDLK_RETURN);
+  ASSERT_TRUE(until([&] { return world_received("attack lean wolf"); })) << session().chat_line_text;
+  frames(3);
+  for (const char* never : {"attack ", "attack", "lean wolf"}) EXPECT_FALSE(world_received(never)) << never;
 }
 
 // The 3D view: the turn's menu, Attack, a foe from the list and the odds'

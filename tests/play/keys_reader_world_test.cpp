@@ -1,14 +1,16 @@
 // The world with keys alone and a screen reader, against the scripted
-// world: the world's greeting that comes with the entry is heard, a target
-// picked with Tab is heard, Escape leaves the chat line before it opens the
-// game menu, and an arrow key either walks or moves the interface's focus,
-// never both; a window closed gives the arrows back, a tap on a slow frame
-// walks, and Enter and Space press the control that shows the focus.
+// world: the world's greeting and first lines that come with the entry are
+// heard once, whole, a target picked with Tab is heard, Escape leaves the
+// chat line before it opens the game menu and says so, and an arrow key
+// either walks or moves the interface's focus, never both; a window closed
+// gives the arrows back, a tap on a slow frame walks, and Enter and Space
+// press the control that shows the focus.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
+#include "fight/battle.h"
 #include "keys_world.h"
 #include "livemap/live_map.h"
 #include "menus/bug_report.h"
@@ -60,6 +62,20 @@ TEST_F(KeysAndReader, TheWorldsGreetingIsHeardAsTheWorldOpens) {
   }
 }
 
+// The world's first lines with a fight coming at once in the text view:
+// each heard once, whole, a line of links too, before the turn.
+TEST_F(KeysAndReader, TheFirstLinesAreHeardOnceWholeThoughAFightComesAtOnce) {
+  ASSERT_TRUE(log_in_to_text_view("far=none&rooms=on&fight=0&turn=600")) << status_sentence();
+  ASSERT_TRUE(until([&] { return my_turn() && reader.times("Your turn") > 0; })) << reader.all();
+  frames(30);
+  const char* const first[] = {"Tobin says: Welcome to the clearing, traveller.", "In sight: Fallen log; Old well.",
+                               "Here: Mira, Tobin.", "Exits: gate, south, north (a narrow path), up."};
+  for (const char* line : first) EXPECT_EQ(reader.times(line), 1u) << line << "\nheard:\n" << reader.all();
+  std::string all;
+  for (const std::string& h : reader.heard) all += h + "\n";
+  EXPECT_LT(all.find("Exits: gate"), all.find("Your turn")) << reader.all();
+}
+
 TEST_F(KeysAndReader, ATargetPickedWithTabIsHeard) {
   ASSERT_TRUE(log_in_by_keys("hud=on&far=none")) << status_sentence();
   ASSERT_TRUE(until([] { return target_candidates().size() >= 5; }));
@@ -89,16 +105,20 @@ TEST_F(KeysAndReader, EscapeLeavesTheChatLineBeforeItOpensTheMenu) {
   ASSERT_TRUE(ui_editing(line));
   EXPECT_EQ(reader.times("Type a command, or click something, box to type in", before), 1u) << reader.all(before);
   type("look");
+  size_t left = reader.heard.size();
   press(sdl3::SDLK_ESCAPE);
   EXPECT_FALSE(ui_editing_any());
   EXPECT_EQ(ui_focused_id(), 0u) << "back in the world";
+  EXPECT_EQ(reader.times("The keys are back with the world.", left), 1u) << reader.all(left);
   press(sdl3::SDLK_RETURN);
   ASSERT_TRUE(ui_editing(line));
+  left = reader.heard.size();
   press(sdl3::SDLK_RETURN);  // "look" goes
   ASSERT_TRUE(until([] { return session().chat_line_text.empty(); }));
   frames(3);
   EXPECT_EQ(ui_focused_id(), 0u) << "back in the world";
   EXPECT_FALSE(menu_is_open());
+  EXPECT_EQ(reader.times("The keys are back with the world.", left), 0u) << "a sent line is heard by its answer";
 
   for (bool typed : {false, true}) {
     SCOPED_TRACE(typed ? "typed in" : "focused");
