@@ -55,10 +55,12 @@ TEST_F(SettingsProgram, KeysSoundAndVoiceAsAPlayerMeetsThem) {
   const std::string out = play();
   EXPECT_TRUE(holds(out, R"("what": "menu", "line": "Controls", "shown": true)")) << out << why();
   // Every window a reader meets in the game, its menu and its settings has
-  // the name a player reads on it, or what the game calls it.
+  // the name a player reads on it, or what the game calls it. The game
+  // menu's screen and cards show no name, and are no windows to a reader:
+  // a named window around a named page told the page's texts twice.
   for (const char* where : {"play", "menu", "settings"})
-    EXPECT_TRUE(holds(out, std::string(R"("what": "windows", "where": ")") + where +
-                               R"(", "some": true, "unnamed": [])"))
+    EXPECT_TRUE(holds(out, std::string(R"("what": "windows", "where": ")") + where + R"(", "some": )" +
+                               (where[0] == 'm' ? "false" : "true") + R"(, "unnamed": [])"))
         << where << "\n" << out;
   EXPECT_TRUE(holds(out, R"("what": "row", "shown": true)")) << out;
   EXPECT_TRUE(holds(out, R"("what": "row", "bound": true)")) << out;
