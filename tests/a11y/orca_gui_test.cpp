@@ -265,6 +265,14 @@ std::string transcript(const ORCA& orca, size_t from = 0) {
   return out;
 }
 
+// How many lines from `from` on Orca said holding the words.
+size_t times_said(const ORCA& orca, const std::string& words, size_t from = 0) {
+  size_t n = 0;
+  const std::vector<std::string> lines = orca.spoken();
+  for (size_t k = from; k < lines.size(); k++) n += lines[k].find(words) != std::string::npos;
+  return n;
+}
+
 // Orca, then the program on its login form with the name filled in and the
 // password field holding the focus, made the active window.
 struct SESSION {
@@ -392,6 +400,27 @@ TEST(Orca, ReadsTheLoginFormLogsInAndHearsTheWorld) {
   ASSERT_TRUE(s.program.holds("record", "chat Hello from the pond", 30000));
   EXPECT_TRUE(frames_until([&] { return orca.said("Wren: Hello from the pond", before) >= 0; }, 20000))
       << "after the chat line went out, Orca said:\n" << transcript(orca, before);
+
+  // The game menu by keys, to the character sheet: the menu's frame is no
+  // dialog of its own, so the sheet's texts are told once, with its page.
+  orca.settle();
+  before = orca.spoken().size();
+  keys("Escape");
+  ASSERT_TRUE(frames_until([&] { return orca.said("Items", before) >= 0; }, 30000))
+      << "after Escape, Orca said:\n" << transcript(orca, before);
+  for (const char* line : {"Equipment", "Skills & stats"}) {
+    const size_t pressed = orca.spoken().size();
+    keys("Down");
+    ASSERT_TRUE(frames_until([&] { return orca.said(line, pressed) >= 0; }, 30000))
+        << "for " << line << ", Orca said:\n" << transcript(orca, before);
+  }
+  const size_t page = orca.spoken().size();
+  keys("Return");
+  ASSERT_TRUE(frames_until([&] { return orca.said("Skills & stats", page) >= 0; }, 30000))
+      << "after Return, Orca said:\n" << transcript(orca, before);
+  orca.settle();
+  EXPECT_EQ(times_said(orca, "Menu dialog"), 0u) << transcript(orca, before);
+  EXPECT_EQ(times_said(orca, "points to place", page), 1u) << transcript(orca, before);
 }
 
 // Every line of the fight the world sent, in order, as its record has them.
@@ -400,14 +429,6 @@ std::vector<std::string> fight_lines(const WORLD_PROGRAM& program) {
   for (const y3d::json::VALUE& v : json_lines(program.read("record")))
     if (std::string(v.text("event", "")) == "fight_line") lines.push_back(v.text("text", ""));
   return lines;
-}
-
-// How many lines from `from` on Orca said holding the words.
-size_t times_said(const ORCA& orca, const std::string& words, size_t from = 0) {
-  size_t n = 0;
-  const std::vector<std::string> lines = orca.spoken();
-  for (size_t k = from; k < lines.size(); k++) n += lines[k].find(words) != std::string::npos;
-  return n;
 }
 
 // A blind player in the 3D view: Tab picks a creature, which Orca tells;
