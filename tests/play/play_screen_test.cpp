@@ -54,6 +54,10 @@ class PlayScreen : public ::testing::Test {
     session().menu_request = false;
     outbox();
     reset_settings();
+    // What the screen set for the HUD's pieces outlives it: a text pane's
+    // height would lift the next test's skill bar.
+    set_hud_bottom_inset(0);
+    set_bar_right_inset(0);
   }
   // The in-world screen without a line: the state alone says where we are.
   void in_world(int n = 1) {

@@ -8,6 +8,7 @@
 #include "../ui/ui_harness.h"
 #include "base/outbox.h"
 #include "base/settings.h"
+#include "play/bars.h"
 #include "play/hud_model.h"
 #include "play/skill_bar.h"
 #include "play/target_panel.h"
@@ -51,6 +52,9 @@ class SkillBar : public ::testing::Test {
   bool in_fight = false;
   void SetUp() override {
     ASSERT_TRUE(ui.use_built_fonts());
+    // The bar stands on the view's foot, as over a picture without the text
+    // pane: a play screen run before may have left the pane's height.
+    set_hud_bottom_inset(0);
     reset_sheet();
     hear(R"({"t":"stats","name":"Anna"})");
     hear(abilities);
