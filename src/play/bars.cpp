@@ -199,6 +199,9 @@ void place_block() {
   s.direction = 0;
   s.gap = 8;
   s.align_cross = 1;
+  // The clip keeps a long name off its neighbours; it runs the bar's whole
+  // height, as a box one line high would cut the descenders off.
+  s.height = size_grow();
   s.clip = 1;
   ui_open(0, &s);
   if (room.valid && !room.name.empty()) text(room.name.c_str(), "title", 16, 0xF6F1E2);
