@@ -15,6 +15,9 @@ void open_vine_panel(UI_ID id, const char* title, bool to_right, float x, float 
   s.gap = 2;
   card_look(s);
   s.radius = 12;
+  // The frame's corners reach this far in: the title would begin under one.
+  const float corner = s.frame_corner - s.frame_outset;
+  pad(s, corner, corner, corner, corner);
   s.role = 1;
   s.name = title;
   s.floating = 1;
