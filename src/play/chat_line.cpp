@@ -166,8 +166,10 @@ std::string& chip_label() {
 }
 
 // A list: its lines are its items, not loose texts of the window, which a
-// reader tells again each time the focus comes into it.
-void open_line_list(float height, float padding) {
+// reader tells again each time the focus comes into it. The lines sit at the
+// list's end. A list with an id scrolls: at its end it stays there as lines
+// come, scrolled back it stays where the player put it.
+void open_line_list(UI_ID id, float height, float padding) {
   STYLE s;
   s.role = ROLE_LIST;
   s.width = size_grow();
@@ -177,7 +179,11 @@ void open_line_list(float height, float padding) {
   s.direction = 1;
   s.align_main = 2;
   s.clip = 1;
-  ui_open(0, &s);
+  if (id) {
+    s.scroll = 1;
+    if (ui_scroll_of(id) >= ui_scroll_max_of(id) - 4) ui_set_scroll(id, 1e9f);
+  }
+  ui_open(id, &s);
 }
 
 }  // namespace
@@ -322,7 +328,7 @@ void open_chat_panel(UI_ID id) {
   s.role = ROLE_WINDOW;
   s.name = "What the world says";
   ui_open(id, &s);
-  open_line_list(124, 0);
+  open_line_list(0, 124, 0);
 }
 
 void chat_panel_line(const std::string& text, uint32_t colour) {
@@ -393,7 +399,7 @@ void draw_chat_tabs(UI_ID id) {
     if (ui_escape_pressed()) marks.tab_menu_open = false;
     ui_close();
   }
-  open_line_list(0, 4);
+  open_line_list(ui_id("hud_chat_lines"), 0, 4);
 }
 
 void draw_chat_strip_line(const std::string& text, uint32_t colour) {

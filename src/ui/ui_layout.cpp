@@ -399,7 +399,11 @@ void place_pass(UI_CONTEXT& c) {
     }
     if (n >= 2) sum += (float)(n - 1) * p.style.gap;
     float free = size_of(p, m) - pad_sum(p, m) - sum;
-    if (free < 0 && !(p.style.clip && p.style.align_main == 2)) free = 0;
+    // A clipped box aligned to its end shows the end of what overflows it;
+    // one that scrolls down lays it from the top, so that its offset runs
+    // from the first child to the last.
+    const bool end_shown = p.style.clip && p.style.align_main == 2 && !(p.style.scroll && m == 1);
+    if (free < 0 && !end_shown) free = 0;
     const float pos_main = m == 0 ? p.x : p.y, pos_cross = m == 0 ? p.y : p.x;
     float cursor = pos_main + pad_near(p, m) + free * k_align(p.style.align_main);
     const float inner_cross = std::max(size_of(p, x_axis) - pad_sum(p, x_axis), 0.0f);
