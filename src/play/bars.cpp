@@ -16,6 +16,13 @@ namespace y3d {
 namespace {
 
 constexpr float TOP_HEIGHT = 34, BOTTOM_HEIGHT = 26, SIDE_COLUMN = 330;
+// The column takes its room only where the rest of the view still holds the
+// HUD's fixed pieces side by side: the status cards (8 + 250) left of the
+// 132-wide compass strip, and the 347-wide skill bar in its leaf frame left
+// of the joystick, which stands clear of the column's tab (1053 in all). On
+// a narrower view the column stays hidden, and the Near switch stands in the
+// top bar, as when the player hides it.
+constexpr float SIDE_COLUMN_LEAST = 1100;
 constexpr uint32_t BAR_GROUND = 0x06120C, BAR_LINE = 0x24402F;
 
 bool bar_fight_mode = false;
@@ -343,7 +350,9 @@ void draw_bottom_bar() {
   ui_close();
 }
 
-float side_column_width() { return ui_view_width() >= 760 && setting_on("side_shown") ? SIDE_COLUMN : 0; }
+bool side_column_fits() { return ui_view_width() >= SIDE_COLUMN_LEAST; }
+
+float side_column_width() { return side_column_fits() && setting_on("side_shown") ? SIDE_COLUMN : 0; }
 
 void set_hud_bottom_inset(float height) { bottom_inset = height > 0 ? height : 0; }
 float hud_bottom_inset() { return bottom_inset; }

@@ -24,7 +24,9 @@ void set_bar_fight_mode(bool on);
 // were pressed in one frame the highest answer wins.
 int draw_top_bar(const char* fallback_name, bool near_open, bool show_near);
 void draw_bottom_bar();
-// 330 on a view at least 760 wide with the column shown, else 0.
+// Whether the view is wide enough for the side column.
+bool side_column_fits();
+// 330 where the side column fits and is shown, else 0.
 float side_column_width();
 // The height the text pane takes at the bottom of the view.
 void set_hud_bottom_inset(float height);

@@ -349,7 +349,7 @@ void close_chat_panel() { ui_close(); }
 void draw_chat_tabs(UI_ID id) {
   CHAT_MARKS& marks = chat_marks();
   const float view_w = ui_view_width(), view_h = ui_view_height();
-  const float side = view_w >= 760 && setting_on("side_shown") ? 330 : 0;
+  const float side = side_column_width();
   const float inset = hud_bottom_inset();
   STYLE s;
   s.width = size_fixed(std::min((view_w - side) * 0.4f, 330.0f));

@@ -200,7 +200,7 @@ void map_card_open(bool floated) {
 }  // namespace
 
 bool card_is_floated(const std::string& key) {
-  if (ui_view_width() < 760) return false;
+  if (!side_column_fits()) return false;
   for (const FLOAT_CARD& c : read_card_floats())
     if (c.key == key) return true;
   return false;
@@ -375,7 +375,7 @@ void draw_you_card(bool floated) {
 }
 
 void draw_side_panel() {
-  if (ui_view_width() < 760 || !setting_on("side_shown")) return;
+  if (side_column_width() <= 0) return;
   STYLE s;
   s.width = size_fixed(330);
   s.height = size_percent(1);
@@ -416,7 +416,7 @@ void draw_side_panel() {
 }
 
 void draw_side_column() {
-  if (ui_view_width() < 760) return;
+  if (!side_column_fits()) return;
   const UI_ID tab = ui_id("hud_side_toggle");
   if (ui_clicked(tab)) set_setting_number("side_shown", setting_on("side_shown") ? 0 : 1);
   const bool shown = setting_on("side_shown");

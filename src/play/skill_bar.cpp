@@ -117,7 +117,7 @@ std::string roman(int32_t rank) {
   return out;
 }
 
-float side_width() { return ui_view_width() >= 760 && setting_on("side_shown") ? 330.0f : 0.0f; }
+float side_width() { return side_column_width(); }
 
 void leaf_frame() {
   const int image = image_index("panel_leaf");

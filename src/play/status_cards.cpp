@@ -428,7 +428,7 @@ void draw_hud_compass(float yaw) {
   strip.direction = 1;
   strip.clip = 1;
   float_in_view(strip, 1, 0, 1);
-  strip.offset_x = ui_view_width() >= 760 && setting_on("side_shown") ? -165.0f : 0.0f;
+  strip.offset_x = -side_column_width() / 2;
   strip.offset_y = 44;
   fill(strip, 0x0E1813, 0.75f);
   outline(strip, 0x2F8E63, 1, 1);

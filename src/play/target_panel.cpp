@@ -121,7 +121,7 @@ void ring(const TARGET_CANDIDATE& c) {
 void card(const TARGET_CANDIDATE& c) {
   STYLE frame;
   float_in_view(frame, 1, 0, 1);
-  frame.offset_x = ui_view_width() >= 760 && setting_on("side_shown") ? -165.0f : 0.0f;
+  frame.offset_x = -side_column_width() / 2;
   frame.offset_y = 97;
   pad(frame, 1, 1, 1, 1);
   outline(frame, 0xD8B44A, 0.35f, 1);

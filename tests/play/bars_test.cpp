@@ -210,7 +210,7 @@ TEST_F(Bars, TheSideColumnNeedsAWideView) {
     int width;
     bool shown;
     float expected;
-  } cases[] = {{759, true, 0}, {760, true, 330}, {1920, true, 330}, {1920, false, 0}};
+  } cases[] = {{800, true, 0}, {1099, true, 0}, {1100, true, 330}, {1920, true, 330}, {1920, false, 0}};
   for (const auto& c : cases) {
     h::UI_HARNESS ui(c.width, 720);
     set_setting_number("side_shown", c.shown);

@@ -106,9 +106,9 @@ TEST(SideColumnWidth, ThresholdTabAndFloatedCards) {
     float tab_right;  // the tab's right edge
   };
   const CASE cases[] = {
-      {759, true, false, false, "", "", 0},
-      {760, true, true, true, "Hide the side panel", "\xE2\x80\xBA", 760 - 330},
-      {760, false, false, true, "Show the side panel", "\xE2\x80\xB9", 760},
+      {1099, true, false, false, "", "", 0},
+      {1100, true, true, true, "Hide the side panel", "\xE2\x80\xBA", 1100 - 330},
+      {1100, false, false, true, "Show the side panel", "\xE2\x80\xB9", 1100},
       {1280, true, true, true, "Hide the side panel", "\xE2\x80\xBA", 1280 - 330},
   };
   for (const CASE& c : cases) {
@@ -126,8 +126,8 @@ TEST(SideColumnWidth, ThresholdTabAndFloatedCards) {
     const UI_ID tab = ui_id("hud_side_toggle");
     ASSERT_EQ(drawn(tab), c.tab);
     // Narrow, nothing floats and no window opens; the setting keeps them.
-    EXPECT_EQ(card_is_floated("you"), c.width >= 760);
-    EXPECT_EQ(drawn(ui_id("hud_float_window_you")), c.width >= 760);
+    EXPECT_EQ(card_is_floated("you"), c.width >= 1100);
+    EXPECT_EQ(drawn(ui_id("hud_float_window_you")), c.width >= 1100);
     EXPECT_EQ(setting_text("card_float"), "you:40,120");
     if (!c.tab) continue;
     const h::RECT r = h::rect(tab);
