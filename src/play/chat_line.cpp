@@ -438,9 +438,10 @@ bool draw_chat_channel(UI_ID id, std::string& text, const char*) {
     text_field(ui_id("hud_chat_to"), marks.whisper_target, "To", 24);
     ui_close();
   }
-  // The picker's own block grows in the row as a box around it would.
-  const bool enter = chat_picker(id, text, now.placeholder, 240);
   ui_close();
+  // The entry has a row of its own: beside the chip in a strip at most 330
+  // across, it is too narrow for its channel's placeholder.
+  const bool enter = chat_picker(id, text, now.placeholder, 240);
 
   if (marks.channel_menu_open) {
     open_chat_menu(ui_id("hud_chat_channel_menu"), channel_chip, false, "Who hears what you type");
