@@ -346,6 +346,26 @@ void close_chat_panel() { ui_close(); }
 
 // ---- The HUD strip ----
 
+namespace {
+
+// The strip's header, channel row and entry.
+constexpr float STRIP_LEAST = 96;
+
+// Above a text pane, the height the picture leaves the strip below the
+// status cards, which grow with the party.
+float strip_room() {
+  float cards[4], ox = 0, oy = 0;
+  if (!(hud_bottom_inset() > 0) || !ui_rect_of(ui_id("hud_status"), cards)) return 1e9f;
+  ui_view_origin(&ox, &oy);
+  const float scale = ui_scale() > 0 ? ui_scale() : 1;
+  const float bottom = ui_view_height() - (hud_bottom_inset() + 62);
+  return bottom - (cards[1] + cards[3] - oy) / scale - 8;
+}
+
+}  // namespace
+
+bool chat_strip_fits() { return strip_room() >= STRIP_LEAST; }
+
 void draw_chat_tabs(UI_ID id) {
   CHAT_MARKS& marks = chat_marks();
   const float view_w = ui_view_width(), view_h = ui_view_height();
@@ -353,7 +373,8 @@ void draw_chat_tabs(UI_ID id) {
   const float inset = hud_bottom_inset();
   STYLE s;
   s.width = size_fixed(std::min((view_w - side) * 0.4f, 330.0f));
-  s.height = size_fixed(std::min(std::max((view_h - inset) * 0.46f, 130.0f), 320.0f));
+  const float height = std::min(std::max((view_h - inset) * 0.46f, 130.0f), 320.0f);
+  s.height = size_fixed(std::max(std::min(height, strip_room()), STRIP_LEAST));
   s.direction = 1;
   pad(s, 6, 6, 6, 4);
   s.gap = 4;

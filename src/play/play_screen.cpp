@@ -359,6 +359,8 @@ void chat_part(SESSION& s, bool text_on) {
     close_chat_panel();
     return;
   }
+  // Above a text pane the pane's own line stands in for a strip without room.
+  if (text_on && !chat_strip_fits()) return;
   draw_chat_tabs(ui_id("play_chat"));
   if (!s.fight_camera) {
     lines_shown(TAB_LINES);

@@ -396,7 +396,8 @@ void draw_status_cards() {
   column.gap = 2;
   float_in_view(column, 0, 0, 1);
   column.offset_x = column.offset_y = 8;
-  ui_open(0, &column);
+  // Its id gives the chat strip the column's last rectangle to keep below.
+  ui_open(ui_id("hud_status"), &column);
   const HUD_MODEL& m = hud_model();
   draw_buffs("hud_my_status", m.effects);
   unit_card();
