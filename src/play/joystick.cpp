@@ -104,6 +104,18 @@ void badge(int i, int k) {
   ui_close();
 }
 
+// A text pane too short to hold its Ways out compass lets the compass rise
+// into the picture; a pad with its right and bottom edges that far (units)
+// from the view's would stand on it there, and gives way instead.
+bool meets_ways_compass(float right, float bottom) {
+  float c[4], ox = 0, oy = 0;
+  if (!ui_rect_of(ui_id("ways_compass"), c)) return false;
+  ui_view_origin(&ox, &oy);
+  const float k = ui_scale();
+  const float x1 = ox + (ui_view_width() - right) * k, y1 = oy + (ui_view_height() - bottom) * k;
+  return x1 - PAD * k < c[0] + c[2] && c[0] < x1 && y1 - PAD * k < c[1] + c[3] && c[1] < y1;
+}
+
 }  // namespace
 
 bool joystick_vector(float& x, float& y) {
@@ -117,6 +129,11 @@ JOYSTICK_STATE joystick_state() { return joy; }
 void draw_joystick(float yaw) {
   joy = JOYSTICK_STATE{{0, 0}, {0, 0}, false, -1};
   if (!setting_on("joystick")) return;
+  // 10 clear of the column and of the 18-wide tab on its edge, which the pad
+  // would meet once the text view lifts it to the tab's height.
+  const float side = side_column_width();
+  const float right = side > 0 ? side + 18 + 10 : 10, bottom = hud_bottom_inset() + 12;
+  if (meets_ways_compass(right, bottom)) return;
   const UI_ID id = ui_id("hud_joystick");
   float px = 0, py = 0, r[4];
   if (ui_drag_point(id, &px, &py) && ui_rect_of(id, r) && r[2] > 0) {
@@ -135,14 +152,13 @@ void draw_joystick(float yaw) {
     }
   }
 
-  const bool beside_column = ui_view_width() >= 760 && setting_on("side_shown");
   STYLE s;
   s.width = size_fixed(PAD);
   s.height = size_fixed(PAD);
   s.floating = s.float_in_view = 1;
   s.anchor_x = s.pivot_x = s.anchor_y = s.pivot_y = 2;
-  s.offset_x = -(beside_column ? 340.0f : 10.0f);
-  s.offset_y = -(hud_bottom_inset() + 12);
+  s.offset_x = -right;
+  s.offset_y = -bottom;
   s.role = ROLE_BUTTON;
   s.name = "Joystick: drag to walk";
   s.no_key_focus = 1;

@@ -129,7 +129,7 @@ TEST(Joystick, StandsBesideTheSideColumnAndAboveTheHudInset) {
     float right_gap;
   };
   const CASE cases[] = {
-      {1000, true, 0, 340}, {1000, false, 0, 10}, {700, true, 0, 10}, {700, false, 40, 10}, {760, true, 100, 340},
+      {1280, true, 0, 358}, {1280, false, 0, 10}, {1000, true, 0, 10}, {700, false, 40, 10}, {1100, true, 100, 358},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.width);
