@@ -16,6 +16,10 @@ namespace y3d {
 namespace {
 
 constexpr uint32_t DOCK_BODY = 0x51DE, CARD_BODY = 0x71B0;
+// The least sizes of the unit frames' texts (a name or a title; the health
+// line or a count; the BOSS or RAID tag), about their own on a view 1280
+// units across: a narrower view shrinks the frames, not their texts.
+constexpr float PLATE_NAME_LEAST = 12, PLATE_LINE_LEAST = 11, PLATE_TAG_LEAST = 9;
 
 // An opener and its closer pair up through this, so callers pass nothing back.
 struct BLOCKS {
@@ -576,12 +580,12 @@ void open_unit_frames(UI_ID id, const char* title, const char* count, bool right
   h.align_cross = 2;
   pad(h, 0.035f * w, 0.026f * w, 0.035f * w, 0.026f * w);
   ui_open(0, &h);
-  unit_text(title, 0.064f * w, 0xFFE9A8, 1);
+  unit_text(title, std::max(0.064f * w, PLATE_NAME_LEAST), 0xFFE9A8, 1);
   STYLE space;
   space.width = size_grow();
   ui_open(0, &space);
   ui_close();
-  if (count) unit_text(count, 0.054f * w, 0xB8C8E0, 1);
+  if (count) unit_text(count, std::max(0.054f * w, PLATE_LINE_LEAST), 0xB8C8E0, 1);
   ui_close();
   STYLE b;
   b.width = size_grow();
@@ -671,7 +675,7 @@ void draw_unit_frame(const char* name, const char* sub, const PLATE_PICTURE& pla
     ui_close();
   }
 
-  const float t = 0.056f * fw;
+  const float t = std::max(0.056f * fw, PLATE_NAME_LEAST);
   STYLE texts;
   texts.width = size_fixed((text_box[2] - text_box[0] - 8) * k);
   texts.height = size_fixed(std::max((text_box[3] - text_box[1] + 1) * k, 1.45f * t));
@@ -684,7 +688,7 @@ void draw_unit_frame(const char* name, const char* sub, const PLATE_PICTURE& pla
   nt.shadow_colour = colour_hex(0x000000, 0.8f * a);
   nt.shadow_offset = 0.06f;
   ui_text(name, &nt);
-  TEXT_STYLE st = text_look("body", 0.88f * t, down ? 0xFFE0D8 : 0x9AF0A8, a);
+  TEXT_STYLE st = text_look("body", std::max(0.88f * t, PLATE_LINE_LEAST), down ? 0xFFE0D8 : 0x9AF0A8, a);
   st.shadow_colour = nt.shadow_colour;
   st.shadow_offset = 0.06f;
   ui_text(sub, &st);
@@ -701,7 +705,7 @@ void draw_unit_frame(const char* name, const char* sub, const PLATE_PICTURE& pla
     b.radius = 3;
     fill(b, raid ? 0xC0303A : 0xFFB020, 1);
     ui_open(0, &b);
-    TEXT_STYLE tt = text_look("body", 0.038f * unit, raid ? 0xFFF0E8 : 0x1A1206);
+    TEXT_STYLE tt = text_look("body", std::max(0.038f * unit, PLATE_TAG_LEAST), raid ? 0xFFF0E8 : 0x1A1206);
     tt.letter_spacing = 0.06f * tt.size;
     ui_text(tag, &tt);
     ui_close();
