@@ -1,0 +1,266 @@
+// The play screen against the scripted world at the window sizes players
+// choose, read from the toolkit's records of each frame: in every view no
+// two panels meet, no box cuts the letters it holds, no letter lies under
+// a frame's corner, and the fight's plates keep texts that can be read;
+// and the chat strip over the picture scrolls back to the world's greeting.
+// One session goes through the four sizes in each view.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../support/game_world_test.h"
+#include "../ui/text_fit.h"
+#include "../ui/ui_harness.h"
+#include "base/outbox.h"
+#include "base/settings.h"
+#include "fight/battle.h"
+#include "play/picture_modes.h"
+#include "session/session.h"
+
+namespace {
+
+using namespace y3d;
+namespace h = y3d::harness;
+
+bool painted(const ELEMENT& e) {
+  if (e.kind == 1) return !e.text.empty();
+  if (e.kind == 2) return true;
+  const STYLE& s = e.style;
+  return s.background.a > 0 || s.background_bottom.a > 0 || (s.border_colour.a > 0 && s.border_width > 0) ||
+         s.frame_image >= 0 || s.image >= 0 || s.nine_image >= 0;
+}
+
+int index_of(UI_ID id) {
+  const ELEMENT* e = h::element(id);
+  return e ? (int)(e - ui_element_at(0)) : -1;
+}
+
+// What a panel paints: one box per element that draws something, as its
+// clip leaves it.
+struct BOX {
+  int panel;
+  bool text;
+  h::INK r;
+};
+
+std::string panel_name(int i) {
+  const ELEMENT& e = *ui_element_at(i);
+  if (!e.name.empty()) return e.name;
+  char s[64];
+  std::snprintf(s, sizeof s, "the panel at %.0f,%.0f", e.x, e.y);
+  return s;
+}
+
+// A fighter's tag, status icons and rising numbers follow it over the
+// stage: the tags by their ids, the others with no id or name in them.
+bool follows_a_fighter(int panel) {
+  const ELEMENT& e = *ui_element_at(panel);
+  for (uint32_t k = 0; k < 64; k++)
+    if (e.id == ui_id_indexed("fight_tag", k)) return true;
+  if (e.id || !e.name.empty()) return false;
+  for (const ELEMENT* b : h::below(&e))
+    if (b->id || !b->name.empty()) return false;
+  return true;
+}
+
+// Pairs of panels that meet: the outermost boxes placed against the view,
+// but for pieces anchored to the world or following a fighter, and a
+// backdrop that reaches past the window. The text pane's overlays (the Ways out
+// compass, its minimap and clock, the column's tab) stand over the pane by
+// design, and meet it only where they cover its text. Panels named in
+// beside stand by a point of the stage and are left out.
+std::vector<std::string> meeting_panels(const std::vector<UI_ID>& beside = {}) {
+  const ELEMENT& root = *ui_element_at(0);
+  const int pane = index_of(ui_id("play_text"));
+  std::vector<int> left_out;
+  for (UI_ID id : beside) left_out.push_back(index_of(id));
+  std::vector<BOX> boxes;
+  for (int i = 1; i < ui_element_count(); i++) {
+    const ELEMENT& e = *ui_element_at(i);
+    if (!painted(e) || e.w <= 0 || e.h <= 0) continue;
+    int panel = -1;
+    bool stage = false;
+    for (int p = i; p > 0; p = ui_element_at(p)->parent) {
+      const ELEMENT& a = *ui_element_at(p);
+      if (a.style.floating && a.style.float_in_view) panel = p;
+      stage = stage || (a.style.floating && a.style.layer < 0);
+    }
+    if (stage || panel < 0) continue;
+    const ELEMENT& pe = *ui_element_at(panel);
+    if (pe.x + pe.w > root.w + 1 && pe.y + pe.h > root.h + 1) continue;
+    if (follows_a_fighter(panel)) continue;
+    if (std::find(left_out.begin(), left_out.end(), panel) != left_out.end()) continue;
+    h::INK r{e.x, e.y, e.x + e.w, e.y + e.h};
+    h::INK clip;
+    if (h::clip_of(i, clip)) r = h::INK{std::max(r.x0, clip.x0), std::max(r.y0, clip.y0), std::min(r.x1, clip.x1),
+                                       std::min(r.y1, clip.y1)};
+    if (r.x1 - r.x0 < 0.5f || r.y1 - r.y0 < 0.5f) continue;
+    boxes.push_back(BOX{panel, e.kind == 1, r});
+  }
+  std::vector<std::string> out;
+  std::vector<std::pair<int, int>> told;
+  for (size_t a = 0; a < boxes.size(); a++)
+    for (size_t b = a + 1; b < boxes.size(); b++) {
+      const BOX &x = boxes[a], &y = boxes[b];
+      if (x.panel == y.panel) continue;
+      if ((x.panel == pane && !x.text) || (y.panel == pane && !y.text)) continue;
+      const float w = std::min(x.r.x1, y.r.x1) - std::max(x.r.x0, y.r.x0);
+      const float hh = std::min(x.r.y1, y.r.y1) - std::max(x.r.y0, y.r.y0);
+      if (w <= 0.5f || hh <= 0.5f) continue;
+      const std::pair<int, int> pair{std::min(x.panel, y.panel), std::max(x.panel, y.panel)};
+      if (std::find(told.begin(), told.end(), pair) != told.end()) continue;
+      told.push_back(pair);
+      char at[96];
+      std::snprintf(at, sizeof at, " at %.0f,%.0f", std::max(x.r.x0, y.r.x0), std::max(x.r.y0, y.r.y0));
+      out.push_back(panel_name(x.panel) + " meets " + panel_name(y.panel) + at);
+    }
+  return out;
+}
+
+// The compass strip's letters slide along a tape it clips: one at its
+// edge is on its way out, not cut.
+bool on_the_compass_tape(const ELEMENT& e) {
+  const int strip = index_of(ui_id("hud_compass"));
+  for (int p = e.parent; p > 0; p = ui_element_at(p)->parent)
+    if (p == strip) return true;
+  return false;
+}
+
+const ELEMENT* text_named(UI_ID under, const std::string& text) {
+  for (const ELEMENT* t : h::texts_below(under))
+    if (t->text == text) return t;
+  return nullptr;
+}
+
+class HudSizes : public GAME_WORLD_TEST {
+ protected:
+  void enter(const char* query) {
+    set_world(("ws://127.0.0.1:" + std::to_string(world.port) + "/play/ws?" + query).c_str(), "Wren");
+    enter_world("Wren", "wren");
+    ASSERT_TRUE(ui->game_frames_until([] { return session_state() == 3 && h::shown(ui_id("hud_status")); }));
+    ui->game_frames(20);
+  }
+  void resize(int w, int hgt) {
+    ui->width = w, ui->height = hgt;
+    ui->game_frames(4);
+  }
+};
+
+TEST_F(HudSizes, NoPanelsMeetAndNoLettersAreCutAtAnySize) {
+  // A party of two under the player's card, creatures and the room's lines.
+  enter("hud=on&mobs=on&rooms=on&far=none&turn=600");
+  const struct SIZE {
+    int w, h;
+    bool column;
+  } sizes[] = {{800, 600, false}, {1024, 768, false}, {1280, 720, true}, {1920, 1080, true}};
+  struct VIEW {
+    const char* name;
+    std::function<void()> enter;
+    std::vector<UI_ID> beside;
+  };
+  const VIEW views[] = {
+      {"the 3D view", [] { set_picture_mode(1); }, {}},
+      {"the text view beside the picture", [] { set_text_view(true); }, {}},
+      {"the text view alone", [] { set_picture_mode(0); }, {}},
+      {"a fight",
+       [this] {
+         set_picture_mode(1);
+         set_text_view(false);
+         send_command("fight");
+         ASSERT_TRUE(ui->game_frames_until([] { return fight_view_active() && h::shown(ui_id("fight_party")); }));
+       },
+       {}},
+      // The odds stand beside the wolf, wherever it stands on the stage.
+      {"the odds of an attack",
+       [this] {
+         ASSERT_TRUE(ui->game_frames_until([] { return battle().menu_mode == 0 && h::shown(ui_id("fight_attack")); }));
+         h::click(ui_id("fight_attack"));
+         ASSERT_TRUE(ui->game_frames_until([] { return h::shown(ui_id_indexed("fight_aim", 2)); }));
+         h::click(ui_id_indexed("fight_aim", 2));
+         ASSERT_TRUE(ui->game_frames_until([] { return h::shown(ui_id("fight_preview")); }));
+       },
+       {ui_id("fight_preview")}},
+  };
+  for (const VIEW& view : views) {
+    view.enter();
+    if (HasFatalFailure()) return;
+    for (const SIZE& size : sizes) {
+      SCOPED_TRACE(std::string(view.name) + " at " + std::to_string(size.w) + "x" + std::to_string(size.h));
+      resize(size.w, size.h);
+      for (const std::string& m : meeting_panels(view.beside)) ADD_FAILURE() << m;
+      for (const std::string& cut : h::glyph_cuts(on_the_compass_tape)) ADD_FAILURE() << cut;
+      for (const std::string& corner : h::texts_under_frame_corners()) ADD_FAILURE() << corner;
+      if (!fight_view_active()) {
+        // Where the column has no room its panels are reached as when the
+        // player hides it: the Near switch stands in the top bar.
+        EXPECT_EQ(h::shown(ui_id("hud_side")), size.column);
+        EXPECT_EQ(h::shown(ui_id("bar_near")), !size.column);
+        continue;
+      }
+      for (const char* column : {"fight_party", "fight_foes"}) {
+        ASSERT_TRUE(h::shown(ui_id(column))) << column;
+        for (const ELEMENT* t : h::texts_below(ui_id(column))) EXPECT_GE(t->text_style.size, 9) << t->text;
+      }
+      const ELEMENT* name = text_named(ui_id("fight_party"), "Tobin");
+      const ELEMENT* health = text_named(ui_id("fight_party"), "64/80");
+      ASSERT_TRUE(name && health);
+      EXPECT_GE(name->text_style.size, 12);
+      EXPECT_GE(health->text_style.size, 11);
+    }
+  }
+}
+
+TEST_F(HudSizes, TheChatStripScrollsBackToTheGreetingAndStaysThere) {
+  enter("mobs=on&rooms=on&far=none");
+  const char* greeting = "Tobin says: Welcome to the clearing, traveller.";
+  const UI_ID lines = ui_id("hud_chat_lines");
+  // Whether a line of the strip shows whole: its letters inside the list.
+  auto whole = [&](const std::string& text) {
+    for (const ELEMENT* t : h::texts_below(lines)) {
+      if (t->text != text) continue;
+      const h::RECT list = h::rect(lines);
+      for (size_t n = 0; n < t->lines.size(); n++)
+        for (const h::INK& g : h::line_inks(*t, n))
+          if (g.y0 < list.y || g.y1 > list.y + list.h) return false;
+      return true;
+    }
+    return false;
+  };
+  auto say = [&](const char* what) {
+    send_command(what);
+    const std::string echo = std::string("You: ") + what;
+    ASSERT_TRUE(ui->game_frames_until([&] { return !session().log.empty() && session().log.back().text == echo; }));
+    ui->game_frames(3);
+  };
+  for (const auto& size : {std::make_pair(800, 600), std::make_pair(1280, 720)}) {
+    SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+    resize(size.first, size.second);
+    // At its end, with more lines than it holds: the greeting lies above.
+    ASSERT_GT(ui_scroll_max_of(lines), 0);
+    EXPECT_FALSE(whole(greeting));
+    const h::RECT list = h::rect(lines);
+    h::move(list.cx(), list.cy());
+    for (int i = 0; i < 40 && !whole(greeting); i++) {
+      ui_push_wheel(1);
+      ui->game_frames(2);
+    }
+    EXPECT_TRUE(whole(greeting)) << "the wheel scrolls back to it";
+    // A new line leaves the scrolled list where the player put it...
+    say("wave");
+    EXPECT_TRUE(whole(greeting));
+    EXPECT_FALSE(whole("You: wave"));
+    // ...and at its end again the list follows what comes.
+    h::move(list.cx(), list.cy());
+    ui_push_wheel(-100);
+    ui->game_frames(3);
+    say("bow");
+    EXPECT_TRUE(whole("You: bow"));
+    EXPECT_FALSE(whole(greeting));
+  }
+}
+
+}  // namespace
