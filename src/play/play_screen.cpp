@@ -364,10 +364,16 @@ void chat_part(SESSION& s, bool text_on) {
   draw_chat_tabs(ui_id("play_chat"));
   if (!s.fight_camera) {
     lines_shown(TAB_LINES);
-    // Every line of the tab the log still holds: the strip scrolls back
-    // through them, to the world's greeting too.
-    for (const LOG_LINE& line : s.log)
-      if (chat_line_shown(line.kind, line.text)) draw_chat_strip_line(line.text, line.colour);
+    // The strip scrolls back through the last 100 lines of its tab, the
+    // world's greeting among them: each line declared is laid out every
+    // frame, so not through all the log holds.
+    size_t start = s.log.size();
+    for (int found = 0; start > 0 && found < 100;) {
+      start--;
+      if (chat_line_shown(s.log[start].kind, s.log[start].text)) found++;
+    }
+    for (size_t i = start; i < s.log.size(); i++)
+      if (chat_line_shown(s.log[i].kind, s.log[i].text)) draw_chat_strip_line(s.log[i].text, s.log[i].colour);
   }
   if (draw_chat_channel(ui_id(text_on ? "play_hud_line" : "play_chat_line"), s.chat_line_text, "Type a command"))
     submit_chat_line(true);
