@@ -327,8 +327,8 @@ TEST_F(FightKeys, EachPageOfTheTurnsMenuTakesTheFocusAndEscapeStepsBack) {
       {"Attack", 0, 1, "Grey Wolf, button, 30/30", {}, 1, nullptr, {0}},
       {"a foe's odds", 0, 1, "Grey Wolf, button", {4}, 7, "Attack, button", {1, 0}},
       {"Skills", 1, 2, "Firebolt, button", {6, 6, 6}, 2,
-       "Frost Nova, button, Not enough spirit., not to be used now, 12 spirit, 4 stamina", {0}},
-      {"an unusable skill pressed", 1, 2, "Firebolt, button", {6, 6, 6, 4}, 2, "Frost Nova", {0}},
+       "Starfall, button, Not enough spirit., not to be used now, 45 spirit", {0}},
+      {"an unusable skill pressed", 1, 2, "Firebolt, button", {6, 6, 6, 4}, 2, "Starfall", {0}},
       {"Move", 2, 6, "North, button", {}, 6, nullptr, {0}},
       {"Items", 5, 4, "Healing Draught, button, x2", {4}, 5, "Yourself, button", {4, 0}},
   };
@@ -376,20 +376,20 @@ TEST_F(FightKeys, ThePanelsListsAndAimStepBackWithEscape) {
   press(sdl3::SDLK_TAB);
   ASSERT_EQ(harness::speech_of(ui_focused_id()), "Skills \xE2\x80\xBA, button");
   press(sdl3::SDLK_RETURN);
-  // The classes first, then the mage's two skills.
-  ASSERT_TRUE(until([] { return harness::speech_of(ui_focused_id()) == "mage, button, 2 known"; }))
+  // The classes first, then the mage's three skills.
+  ASSERT_TRUE(until([] { return harness::speech_of(ui_focused_id()) == "mage, button, 3 known"; }))
       << harness::speech_of(ui_focused_id());
   press(sdl3::SDLK_RETURN);
   ASSERT_TRUE(until([] { return harness::speech_of(ui_focused_id()).rfind("Firebolt, button", 0) == 0; }))
       << harness::speech_of(ui_focused_id());
   press(sdl3::SDLK_TAB);
   EXPECT_EQ(harness::speech_of(ui_focused_id()),
-            "Frost Nova, button, 12 spirit, 4 stamina, not to be used now, Not enough spirit.");
+            "Starfall, button, 45 spirit, not to be used now, Not enough spirit.");
   press(sdl3::SDLK_RETURN);
   frames(5);
   EXPECT_TRUE(session().chat_line_text.empty()) << "an unusable skill is not used";
   press(sdl3::SDLK_ESCAPE);
-  ASSERT_TRUE(until([] { return harness::speech_of(ui_focused_id()) == "mage, button, 2 known"; }))
+  ASSERT_TRUE(until([] { return harness::speech_of(ui_focused_id()) == "mage, button, 3 known"; }))
       << "back to the classes: " << harness::speech_of(ui_focused_id());
   press(sdl3::SDLK_ESCAPE);
   ASSERT_TRUE(until([] { return ui_focused_id() == ui_id("fb_skills"); })) << harness::speech_of(ui_focused_id());

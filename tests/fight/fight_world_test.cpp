@@ -93,7 +93,7 @@ TEST_F(FightWorld, AWholeFight) {
   EXPECT_TRUE(b.my_turn);
   EXPECT_TRUE(b.on_squares);
   EXPECT_EQ(b.reach_squares.size(), 5u) << "the entry that is no square is skipped";
-  EXPECT_EQ(b.skills.size(), 4u);
+  EXPECT_EQ(b.skills.size(), 5u);
   EXPECT_EQ(b.skills[1].cost_text, "6 stamina");
   EXPECT_EQ(b.items.size(), 2u);
   EXPECT_EQ(b.queue.size(), 5u);

@@ -15,6 +15,12 @@ then one JSON object per line for every frame received:
 and {"time": .., "conn": n, "event": "open"|"closed", "path": ..} around each
 connection, {"event": "entered"} once everything that follows a login was sent. --record also appends those lines to FILE.
 
+Key bindings a player sends ({"t":"keys",...}) are kept for that character
+and sent in place of the keys fixture at its next login while the world
+runs; with --record they are also kept in the file beside the record named
+as the record with ".keys.json" added, read again when a world starts with
+that record, so they outlast the world too.
+
 With --run, everything after it is a program to start once the world
 listens, with "--world=" (this world) and "--name=Wren" added to its
 arguments, so it opens on its login form with both filled in (the password
@@ -69,7 +75,8 @@ and loaded at start in name order. A module may define any of:
                                         delta, as a dict) before it is sent
 ctx carries ws, conn, query (the path's query as a dict), walk, fixtures,
 accounts, character (the name the world let in; the fixtures' before a
-login), state (a dict for the modules' own per-connection state),
+login), state (a dict for the modules' own per-connection state; "stats"
+holds the last "stats" sent on the connection, as a dict),
 send(obj), which sends a dict as JSON text and anything else as it is,
 named(text), a fixture's text naming the character let in, and
 enter(reply), which sends an ok auth reply and everything that follows an
@@ -96,6 +103,8 @@ FIXTURES = os.path.join(HERE, "..", "session", "fixtures")
 START = time.monotonic()
 RECORD = None
 CONNECTIONS = 0
+# The key bindings each character last sent: {name: "keys" message text}.
+KEPT_KEYS = {}
 
 # What a world sends on entry, in this order.
 ENTRY_FIXTURES = ["stats", "sheet", "room", "clock", "party_view", "keys", "villager_chat", "text"]
@@ -137,9 +146,19 @@ class Context:
         self.character = fixture_character(fixtures)
         self.state = {}
         self.enter = None
+        self.entered = False  # a login let the character in
 
     async def send(self, message):
-        await self.ws.send(json.dumps(message) if isinstance(message, dict) else message)
+        text = json.dumps(message) if isinstance(message, dict) else message
+        # What the player's sheet last said, for a module that changes a figure of it.
+        if isinstance(text, str) and '"stats"' in text:
+            try:
+                value = json.loads(text)
+            except ValueError:
+                value = None
+            if isinstance(value, dict) and value.get("t") == "stats":
+                self.state["stats"] = value
+        await self.ws.send(text)
 
     def named(self, text):
         """The fixture's text naming the character let in in place of the fixtures' own."""
@@ -189,6 +208,33 @@ def emit(entry):
     if RECORD:
         with open(RECORD, "a", encoding="utf-8") as f:
             f.write(line + "\n")
+
+
+def kept_keys_file():
+    return RECORD + ".keys.json" if RECORD else None
+
+
+def load_kept_keys():
+    path = kept_keys_file()
+    try:
+        with open(path, encoding="utf-8") as f:
+            kept = json.load(f)
+    except (TypeError, OSError, ValueError):
+        return
+    if isinstance(kept, dict):
+        KEPT_KEYS.update({k: v for k, v in kept.items() if isinstance(k, str) and isinstance(v, str)})
+
+
+def keep_keys(character, value):
+    """Keeps a "keys" message a player sent, when it holds bindings."""
+    if not character or not isinstance(value.get("keys"), dict) and not isinstance(value.get("buttons"), dict):
+        return
+    KEPT_KEYS[character] = json.dumps(value, ensure_ascii=False, separators=(",", ":"))
+    path = kept_keys_file()
+    if path:
+        with open(path + ".new", "w", encoding="utf-8") as f:
+            json.dump(KEPT_KEYS, f, ensure_ascii=False)
+        os.replace(path + ".new", path)
 
 
 def load_fixtures(folder):
@@ -448,12 +494,15 @@ def make_handler(accounts, fixtures):
             False when the query then ends the connection."""
             await ws.send(json.dumps(reply))
             ctx.character = reply.get("name") or ctx.character
+            ctx.entered = True
             for name in ENTRY_FIXTURES:
                 text = fixtures.get(name)
                 if name == "keys" and query.get("keys") == "none":
                     text = '{"t":"keys"}'
+                elif name == "keys" and ctx.character in KEPT_KEYS:
+                    text = KEPT_KEYS[ctx.character]
                 if text:
-                    await ws.send(ctx.named(text))
+                    await ctx.send(ctx.named(text))
             for i in range(int(query.get("burst", "0"))):
                 await ws.send(json.dumps({"t": "text", "kind": "say", "text": "Burst line %d" % i}))
             if query.get("walk") != "none":
@@ -487,7 +536,9 @@ def make_handler(accounts, fixtures):
                 kind = value.get("t")
                 if kind != "cmd" and await offer("on_message", ctx, kind, value):
                     continue
-                if kind == "login":
+                if kind == "keys":
+                    keep_keys(ctx.character if ctx.entered else None, value)
+                elif kind == "login":
                     if query.get("login") == "close":
                         await ws.close(1000, "")
                         break
@@ -581,6 +632,7 @@ async def main():
     with open(accounts_file or os.path.join(folder, "accounts.json"), encoding="utf-8") as f:
         accounts = json.load(f)
     fixtures = load_fixtures(folder)
+    load_kept_keys()
     context = None
     if tls:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

@@ -21,8 +21,11 @@ Warden flees: "battle_end" and the "fight_end" page with the spoils. "flee"
 ends the fight at once.
 
 Damage is fixed, so tests know the lines: the first blow of a fight is a
-critical 7, every later attack 24, a Firebolt 15; the wolves fall in four
-blows. A "preview" request is answered from PREVIEWS; the first one of a
+critical 7, every later attack 24, a Firebolt 15, a Frost Nova 9 on every
+living foe; the wolves fall in four blows. A skill costs what it says, taken
+from my spirit, stamina or health, and each snapshot says which skills those
+figures allow: Starfall asks more spirit than I ever have. A victory sends
+the player's "stats" again with the spoils' gold and experience added. A "preview" request is answered from PREVIEWS; the first one of a
 connection first gets a late reply meant for another target, as a world
 answers an older request.
 
@@ -31,6 +34,7 @@ Each line of the fight is also recorded as {"event": "fight_line", "text":
 """
 import asyncio
 import copy
+import json
 import sys
 
 import websockets
@@ -67,14 +71,15 @@ OBJECTS = [
     {"id": "o5", "name": "Standing stone", "look": "stone", "x": 1, "y": -3, "pct": 70},
 ]
 
+# Whether each can be used now ("ok", and "why" not) is worked out from my
+# figures for every snapshot (usable()).
 SKILLS = [
     {"name": "Firebolt", "id": "firebolt", "cls": "mage", "family": "bolt", "cost": {"mp": 5},
-     "target": "enemy", "ok": True, "dtype": "fire"},
-    {"name": "Cleave", "cls": "warrior", "cost": {"sp": 6, "hp_pct": 0}, "target": "enemy", "melee": True,
-     "ok": True},
-    {"name": "Mend", "cls": "priest", "cost": {"mp": 8}, "target": "ally", "ok": True},
-    {"name": "Frost Nova", "cls": "mage", "cost": {"mp": 12, "sp": 4}, "target": "enemies", "ok": False,
-     "why": "Not enough spirit."},
+     "target": "enemy", "dtype": "fire"},
+    {"name": "Cleave", "cls": "warrior", "cost": {"sp": 6, "hp_pct": 0}, "target": "enemy", "melee": True},
+    {"name": "Mend", "cls": "priest", "cost": {"mp": 8}, "target": "ally"},
+    {"name": "Starfall", "cls": "mage", "cost": {"mp": 45}, "target": "enemies", "dtype": "holy"},
+    {"name": "Frost Nova", "cls": "mage", "cost": {"mp": 12, "sp": 4}, "target": "enemies", "dtype": "frost"},
 ]
 
 ITEMS = [{"name": "Healing Draught", "count": 2}, {"name": "Smoke Pellet"}]
@@ -113,6 +118,18 @@ def line(text, **fx):
     return message
 
 
+def winnings(ctx):
+    """The player's "stats" as last sent, with the spoils' gold and experience added."""
+    stats = ctx.state.get("stats")
+    if not stats:
+        stats = json.loads(ctx.named(ctx.fixtures.get("stats", '{"t":"stats"}')))
+    stats = dict(stats)
+    mine = next((r for r in SPOILS["rows"] if r["name"] == SPOILS["you"]), {})
+    stats["gold"] = stats.get("gold", 0) + mine.get("gold", 0)
+    stats["xp"] = stats.get("xp", 0) + mine.get("xp", 0)
+    return stats
+
+
 def fight_of(ctx):
     return ctx.state.setdefault("fight", {"on": False, "previews": 0, "task": None, "timer": None})
 
@@ -135,6 +152,34 @@ def square(at):
     return [CENTRE[0] + at[0], CENTRE[1] + at[1]]
 
 
+def refusal(me, skill):
+    """Why my figures do not allow the skill now; None when they do."""
+    cost = skill.get("cost", {})
+    if me.get("mp", 0) < cost.get("mp", 0):
+        return "Not enough spirit."
+    if me.get("sp", 0) < cost.get("sp", 0):
+        return "Not enough stamina."
+    if cost.get("hp_pct", 0) and me["hp"] <= me["max_hp"] * cost["hp_pct"] / 100:
+        return "Not enough health."
+    return None
+
+
+def usable(me):
+    """The skills as a snapshot lists them: whether each can be used now, and why not."""
+    out = []
+    for skill in SKILLS:
+        why = refusal(me, skill)
+        out.append(dict(skill, ok=True) if why is None else dict(skill, ok=False, why=why))
+    return out
+
+
+def spend(me, skill):
+    cost = skill.get("cost", {})
+    me["mp"] = me.get("mp", 0) - cost.get("mp", 0)
+    me["sp"] = me.get("sp", 0) - cost.get("sp", 0)
+    me["hp"] -= me["max_hp"] * cost.get("hp_pct", 0) // 100
+
+
 def snapshot(fight, current, thinking=None):
     fighters = []
     for f in fight["fighters"].values():
@@ -151,7 +196,7 @@ def snapshot(fight, current, thinking=None):
     me = fight["fighters"]["p1"]["at"]
     reach = ["%d,%d" % tuple(square((me[0] + dx, me[1] + dy))) for dx, dy in REACH] if not fight["moved"] else []
     you = {"id": "p1", "my_turn": fight["mine"], "facing": fight["facing"], "moved": fight["moved"], "move": 3,
-           "row": "front", "reach": reach + ["beside the well"], "skills": SKILLS,
+           "row": "front", "reach": reach + ["beside the well"], "skills": usable(fight["fighters"]["p1"]),
            "items": [i for i in fight["items"] if i.get("count", 1) > 0]}
     left = facing_seconds(fight) if fight["facing"] else turn_seconds(fight)
     message = {"t": "battle", "fighters": fighters, "objects": objects, "you": you, "round": fight["round"],
@@ -232,21 +277,40 @@ def act(fight, words, out):
     if verb == "attack" and len(words) == 2:
         return attack(fight, words[1], out)
     if verb in ("skill", "cast") and len(words) >= 2:
-        skill = next((s for s in SKILLS if s["name"] == words[1]), None)
-        if not skill or not skill["ok"]:
+        # A skill's name may hold blanks ("skill Frost Nova"); what follows it names the target.
+        said = " ".join(words[1:])
+        named_skills = [s for s in SKILLS if said == s["name"] or said.startswith(s["name"] + " ")]
+        skill = max(named_skills, key=lambda s: len(s["name"]), default=None)
+        if not skill or refusal(me, skill):
             return False
-        target = named(fight, words[2]) if len(words) > 2 else None
+        aim = said[len(skill["name"]):].strip()
+        target = named(fight, aim) if aim else None
+        d = skill.get("dtype", "phys")
         if skill["target"] == "ally":
+            spend(me, skill)
             out.append(line("Wren calls on the light.", k="act", who="Wren", tgt=(target or me)["name"],
                             d="holy", spell=True, sh="heal", skill=skill["name"]))
             heal(target or me, 20, out, "Wren")
             return True
+        if skill["target"] == "enemies":
+            spend(me, skill)
+            out.append(line("Wren casts %s." % skill["name"], k="act", who="Wren", d=d, spell=True, sh="area",
+                            skill=skill["name"]))
+            for foe in [f for f in fight["fighters"].values() if f["alive"] and f["side"] != 1]:
+                out.append(line("Wren's %s bites the %s for 9." % (skill["name"], foe["name"]), k="hit", n=9,
+                                who="Wren", tgt=foe["name"], d=d, spell=True))
+                hurt(foe, 9, out)
+            return True
         if not target:
-            return strike_object(fight, words[2], out) if len(words) > 2 else False
+            if aim and strike_object(fight, aim, out):
+                spend(me, skill)
+                return True
+            return False
+        spend(me, skill)
         out.append(line("Wren casts %s." % skill["name"], k="act", who="Wren", tgt=target["name"],
-                        d=skill.get("dtype", "phys"), spell=True, sh="bolt", skill=skill["name"]))
+                        d=d, spell=True, sh="bolt", skill=skill["name"]))
         out.append(line("Wren casts %s at the %s for 15." % (skill["name"], target["name"]), k="hit", n=15,
-                        who="Wren", tgt=target["name"], d=skill.get("dtype", "phys"), spell=True))
+                        who="Wren", tgt=target["name"], d=d, spell=True))
         hurt(target, 15, out)
         return True
     if verb == "use" and len(words) >= 2:
@@ -320,7 +384,7 @@ async def after_my_turn(ctx, fight, out):
     if wolves_down:
         fight["on"] = False
         # The last wolf is seen falling before the fight ends.
-        await send_all(ctx, out + [snapshot(fight, "p1"), {"t": "battle_end", "winner": 1}, SPOILS])
+        await send_all(ctx, out + [snapshot(fight, "p1"), {"t": "battle_end", "winner": 1}, SPOILS, winnings(ctx)])
         return
     if fight["facing"]:
         fight["mine"] = True

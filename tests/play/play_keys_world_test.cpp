@@ -16,6 +16,7 @@
 #include "livemap/live_map.h"
 #include "menus/key_capture.h"
 #include "menus/menu_windows.h"
+#include "net/connection.h"
 #include "play/picture_modes.h"
 #include "session/session.h"
 #include "session/sheet.h"
@@ -53,7 +54,14 @@ struct PRESS {
 class PlayKeys : public GAME_WORLD_TEST {
  protected:
   std::vector<std::string> texts() { return received_texts(world, 250); }
+  // The bindings the world gave at entry. It keeps what a test rebinds for
+  // the next login, as a world does: it is given its own back.
+  std::string world_keys;
   void TearDown() override {
+    if (session_state() == 3 && !world_keys.empty() && world_keys != write_bindings()) {
+      net::send_line(world_keys.data(), world_keys.size(), true);
+      texts();
+    }
     reset_keys();
     GAME_WORLD_TEST::TearDown();
   }
@@ -72,6 +80,7 @@ class PlayKeys : public GAME_WORLD_TEST {
     }
     ui->game_frames(3);
     texts();
+    world_keys = write_bindings();
   }
 
   void run(const std::vector<PRESS>& table) {
