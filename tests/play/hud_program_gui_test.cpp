@@ -3,7 +3,8 @@
 // float over the creatures, Tab puts the gold ring under a creature and the
 // interact key attacks it, and "1" sends the first slot's command; with the
 // text view on, the Ways out compass stands at the bottom right and its
-// north seal walks north.
+// north seal walks north; and the place's name in the top bar keeps its
+// descenders at each size the window is given.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +14,9 @@
 #include <string>
 
 #include "../support/world_program.h"
+#include "../ui/text_fit.h"
 #include "../world/window_shot.h"
+#include "ui/font_pack.h"
 
 namespace y3d::test {
 namespace {
@@ -167,6 +170,68 @@ TEST_F(HudProgram, WaysOutCompassBesideTheTextView) {
     write_ppm(shoot_window("Yorvane", dir + "/shot.xwd"), dir + "/after.ppm");
   }
   EXPECT_TRUE(north) << "clicked at " << x << ", " << y << "\n" << slurp(dir + "/record");
+}
+
+// How far below its baseline the place's name in the top bar shows ink, in
+// pixels: the baseline where its first letter (an upper-case one) ends, the
+// ink's foot where its descenders do; -1 without the name. Its letters are
+// the only ones of its colour in the bar.
+int place_descent(const SHOT& s) {
+  auto ink = [&](int x, int y) { return near_colour(s.at(x, y), 0xF6F1E2, 6); };
+  int left = -1;
+  for (int x = 0; x < s.width && left < 0; x++)
+    for (int y = 0; y < 34 && left < 0; y++)
+      if (ink(x, y)) left = x;
+  if (left < 0) return -1;
+  int baseline = -1, foot = -1;
+  for (int x = left, gap = 0; x < s.width && gap < 10; x++) {
+    bool any = false;
+    for (int y = 0; y < 34; y++)
+      if (ink(x, y)) {
+        any = true;
+        foot = std::max(foot, y);
+        if (x < left + 6) baseline = std::max(baseline, y);
+      }
+    gap = any ? 0 : gap + 1;
+  }
+  return baseline < 0 ? -1 : foot - baseline;
+}
+
+TEST_F(HudProgram, ThePlacesNameKeepsItsDescendersAtEachSize) {
+  // The room's name, "Mossy Clearing", in the title font at 16 units: its y
+  // and g reach this far below the baseline.
+  const std::string pack = slurp(Y3D_BINARY_DIR "/ui_font.bin");
+  ASSERT_TRUE(load_ui_fonts((const uint8_t*)pack.data(), pack.size()));
+  const STRIKE* strike = choose_strike(font_index("title"), 16);
+  ASSERT_NE(strike, nullptr);
+  float descent = 0;
+  for (uint32_t letter : {(uint32_t)'y', (uint32_t)'g'}) {
+    const GLYPH& g = strike->glyphs.at(letter);
+    harness::INK part;
+    ASSERT_TRUE(harness::glyph_ink(g, part));
+    descent = std::max(descent, (g.top + part.y1 * g.height) * 16);
+  }
+  ASSERT_GT(descent, 3);
+
+  ASSERT_TRUE(start("", "far=none")) << slurp(dir + "/err");
+  ASSERT_TRUE(file_holds("record", "\"event\": \"entered\"")) << slurp(dir + "/err");
+  // One window, resized through the sizes the test's screen holds.
+  for (const auto& size : {std::make_pair(1280, 720), std::make_pair(800, 600), std::make_pair(1024, 768)}) {
+    SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+    std::system(("W=$(xdotool search --name 'Yorvane' | head -1); xdotool windowsize $W " +
+                 std::to_string(size.first) + " " + std::to_string(size.second))
+                    .c_str());
+    SHOT shot;
+    frames_until(
+        [&] {
+          shot = shoot_window("Yorvane", dir + "/shot.xwd");
+          return shot.width == size.first && shot.height == size.second && place_descent(shot) >= descent - 1;
+        },
+        60000, 500);
+    ASSERT_EQ(shot.width, size.first) << slurp(dir + "/err");
+    if (place_descent(shot) < descent - 1) write_ppm(shot, dir + "/top_bar.ppm");
+    EXPECT_GE(place_descent(shot), descent - 1) << "the descenders of the place's name are cut";
+  }
 }
 
 }  // namespace
