@@ -254,6 +254,10 @@ void open_line(const char* address) {
   std::lock_guard<std::mutex> guard(l.mutex);
   l.error.clear();
   ++l.generation;
+  // What the last line brought and no one read is not this line's: a world
+  // left behind must not speak into the next session.
+  l.received.clear();
+  l.received_bytes = 0;
   auto c = std::make_shared<CONNECTION>();
   c->generation = l.generation;
   if (!parse_ws_address(address, c->address)) {

@@ -22,6 +22,7 @@
 #include "base/outbox.h"
 #include "base/settings.h"
 #include "fight/battle.h"
+#include "net/connection.h"
 #include "net/outbox_flush.h"
 #include "session/session.h"
 #include "session/sheet.h"
@@ -129,6 +130,26 @@ TEST_F(ScriptedWorld, KeysThePlayerChangedComeBackAtTheNextLogin) {
   ASSERT_TRUE(tick_until([] { return session_state() == 3 && !session().log.empty(); })) << status_sentence();
   EXPECT_TRUE(tick_until([] { return key_of_action("interact") == "e"; }, 500));
   EXPECT_EQ(key_of_action("map"), "m");
+}
+
+// A world left behind with lines still unread speaks no more: the next
+// session, with another world, hears only its own.
+TEST_F(ScriptedWorld, TheNextSessionHearsNothingTheLastLineLeftUnread) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  set_world(("ws://127.0.0.1:" + std::to_string(world.port) + "/play/ws?burst=3000").c_str(), "Wren");
+  start_connecting("wren");
+  ASSERT_TRUE(tick_until([] { return session_state() == 3; })) << status_sentence();
+  // Unread on the line: the session ticks no more.
+  for (int i = 0; i < 500 && net::line_waiting() < 1000; i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_GT(net::line_waiting(), 0u);
+  const WORLD_PEER left = world;
+  world = WORLD_PEER{};
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(enter()) << status_sentence();
+  tick_until([] { return false; }, 100);
+  for (const LOG_LINE& line : session().log) EXPECT_EQ(line.text.rfind("Burst line", 0), std::string::npos) << line.text;
+  WORLD_PEER old = left;
+  stop_world(old);
 }
 
 TEST_F(ScriptedWorld, SkillsFollowTheFiguresAndAVictoryPaysTheSheet) {
