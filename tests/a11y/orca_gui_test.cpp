@@ -489,14 +489,14 @@ TEST(Orca, WinsTheFightByKeysHearingEveryLine) {
         ASSERT_TRUE(frames_until([&] { return orca.said(control, pressed) >= 0; }, 60000))
             << "for " << control << ", Orca said:\n" << transcript(orca, before);
       }
-      for (const char* control : {"Cleave", "Mend", "Frost Nova"}) {
+      for (const char* control : {"Cleave", "Mend", "Starfall"}) {
         const size_t pressed = orca.spoken().size();
         keys("Tab", window);
         ASSERT_TRUE(frames_until([&] { return orca.said(control, pressed) >= 0; }, 60000))
             << "for " << control << ", Orca said:\n" << transcript(orca, before);
       }
       orca.settle();
-      EXPECT_GE(orca.said("Not enough spirit.", (size_t)orca.said("Frost Nova", before)), 0)
+      EXPECT_GE(orca.said("Not enough spirit.", (size_t)orca.said("Starfall", before)), 0)
           << "Orca said:\n" << transcript(orca, before);
       const size_t pressed = orca.spoken().size();
       keys("Escape", window);
