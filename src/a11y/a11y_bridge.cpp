@@ -144,6 +144,7 @@ void start_a11y(sdl3::SDL_Window* window) {
   // application before its tree is there.
   s.stale = true;
   s.thread_due = true;
+  forget_accessibility_answer();
   if (!s.list) s.list = std::make_shared<BRIDGE_LIST>();
 }
 

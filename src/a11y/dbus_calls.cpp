@@ -227,6 +227,14 @@ ACCESSIBILITY_ANSWER accessibility_answer(int wait_ms) {
   return w.latest;
 }
 
+void forget_accessibility_answer() {
+  ACCESSIBILITY_WATCH& w = watch();
+  std::lock_guard<std::mutex> hold(w.lock);
+  w.asked = false;
+  // A caller meeting the fresh ask under way takes this meanwhile.
+  w.latest.address.clear();
+}
+
 int accessibility_wait_ms(uint32_t round) {
   ACCESSIBILITY_WATCH& w = watch();
   std::lock_guard<std::mutex> hold(w.lock);

@@ -73,5 +73,9 @@ ACCESSIBILITY_ANSWER accessibility_answer(int wait_ms);
 // How long a caller that last used the answer of round may sleep before
 // calling again: 0 when a newer answer is there or an ask is due.
 int accessibility_wait_ms(uint32_t round);
+// The next caller asks afresh, and until that answer is there the latest
+// has no address: a bridge started again takes no answer given before its
+// start, when the bus or the setting may have changed since.
+void forget_accessibility_answer();
 
 }  // namespace y3d

@@ -560,6 +560,35 @@ TEST_F(A11yBus, EventsFollowTheUiInTheOrderItChanged) {
   EXPECT_EQ(heard, want);
 }
 
+// A bridge stopped and started again (as after a lost graphics device) asks
+// the bus afresh: accessibility switched off in the meantime keeps it off,
+// even while the keys' connection is asking and the last answer, a moment
+// old, still named the accessibility bus.
+TEST_F(A11yBus, ABridgeStartedAgainTakesNoAnswerFromBeforeItsStart) {
+  stop_a11y();
+  ASSERT_FALSE(a11y_connected());
+  set_accessibility(false);
+  start_a11y(nullptr);
+  // Well within the 3 s between asks.
+  for (int i = 0; i < 150; i++) {
+    frame();
+    pump_a11y_keys();
+    sleep_ms(5);
+  }
+  EXPECT_FALSE(a11y_connected());
+  EXPECT_FALSE(a11y_keys_connected());
+  // Switched on again, the next ask lets it in.
+  set_accessibility(true);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!a11y_connected() && std::chrono::steady_clock::now() < end) {
+    frame();
+    pump_a11y_keys();
+    sleep_ms(5);
+  }
+  EXPECT_TRUE(a11y_connected());
+  stop_a11y_keys();
+}
+
 }  // namespace
 
 namespace {
