@@ -130,6 +130,27 @@ bool on_the_compass_tape(const ELEMENT& e) {
   return false;
 }
 
+// Texts under one panel whose letters meet: a name run into the line
+// below it, or a tag over a neighbour's figures.
+std::vector<std::string> texts_that_meet(UI_ID under) {
+  std::vector<std::pair<const ELEMENT*, h::INK>> inks;
+  for (const ELEMENT* t : h::texts_below(under))
+    for (size_t n = 0; n < t->lines.size(); n++)
+      for (const h::INK& g : h::line_inks(*t, n)) inks.push_back({t, g});
+  std::vector<std::string> out;
+  for (size_t a = 0; a < inks.size(); a++)
+    for (size_t b = a + 1; b < inks.size(); b++) {
+      const auto &x = inks[a], &y = inks[b];
+      if (x.first == y.first) continue;
+      const float w = std::min(x.second.x1, y.second.x1) - std::max(x.second.x0, y.second.x0);
+      const float hh = std::min(x.second.y1, y.second.y1) - std::max(x.second.y0, y.second.y0);
+      if (w <= 0.5f || hh <= 0.5f) continue;
+      const std::string m = "\"" + x.first->text + "\" meets \"" + y.first->text + "\"";
+      if (std::find(out.begin(), out.end(), m) == out.end()) out.push_back(m);
+    }
+  return out;
+}
+
 const ELEMENT* text_named(UI_ID under, const std::string& text) {
   for (const ELEMENT* t : h::texts_below(under))
     if (t->text == text) return t;
@@ -204,6 +225,7 @@ TEST_F(HudSizes, NoPanelsMeetAndNoLettersAreCutAtAnySize) {
       for (const char* column : {"fight_party", "fight_foes"}) {
         ASSERT_TRUE(h::shown(ui_id(column))) << column;
         for (const ELEMENT* t : h::texts_below(ui_id(column))) EXPECT_GE(t->text_style.size, 9) << t->text;
+        for (const std::string& m : texts_that_meet(ui_id(column))) ADD_FAILURE() << column << ": " << m;
       }
       const ELEMENT* name = text_named(ui_id("fight_party"), "Tobin");
       const ELEMENT* health = text_named(ui_id("fight_party"), "64/80");
