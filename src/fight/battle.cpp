@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/text_start.h"
 #include "fight/fight_stage.h"
 #include "session/world_store.h"
 #include "world/camera.h"
@@ -38,15 +39,10 @@ void read_text(std::string& out, const VALUE& v, const char* name, const std::st
 void read_name(std::string& out, const VALUE& v, const char* member, const std::string& fallback) {
   const VALUE& m = v.get(member);
   const std::string_view name = m.kind == 3 ? m.text_value.view() : std::string_view(fallback);
-  if (name.size() <= FIGHT_NAME_MOST) {
+  if (name.size() <= FIGHT_NAME_MOST)
     out.assign(name.data(), name.size());
-    return;
-  }
-  static constexpr std::string_view MORE = "\xE2\x80\xA6";
-  size_t end = FIGHT_NAME_MOST - MORE.size();
-  while (end > 0 && ((unsigned char)name[end] & 0xC0) == 0x80) end--;
-  out.assign(name.data(), end);
-  out += MORE;
+  else
+    out = text_start(name, FIGHT_NAME_MOST);
 }
 
 const json::TEXT& text_or_empty(const VALUE& v, const char* name) {

@@ -30,6 +30,12 @@ constexpr size_t MOST_PARTS = 16, MOST_STATUS = 32;  // of one fighter
 // name: every plate, tag and turn draws it every frame.
 constexpr size_t FIGHT_NAME_MOST = 64;
 
+// The eight facings by number: the word a "face" command takes, and its
+// short form for a compass.
+constexpr const char* FACING_WORDS[8] = {"east", "northeast", "north", "northwest",
+                                         "west", "southwest", "south", "southeast"};
+constexpr const char* FACING_SHORT_WORDS[8] = {"E", "NE", "N", "NW", "W", "SW", "S", "SE"};
+
 struct SQUARE {
   int32_t x = 0, y = 0;
 };
@@ -51,7 +57,7 @@ struct FIGHTER {
   bool placed = false;   // stands on a square
   int32_t x = 0, y = 0;
   int32_t h = 0;       // the square's height step
-  int32_t facing = 6;  // 0 east, counter-clockwise; 6 south
+  int32_t facing = 6;  // 0 east, counter-clockwise; 6 south (FACING_WORDS)
   int32_t fp = 1;
   float size = 0;  // 0: no size given
   float hp_ratio = 0;

@@ -138,16 +138,6 @@ void build_actions(std::vector<BAR_ACTION>& out) {
 }
 
 // ---- Facing ----
-// The eight ways by the battle's facing numbers, counter-clockwise from east.
-struct WAY {
-  const char* word;
-  const char* short_word;
-  const char* name;  // what a reader hears
-};
-constexpr WAY WAYS[8] = {{"east", "E", "Face east"},           {"northeast", "NE", "Face northeast"},
-                         {"north", "N", "Face north"},         {"northwest", "NW", "Face northwest"},
-                         {"west", "W", "Face west"},           {"southwest", "SW", "Face southwest"},
-                         {"south", "S", "Face south"},         {"southeast", "SE", "Face southeast"}};
 // The ways laid out as a compass, row by row from the north; -1 its middle.
 constexpr int COMPASS[9] = {3, 2, 1, 4, -1, 0, 5, 6, 7};
 
@@ -166,16 +156,20 @@ void facing_ways() {
   bar_note("Face which way?");
   const int facing = my_facing();
   int chosen = -1;
+  std::string name;  // what a reader hears: "Face northeast" fits a short string
   for (int cell = 0; cell < 9; cell++) {
     if (cell % 3 == 0) open_pair_row();
     const int way = COMPASS[cell];
-    if (way < 0)
+    if (way < 0) {
       empty_half();
-    else if (bar_button(way_id(way), WAYS[way].short_word, way == facing, false, WAYS[way].name) && chosen < 0)
-      chosen = way;
+    } else {
+      name.assign("Face ").append(FACING_WORDS[way]);
+      if (bar_button(way_id(way), FACING_SHORT_WORDS[way], way == facing, false, name.c_str()) && chosen < 0)
+        chosen = way;
+    }
     if (cell % 3 == 2) ui_close();
   }
-  if (chosen >= 0) send_from_fight_bar(std::string("face ") + WAYS[chosen].word);
+  if (chosen >= 0) send_from_fight_bar(std::string("face ") + FACING_WORDS[chosen]);
 }
 
 // What the turn's focus goes to: my own way while the world asks for my

@@ -21,9 +21,6 @@ constexpr float PI = 3.14159265358979f;
 // Clockwise on screen from north; facing numbers run counter-clockwise
 // from east.
 constexpr int32_t RING_ORDER[8] = {2, 1, 0, 7, 6, 5, 4, 3};
-constexpr const char* WORDS[8] = {"east", "northeast", "north", "northwest",
-                                  "west", "southwest", "south", "southeast"};
-constexpr const char* SHORT_WORDS[8] = {"E", "NE", "N", "NW", "W", "SW", "S", "SE"};
 
 // The mean of the stage's own directions, each taken back by its place on
 // the ring; 0 when the stage gives none.
@@ -70,7 +67,7 @@ void way_button(const FIGHTER& fighter, int32_t index, bool display_only, float 
     s.shadow_drop = 2;
   }
   if (!display_only) {
-    spoken.assign("Face ").append(WORDS[index]);
+    spoken.assign("Face ").append(FACING_WORDS[index]);
     s.role = ROLE_BUTTON;
     s.name = spoken.c_str();
     // Lit when focused: the pointer beside it would lie on its neighbour.
@@ -78,12 +75,12 @@ void way_button(const FIGHTER& fighter, int32_t index, bool display_only, float 
   }
   ui_open(id, &s);
   const bool bright = (display_only && index == fighter.facing) || (!display_only && hot);
-  TEXT_STYLE t = text_look("title", SHORT_WORDS[index][1] ? 10.5f : 13.0f, bright ? 0xFFF1C2 : 0xE6C675, alpha);
+  TEXT_STYLE t = text_look("title", FACING_SHORT_WORDS[index][1] ? 10.5f : 13.0f, bright ? 0xFFF1C2 : 0xE6C675, alpha);
   t.wrap = 0;
-  ui_text(SHORT_WORDS[index], &t);
+  ui_text(FACING_SHORT_WORDS[index], &t);
   ui_close();
   if (!display_only && ui_clicked(id)) {
-    send_command((std::string("face ") + WORDS[index]).c_str());
+    send_command((std::string("face ") + FACING_WORDS[index]).c_str());
     command_bookkeeping(now);
   }
 }

@@ -71,8 +71,8 @@ void give_keys_back() {
   input.screen_held_keys = held;
 }
 
-bool pressed_since_step(const std::string& name) {
-  return std::find(input.pressed.begin(), input.pressed.end(), name) != input.pressed.end();
+bool pressed_in(const std::vector<std::string>& pressed, const std::string& name) {
+  return std::find(pressed.begin(), pressed.end(), name) != pressed.end();
 }
 
 bool is_arrow(sdl3::SDL_Keycode k) {
@@ -112,7 +112,7 @@ void key_down(const sdl3::SDL_Event& e) {
   give_keys_back();
   std::string name = key_name(e.key.key, e.key.scancode);
   hold_key(name);
-  if (!name.empty() && !pressed_since_step(name)) input.pressed.push_back(name);
+  if (!name.empty() && !pressed_in(input.pressed, name)) input.pressed.push_back(name);
   // A key without text of its own (Enter, F9) leaves nothing to swallow.
   input.swallow_text = false;
   if (!e.key.repeat && !name.empty() && sink->handle_bound_key(name.c_str())) {
@@ -372,8 +372,7 @@ void movement_step(double t) {
   const bool map = map_pans();
   const bool arrows = !in_world() || map || arrows_walk();
   auto held = [arrows, &pressed](const std::string& name) {
-    const bool down = key_held(name.c_str()) ||
-                      (!name.empty() && std::find(pressed.begin(), pressed.end(), name) != pressed.end());
+    const bool down = key_held(name.c_str()) || (!name.empty() && pressed_in(pressed, name));
     return down && (arrows || name.compare(0, 5, "Arrow") != 0);
   };
   auto action_held = [&held](const char* action) { return held(sink->key_for_action(action)); };

@@ -169,12 +169,6 @@ void draw_joystick(float yaw) {
   ui_close();
 }
 
-static int hit_index_of(UI_ID id) {
-  for (int i = 0, n = ui_hit_count(); i < n && id; i++)
-    if (ui_hit_item(i)->id == id) return i;
-  return -1;
-}
-
 void draw_gamepad_focus() {
   if (focus_walk_on && !ui_focused_id()) focus_walk_on = false;
   if (focus_walk_on) {
@@ -184,7 +178,7 @@ void draw_gamepad_focus() {
         if (ui_id(FOCUS_REGION[i].id) == region) row = i;
       // A region that is a container of its layer holds the focus when the
       // focused item lies inside it.
-      const int f = hit_index_of(ui_focused_id());
+      const int f = ui_hit_index(ui_focused_id());
       for (int i = 0; i < 8 && row < 0; i++)
         if (ui_container_holds(ui_id(FOCUS_REGION[i].id), f)) row = i;
       if (row >= 0) walk_region = row;

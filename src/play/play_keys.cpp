@@ -86,11 +86,7 @@ int slot_of(const char* key) {
 }  // namespace
 
 bool interface_has_keys() {
-  if (any_window_open()) return true;
-  const UI_ID focused = ui_focused_id();
-  for (int i = 0; focused && i < ui_hit_count(); i++)
-    if (ui_hit_item(i)->id == focused) return true;
-  return false;
+  return any_window_open() || ui_hit_index(ui_focused_id()) >= 0;
 }
 
 bool play_keys(const char* key) {

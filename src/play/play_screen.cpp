@@ -199,11 +199,7 @@ void forgot_password(SESSION& s) {
 }
 
 // Whether the last frame drew id: a window missing there is opening now.
-bool drawn_last_frame(UI_ID id) {
-  for (int i = 0; i < ui_hit_count(); i++)
-    if (ui_hit_item(i)->id == id) return true;
-  return false;
-}
+bool drawn_last_frame(UI_ID id) { return ui_hit_index(id) >= 0; }
 
 // Set when the form appears, or comes back from a login that failed; kept
 // until its field could take the focus, which needs a frame that drew it.

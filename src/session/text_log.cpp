@@ -1,5 +1,6 @@
 #include "session/text_log.h"
 
+#include "base/text_start.h"
 #include "session/session.h"
 #include "session/session_hooks.h"
 #include "session/sheet.h"
@@ -29,26 +30,6 @@ std::string_view member_text(const json::VALUE& object, const char* name) {
 bool contains(std::string_view text, const char* word) { return text.find(word) != std::string_view::npos; }
 
 bool has_picture(const FACE& face) { return face.picture >= 0; }
-
-// How many bytes of text fit in most without ending inside a character.
-size_t cut_at(std::string_view text, size_t most) {
-  if (text.size() <= most) return text.size();
-  size_t end = most;
-  for (int i = 0; i < 3 && end > 0 && ((unsigned char)text[end] & 0xC0) == 0x80; i++) end--;
-  return end;
-}
-
-// A fresh copy, so that nothing of a longer text's buffer is kept.
-std::string start_of(std::string_view text, size_t most) { return std::string(text.substr(0, cut_at(text, most))); }
-
-// The line's start, marked as cut with "…" within the bound.
-std::string kept_text(std::string_view text) {
-  if (text.size() <= LOG_TEXT_MOST) return std::string(text);
-  static constexpr std::string_view MORE = "\xE2\x80\xA6";
-  std::string kept = start_of(text, LOG_TEXT_MOST - MORE.size());
-  kept += MORE;
-  return kept;
-}
 
 void bound_name(std::string& name) {
   if (name.size() > LOG_NAME_MOST) name = start_of(name, LOG_NAME_MOST);
@@ -186,7 +167,7 @@ void append_line(std::string_view text, uint32_t colour, std::string_view kind, 
   if (text.empty()) return;
   SESSION& s = session();
   LOG_LINE line;
-  line.text = kept_text(text);
+  line.text = text_start(text, LOG_TEXT_MOST);
   line.colour = colour;
   line.kind = start_of(kind, LOG_KIND_MOST);
   line.sequence = next_sequence++;

@@ -732,6 +732,8 @@ void ui_key(int key) {
 
 int ui_hit_count() { return (int)ui_context().hits.size(); }
 
+int ui_hit_index(UI_ID id) { return ui_find_hit(ui_context(), id); }
+
 const HIT_ITEM* ui_hit_item(int index) {
   const UI_CONTEXT& c = ui_context();
   if (index < 0 || index >= (int)c.hits.size()) return nullptr;

@@ -106,5 +106,7 @@ bool ui_focusable(int hit_index);
 // The hit list of the last frame.
 int ui_hit_count();
 const HIT_ITEM* ui_hit_item(int index);
+// The index of id in the hit list of the last frame; -1 when it was not drawn.
+int ui_hit_index(UI_ID id);
 
 }  // namespace y3d
