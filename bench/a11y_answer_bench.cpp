@@ -10,6 +10,7 @@
 // at-spi2-core's bus launcher):
 //   tests/support/with-session taskset -c 3,4 build/rel/bench/a11y_answer_bench
 #include <benchmark/benchmark.h>
+#include "brief.h"
 
 #include <algorithm>
 #include <atomic>
@@ -166,7 +167,7 @@ void BM_answer_while_drawing(benchmark::State& state) {
   if (unanswered) state.SkipWithError("some calls went unanswered");
 }
 
-BENCHMARK(BM_answer_while_drawing)->Arg(2)->Arg(60)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_answer_while_drawing)->Arg(2)->Arg(60)->Iterations(bench_iterations(600))->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 // at-spi2-core's bus launcher), pinned to one core:
 //   tests/support/with-session taskset -c 3 build/rel/bench/a11y_bridge_bench
 #include <benchmark/benchmark.h>
+#include "brief.h"
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -151,7 +152,7 @@ void BM_attempt_silent_bus(benchmark::State& state) {
 BENCHMARK(BM_pump_unchanged);
 BENCHMARK(BM_sync_diff_table);
 BENCHMARK(BM_sync_diff_linear);
-BENCHMARK(BM_attempt_silent_bus)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_attempt_silent_bus)->Iterations(bench_iterations(8))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

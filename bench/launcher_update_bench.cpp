@@ -4,6 +4,7 @@
 // loopback HTTPS against the HTTP client's fetch into memory. The site is
 // tests/peers/maker_site.py, kept off the benchmark's own core.
 #include <benchmark/benchmark.h>
+#include "brief.h"
 #include <openssl/sha.h>
 #include <sched.h>
 
@@ -18,9 +19,10 @@
 
 namespace {
 
-constexpr size_t FILE_SIZE = 256u << 20;
+// A brief run moves 8 MiB: enough to pass through every buffer.
+const size_t FILE_SIZE = bench_brief() ? 8u << 20 : 256u << 20;
 // The in-memory fetch keeps its head and body under 256 MiB.
-constexpr size_t MEMORY_FETCH_SIZE = 255u << 20;
+const size_t MEMORY_FETCH_SIZE = FILE_SIZE - (1u << 20);
 
 struct SETUP {
   y3d::test::MAKER_SITE site;
@@ -128,7 +130,7 @@ void BM_FetchFile(benchmark::State& state) {
   std::string path = (state.range(0) ? std::string("/dev/shm") : s.folder) + "/y3d-bench-fetched.new";
   long before = peak_kib(true);
   for (auto _ : state)
-    if (!y3d::launcher::fetch_file(s.url, path, s.digest)) return state.SkipWithError("fetch failed");
+    if (!y3d::launcher::fetch_file(s.url, path, s.digest, FILE_SIZE)) return state.SkipWithError("fetch failed");
   state.counters["peak_growth_MiB"] = static_cast<double>(peak_kib(false) - before) / 1024.0;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FILE_SIZE));
   unlink(path.c_str());
@@ -136,10 +138,10 @@ void BM_FetchFile(benchmark::State& state) {
 
 // The file fetch goes first, so that the in-memory fetch's 256 MiB body has
 // not yet raised the process's peak.
-BENCHMARK(BM_FetchFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
-BENCHMARK(BM_HttpGetIntoMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
-BENCHMARK(BM_OneShotDigestInMemory)->Unit(benchmark::kMillisecond)->Iterations(6);
-BENCHMARK(BM_HashFile)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_FetchFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_iterations(4));
+BENCHMARK(BM_HttpGetIntoMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_iterations(4));
+BENCHMARK(BM_OneShotDigestInMemory)->Unit(benchmark::kMillisecond)->Iterations(bench_iterations(6));
+BENCHMARK(BM_HashFile)->Unit(benchmark::kMillisecond)->Iterations(bench_iterations(6));
 
 struct RATIO_REPORTER : benchmark::ConsoleReporter {
   std::map<std::string, double> rate;  // bytes a second

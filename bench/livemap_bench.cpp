@@ -5,6 +5,7 @@
 // a live reply naming 100,000 creatures costs the main thread under 1 ms,
 // however long the reader takes over it.
 #include <benchmark/benchmark.h>
+#include "brief.h"
 
 #include <malloc.h>
 
@@ -114,7 +115,7 @@ void BM_DescriptionReadAgainstParse(benchmark::State& state) {
   state.counters["read_ms"] = read / n;
   state.counters["read_per_parse"] = fastest_read / fastest_parse;  // goal: at most 1
 }
-BENCHMARK(BM_DescriptionReadAgainstParse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_DescriptionReadAgainstParse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench_iterations(30));
 
 // A back end that only counts what it is handed: its own upload is not the
 // live map's cost (the recording back end would add two copies of its own).
@@ -174,7 +175,7 @@ void BM_ZonePictures1000(benchmark::State& state) {
   stop_renderer();
   use_renderer_tables(nullptr, nullptr);
 }
-BENCHMARK(BM_ZonePictures1000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ZonePictures1000)->Unit(benchmark::kMillisecond)->Iterations(bench_iterations(20));
 
 // A live reply of 100,000 creatures through the reader, as the fetch cycle
 // takes it: the main thread's part (handing the body over, taking what was
@@ -221,7 +222,7 @@ void BM_LiveReply100000(benchmark::State& state) {
   state.counters["fastest_main_ms"] = fastest_main;  // goal: under 1
   state.counters["reader_ms"] = reader_ms / n;
 }
-BENCHMARK(BM_LiveReply100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LiveReply100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench_iterations(10));
 
 }  // namespace
 

@@ -27,6 +27,7 @@
 #include "world/frame_sprites.h"
 #include "world/scene_state.h"
 #include "../tests/session/many_messages.h"
+#include "brief.h"
 #include "demo_pack.h"
 #include "font_pack.h"
 #include "recording_interface.h"
@@ -160,7 +161,8 @@ void BM_Frame(benchmark::State& state) {
 
 void sizes(benchmark::internal::Benchmark* b) {
   for (int kind = MINI; kind <= BATTLE; kind++)
-    for (int n : {1000, 10000, 100000}) b->Args({kind, n});
+    for (int n : {1000, 10000, 100000})
+      if (!bench_brief() || n < 100000) b->Args({kind, n});
 }
 
 BENCHMARK(BM_Message)->Apply(sizes)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include "net/websocket.h"
 
 #include <benchmark/benchmark.h>
+#include "brief.h"
 
 #include <chrono>
 #include <cstdio>
@@ -55,7 +56,7 @@ void BM_LineReceive100ByteTexts(benchmark::State& state) {
   state.SetItemsProcessed(received);
   test::stop_peer(peer);
 }
-BENCHMARK(BM_LineReceive100ByteTexts)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineReceive100ByteTexts)->Arg(0)->Arg(1)->Iterations(bench_iterations(3))->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The decoding share alone: 100-byte frames out of one 64 KiB read.
 void BM_DecodeFramesOfOneRead(benchmark::State& state) {

@@ -2,6 +2,7 @@
 // for one scene of 2,000 world meshes and 1,000 sprites, measured side by
 // side. Needs a display (run it under Xvfb); lavapipe and llvmpipe draw.
 #include <benchmark/benchmark.h>
+#include "brief.h"
 
 #include <cmath>
 #include <cstdio>
@@ -109,7 +110,7 @@ void vulkan_frame(benchmark::State& state) { run_back_end(state, true); }
 void gles_frame(benchmark::State& state) { run_back_end(state, false); }
 
 // Vulkan first, so the OpenGL ES run can print the ratio.
-BENCHMARK(vulkan_frame)->Unit(benchmark::kMillisecond)->Iterations(120);
-BENCHMARK(gles_frame)->Unit(benchmark::kMillisecond)->Iterations(120);
+BENCHMARK(vulkan_frame)->Unit(benchmark::kMillisecond)->Iterations(bench_iterations(120));
+BENCHMARK(gles_frame)->Unit(benchmark::kMillisecond)->Iterations(bench_iterations(120));
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "world/picture_pack.h"
 
 #include <benchmark/benchmark.h>
+#include "brief.h"
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -71,6 +72,11 @@ void stop_world(WORLD& world) {
   world.pid = -1;
 }
 
+bool last_line_is(const char* text) {
+  const auto& log = y3d::session().log;
+  return !log.empty() && log.back().text == text;
+}
+
 // Starts the world and enters it as Wren, with the entry messages taken;
 // false, with the world stopped and the reason given, when that fails.
 bool enter_world(benchmark::State& state, WORLD& world, float& now) {
@@ -83,7 +89,7 @@ bool enter_world(benchmark::State& state, WORLD& world, float& now) {
   std::string address = "ws://127.0.0.1:" + std::to_string(world.port) + "/play/ws";
   y3d::set_world(address.c_str(), "Wren");
   y3d::start_connecting("wren");
-  for (int i = 0; i < 2000 && y3d::session_state() != 3; i++) {
+  for (int i = 0; i < 10000 && y3d::session_state() != 3; i++) {
     y3d::session_tick(now += 0.016f);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -92,12 +98,29 @@ bool enter_world(benchmark::State& state, WORLD& world, float& now) {
     stop_world(world);
     return false;
   }
-  // Drain the entry messages.
-  for (int i = 0; i < 50; i++) {
+  // Drain the entry messages: the world answers in order, so they are all
+  // taken once the fence's echo is.
+  const std::string fence = "{\"t\":\"cmd\",\"text\":\"fence\"}";
+  y3d::net::send_line(fence.data(), fence.size(), true);
+  for (int i = 0; i < 10000 && !last_line_is("You: fence"); i++) {
     y3d::session_tick(now += 0.016f);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  if (!last_line_is("You: fence")) {
+    state.SkipWithError("the entry messages did not all arrive within 20 s");
+    y3d::end_session("");
+    stop_world(world);
+    return false;
+  }
   return true;
+}
+
+// Until the line holds count messages for the next tick, however busy the
+// machine; false after 20 s.
+bool wait_for_messages(size_t count) {
+  for (int i = 0; i < 10000 && y3d::net::line_waiting() < count; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return y3d::net::line_waiting() >= count;
 }
 
 void BM_SessionTickDrains200(benchmark::State& state) {
@@ -109,15 +132,17 @@ void BM_SessionTickDrains200(benchmark::State& state) {
     state.PauseTiming();
     y3d::net::send_line(burst.data(), burst.size(), true);
     // Everything must be queued before the frame that takes it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    if (!wait_for_messages(200)) {
+      state.SkipWithError("the burst did not arrive within 20 s");
+      break;
+    }
     uint32_t sheets = y3d::sheet_generation();
     state.ResumeTiming();
     y3d::session_tick(now += 0.016f);
     state.PauseTiming();
     // 150 of each 200 are sheet-family messages.
     if (y3d::sheet_generation() - sheets != 150) {
-      state.SkipWithError("the burst did not arrive whole within the wait");
-      state.ResumeTiming();
+      state.SkipWithError("the tick did not take the burst whole");
       break;
     }
     state.ResumeTiming();
@@ -126,7 +151,7 @@ void BM_SessionTickDrains200(benchmark::State& state) {
   y3d::end_session("");
   stop_world(world);
 }
-BENCHMARK(BM_SessionTickDrains200)->Iterations(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SessionTickDrains200)->Iterations(bench_iterations(50))->Unit(benchmark::kMicrosecond);
 
 std::vector<uint8_t> pack_bytes;
 
@@ -134,11 +159,6 @@ bool read_pack(void*, uint64_t offset, uint8_t* to, uint32_t length) {
   if (offset > pack_bytes.size() || length > pack_bytes.size() - offset) return false;
   std::memcpy(to, pack_bytes.data() + offset, length);
   return true;
-}
-
-bool last_line_is(const char* text) {
-  const auto& log = y3d::session().log;
-  return !log.empty() && log.back().text == text;
 }
 
 // 199 profiles of other players and one echoed line behind them, all taken
@@ -162,7 +182,10 @@ void BM_SessionTickDrains200Profiles(benchmark::State& state) {
       y3d::net::send_line(flood.data(), flood.size(), true);
       y3d::net::send_line(fence.data(), fence.size(), true);
       // Everything must be queued before the frame that takes it.
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      if (!wait_for_messages(200)) {
+        state.SkipWithError("the flood did not arrive within 20 s");
+        break;
+      }
       state.ResumeTiming();
       y3d::session_tick(now += 0.016f);
       state.PauseTiming();
@@ -170,7 +193,7 @@ void BM_SessionTickDrains200Profiles(benchmark::State& state) {
       y3d::session().log.clear();
       state.ResumeTiming();
       if (!whole) {
-        state.SkipWithError("the flood did not arrive whole within the wait, or opened no profile");
+        state.SkipWithError("the tick did not take the flood whole, or opened no profile");
         break;
       }
     }
@@ -183,6 +206,6 @@ void BM_SessionTickDrains200Profiles(benchmark::State& state) {
   y3d::close_picture_pack();
   stop_recording_interface();
 }
-BENCHMARK(BM_SessionTickDrains200Profiles)->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SessionTickDrains200Profiles)->Iterations(bench_iterations(20))->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 // client's frame step with a full queue. Sounds are made with sox and lame;
 // audio goes to SDL's dummy driver. The run ends with the MP3 ratio.
 #include <benchmark/benchmark.h>
+#include "brief.h"
 #include <mpg123.h>
 
 #include <algorithm>
@@ -99,7 +100,7 @@ void BM_mixer_period_eight_channels(benchmark::State& state) {
   state.counters["worst_ms"] = worst * 1000;
   for (int channel = 0; channel < 8; channel++) sound::stop_sound(channel);
 }
-BENCHMARK(BM_mixer_period_eight_channels)->UseManualTime()->Iterations(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_mixer_period_eight_channels)->UseManualTime()->Iterations(bench_iterations(20000))->Unit(benchmark::kMicrosecond);
 
 const std::vector<uint8_t>& ten_seconds_mp3() {
   static const std::vector<uint8_t>* mp3 =

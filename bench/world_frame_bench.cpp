@@ -28,6 +28,7 @@
 
 #include "base/files.h"
 #include "base/sdl_layer.h"
+#include "brief.h"
 #include "frame/api.h"
 #include "frame/events.h"
 #include "frame/window_settings.h"
@@ -138,14 +139,15 @@ void run_case(int width, int height, bool vulkan, CASE_RESULT& r) {
     if (entered < 0) entered = t;
     if (waiting > 0) quiet_since = -1;
     else if (quiet_since < 0) quiet_since = t;
-    if (quiet_since >= 0 && t - quiet_since > 2 && t - entered > 12) break;
+    if (quiet_since >= 0 && (bench_brief() || (t - quiet_since > 2 && t - entered > 12))) break;
   }
 
   // Frames a second and the main thread's share, untimed passes.
   double wall0 = seconds_of(CLOCK_MONOTONIC), own0 = seconds_of(CLOCK_THREAD_CPUTIME_ID),
          all0 = seconds_of(CLOCK_PROCESS_CPUTIME_ID);
   int frames = 0;
-  while (frames < 400 && seconds_of(CLOCK_MONOTONIC) - wall0 < 6) {
+  const int most = bench_brief() ? 3 : 400;
+  while (frames < most && seconds_of(CLOCK_MONOTONIC) - wall0 < 6) {
     loop_step(seconds_of(CLOCK_MONOTONIC) - start);
     frames++;
   }
@@ -157,7 +159,7 @@ void run_case(int width, int height, bool vulkan, CASE_RESULT& r) {
 
   // The passes, timed: the mean over the frames whose times came back.
   set_pass_timing(true);
-  for (int i = 0; i < 40; i++) {
+  for (int i = 0; i < (bench_brief() ? 6 : 40); i++) {
     loop_step(seconds_of(CLOCK_MONOTONIC) - start);
     double ms[PASS_COUNT];
     if (i >= 4 && last_pass_times(ms)) {

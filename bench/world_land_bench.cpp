@@ -122,7 +122,7 @@ void BM_material_picture(benchmark::State& state) {
   for (int j = 0; j < n; j++)
     for (int i = 0; i < n; i++) {
       // Patches a few squares across, with ragged edges.
-      uint32_t h = (uint32_t)((i / 6) * 73856093 ^ (j / 5) * 19349663);
+      uint32_t h = (uint32_t)(i / 6) * 73856093u ^ (uint32_t)(j / 5) * 19349663u;
       letters[(size_t)j * n + i] = (uint8_t)('0' + (h + (uint32_t)((i * j) % 3 == 0)) % 48);
     }
   apply_terrain_patch(1000, -500, 0, r, letters.data(), heights.data());

@@ -5,6 +5,7 @@
 // persons walking through 60 s of frames at 60 a second, with the hit rate
 // and the composition time per frame the walk saw.
 #include <benchmark/benchmark.h>
+#include "brief.h"
 
 // The counting new and delete below pair malloc with free; GCC cannot see
 // that once it inlines them.
@@ -186,7 +187,7 @@ void BM_SixPersonsWalkSixtySeconds(benchmark::State& state) {
   state.counters["worst_frame_ms"] = worst;
   tear_down();
 }
-BENCHMARK(BM_SixPersonsWalkSixtySeconds)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SixPersonsWalkSixtySeconds)->Unit(benchmark::kMillisecond)->Iterations(bench_iterations(3));
 
 }  // namespace
 
