@@ -78,7 +78,7 @@ TEST_F(FightBarWorld, AFoesNameTypedShortReachesTheWorldWrittenOut) {
   EXPECT_TRUE(contains(received_texts(world, 300), R"({"t":"cmd","text":"attack lean wolf"})"));
 
   // On the next turn, Attack aims between the foes and a row answers it.
-  ASSERT_TRUE(ui->game_frames_until([] { return my_turn() && h::access_index("Attack") >= 0; }));
+  ASSERT_TRUE(ui->game_frames_until([] { return my_turn() && battle().round == 2 && h::access_index("Attack") >= 0; }));
   ui->game_frames(10);
   h::click_named("Attack");
   ASSERT_TRUE(ui->game_frames_until([] { return chat_line() == "attack "; }));

@@ -75,7 +75,7 @@ class FightKeys : public KEYS_WORLD_TEST {
     frames(5);
     key_up(sdl3::SDLK_UP);
     frames(3);
-    EXPECT_FALSE(steps_taken().empty()) << "Up walked";
+    EXPECT_TRUE(world_receives_a_step()) << "Up walked";
     EXPECT_EQ(ui_focused_id(), 0u) << harness::speech_of(ui_focused_id());
   }
 

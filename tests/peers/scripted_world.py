@@ -33,7 +33,9 @@ behaviours as the tests. The address goes to standard error first, with the
 folder its web paths (the live map's, for one) are served under.
 
 A "cmd" message is echoed as a "text" line, except "burst N", which is
-answered with N typical messages (text, stats, sheet, room, in turn).
+answered with N typical messages (text, stats, sheet, room, in turn). A
+"fence" message is only written out like every other: tests send one to
+know that all they sent before it has come.
 
 How it behaves after a login is chosen by the request path's query:
     burst=N       after the fixtures, N "text" messages in one go

@@ -238,14 +238,14 @@ TEST_F(KeysAndReader, EachTapOfAnArrowWalksOnASlowFrame) {
   ASSERT_TRUE(until([] { return movement_ready(); }));
   // Slow frames one after another are a slow machine, not a hitch.
   for (int i = 0; i < 4; i++) slow_frame();
-  steps_taken();
   for (int tap = 0; tap < 5; tap++) {
     SCOPED_TRACE(tap);
+    steps_taken();
     key_down(sdl3::SDLK_RIGHT);
     key_up(sdl3::SDLK_RIGHT);
     slow_frame();
     slow_frame();
-    EXPECT_FALSE(steps_taken().empty()) << "the tap walked";
+    EXPECT_TRUE(world_receives_a_step()) << "the tap walked";
     EXPECT_EQ(session().key_x, 0) << "and only for the step after it";
   }
 }

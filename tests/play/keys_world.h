@@ -6,6 +6,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -103,18 +104,35 @@ class KEYS_WORLD_TEST : public GAME_WORLD_TEST {
     harness::fake_time() += 0.484;
     frame();
   }
+  static bool holds_a_step(const std::string& text) {
+    json::VALUE v;
+    if (!json::parse(text.data(), text.size(), v) || std::string(v.text("t", "")) != "move") return false;
+    for (const json::VALUE& step : v.get("l").items)
+      if (step.items.size() >= 3 && (step.items[1].number_value != 0 || step.items[2].number_value != 0)) return true;
+    return false;
+  }
   // The steps that go somewhere of the "move" messages the world received
-  // since the last look, each as the message that holds it.
+  // since the last look, each as the message that holds it. What a busy
+  // machine's line brings later than the quiet wait is not seen: ask
+  // world_receives_a_step where a step must come.
   std::vector<std::string> steps_taken() {
     std::vector<std::string> steps;
-    for (const std::string& text : received_texts(world, 150)) {
-      json::VALUE v;
-      if (!json::parse(text.data(), text.size(), v) || std::string(v.text("t", "")) != "move") continue;
-      for (const json::VALUE& step : v.get("l").items)
-        if (step.items.size() >= 3 && (step.items[1].number_value != 0 || step.items[2].number_value != 0))
-          steps.push_back(text);
-    }
+    for (const std::string& text : received_texts(world, 150))
+      if (holds_a_step(text)) steps.push_back(text);
     return steps;
+  }
+  // Whether a "move" message with a step that goes somewhere reaches the
+  // world within 20 s: the line sends it when it can, the test waits for it.
+  bool world_receives_a_step() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) return false;
+      const std::vector<std::string> texts = received_texts(world, (int)left, 1);
+      if (texts.empty()) return false;
+      if (holds_a_step(texts[0])) return true;
+    }
   }
   bool until(const std::function<bool()>& done) {
     return ui->game_frames_until([&] {

@@ -7,6 +7,7 @@
 #include "../session/world_peer.h"
 #include "../ui/ui_harness.h"
 #include "base/settings.h"
+#include "fight/battle.h"
 #include "session/session.h"
 
 class GAME_WORLD_TEST : public ::testing::Test {
@@ -21,6 +22,10 @@ class GAME_WORLD_TEST : public ::testing::Test {
     y3d::end_session("");
     y3d::reset_settings();
     ui = new y3d::harness::GAME_HARNESS(1280, 720);
+    // Each harness starts its clock again: the fight of a test before, run
+    // in the same process, would keep its effects' and its view's times
+    // from the old clock and shut this test's gate for as long.
+    y3d::battle() = y3d::BATTLE();
     received_texts(world, 50);
   }
   void TearDown() override {

@@ -10,6 +10,7 @@
 #include "../ui/ui_harness.h"
 #include "base/outbox.h"
 #include "base/settings.h"
+#include "fight/battle.h"
 #include "menus/menu_windows.h"
 #include "play/picture_modes.h"
 #include "voice/narrator.h"
@@ -39,6 +40,7 @@ class VoiceScreen : public ::testing::Test {
     ASSERT_TRUE(ui->use_built_fonts());
     reset_voice();
     reset_speech();
+    reset_battle();  // a fight an earlier test of the process left would show
     set_voice_last_said("");
     voice_typed_line().clear();
     set_menu_open(0);
