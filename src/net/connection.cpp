@@ -41,6 +41,7 @@ struct LINE {
   std::deque<LINE_MESSAGE> received;
   size_t received_bytes = 0;  // what the queued messages hold, by capacity
   int handshake_limit_ms = HANDSHAKE_LIMIT_MS;
+  int write_limit_ms = WRITE_LIMIT_MS;
 };
 
 // Never freed: detached line threads may outlive everything else.
@@ -171,7 +172,7 @@ bool publish_pass(CONNECTION& c, TRANSPORT* t, PASS& pass) {
   return false;
 }
 
-void run_line(std::shared_ptr<CONNECTION> connection, int handshake_limit_ms) {
+void run_line(std::shared_ptr<CONNECTION> connection, int handshake_limit_ms, int write_limit_ms) {
   CONNECTION& c = *connection;
   LINE& l = line();
   std::string error;
@@ -184,6 +185,9 @@ void run_line(std::shared_ptr<CONNECTION> connection, int handshake_limit_ms) {
     }
     return;
   }
+  // A world that stops reading fills both sides' buffers; its line then
+  // breaks as a lost one does instead of holding this thread in a write.
+  t->write_limit_ms = write_limit_ms;
   std::string key = make_ws_key();
   std::string request = ws_request(c.address, key);
   {
@@ -191,7 +195,8 @@ void run_line(std::shared_ptr<CONNECTION> connection, int handshake_limit_ms) {
     c.transport = t;
   }
   std::vector<uint8_t> scratch;
-  if (!transport_write(t, request.data(), request.size())) {
+  bool writable = transport_write(t, request.data(), request.size());
+  if (!writable) {
     std::lock_guard<std::mutex> guard(l.mutex);
     fail_line(c, BROKE);
   } else {
@@ -202,7 +207,7 @@ void run_line(std::shared_ptr<CONNECTION> connection, int handshake_limit_ms) {
     PASS pass;
     bool upgraded = false;
     for (;;) {
-      bool flushed = flush(c, t, scratch);
+      writable = flush(c, t, scratch);
       {
         std::lock_guard<std::mutex> guard(l.mutex);
         if (c.stop) break;
@@ -217,7 +222,7 @@ void run_line(std::shared_ptr<CONNECTION> connection, int handshake_limit_ms) {
         }
       }
       long n = -1;
-      if (flushed) {
+      if (writable) {
         n = transport_read(t, buffer.data(), buffer.size(), READ_WAIT_MS);
         if (n == 0) continue;
       }
@@ -237,8 +242,9 @@ void run_line(std::shared_ptr<CONNECTION> connection, int handshake_limit_ms) {
       if (!publish_pass(c, t, pass)) break;
     }
   }
-  // A close queued by close_line or an answering close still leaves.
-  flush(c, t, scratch);
+  // A close queued by close_line or an answering close still leaves, unless
+  // the world has stopped taking bytes.
+  if (writable) flush(c, t, scratch);
   {
     std::lock_guard<std::mutex> guard(l.mutex);
     c.transport = nullptr;
@@ -268,7 +274,7 @@ void open_line(const char* address) {
   l.state = 1;
   l.current = c;
   try {
-    std::thread(run_line, c, l.handshake_limit_ms).detach();
+    std::thread(run_line, c, l.handshake_limit_ms, l.write_limit_ms).detach();
   } catch (const std::system_error&) {
     l.state = 3;
     l.error = BROKE;
@@ -342,6 +348,12 @@ void set_line_handshake_limit(int milliseconds) {
   LINE& l = line();
   std::lock_guard<std::mutex> guard(l.mutex);
   l.handshake_limit_ms = milliseconds;
+}
+
+void set_line_write_limit(int milliseconds) {
+  LINE& l = line();
+  std::lock_guard<std::mutex> guard(l.mutex);
+  l.write_limit_ms = milliseconds;
 }
 
 }  // namespace y3d::net

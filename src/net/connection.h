@@ -34,5 +34,8 @@ const char* line_error();
 // and WebSocket handshakes before the line fails as unreachable. Lines opened
 // afterwards use it; tests shorten it.
 void set_line_handshake_limit(int milliseconds);
+// How long one write may wait for a world that does not read before the
+// line breaks. Lines opened afterwards use it; tests shorten it.
+void set_line_write_limit(int milliseconds);
 
 }  // namespace y3d::net

@@ -296,28 +296,36 @@ long transport_read(TRANSPORT* t, void* buffer, size_t size, int timeout_ms) {
 bool transport_write(TRANSPORT* t, const void* data, size_t length) {
   if (!t) return false;
   std::lock_guard<std::mutex> guard(t->lock);
+  const int64_t deadline = monotonic_ms() + t->write_limit_ms;
   const char* p = static_cast<const char*>(data);
   TLS_LIBRARY& lib = tls_library();
   while (length > 0) {
     size_t piece = length < PIECE ? length : PIECE;
     long written;
+    short wanted = POLLOUT;
     if (t->ssl) {
       int r = lib.SSL_write(t->ssl, p, static_cast<int>(piece));
-      if (r <= 0) {
-        // The socket is non-blocking: wait as a blocking send would, then
-        // offer the same piece again, as the library requires.
+      if (r > 0) {
+        written = r;
+      } else {
+        // The socket is non-blocking: wait for it, then offer the same
+        // piece again, as the library requires.
         int e = lib.SSL_get_error(t->ssl, r);
         if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) return false;
-        pollfd w{t->socket, static_cast<short>(e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
-        if (poll(&w, 1, -1) < 0 && errno != EINTR) return false;
-        continue;
+        if (e == SSL_ERROR_WANT_READ) wanted = POLLIN;
+        written = 0;
       }
-      written = r;
     } else {
-      ssize_t r = send(t->socket, p, piece, MSG_NOSIGNAL);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return false;
-      written = r;
+      // Never a blocking send: a peer that stops reading would hold it.
+      ssize_t r = send(t->socket, p, piece, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (r < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+      if (r == 0) return false;
+      written = r < 0 ? 0 : r;
+    }
+    if (written == 0) {
+      int64_t left = deadline - monotonic_ms();
+      if (left <= 0 || wait_for(t->socket, wanted, static_cast<int>(left)) < 0) return false;
+      continue;
     }
     p += written;
     length -= static_cast<size_t>(written);

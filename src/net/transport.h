@@ -10,6 +10,10 @@
 
 namespace y3d::net {
 
+// How long one write may take before the line counts as lost: as long as a
+// read may wait for the peer.
+constexpr int WRITE_LIMIT_MS = 15000;
+
 struct TRANSPORT {
   int socket = -1;
   void* ssl = nullptr;  // the library's SSL handle; null for plain TCP
@@ -18,6 +22,8 @@ struct TRANSPORT {
   // Monotonic milliseconds by which the whole opening handshake (TLS and what
   // the caller speaks on top) must be done.
   int64_t handshake_deadline_ms = 0;
+  // How long one transport_write may take; its owner may change it.
+  int write_limit_ms = WRITE_LIMIT_MS;
 };
 
 // The time a server gets, from the TCP connection on, to finish its part of
@@ -30,6 +36,8 @@ TRANSPORT* open_transport(const char* host, int port, bool tls, std::string& err
 // > 0 bytes read; 0 nothing yet (time-out, wake, TLS needing more); -1 failed
 // or closed by the peer.
 long transport_read(TRANSPORT* transport, void* buffer, size_t size, int timeout_ms);
+// All bytes within the transport's write limit, or false: a peer that stops
+// reading must not hold the writer for ever.
 bool transport_write(TRANSPORT* transport, const void* data, size_t length);
 void wake_transport(TRANSPORT* transport);
 void close_transport(TRANSPORT* transport);

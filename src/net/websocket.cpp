@@ -248,6 +248,9 @@ int read_ws_frame(WS_BUFFER& buffer, WS_FRAME& frame) {
   uint64_t available = buffer.bytes.size() - buffer.start;
   if (available < 2) return 0;
   uint64_t length = p[1] & 0x7f;
+  // Control frames carry at most 125 bytes: a larger ping is no ping, and
+  // its pong would be as large.
+  if ((p[0] & 0x08) && length > 125) return -1;
   uint64_t header = 2;
   if (length == 126) {
     if (available < 4) return 0;

@@ -49,7 +49,8 @@ bool check_ws_response(const std::string& head, const std::string& key);
 long find_ws_head_end(const WS_BUFFER& buffer);
 
 void write_ws_frame(std::vector<uint8_t>& buffer, int opcode, const void* data, size_t length);
-// 1 a frame was taken, 0 not complete yet (nothing consumed), -1 broken.
+// 1 a frame was taken, 0 not complete yet (nothing consumed), -1 broken
+// (a control frame of more than 125 bytes among them).
 int read_ws_frame(WS_BUFFER& buffer, WS_FRAME& frame);
 // Drops the consumed bytes at the front.
 void compact_ws_buffer(WS_BUFFER& buffer);

@@ -57,6 +57,7 @@ class Line : public ::testing::Test {
   // the process must not end under it, or they are reported as leaks.
   void TearDown() override {
     net::set_line_handshake_limit(net::HANDSHAKE_LIMIT_MS);
+    net::set_line_write_limit(net::WRITE_LIMIT_MS);
     net::close_line();
     for (PEER& p : peers) stop_peer(p);
     for (int i = 0; i < 500 && thread_count() > threads_before; i++)
@@ -493,6 +494,60 @@ TEST_F(Line, MainThreadNeverWaitsOnTheSocket) {
   }
   EXPECT_LT(slowest, 200);
   EXPECT_EQ(net::line_state(), 2);
+}
+
+// A world that completes the upgrade and then stops reading: the answers to
+// its pings (or the player's own messages) fill both sides' buffers, and the
+// line breaks as a lost one does once a write has waited out its limit,
+// over TLS and plain alike. A ping of 16 MiB is no ping at all and breaks
+// the line at its header. The limit is shortened but for one row, which
+// keeps the program's own; the opening may take long, since the world makes
+// tens of MB before it answers.
+TEST_F(Line, AWorldThatStopsReadingBreaksTheLineWithinTheWriteLimit) {
+  test_certificates();
+  net::set_line_handshake_limit(60000);
+  const char* stops_reading = R"([{"op":"read_request"},{"op":"answer"},{"op":"flush"},
+    {"op":"sleep","seconds":600}])";
+  // 200,000 pings of the largest size a control frame may have: some 25 MB
+  // of pongs, more than the two sides' buffers hold.
+  const char* ping_flood = R"([{"op":"read_request"},{"op":"answer"},
+    {"op":"frame","opcode":9,"size":125,"repeat":200000},{"op":"flush"},{"op":"sleep","seconds":600}])";
+  const char* huge_ping = R"([{"op":"read_request"},{"op":"answer"},
+    {"op":"frame","opcode":9,"size":16777216},{"op":"flush"},{"op":"sleep","seconds":600}])";
+  struct ROW {
+    const char* what;
+    const char* script;
+    bool tls;
+    int limit_ms;
+    bool sends;  // the player sends up to 32 MiB himself
+  } rows[] = {
+      {"a ping of 16 MiB, wss", huge_ping, true, 2000, false},
+      {"a ping of 16 MiB, ws", huge_ping, false, 2000, false},
+      {"a flood of pings, wss, the program's own limit", ping_flood, true, net::WRITE_LIMIT_MS, false},
+      {"a flood of pings, ws", ping_flood, false, 2000, false},
+      {"the player's own messages, wss", stops_reading, true, 2000, true},
+      {"the player's own messages, ws", stops_reading, false, 2000, true},
+  };
+  EXPECT_EQ(net::WRITE_LIMIT_MS, 15000);
+  for (const ROW& r : rows) {
+    SCOPED_TRACE(r.what);
+    net::set_line_write_limit(r.limit_ms);
+    PEER& p = raw(r.script, r.tls ? "localhost" : nullptr);
+    net::open_line(address(r.tls ? "wss" : "ws", p, "/").c_str());
+    if (r.sends) {
+      ASSERT_TRUE(wait_for_state(2, 60000)) << net::line_error();
+      // Until the line refuses: on a slow machine it may break before all
+      // of it is queued.
+      std::string chunk(1 << 20, 's');
+      for (int i = 0; i < 32 && net::send_line(chunk.data(), chunk.size(), true); ++i) {
+      }
+    }
+    // The limit, with room for a busy machine; without one the line would
+    // wait in its write for ever.
+    EXPECT_TRUE(wait_for_state(3, 60000 + r.limit_ms + 30000)) << "state " << net::line_state();
+    EXPECT_STREQ(net::line_error(), BROKE);
+    net::close_line();
+  }
 }
 
 TEST_F(Line, HandshakeLimitDefaultsTo15Seconds) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../peers/http_peer_process.h"
+#include "peer.h"
 
 using namespace y3d::net;
 
@@ -122,6 +123,50 @@ TEST_F(Transport, WritesAllAndFailsOnAResetPeer) {
   bool failed = false;
   for (int i = 0; i < 50 && !failed; ++i) failed = !transport_write(t, data.data(), 1000);
   EXPECT_TRUE(failed);
+}
+
+// A peer that takes the connection and then never reads: a write of more
+// than the two sides' buffers hold gives up at the transport's write limit,
+// over plain TCP and over TLS. The write runs on a thread of its own so that
+// one that never returns fails the test instead of hanging it.
+TEST(TransportWrite, APeerThatStopsReadingEndsTheWriteAtItsLimit) {
+  for (bool tls : {false, true}) {
+    SCOPED_TRACE(tls ? "TLS" : "plain");
+    std::vector<std::string> arguments;
+    if (tls) arguments = y3d::test::tls_arguments("localhost");
+    arguments.insert(arguments.end(), {"raw", R"([{"op":"sleep","seconds":600}])"});
+    y3d::test::PEER peer = y3d::test::start_peer(arguments);
+    ASSERT_GT(peer.port, 0);
+    std::string error;
+    TRANSPORT* t = open_transport("localhost", peer.port, tls, error);
+    ASSERT_NE(t, nullptr) << error;
+    EXPECT_EQ(t->write_limit_ms, WRITE_LIMIT_MS);
+    t->write_limit_ms = 1000;
+    struct OUTCOME {
+      std::mutex mutex;
+      std::condition_variable done;
+      bool finished = false, written = true;
+      int64_t took_ms = 0;
+    };
+    auto outcome = std::make_shared<OUTCOME>();
+    std::thread([t, outcome] {
+      std::vector<char> data(64u << 20, 'w');
+      int64_t start = monotonic_ms();
+      bool written = transport_write(t, data.data(), data.size());
+      std::lock_guard<std::mutex> hold(outcome->mutex);
+      outcome->written = written;
+      outcome->took_ms = monotonic_ms() - start;
+      outcome->finished = true;
+      outcome->done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> hold(outcome->mutex);
+    ASSERT_TRUE(outcome->done.wait_for(hold, std::chrono::seconds(60), [&] { return outcome->finished; }))
+        << "the write waited on past its limit";
+    EXPECT_FALSE(outcome->written);
+    EXPECT_GE(outcome->took_ms, 900) << "it waited for the peer first";
+    close_transport(t);
+    y3d::test::stop_peer(peer);
+  }
 }
 
 TEST(TransportOpen, RefusedAndUnknown) {

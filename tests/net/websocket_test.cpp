@@ -307,6 +307,19 @@ TEST(WsFrames, Refusals) {
   WS_BUFFER one;
   one.bytes = {0x81};
   EXPECT_EQ(read_ws_frame(one, frame), 0);
+  // A control frame carries at most 125 bytes; a longer one is refused on
+  // its second byte, before a byte of its payload is waited for.
+  for (uint8_t first : {0x88, 0x89, 0x8A, 0x09}) {
+    for (uint8_t length : {126, 127}) {
+      WS_BUFFER control;
+      control.bytes = {first, length};
+      EXPECT_EQ(read_ws_frame(control, frame), -1) << int(first) << " " << int(length);
+    }
+    WS_BUFFER largest;
+    largest.bytes = server_frame(first, pattern(125));
+    ASSERT_EQ(read_ws_frame(largest, frame), 1) << int(first);
+    EXPECT_EQ(frame.payload.size(), 125u);
+  }
 }
 
 TEST(WsMessages, FramesToMessages) {
