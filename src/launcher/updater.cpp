@@ -276,10 +276,14 @@ bool fetch_file(const std::string& url, const std::string& path, const std::stri
 
 std::string fetch_text(const std::string& url) {
   std::string text;
-  bool ok = net::http_get_stream(url, false, 0, 0, [&](const uint8_t* data, size_t length) {
-    text.append(reinterpret_cast<const char*>(data), length);
-    return text.size() < TEXT_LIMIT;
-  });
+  // A site that trickles must not hold the launcher: Play waits on these.
+  bool ok = net::http_get_stream(
+      url, false, 0, 0,
+      [&](const uint8_t* data, size_t length) {
+        text.append(reinterpret_cast<const char*>(data), length);
+        return text.size() < TEXT_LIMIT;
+      },
+      net::HTTP_TEXT_TIMES);
   if (!ok) text.clear();
   return text;
 }

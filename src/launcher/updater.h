@@ -39,7 +39,8 @@ bool fetch_into(const std::string& url, bool ranged, uint64_t first, uint64_t la
 // is sha256. A body is stopped, and fails, before it would pass most bytes.
 // A file that failed is removed.
 bool fetch_file(const std::string& url, const std::string& path, const std::string& sha256, uint64_t most);
-// The body held in memory; empty on any failure or at 8 MiB and above.
+// The body held in memory; empty on any failure, at 8 MiB and above, or
+// past the times of a text.
 std::string fetch_text(const std::string& url);
 // "releases/manifest.json" parsed into manifest; true when it holds
 // "linux"."files".

@@ -79,22 +79,46 @@ bool make_room(BODY& b, size_t size) {
   return count_body(b);
 }
 
-// Closes the transport on every way out of a request.
-struct OPEN_TRANSPORT {
+// One request's connection and its clock: the head must end by its
+// deadline, and the body by one that grows with what it delivered. The
+// transport is closed on every way out.
+struct EXCHANGE {
   TRANSPORT* transport;
-  ~OPEN_TRANSPORT() { close_transport(transport); }
+  const HTTP_TIMES& times;
+  int64_t end_ms;  // no read waits past this
+  bool in_body = false;
+  int64_t body_start_ms = 0;
+  uint64_t body_bytes = 0;
+  EXCHANGE(TRANSPORT* t, const HTTP_TIMES& kind) : transport(t), times(kind), end_ms(monotonic_ms() + kind.head_ms) {}
+  ~EXCHANGE() { close_transport(transport); }
 };
 
-// Waits up to 15 s of real time for data. transport_read also answers 0 when
-// TLS holds only part of a record, which is no time-out, so it is asked
-// again until the time is really up. >0 bytes, 0 stalled, -1 closed/failed.
-long read_within(TRANSPORT* transport, void* buffer, size_t size) {
-  int64_t deadline = monotonic_ms() + kReadTimeoutMs;
+// The head has ended: the body's time starts.
+void start_body(EXCHANGE& x) {
+  x.in_body = true;
+  x.body_start_ms = monotonic_ms();
+  x.body_bytes = 0;
+  x.end_ms = x.body_start_ms + x.times.body_ms;
+}
+
+// Waits up to 15 s of real time for data, and never past the request's
+// deadline. transport_read also answers 0 when TLS holds only part of a
+// record, which is no time-out, so it is asked again until the time is
+// really up. >0 bytes, 0 stalled or out of time, -1 closed/failed.
+long read_within(EXCHANGE& x, void* buffer, size_t size) {
+  int64_t deadline = std::min(monotonic_ms() + kReadTimeoutMs, x.end_ms);
   for (;;) {
     int64_t left = deadline - monotonic_ms();
     if (left <= 0) return 0;
-    long got = transport_read(transport, buffer, size, static_cast<int>(left));
-    if (got != 0) return got;
+    long got = transport_read(x.transport, buffer, size, static_cast<int>(left));
+    if (got == 0) continue;
+    if (got > 0 && x.in_body) {
+      // A body that keeps its pace keeps its time: a trickle never does.
+      x.body_bytes += static_cast<uint64_t>(got);
+      x.end_ms = x.body_start_ms + x.times.body_ms +
+                 static_cast<int64_t>((x.body_bytes >> 10) * static_cast<uint64_t>(x.times.body_ms_per_mib) >> 10);
+    }
+    return got;
   }
 }
 
@@ -115,12 +139,12 @@ std::string request_text(const HTTP_URL& address, bool ranged, uint64_t first, u
 // header lines (each ended by "\r\n"), rest what followed the blank line.
 // False when the line ends or stalls first, or when the head with its blank
 // line is longer than limit.
-bool read_head(TRANSPORT* transport, size_t limit, std::string& head, std::vector<uint8_t>& rest) {
+bool read_head(EXCHANGE& x, size_t limit, std::string& head, std::vector<uint8_t>& rest) {
   std::string received;
   for (;;) {
     size_t used = received.size();
     received.resize(used + kReadSize);
-    long got = read_within(transport, received.data() + used, kReadSize);
+    long got = read_within(x, received.data() + used, kReadSize);
     if (got <= 0) return false;
     received.resize(used + static_cast<size_t>(got));
     size_t end = received.find("\r\n\r\n", used >= 3 ? used - 3 : 0);
@@ -243,10 +267,10 @@ void decode_chunks(std::vector<uint8_t>& raw) {
 }
 
 // Appends one read of at most want bytes.
-long read_into(TRANSPORT* transport, std::vector<uint8_t>& body, size_t want) {
+long read_into(EXCHANGE& x, std::vector<uint8_t>& body, size_t want) {
   size_t used = body.size();
   body.resize(used + want);
-  long got = read_within(transport, body.data() + used, want);
+  long got = read_within(x, body.data() + used, want);
   body.resize(used + (got > 0 ? static_cast<size_t>(got) : 0));
   return got;
 }
@@ -261,7 +285,7 @@ struct FILLING {
 
 // One read of at most want bytes onto the end; filled + want <= limit. 0,
 // as for a stall, when the budget has no room for the bytes.
-long fill_more(TRANSPORT* transport, FILLING& f, size_t want) {
+long fill_more(EXCHANGE& x, FILLING& f, size_t want) {
   std::vector<uint8_t>& bytes = f.body.bytes;
   size_t need = f.filled + want;
   if (bytes.size() < need) {
@@ -269,14 +293,14 @@ long fill_more(TRANSPORT* transport, FILLING& f, size_t want) {
     if (!make_room(f.body, grown)) return 0;
     bytes.resize(grown);
   }
-  long got = read_within(transport, bytes.data() + f.filled, want);
+  long got = read_within(x, bytes.data() + f.filled, want);
   if (got > 0) f.filled += static_cast<size_t>(got);
   return got;
 }
 
 // The rest of an http_get body after what came with the head. room is what
 // the cap leaves after the head.
-bool read_get_body(TRANSPORT* transport, size_t room, BODY_FRAMING framing, uint64_t length, BODY& held) {
+bool read_get_body(EXCHANGE& x, size_t room, BODY_FRAMING framing, uint64_t length, BODY& held) {
   std::vector<uint8_t>& body = held.bytes;
   if (!count_body(held)) return false;
   if (framing == FRAMING_LENGTH) {
@@ -292,7 +316,7 @@ bool read_get_body(TRANSPORT* transport, size_t room, BODY_FRAMING framing, uint
     if (!make_room(held, whole)) return false;
     FILLING f{held, body.size(), whole};
     while (f.filled < whole)
-      if (fill_more(transport, f, std::min(kReadSize, whole - f.filled)) <= 0) return false;
+      if (fill_more(x, f, std::min(kReadSize, whole - f.filled)) <= 0) return false;
     body.resize(whole);
     return true;
   }
@@ -301,7 +325,7 @@ bool read_get_body(TRANSPORT* transport, size_t room, BODY_FRAMING framing, uint
     for (;;) {
       // Cut at the cap, or stalled: what arrived is not known to be whole.
       if (f.filled >= room) return false;
-      long got = fill_more(transport, f, std::min(kReadSize, room - f.filled));
+      long got = fill_more(x, f, std::min(kReadSize, room - f.filled));
       if (got == 0) return false;
       if (got < 0) {  // the server closed: that is the end
         body.resize(f.filled);
@@ -319,11 +343,11 @@ bool read_get_body(TRANSPORT* transport, size_t room, BODY_FRAMING framing, uint
       return true;
     }
     if (f.filled >= room) return false;
-    if (fill_more(transport, f, std::min(kReadSize, room - f.filled)) <= 0) return false;
+    if (fill_more(x, f, std::min(kReadSize, room - f.filled)) <= 0) return false;
   }
 }
 
-bool stream_length_body(TRANSPORT* transport, std::vector<uint8_t>& rest, bool known, uint64_t length,
+bool stream_length_body(EXCHANGE& x, std::vector<uint8_t>& rest, bool known, uint64_t length,
                         const HTTP_PIECE& piece) {
   uint64_t delivered = 0;
   size_t first = known ? static_cast<size_t>(std::min<uint64_t>(rest.size(), length)) : rest.size();
@@ -334,7 +358,7 @@ bool stream_length_body(TRANSPORT* transport, std::vector<uint8_t>& rest, bool k
   std::vector<uint8_t> buffer(kReadSize);
   while (!known || delivered < length) {
     size_t want = known ? static_cast<size_t>(std::min<uint64_t>(kReadSize, length - delivered)) : kReadSize;
-    long got = read_within(transport, buffer.data(), want);
+    long got = read_within(x, buffer.data(), want);
     if (got < 0) return !known;  // closed: the end only when no length was promised
     if (got == 0) return false;
     if (!piece(buffer.data(), static_cast<size_t>(got))) return false;
@@ -344,11 +368,11 @@ bool stream_length_body(TRANSPORT* transport, std::vector<uint8_t>& rest, bool k
 }
 
 // Reads more onto the end of pending; false when nothing came.
-bool read_more(TRANSPORT* transport, std::vector<uint8_t>& pending) {
-  return read_into(transport, pending, kReadSize) > 0;
+bool read_more(EXCHANGE& x, std::vector<uint8_t>& pending) {
+  return read_into(x, pending, kReadSize) > 0;
 }
 
-bool stream_chunked_body(TRANSPORT* transport, std::vector<uint8_t>& pending, const HTTP_PIECE& piece) {
+bool stream_chunked_body(EXCHANGE& x, std::vector<uint8_t>& pending, const HTTP_PIECE& piece) {
   std::vector<uint8_t> buffer(kReadSize);
   for (;;) {
     uint64_t chunk = 0;
@@ -357,7 +381,7 @@ bool stream_chunked_body(TRANSPORT* transport, std::vector<uint8_t>& pending, co
       int line = chunk_line(pending.data(), pending.size(), 0, chunk, data_start);
       if (line < 0) return false;
       if (line > 0) break;
-      if (!read_more(transport, pending)) return false;
+      if (!read_more(x, pending)) return false;
     }
     pending.erase(pending.begin(), pending.begin() + static_cast<long>(data_start));
     if (chunk == 0) return true;
@@ -369,13 +393,13 @@ bool stream_chunked_body(TRANSPORT* transport, std::vector<uint8_t>& pending, co
       left -= have;
     }
     while (left > 0) {
-      long got = read_within(transport, buffer.data(), static_cast<size_t>(std::min<uint64_t>(kReadSize, left)));
+      long got = read_within(x, buffer.data(), static_cast<size_t>(std::min<uint64_t>(kReadSize, left)));
       if (got <= 0) return false;
       if (!piece(buffer.data(), static_cast<size_t>(got))) return false;
       left -= static_cast<uint64_t>(got);
     }
     while (pending.size() < 2)
-      if (!read_more(transport, pending)) return false;
+      if (!read_more(x, pending)) return false;
     pending.erase(pending.begin(), pending.begin() + 2);
   }
 }
@@ -444,7 +468,8 @@ std::string header_value(const std::string& head, const std::string& name) {
   return {};
 }
 
-bool http_get(const std::string& url, std::vector<uint8_t>& body, std::string& content_type, uint64_t limit) {
+bool http_get(const std::string& url, std::vector<uint8_t>& body, std::string& content_type, uint64_t limit,
+              const HTTP_TIMES& times) {
   const size_t cap = static_cast<size_t>(std::min(limit, HTTP_GET_LIMIT));
   body.clear();
   content_type.clear();
@@ -453,20 +478,22 @@ bool http_get(const std::string& url, std::vector<uint8_t>& body, std::string& c
   BODY held{body};
   for (int request = 1; request <= kMaxRequests; ++request) {
     std::string error;
-    OPEN_TRANSPORT line{open_transport(address.host.c_str(), address.port, address.tls, error)};
-    if (!line.transport) return false;
+    TRANSPORT* transport = open_transport(address.host.c_str(), address.port, address.tls, error);
+    if (!transport) return false;
+    EXCHANGE x(transport, times);
     std::string text = request_text(address, false, 0, 0);
-    if (!transport_write(line.transport, text.data(), text.size())) return false;
+    if (!transport_write(transport, text.data(), text.size())) return false;
     std::string head;
     body.clear();
-    if (!read_head(line.transport, std::min(cap, HTTP_HEAD_LIMIT), head, body)) return false;
+    if (!read_head(x, std::min(cap, HTTP_HEAD_LIMIT), head, body)) return false;
     int status = head_status(head);
     if (status >= 200 && status <= 299) {
       uint64_t length = 0;
       BODY_FRAMING framing = body_framing(head, length);
       size_t head_size = head.size() + 2;
       if (framing == FRAMING_BAD || head_size >= cap) return false;
-      if (!read_get_body(line.transport, cap - head_size, framing, length, held)) return false;
+      start_body(x);
+      if (!read_get_body(x, cap - head_size, framing, length, held)) return false;
       content_type = header_value(head, "Content-Type");
       return true;
     }
@@ -481,19 +508,20 @@ uint64_t http_bytes_in_flight() {
   return b.held;
 }
 
-bool http_get_stream(const std::string& url, bool ranged, uint64_t first, uint64_t last,
-                     const HTTP_PIECE& piece) {
+bool http_get_stream(const std::string& url, bool ranged, uint64_t first, uint64_t last, const HTTP_PIECE& piece,
+                     const HTTP_TIMES& times) {
   HTTP_URL address;
   if (!split_http_url(url, address)) return false;
   for (int request = 1; request <= kMaxRequests; ++request) {
     std::string error;
-    OPEN_TRANSPORT line{open_transport(address.host.c_str(), address.port, address.tls, error)};
-    if (!line.transport) return false;
+    TRANSPORT* transport = open_transport(address.host.c_str(), address.port, address.tls, error);
+    if (!transport) return false;
+    EXCHANGE x(transport, times);
     std::string text = request_text(address, ranged, first, last);
-    if (!transport_write(line.transport, text.data(), text.size())) return false;
+    if (!transport_write(transport, text.data(), text.size())) return false;
     std::string head;
     std::vector<uint8_t> rest;
-    if (!read_head(line.transport, HTTP_HEAD_LIMIT, head, rest)) return false;
+    if (!read_head(x, HTTP_HEAD_LIMIT, head, rest)) return false;
     int status = head_status(head);
     if (status < 0) return false;
     if (is_redirect(status)) {
@@ -504,8 +532,9 @@ bool http_get_stream(const std::string& url, bool ranged, uint64_t first, uint64
     uint64_t length = 0;
     BODY_FRAMING framing = body_framing(head, length);
     if (framing == FRAMING_BAD) return false;
-    if (framing == FRAMING_CHUNKED) return stream_chunked_body(line.transport, rest, piece);
-    return stream_length_body(line.transport, rest, framing == FRAMING_LENGTH, length, piece);
+    start_body(x);
+    if (framing == FRAMING_CHUNKED) return stream_chunked_body(x, rest, piece);
+    return stream_length_body(x, rest, framing == FRAMING_LENGTH, length, piece);
   }
   return false;
 }

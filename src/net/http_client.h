@@ -34,19 +34,35 @@ constexpr uint64_t HTTP_BODIES_BUDGET = 536870912;
 // A head is a few KiB; one that runs on past this is no answer.
 constexpr size_t HTTP_HEAD_LIMIT = 65536;
 
+// How long one request may take, by its kind, so that a server that
+// trickles ends it as a silent one does: the head from the request's start,
+// the body from the head's end. A body's time grows by body_ms_per_mib for
+// every MiB it delivered, so a download of any size at a sound pace ends.
+struct HTTP_TIMES {
+  int64_t head_ms;
+  int64_t body_ms;
+  int64_t body_ms_per_mib;
+};
+// Texts the launcher waits on before it can offer Play (status, patch notes,
+// the manifest): a few KiB, and never more than 8 MiB.
+constexpr HTTP_TIMES HTTP_TEXT_TIMES = {15000, 30000, 0};
+// Files, downloads and fetches: a minute, then a pace of at least 16 KiB a
+// second.
+constexpr HTTP_TIMES HTTP_FILE_TIMES = {15000, 60000, 64000};
+
 // The whole body of a 2xx answer (at most limit bytes with the head) and its
-// Content-Type, after at most 5 redirects. A body cut short, by a stall or by
-// the size cap, is a failure, and so is one the budget of bodies in flight
+// Content-Type, after at most 5 redirects. A body cut short, by a stall, by
+// its times or by the size cap, is a failure, and so is one the budget of bodies in flight
 // has no room for.
 bool http_get(const std::string& url, std::vector<uint8_t>& body, std::string& content_type,
-              uint64_t limit = HTTP_GET_LIMIT);
+              uint64_t limit = HTTP_GET_LIMIT, const HTTP_TIMES& times = HTTP_FILE_TIMES);
 // The bytes the bodies of http_get calls in flight hold now.
 uint64_t http_bytes_in_flight();
 // The body handed to piece as it arrives; ranged asks for bytes first to last
 // (inclusive) and needs a 206, else a 200 is needed. True when the whole body
 // was delivered.
 bool http_get_stream(const std::string& url, bool ranged, uint64_t first, uint64_t last,
-                     const HTTP_PIECE& piece);
+                     const HTTP_PIECE& piece, const HTTP_TIMES& times = HTTP_FILE_TIMES);
 // The value of the first header line named name (any letter case), from its
 // first character after the colon that is not a space or tab; empty when
 // there is none. The status line is never a header.

@@ -11,6 +11,7 @@
 #include "../ui/ui_harness.h"
 #include "launcher/launcher_mode.h"
 #include "launcher/launcher_window.h"
+#include "net/http_client.h"
 #include "update_fixture.h"
 
 using namespace y3d;
@@ -203,6 +204,29 @@ TEST_F(LauncherDriver, WithoutAManifestPlaysTheGameItHasOrFails) {
     EXPECT_EQ(launcher_view().doing, r.doing);
     EXPECT_EQ(launcher_view().notes_loaded, r.notes);
   }
+}
+
+// A site that sends its status line and then a byte every second: no read
+// ever stalls, yet each text gives up at its kind's time, as from a silent
+// site, and Play starts the game that is installed.
+TEST_F(LauncherDriver, ATricklingSiteLetsPlayStartTheInstalledGame) {
+  set_site_rules(site, R"({"/api/patch_notes":{"trickle":1},"/releases/manifest.json":{"trickle":1},
+                           "/api/status":{"trickle":1}})");
+  std::filesystem::create_directories(game);
+  write_whole(game + "yorvane3d", "#!/bin/sh\n");
+  chmod((game + "yorvane3d").c_str(), 0755);
+  start_updating();
+  // The notes' head, then the manifest's: twice a head's time, with room
+  // for a busy machine.
+  ASSERT_TRUE(run_until_settled(2 * (int)net::HTTP_TEXT_TIMES.head_ms + 60000));
+  let_run_end();
+  EXPECT_EQ(launcher_view().state, "offline");
+  EXPECT_EQ(launcher_view().doing, "The world could not be reached to look for updates.");
+  EXPECT_EQ(count(gets(), "/releases/manifest.json"), 1) << "the manifest was asked for";
+  ASSERT_TRUE(pass(2));
+  h::key(UI_KEY_ENTER);
+  ui.frames(2, [] { draw_launcher_window(1); });
+  EXPECT_FALSE(launcher_frame()) << "Play starts the installed game";
 }
 
 TEST_F(LauncherDriver, PlayAfterOfflineOnAGameThatLostItsExecuteBit) {

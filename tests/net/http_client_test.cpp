@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../peers/http_peer_process.h"
+#include "net/transport.h"
 
 using namespace y3d::net;
 using y3d::test::http_pattern;
@@ -379,6 +380,60 @@ TEST_F(HttpClient, SilentServersEndRequestsWithinTheReadLimit) {
     EXPECT_FALSE(*c.ok) << c.url << (c.streamed ? " streamed" : "");
     EXPECT_GE(*c.took, 14000) << c.url << (c.streamed ? " streamed" : "") << ": a silence shorter than the limit";
   }
+}
+
+// A server that never stalls a read but trickles: its status line, then a
+// byte of header every second, or a body at 20 bytes a second. The per-read
+// limit never ends such a request; the times of its kind do, as a silence
+// would: a head within 15 s for every kind, a body within its kind's time,
+// which grows for a body that keeps a sound pace. Each case runs on a
+// thread of its own, side by side, so the whole takes one head's time.
+TEST_F(HttpClient, TricklingServersEndRequestsWithinTheirKindsTimes) {
+  static const HTTP_TIMES short_body = {15000, 2000, 0};
+  static const HTTP_TIMES paced = {15000, 1000, 2000};  // a MiB buys two seconds more
+  struct CASE {
+    std::string url;
+    bool streamed;
+    const HTTP_TIMES* times;
+    bool ok;
+    int64_t at_least_ms;
+    bool got = false;
+    int64_t took = 0;
+  };
+  // Shared with the requests' threads, which a failing run leaves behind.
+  auto cases = std::make_shared<std::vector<CASE>>();
+  for (const std::string& url : {plain("/trickle_head?every=1"), secure("/trickle_head?every=1")})
+    for (const HTTP_TIMES* kind : {&HTTP_TEXT_TIMES, &HTTP_FILE_TIMES})
+      for (bool streamed : {false, true}) cases->push_back({url, streamed, kind, false, 14000});
+  for (const std::string& url :
+       {plain("/trickle?promise=1000000&every=0.05"), secure("/trickle?promise=1000000&every=0.05")})
+    for (const HTTP_TIMES* kind : {&short_body, &paced})
+      for (bool streamed : {false, true}) cases->push_back({url, streamed, kind, false, 900});
+  // Eight MiB at the loopback's pace arrive within the time they earn.
+  for (bool streamed : {false, true}) cases->push_back({secure("/file?size=8388608"), streamed, &paced, true, 0});
+  EXPECT_EQ(HTTP_TEXT_TIMES.head_ms, 15000);
+  EXPECT_EQ(HTTP_FILE_TIMES.head_ms, 15000);
+  ASSERT_TRUE(returns_within(120, [cases] {
+    std::vector<std::thread> each;
+    for (CASE& c : *cases)
+      each.emplace_back([&c] {
+        int64_t start = monotonic_ms();
+        std::vector<uint8_t> body;
+        std::string type;
+        c.got = c.streamed ? http_get_stream(
+                                 c.url, false, 0, 0, [](const uint8_t*, size_t) { return true; }, *c.times)
+                           : http_get(c.url, body, type, HTTP_GET_LIMIT, *c.times);
+        c.took = monotonic_ms() - start;
+      });
+    for (std::thread& t : each) t.join();
+  })) << "a trickle held a request past its kind's times";
+  for (const CASE& c : *cases) {
+    SCOPED_TRACE(c.url + (c.streamed ? " streamed" : "") + " head " + std::to_string(c.times->head_ms) + " body " +
+                 std::to_string(c.times->body_ms));
+    EXPECT_EQ(c.got, c.ok);
+    EXPECT_GE(c.took, c.at_least_ms) << "it ended before its time";
+  }
+  EXPECT_EQ(http_bytes_in_flight(), 0u);
 }
 
 // A head is a few KiB: one longer than 64 KiB, or one that never ends, is

@@ -25,8 +25,11 @@ chosen by the path and its query:
                              with end, the blank line and the body "ok",
                              without it, more lines until the client leaves
   /silent                    nothing at all until the client leaves
-  /trickle?promise=P         Content-Length P, then one byte every 20 ms
-                             until the client leaves
+  /trickle?promise=P[&every=S]
+                             Content-Length P, then one byte every S seconds
+                             (0.02 unless told) until the client leaves
+  /trickle_head?every=S      its status line, then one byte of header every
+                             S seconds until the client leaves
   /hold?group=G&promise=P    Content-Length P and the first 1024 bytes, then
                              one byte every half second, so the client never
                              stalls, until /release?group=G; then close
@@ -183,9 +186,16 @@ def serve(conn, head, own_port):
         wait_until_gone(conn)
     elif path == "/trickle":
         answer(conn, 200, [("Content-Length", int(q["promise"]))])
+        every = float(q.get("every", "0.02"))
         while True:
             conn.sendall(b"t")
-            time.sleep(0.02)
+            time.sleep(every)
+    elif path == "/trickle_head":
+        conn.sendall(b"HTTP/1.1 200 X\r\n")
+        every = float(q.get("every", "1"))
+        while True:
+            time.sleep(every)
+            conn.sendall(b"X")
     elif path == "/hold":
         answer(conn, 200, [("Content-Length", int(q["promise"]))], pattern(1024))
         released = group(q.get("group", ""))

@@ -28,6 +28,8 @@ instead of being served plainly; members may be combined:
                            connection closes
   {"endless": true}        no Content-Length, and the file's bytes again
                            and again until the client goes away
+  {"trickle": S}           its status line, then one byte of header every S
+                           seconds until the client goes away
 """
 import argparse, json, os, re, socket, ssl, sys, threading, time, urllib.parse
 
@@ -107,6 +109,11 @@ def serve(conn, args):
     log(args, "GET %s %s" % (target, wanted or "-"))
     path = urllib.parse.unquote(urllib.parse.urlsplit(target).path)
     rule = rules_for(args, path)
+    if "trickle" in rule:
+        conn.sendall(b"HTTP/1.1 200 X\r\n")
+        while True:
+            time.sleep(float(rule["trickle"]))
+            conn.sendall(b"X")
     if "status" in rule:
         answer(conn, int(rule["status"]), [("Content-Length", 0)])
         return
