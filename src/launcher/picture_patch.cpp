@@ -57,16 +57,33 @@ SHEET read_sheet(const json::VALUE& value) {
   return sheet;
 }
 
-// How long the pack the entry describes is: its head, or the furthest end
-// of a sheet (an offset and a size suffice), whichever lies further. Nothing
-// written for the pack goes past it.
+// How long the entry says the pack is: its "size" when it gives one, else
+// its head or the furthest end of a sheet (an offset and a size suffice),
+// whichever lies further. Nothing written for the pack goes past it.
 uint64_t declared_pack_size(const json::VALUE& pictures) {
+  const json::VALUE& declared = pictures.get("size");
+  if (declared.kind == 2 && byte_count(declared.number_value) > 0) return byte_count(declared.number_value);
   uint64_t size = byte_count(pictures.number("head", 0));
   for (const json::VALUE& value : pictures.get("sheets").items) {
     const json::ITEMS& items = value.items;
     if (value.kind != 4 || items.size() < 2 || items[0].kind != 2 || items[1].kind != 2) continue;
     uint64_t offset = byte_count(items[0].number_value), length = byte_count(items[1].number_value);
     size = std::max(size, length > UINT64_MAX - offset ? UINT64_MAX : offset + length);
+  }
+  return size;
+}
+
+// How long the pack whose head this is can be: its header, tables and
+// names, and its furthest page; 0 when the head does not hold its whole
+// page table.
+uint64_t described_pack_size(const std::vector<uint8_t>& head) {
+  if (head.size() < HEADER_SIZE || std::memcmp(head.data(), "YPAK", 4) != 0) return 0;
+  const uint64_t pages = read_u32(&head[8]), pictures = read_u32(&head[12]), names = read_u32(&head[16]);
+  if (pages < 1 || pages > MAX_PAGES || HEADER_SIZE + pages * RECORD_SIZE > head.size()) return 0;
+  uint64_t size = HEADER_SIZE + pages * RECORD_SIZE + pictures * 16 + names;
+  for (size_t at = HEADER_SIZE; at < HEADER_SIZE + pages * RECORD_SIZE; at += RECORD_SIZE) {
+    uint64_t offset = read_u64(&head[at + 16]), length = read_u32(&head[at + 12]);
+    size = std::max(size, offset > UINT64_MAX - length ? UINT64_MAX : offset + length);
   }
   return size;
 }
@@ -105,37 +122,59 @@ bool copy_span(int old_pack, const PACK_SPAN& span, PATCH_OUTPUT& out) {
   return true;
 }
 
+// The head, keeping its start, which holds the page table.
+bool fetch_head(const std::string& url, uint64_t head, PATCH_OUTPUT& out, std::vector<uint8_t>& start) {
+  const uint64_t kept = std::min<uint64_t>(head, HEADER_SIZE + uint64_t{MAX_PAGES} * RECORD_SIZE);
+  uint64_t got = 0;
+  start.clear();
+  bool ok = fetch_into(url, true, 0, head - 1, [&](const uint8_t* data, size_t length) {
+    if (got < kept) start.insert(start.end(), data, data + std::min<uint64_t>(length, kept - got));
+    got += length;
+    return got <= head && put(out, data, length);
+  });
+  return ok && got == head;
+}
+
+// A sheet that lies among the pack's pages: after its head, within room.
+bool inside(const SHEET& sheet, uint64_t head, uint64_t room) {
+  return sheet.offset >= head && sheet.size <= room && sheet.offset <= room - sheet.size;
+}
+
 // The head, then every sheet copied or fetched in runs; false at the first
-// thing that does not fit. Sheets that name one page again would run past
-// the pack they describe, and fail there.
+// thing that does not fit. Room is the pack the entry declares, narrowed to
+// the one its head describes once the head is in: a sheet outside it, or one
+// that would make the new pack longer (one page named again and again), is
+// refused before a byte of it is written.
 bool patch(const std::string& url, const json::VALUE& pictures, const PACK_INDEX& index, int old_pack,
-           PATCH_OUTPUT& out) {
+           PATCH_OUTPUT& out, uint64_t& room) {
   uint64_t head = byte_count(pictures.number("head", 0));
-  if (head == 0 || !fetch_range(url, 0, head - 1, out)) return false;
-  const uint64_t room = declared_pack_size(pictures);
+  std::vector<uint8_t> start;
+  if (head == 0 || head > room || !fetch_head(url, head, out, start)) return false;
+  if (uint64_t described = described_pack_size(start)) room = std::min(room, std::max(described, head));
   uint64_t written = head;
   const json::ITEMS& sheets = pictures.get("sheets").items;
   size_t j = 0;
   while (j < sheets.size()) {
     SHEET sheet = read_sheet(sheets[j]);
-    if (!sheet.whole) return false;
+    if (!sheet.whole || !inside(sheet, head, room) || sheet.size > room - written) return false;
     auto found = index.find(sheet.digest);
     if (old_pack >= 0 && found != index.end() && found->second.size == sheet.size) {
-      if (sheet.size > room - written || !copy_span(old_pack, found->second, out)) return false;
+      if (!copy_span(old_pack, found->second, out)) return false;
       written += sheet.size;
       ++j;
       continue;
     }
-    uint64_t start = sheet.offset;
-    if (sheet.size > UINT64_MAX - start) return false;
-    uint64_t end = start + sheet.size;
+    const uint64_t first = sheet.offset;
+    uint64_t end = first + sheet.size;
     for (++j; j < sheets.size(); ++j) {
       SHEET next = read_sheet(sheets[j]);
-      if (!next.whole || index.count(next.digest) || next.offset != end || next.size > UINT64_MAX - end) break;
+      if (!next.whole || index.count(next.digest) || next.offset != end || !inside(next, head, room) ||
+          end - first + next.size > room - written)
+        break;
       end += next.size;
     }
-    if (end <= start || end - start > room - written || !fetch_range(url, start, end - 1, out)) return false;
-    written += end - start;
+    if (end <= first || !fetch_range(url, first, end - 1, out)) return false;
+    written += end - first;
   }
   return true;
 }
@@ -195,7 +234,8 @@ bool pictures_needed(const json::VALUE& pictures, const std::string& game_folder
     if (!sheet.whole || index.count(sheet.digest)) continue;
     estimate = sheet.size > UINT64_MAX - estimate ? UINT64_MAX : estimate + sheet.size;
   }
-  add_to_total(estimate);
+  // Never more than the pack itself, however many sheets name it.
+  add_to_total(std::min(estimate, declared_pack_size(pictures)));
   return true;
 }
 
@@ -209,13 +249,14 @@ bool fetch_pictures(const std::string& url, const json::VALUE& pictures, const s
     if (old_pack >= 0) close(old_pack);
     return false;
   }
-  bool ok = net::sha256_start(out.hasher) && patch(url, pictures, index, old_pack, out);
+  uint64_t room = declared_pack_size(pictures);
+  bool ok = net::sha256_start(out.hasher) && patch(url, pictures, index, old_pack, out, room);
   ok = ok && net::same_digest(net::sha256_finish(out.hasher), expected) && fsync(out.fd) == 0;
   ok = close(out.fd) == 0 && ok;
   if (old_pack >= 0) close(old_pack);
   if (ok) return true;
   unlink(new_path.c_str());
-  return fetch_file(url, new_path, expected, declared_pack_size(pictures));
+  return fetch_file(url, new_path, expected, room);
 }
 
 }  // namespace y3d::launcher

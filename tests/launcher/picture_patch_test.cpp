@@ -356,3 +356,73 @@ TEST_F(PicturePatch, APageNamedAgainAndAgainIsWrittenOnce) {
     expect_new_pack(pack);
   }
 }
+
+namespace {
+
+// The round's entry: sheets that name one page 2,000 times and then one
+// [1e12, 1, "00"x32], with the pack's size declared; and sheets that run on
+// back to back past the declared size, or, with no size declared, past the
+// pack the head describes. In a child that the kernel stops should it make
+// a file longer than the pack, the patch refuses the sheet outside and
+// fetches the pack whole, at its own size.
+TEST_F(PicturePatch, NoSheetWritesPastThePackItsEntryDeclares) {
+  const uint64_t head = pack_head_size(4);
+  std::vector<std::string> changed_last = old_pages, changed_middle = old_pages;
+  changed_last[3] = pattern_bytes(40000, 80);
+  changed_middle[1] = pattern_bytes(70000, 81);
+  // The first page, the second 2,000 times, then the rest.
+  auto named_again = [](const std::vector<std::string>& pages) {
+    std::string json = "[";
+    uint64_t offset = pack_head_size(pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+      std::string sheet = "[" + std::to_string(offset) + "," + std::to_string(pages[i].size()) + ",\"" +
+                          digest_of(pages[i]) + "\"]";
+      for (int n = 0; n < (i == 1 ? 2000 : 1); ++n) json += (json.size() > 1 ? "," : "") + sheet;
+      offset += pages[i].size();
+    }
+    return json + "]";
+  };
+  auto far_sheet = [](std::string sheets) {
+    return sheets.insert(sheets.size() - 1, ",[1e12,1,\"" + std::string(64, '0') + "\"]");
+  };
+  auto past_the_end = [](std::string sheets, const std::string& pack) {
+    return sheets.insert(sheets.size() - 1, ",[" + std::to_string(pack.size()) + ",1000000,\"" +
+                                                digest_of(pattern_bytes(1000000, 82)) + "\"]");
+  };
+  struct CASE {
+    const char* what;
+    bool old_pack;
+    std::vector<std::string> pages;
+    bool size_declared;
+    std::vector<std::string> requests;
+  } cases[] = {
+      {"one page named 2,000 times, kept in the old pack, and a far sheet", true, changed_last, true,
+       {range(0, head - 1), WHOLE}},
+      {"one page named 2,000 times, to fetch, and a far sheet", true, changed_middle, true,
+       {range(0, head - 1), range(head + 3000, head + 72999), WHOLE}},
+      {"a sheet back to back past the declared size", false, changed_last, true,
+       {range(0, head - 1), range(head, head + 118000 - 1), WHOLE}},
+      {"a sheet back to back past the pack the head describes", false, changed_last, false,
+       {range(0, head - 1), range(head, head + 118000 - 1), WHOLE}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder / "game");
+    if (c.old_pack) place_old_pack(make_pack(old_pages));
+    const std::string pack = make_pack(c.pages);
+    std::string sheets = c.old_pack ? far_sheet(named_again(c.pages)) : past_the_end(sheets_json(c.pages), pack);
+    std::string entry = pictures_json(pack, "pics/pictures.ypak", head, sheets);
+    if (c.size_declared) entry.insert(1, "\"size\":" + std::to_string(pack.size()) + ",");
+    publish("pictures.ypak", "pics/pictures.ypak", pack);
+    json::VALUE m = manifest({}, entry);
+    clear_site_log(site);
+    int status = update_with_file_limit(m, pack.size());
+    ASSERT_TRUE(WIFEXITED(status)) << "stopped by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(requests(), c.requests);
+    expect_new_pack(pack);
+    EXPECT_EQ(std::filesystem::file_size(game + "pictures.ypak"), pack.size());
+  }
+}
+
+}  // namespace
