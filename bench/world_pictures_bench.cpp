@@ -1,14 +1,19 @@
 // The picture pack's hot paths: decoding a 2048 x 2048 ASTC 4x4 page on
 // the CPU beside libastcenc's decompressor on one thread, same blocks, same
-// run (goal: at least as fast), and looking a known name up among 100,000
-// (goal: at most 0.2 us, no allocation). The run ends with the ratio.
+// run (goal: at least as fast), looking a known name up among 100,000
+// (goal: at most 0.2 us, no allocation), and the frames of a pack of 4,096
+// pages of 8192 x 8192 (goal: no frame's own unpacking past a few ms, and
+// the pages within the pack's total). The run ends with the ratio.
 #include <astcenc.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "picture_pack_maker.h"
@@ -17,6 +22,7 @@
 #include "world/astc_decode.h"
 #include "world/picture_pack.h"
 
+#include "../tests/world/zlib_zeros.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -142,6 +148,77 @@ void BM_find_picture(benchmark::State& state) {
   use_renderer_tables(nullptr, nullptr);
 }
 BENCHMARK(BM_find_picture)->Arg(1)->Arg(1000)->Arg(100000)->Unit(benchmark::kNanosecond);
+
+// The round's pack: 4,096 pages of 8192 x 8192, every page record pointing
+// at one stream of 256 MiB of zeros (some 260 KB), a picture on each, and
+// every picture looked up each frame, as entering a place full of them
+// would, until the pack has settled. Counters: the longest frame's look-ups,
+// the longest tick (which hands a page unpacked apart to the back end: here
+// the recording one, whose copy of 256 MiB stands for a card's upload), the
+// frames it took, what the frame's thread unpacked itself, and what the
+// pages let in unpack to.
+void BM_many_large_pages(benchmark::State& state) {
+  using namespace y3d;
+  constexpr uint32_t PAGES = 4096, SIDE = 8192;
+  static MEMORY memory;
+  if (memory.bytes.empty()) {
+    std::vector<uint8_t>& b = memory.bytes;
+    auto put = [&](uint64_t v, int n) {
+      for (int i = 0; i < n; i++) b.push_back((uint8_t)(v >> (8 * i)));
+    };
+    const std::vector<uint8_t> stream = test::zlib_zeros((uint64_t)SIDE * SIDE * 4);
+    const uint64_t names_at = 20 + 24ull * PAGES + 16ull * PAGES, names_size = 6ull * PAGES;
+    b.insert(b.end(), {'Y', 'P', 'A', 'K'});
+    put(3, 4), put(PAGES, 4), put(PAGES, 4), put(names_size, 4);
+    for (uint32_t i = 0; i < PAGES; i++) put(SIDE, 4), put(SIDE, 4), put(1, 4), put(stream.size(), 4), put(names_at + names_size, 8);
+    for (uint32_t i = 0; i < PAGES; i++) put(6ull * i, 4), put(i, 2), put(0, 2), put(0, 2), put(4, 2), put(4, 2), put(0, 2);
+    for (uint32_t i = 0; i < PAGES; i++) {
+      char name[8];
+      std::snprintf(name, sizeof name, "p%04u", i);
+      b.insert(b.end(), name, name + 6);
+    }
+    b.insert(b.end(), stream.begin(), stream.end());
+  }
+  recording().keep_vertices = false;
+  use_renderer_tables(&recording_renderer_ops, nullptr);
+  start_renderer();
+  auto ms_since = [](std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  double longest_lookups = 0, longest_tick = 0;
+  int frames = 0;
+  PICTURE_PACK_WORK work{};
+  for (auto _ : state) {
+    if (!open_picture_pack(read_memory, &memory)) return state.SkipWithError("pack did not open");
+    longest_lookups = longest_tick = 0;
+    frames = 0;
+    for (int quiet = 0; quiet < 3 && frames < 100000; frames++) {
+      auto start = std::chrono::steady_clock::now();
+      picture_pack_frame();
+      longest_tick = std::max(longest_tick, ms_since(start));
+      start = std::chrono::steady_clock::now();
+      PICTURE_REF ref;
+      char name[8];
+      for (uint32_t i = 0; i < PAGES; i++) {
+        std::snprintf(name, sizeof name, "p%04u", i);
+        find_picture(name, &ref);
+      }
+      longest_lookups = std::max(longest_lookups, ms_since(start));
+      quiet = picture_pack_work().waiting == 0 ? quiet + 1 : 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    work = picture_pack_work();
+    close_picture_pack();
+  }
+  stop_renderer();
+  use_renderer_tables(nullptr, nullptr);
+  state.counters["longest_lookups_ms"] = longest_lookups;
+  state.counters["longest_tick_ms"] = longest_tick;
+  state.counters["frames"] = frames;
+  state.counters["unpacked_here_MiB"] = (double)(work.unpacked_here >> 20);
+  state.counters["unpacked_MiB"] = (double)(work.admitted >> 20);
+}
+BENCHMARK(BM_many_large_pages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

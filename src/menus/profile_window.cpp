@@ -31,6 +31,18 @@ PROFILE_FACE& face() {
   return *f;
 }
 
+// Whose face was looked for, and in which state of the pack: a sheet whose
+// page was still being unpacked is found once the pack has changed.
+struct FACE_ASKED {
+  bool asked = false;
+  std::string people_id, gender;
+  uint32_t pack = 0;
+};
+FACE_ASKED& face_asked() {
+  static FACE_ASKED* asked = new FACE_ASKED();
+  return *asked;
+}
+
 struct FIELD_ROW {
   const char* label;
   const char* placeholder;
@@ -198,6 +210,11 @@ std::string sprite_key(const std::string& people, const std::string& gender) {
 const PROFILE_FACE& profile_face() { return face(); }
 
 void find_drawn_face(const std::string& people_id, const std::string& gender) {
+  FACE_ASKED& asked = face_asked();
+  asked.asked = true;
+  asked.people_id = people_id;
+  asked.gender = gender;
+  asked.pack = picture_pack_generation();
   PROFILE_FACE& f = face();
   f = PROFILE_FACE();
   const std::string keys[3] = {sprite_key(people_id, gender), sprite_key(people_id, "neutral"), "humans_neutral"};
@@ -259,6 +276,10 @@ void draw_portrait(float s) {
   box.name = p.name.c_str();
   ui_open(0, &box);
   const float inner = s - 6;
+  if (face_asked().asked && face_asked().pack != picture_pack_generation()) {
+    const FACE_ASKED asked = face_asked();
+    find_drawn_face(asked.people_id, asked.gender);
+  }
   const PROFILE_FACE& f = face();
   if (avatar_picture() >= 0) {
     ui_image(avatar_picture(), inner, inner, 0, 0, 1, 1, UI_WHITE);

@@ -17,6 +17,7 @@
 #include "world/frame_sprites.h"
 #include "world/land_file.h"
 #include "world/mesher.h"
+#include "world/picture_pack.h"
 #include "world/prop_shapes.h"
 #include "world/scene_state.h"
 #include "world/terrain_grid.h"
@@ -248,6 +249,7 @@ FRAME_HOOKS& frame_hooks() {
 
 int run_frame(float t, float budget) {
   double t_frame = now_ms();
+  picture_pack_frame();
   if (previous_frame_ms > 0) adapt_view_distance(t_frame - previous_frame_ms);
   previous_frame_ms = t_frame;
 

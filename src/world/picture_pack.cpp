@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
 
 #include "render/renderer.h"
 #include "world/astc_decode.h"
 #include "world/inflate.h"
+#include "world/page_worker.h"
 
 namespace y3d {
 namespace {
@@ -25,6 +27,8 @@ struct PAGE {
   uint32_t width, height, format, stored;
   uint64_t offset;
   PICTURE_ID picture;
+  bool admitted = false;  // counted in the pack's total
+  bool waiting = false;   // queued for the worker, or on it
 };
 
 struct ENTRY {
@@ -38,6 +42,11 @@ struct PACK {
   std::vector<PAGE> pages;
   std::vector<ENTRY> entries;
   std::vector<char> names;
+  uint64_t admitted = 0;  // what the admitted pages unpack to
+  uint64_t share_left = FRAME_UNPACK_SHARE;
+  uint64_t unpacked_here = 0;
+  std::deque<uint32_t> queue;  // pages waiting for the worker, oldest first
+  bool astc_refused = false;   // by the renderer of now
 };
 
 PACK pack;
@@ -110,25 +119,31 @@ uint64_t unpacked_size(const PAGE& p) {
 std::unique_ptr<uint8_t[]> read_stored(const PAGE& p) {
   uint8_t last;
   if (p.offset > UINT64_MAX - p.stored) return nullptr;
-  if (!pack.read(pack.argument, p.offset + p.stored - 1, &last, 1)) return nullptr;
+  if (!read_page_source(p.offset + p.stored - 1, &last, 1)) return nullptr;
   std::unique_ptr<uint8_t[]> bytes = try_bytes(p.stored);
   if (!bytes) return nullptr;
   for (uint64_t done = 0; done < p.stored;) {
     uint32_t piece = (uint32_t)std::min<uint64_t>(READ_PIECE, p.stored - done);
-    if (!pack.read(pack.argument, p.offset + done, bytes.get() + done, piece)) return nullptr;
+    if (!read_page_source(p.offset + done, bytes.get() + done, piece)) return nullptr;
     done += piece;
   }
   return bytes;
 }
 
+// A page whose promises a file could keep: within the side unpacked, and a
+// stored size that can unpack to its pixels or blocks.
+bool page_unpackable(const PAGE& p) {
+  if (p.width > PAGE_SIDE_UNPACKED || p.height > PAGE_SIDE_UNPACKED) return false;
+  uint64_t size = unpacked_size(p);
+  return p.format == 0 ? p.stored == size : p.stored * MOST_INFLATION >= size;
+}
+
 // The page's pixels (formats 0 and 1) or blocks (2 and 3), unpacked.
 std::unique_ptr<uint8_t[]> unpack_page(const PAGE& p) {
-  if (p.width > PAGE_SIDE_UNPACKED || p.height > PAGE_SIDE_UNPACKED) return nullptr;
-  uint64_t size = unpacked_size(p);
-  if (p.format == 0 && p.stored != size) return nullptr;
-  if (p.format != 0 && p.stored * MOST_INFLATION < size) return nullptr;
+  if (!page_unpackable(p)) return nullptr;
   std::unique_ptr<uint8_t[]> stored = read_stored(p);
   if (!stored || p.format == 0) return stored;
+  uint64_t size = unpacked_size(p);
   std::unique_ptr<uint8_t[]> out = try_bytes(size);
   if (!out || !inflate_zlib(stored.get(), p.stored, out.get(), (size_t)size)) return nullptr;
   return out;
@@ -149,19 +164,109 @@ PICTURE_ID decode_astc_page(const PAGE& p, const uint8_t* blocks) {
   return create_picture((int)p.width, (int)p.height, rgba.get());
 }
 
+// What unpacking the page costs the thread that does it, in bytes of
+// pixels or blocks: a raw page is read, a stream inflated and refused ASTC
+// blocks decoded. A stream that packs less than four to one is mostly
+// literals, each slower to inflate than a copy, and counts by its stored
+// bytes.
+uint64_t page_work(const PAGE& p) {
+  uint64_t work = p.format == 0 ? p.stored : std::max<uint64_t>(unpacked_size(p), 4ull * p.stored);
+  if (p.format == 3 && pack.astc_refused) work += (uint64_t)p.width * p.height * 4;
+  return work;
+}
+
+// Takes a share of the frame's thread, when it has that much left.
+bool take_share(uint64_t work) {
+  if (work > pack.share_left) return false;
+  pack.share_left -= work;
+  return true;
+}
+
+// Lets the page count in the pack's total, once; false when the total has
+// no room for it, and then its pictures are never found.
+bool admit(PAGE& p) {
+  if (p.admitted) return true;
+  uint64_t size = unpacked_size(p);
+  if (size > PACK_UNPACKED_MOST - pack.admitted) return false;
+  pack.admitted += size;
+  p.admitted = true;
+  return true;
+}
+
+// Hands the oldest waiting page to the worker when it is free.
+void feed_worker() {
+  if (pack.queue.empty() || !page_worker_free()) return;
+  const uint32_t index = pack.queue.front();
+  const PAGE& p = pack.pages[index];
+  PAGE_JOB job;
+  job.page = index;
+  job.offset = p.offset;
+  job.stored = p.stored;
+  job.format = p.format;
+  job.width = p.width;
+  job.height = p.height;
+  job.unpacked = unpacked_size(p);
+  job.decode = p.format == 3 && pack.astc_refused;
+  if (!start_page_job(std::move(job))) {
+    // No thread for it: the pages wait no more, and a later look-up asks again.
+    for (uint32_t i : pack.queue) pack.pages[i].waiting = false;
+    pack.queue.clear();
+    return;
+  }
+  pack.queue.pop_front();
+}
+
+void queue_page(uint32_t index) {
+  pack.pages[index].waiting = true;
+  pack.queue.push_back(index);
+  feed_worker();
+}
+
+// A page's unpacked bytes to the renderer. A format-3 page it refuses is
+// decoded here when the frame's share allows, else on the worker; false
+// while the page is not loaded.
+bool upload_page(uint32_t index, std::unique_ptr<uint8_t[]> data, bool decoded) {
+  PAGE& p = pack.pages[index];
+  if (p.format < 2 || decoded) {
+    p.picture = create_picture((int)p.width, (int)p.height, data.get());
+    return p.picture >= 0;
+  }
+  p.picture = create_compressed_picture((int)p.width, (int)p.height, p.format == 2 ? 1 : 2, data.get(),
+                                        unpacked_size(p));
+  if (p.picture >= 0 || p.format != 3) return p.picture >= 0;
+  pack.astc_refused = true;
+  if (take_share((uint64_t)p.width * p.height * 4)) {
+    pack.unpacked_here += (uint64_t)p.width * p.height * 4;
+    p.picture = decode_astc_page(p, data.get());
+    return p.picture >= 0;
+  }
+  PAGE_JOB job;
+  job.page = index;
+  job.width = p.width;
+  job.height = p.height;
+  job.format = p.format;
+  job.decode = true;
+  job.blocks = std::move(data);
+  if (page_worker_free() && start_page_job(std::move(job)))
+    p.waiting = true;
+  else
+    queue_page(index);
+  return false;
+}
+
+// A page the frame's share allows is unpacked at once; a larger one, or one
+// past the share, is queued for the worker and found at a later frame.
 bool load_page(uint32_t index) {
   PAGE& p = pack.pages[index];
   if (p.picture >= 0) return true;
-  std::unique_ptr<uint8_t[]> data = unpack_page(p);
-  if (!data) return false;
-  if (p.format < 2) {
-    p.picture = create_picture((int)p.width, (int)p.height, data.get());
-  } else {
-    p.picture = create_compressed_picture((int)p.width, (int)p.height, p.format == 2 ? 1 : 2, data.get(),
-                                          unpacked_size(p));
-    if (p.picture < 0 && p.format == 3) p.picture = decode_astc_page(p, data.get());
+  if (p.waiting || !page_unpackable(p) || !admit(p)) return false;
+  if (!take_share(page_work(p))) {
+    queue_page(index);
+    return false;
   }
-  return p.picture >= 0;
+  pack.unpacked_here += unpacked_size(p);
+  std::unique_ptr<uint8_t[]> data = unpack_page(p);
+  return data && upload_page(index, std::move(data), false);
 }
 
 // Names in byte order as unsigned values, a prefix first.
@@ -233,10 +338,13 @@ bool open_picture_pack(PACK_READER read, void* argument) {
   }
   pack.read = read;
   pack.argument = argument;
+  set_page_source(read, argument);
   return true;
 }
 
 void close_picture_pack() {
+  // The worker lets go of the reader before its argument can go away.
+  set_page_source(nullptr, nullptr);
   for (const PAGE& p : pack.pages)
     if (p.picture >= 0) free_picture(p.picture);
   pack = PACK();
@@ -247,7 +355,26 @@ int picture_count() { return (int)pack.entries.size(); }
 
 void forget_page_pictures() {
   for (PAGE& p : pack.pages) p.picture = -1;
+  pack.astc_refused = false;
   generation++;
+}
+
+void picture_pack_frame() {
+  pack.share_left = FRAME_UNPACK_SHARE;
+  PAGE_DONE done;
+  if (take_page_job(done) && done.page < pack.pages.size()) {
+    PAGE& p = pack.pages[done.page];
+    p.waiting = false;
+    // A look-up that found nothing may find it now.
+    if (done.ok && p.picture < 0 && upload_page(done.page, std::move(done.bytes), done.decoded)) generation++;
+  }
+  feed_worker();
+}
+
+PICTURE_PACK_WORK picture_pack_work() {
+  int waiting = 0;
+  for (const PAGE& p : pack.pages) waiting += p.waiting;
+  return {pack.admitted, pack.unpacked_here, waiting};
 }
 
 uint32_t picture_pack_generation() { return generation; }
@@ -285,6 +412,11 @@ bool picture_pixels(const char* name, std::vector<uint8_t>& rgba, int& width, in
   if (!e || e->page == TILED || e->page >= pack.pages.size()) return false;
   const PAGE& p = pack.pages[e->page];
   if (p.format > 1) return false;
+  // Its callers need the pixels now; what it costs still comes off the
+  // frame's share, so pages wait for the worker after it.
+  const uint64_t work = page_work(p);
+  pack.share_left -= std::min(work, pack.share_left);
+  if (page_unpackable(p)) pack.unpacked_here += unpacked_size(p);
   std::unique_ptr<uint8_t[]> page = unpack_page(p);
   if (!page || !try_resize(rgba, (size_t)e->width * e->height * 4)) return false;
   // A picture of no pixels copies nothing (and its buffer may be null).

@@ -22,6 +22,19 @@ struct PICTURE_REF {
 // be a GiB of pixels, and as much again in the renderer.
 constexpr uint32_t PAGE_SIDE_UNPACKED = 8192;
 
+// What all pages of one pack may unpack to together, as the land file's
+// layers have a total: pages are let in as they are first looked up, and
+// pictures on a page past it are not found. Thousands of pages of the
+// largest side, each a small stream, would otherwise take the machine's
+// memory with their pixels, and tens of seconds of unpacking.
+constexpr uint64_t PACK_UNPACKED_MOST = 512ull << 20;
+// What the frame's thread may read and unpack for the pack in one frame: one
+// page of 2048 by 2048, the largest the program's own packs hold. A larger
+// page, a stream that is slow for its size, or a page looked up once the
+// share is spent, is unpacked on a thread of its own and found at a later
+// frame.
+constexpr uint64_t FRAME_UNPACK_SHARE = 16ull << 20;
+
 // Reads exactly length bytes at offset into destination; false otherwise.
 using PACK_READER = bool (*)(void* argument, uint64_t offset, uint8_t* destination, uint32_t length);
 
@@ -31,10 +44,24 @@ void close_picture_pack();
 int picture_count();
 // Every page's picture is forgotten, not freed: a new renderer is starting.
 void forget_page_pictures();
-// Changes whenever the pack is opened, closed or its pages forgotten: a
-// reference or text kept from an earlier look-up is stale once it differs.
+// Changes whenever the pack is opened, closed or its pages forgotten, and
+// when a page unpacked apart arrives: a reference, text or failed look-up
+// kept from earlier is stale once it differs.
 uint32_t picture_pack_generation();
-// 0 unknown, 1 found, 2 tiled (size only, picture -1).
+// Once a frame, before its look-ups: renews the frame's share and takes in
+// a page that was unpacked apart.
+void picture_pack_frame();
+// What the pack has unpacked: the total of the pages let in, what the
+// frame's thread unpacked since the pack opened, and the pages that wait
+// for their own thread.
+struct PICTURE_PACK_WORK {
+  uint64_t admitted;
+  uint64_t unpacked_here;
+  int waiting;
+};
+PICTURE_PACK_WORK picture_pack_work();
+// 0 unknown (or its page not unpacked yet), 1 found, 2 tiled (size only,
+// picture -1).
 int find_picture(const char* name, PICTURE_REF* out);
 bool find_picture_part(const char* name, int x, int y, int w, int h, PICTURE_REF* out);
 // A picture's RGBA pixels read anew from its page (raw or zlib pages only;

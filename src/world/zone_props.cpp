@@ -26,7 +26,10 @@ struct BOX {
 
 std::unordered_map<std::string, BOX> boxes;
 std::unordered_map<std::string, float> talls;
+// Pictures the pack did not give, asked for again once it changed (a page
+// unpacked apart arrives later than its first look-up).
 std::unordered_set<std::string> missing;
+uint32_t missing_pack = 0;
 bool assets_loaded = false;
 
 struct DRAW_ITEM {
@@ -462,6 +465,10 @@ void load_prop_data() {
 
 void place_zone_props(int32_t centre_height, bool inside, float focus_x, float focus_y, float yaw, double now) {
   if (!assets_loaded) load_prop_data();
+  if (missing_pack != picture_pack_generation()) {
+    missing.clear();
+    missing_pack = picture_pack_generation();
+  }
   update_decor_scatter();
   clear_shape_instances();
   clear_light_sources();

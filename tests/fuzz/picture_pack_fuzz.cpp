@@ -60,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     names.push_back(name);
   }
   for (const std::string& name : names) {
+    // A frame a name: its share renewed, and a page unpacked apart taken in.
+    picture_pack_frame();
     PICTURE_REF ref;
     if (find_picture(name.c_str(), &ref) != 0) {
       int w = (int)ref.size[0], h = (int)ref.size[1];

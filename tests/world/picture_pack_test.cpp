@@ -5,12 +5,16 @@
 // decoded here), pixels and payloads, and promises no file can keep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "allocation_watch.h"
@@ -360,6 +364,65 @@ TEST_F(PicturePack, PagesLargerThanAPictureAreNeitherReadNorInflated) {
     } else if (watching) {
       EXPECT_LE(test::largest_allocation, (size_t)c.width * c.height * 4 + (1u << 20));
     }
+  }
+}
+
+// Packs of many pages of one side, each page a stream of zeros (an 8192 by
+// 8192 page is 256 MiB in some 260 KB), every picture looked up each frame:
+// what all pages unpack to together stays within the pack's total, however
+// many pages there are, and the frame's thread never unpacks more than its
+// share in one frame. Pages past the share are unpacked on their own thread
+// and found frames later; pages past the total are never unpacked.
+TEST_F(PicturePack, ManyLargePagesStayWithinThePacksTotalAndTheFramesShare) {
+  struct ROW {
+    uint32_t side, pages;
+  } rows[] = {{512, 64}, {1024, 24}, {2048, 40}, {8192, 8}};
+  for (const ROW& r : rows) {
+    SCOPED_TRACE(std::to_string(r.pages) + " pages of " + std::to_string(r.side));
+    const uint64_t page_bytes = (uint64_t)r.side * r.side * 4;
+    PACK_SOURCE s;
+    const std::vector<uint8_t> stream = test::zlib_zeros(page_bytes);
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < r.pages; i++) {
+      s.pages.push_back(PACK_PAGE{r.side, r.side, 1, stream, true, 0});
+      char name[16];
+      std::snprintf(name, sizeof name, "p%04u", i);
+      names.push_back(name);
+      s.entries.push_back({name, (uint16_t)i, 0, 0, 4, 4, 0});
+    }
+    ASSERT_TRUE(open(write_picture_pack(s).bytes));
+    const uint32_t expected = (uint32_t)std::min<uint64_t>(r.pages, PACK_UNPACKED_MOST / page_bytes);
+    uint32_t found = 0;
+    uint64_t most_in_a_frame = 0;
+    int frames = 0;
+    // Frames until every page let in has come, or a minute has passed.
+    for (auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         std::chrono::steady_clock::now() < give_up; frames++) {
+      picture_pack_frame();
+      const uint64_t before = picture_pack_work().unpacked_here;
+      found = 0;
+      for (const std::string& name : names) {
+        PICTURE_REF ref;
+        found += find_picture(name.c_str(), &ref) == 1;
+        // The back end's copy of the pixels is let go, as a card holds them.
+        for (RECORDED_PICTURE& p : recording().pictures) std::vector<uint8_t>().swap(p.rgba);
+      }
+      most_in_a_frame = std::max(most_in_a_frame, picture_pack_work().unpacked_here - before);
+      if (picture_pack_work().waiting == 0 && found == expected) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const PICTURE_PACK_WORK work = picture_pack_work();
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(work.waiting, 0);
+    EXPECT_EQ(work.admitted, expected * page_bytes);
+    EXPECT_LE(work.admitted, PACK_UNPACKED_MOST);
+    EXPECT_LE(most_in_a_frame, FRAME_UNPACK_SHARE);
+    if (page_bytes > FRAME_UNPACK_SHARE) {
+      EXPECT_EQ(work.unpacked_here, 0u) << "pages past the share are unpacked apart";
+    }
+    RecordProperty("pages_" + std::to_string(r.side), std::to_string(found) + " found in " + std::to_string(frames) +
+                                                          " frames, " + std::to_string(work.admitted >> 20) + " MiB");
+    close_picture_pack();
   }
 }
 
