@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "a11y/dbus_calls.h"
@@ -114,6 +115,15 @@ void append_utf8(std::string& out, uint32_t c) {
 
 // ---- The connection ----
 
+// After a key the registry left unanswered, keys are told for this long
+// without waiting for its word: a reader that stops answering would
+// otherwise cost the frame the whole wait on every key.
+constexpr uint64_t KEY_HOLD_MS = 10000;
+// A count the registry or the bus leaves unanswered this long is given up.
+constexpr uint64_t COUNT_WAIT_MS = 2000;
+
+const char BUS[] = "org.freedesktop.DBus";
+
 struct KEYS_STATE {
   DBusConnection* connection = nullptr;
   uint32_t round = 0;  // of the accessibility answer the last attempt took
@@ -121,71 +131,163 @@ struct KEYS_STATE {
   int listeners = -1;
   // The bus names of the readers counted.
   std::vector<std::string> names;
-  bool recount = false;  // a listener came or went since the count
+  // The registry's unique name, which alone may say that listeners changed;
+  // empty while the bus has not told.
+  std::string registry;
+  // A count runs as two calls whose answers later passes take, so that the
+  // frame never waits for them: the registry's listeners, then the bus's
+  // names, of which only the listeners' still there count.
+  dbus_uint32_t owner_call = 0, listeners_call = 0, names_call = 0;
+  uint64_t count_began = 0;
+  std::vector<std::string> heard;  // the listeners' names, while the bus's are asked
+  bool recount = false;  // a listener came or went since the count began
+  // A signal of the registry's kind came before the bus named the registry.
+  bool unplaced = false;
+  uint64_t hold_until = 0;  // keys are not waited for before this (SDL ticks)
 };
 KEYS_STATE keys;
 
-bool name_has_owner(const char* name) {
-  DBusMessage* call = d().dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                       "org.freedesktop.DBus", "NameHasOwner");
-  if (!call) return true;
-  DBusMessageIter args;
-  d().dbus_message_iter_init_append(call, &args);
-  d().dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &name);
-  DBusMessage* reply = call_and_wait(keys.connection, call, KEY_WAIT_MS);
-  DBusMessageIter iter;
-  dbus_bool_t owned = 1;  // when the bus does not say, a call costs little
-  if (first_arg(reply, DBUS_TYPE_BOOLEAN, &iter)) d().dbus_message_iter_get_basic(&iter, &owned);
-  if (reply) d().dbus_message_unref(reply);
-  return owned != 0;
-}
-
-// How many key listeners the registry holds for readers still on the bus
-// (it keeps those of a reader that quit); -1 when it does not say.
-void count_listeners() {
-  DBusMessage* reply = call_and_wait(
-      keys.connection, d().dbus_message_new_method_call(REGISTRY, CONTROLLER_PATH, CONTROLLER, "GetKeystrokeListeners"),
-      KEY_WAIT_MS);
-  DBusMessageIter iter, entries, fields;
-  std::vector<std::string> names;
-  bool told = false;
-  if (first_arg(reply, DBUS_TYPE_ARRAY, &iter)) {
-    told = true;
-    d().dbus_message_iter_recurse(&iter, &entries);
-    while (d().dbus_message_iter_get_arg_type(&entries) == DBUS_TYPE_STRUCT) {
-      d().dbus_message_iter_recurse(&entries, &fields);
-      const char* name = nullptr;
-      if (d().dbus_message_iter_get_arg_type(&fields) == DBUS_TYPE_STRING) d().dbus_message_iter_get_basic(&fields, &name);
-      if (name && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-      d().dbus_message_iter_next(&entries);
-    }
+dbus_uint32_t send_call(const char* destination, const char* path, const char* interface, const char* member,
+                        const char* argument) {
+  DBusMessage* call = d().dbus_message_new_method_call(destination, path, interface, member);
+  if (!call) return 0;
+  if (argument) {
+    DBusMessageIter args;
+    d().dbus_message_iter_init_append(call, &args);
+    d().dbus_message_iter_append_basic(&args, DBUS_TYPE_STRING, &argument);
   }
-  if (reply) d().dbus_message_unref(reply);
-  keys.names.clear();
-  for (const std::string& name : names)
-    if (name_has_owner(name.c_str())) keys.names.push_back(name);
-  keys.listeners = told ? (int)keys.names.size() : -1;
+  dbus_uint32_t serial = 0;
+  if (!d().dbus_connection_send(keys.connection, call, &serial)) serial = 0;
+  d().dbus_message_unref(call);
+  return serial;
 }
 
-// A signal that may change the count: a listener registered or dropped, or
-// a counted reader leaving the bus.
-bool changes_count(DBusMessage* message) {
-  if (d().dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_SIGNAL) return false;
+void begin_count() {
+  keys.recount = false;
+  keys.names_call = 0;
+  keys.listeners_call = send_call(REGISTRY, CONTROLLER_PATH, CONTROLLER, "GetKeystrokeListeners", nullptr);
+  keys.count_began = sdl3::SDL_GetTicks();
+}
+
+bool counting() { return keys.listeners_call != 0 || keys.names_call != 0; }
+
+// The registry's answer: the bus names of its key listeners, each once;
+// then the bus is asked which names it has. It may hold thousands (it keeps
+// the listeners of readers long gone), so names are sorted, not hashed.
+void take_listeners(DBusMessage* reply) {
+  keys.listeners_call = 0;
+  DBusMessageIter iter, entries, fields;
+  if (!first_arg(reply, DBUS_TYPE_ARRAY, &iter)) {
+    keys.listeners = -1;
+    return;
+  }
+  keys.heard.clear();
+  d().dbus_message_iter_recurse(&iter, &entries);
+  while (d().dbus_message_iter_get_arg_type(&entries) == DBUS_TYPE_STRUCT) {
+    d().dbus_message_iter_recurse(&entries, &fields);
+    const char* name = nullptr;
+    if (d().dbus_message_iter_get_arg_type(&fields) == DBUS_TYPE_STRING) d().dbus_message_iter_get_basic(&fields, &name);
+    if (name) keys.heard.emplace_back(name);
+    d().dbus_message_iter_next(&entries);
+  }
+  std::sort(keys.heard.begin(), keys.heard.end());
+  keys.heard.erase(std::unique(keys.heard.begin(), keys.heard.end()), keys.heard.end());
+  if (keys.heard.empty()) {
+    keys.names.clear();
+    keys.listeners = 0;
+    return;
+  }
+  keys.names_call = send_call(BUS, "/org/freedesktop/DBus", BUS, "ListNames", nullptr);
+}
+
+// The bus's answer: the listeners whose names it still has are the readers.
+void take_names(DBusMessage* reply) {
+  keys.names_call = 0;
+  DBusMessageIter iter, names;
+  keys.names.clear();
+  if (first_arg(reply, DBUS_TYPE_ARRAY, &iter)) {
+    std::vector<std::string_view> on_bus;
+    d().dbus_message_iter_recurse(&iter, &names);
+    while (d().dbus_message_iter_get_arg_type(&names) == DBUS_TYPE_STRING) {
+      const char* name = nullptr;
+      d().dbus_message_iter_get_basic(&names, &name);
+      if (name) on_bus.emplace_back(name);
+      d().dbus_message_iter_next(&names);
+    }
+    std::sort(on_bus.begin(), on_bus.end());
+    for (std::string& name : keys.heard)
+      if (std::binary_search(on_bus.begin(), on_bus.end(), std::string_view(name))) keys.names.push_back(std::move(name));
+  } else {
+    // When the bus does not say, a call costs little.
+    keys.names = std::move(keys.heard);
+  }
+  keys.heard.clear();
+  keys.listeners = (int)keys.names.size();
+}
+
+bool is(const char* a, const char* b) { return a && std::strcmp(a, b) == 0; }
+
+void take_message(DBusMessage* message) {
+  const int type = d().dbus_message_get_type(message);
+  if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR) {
+    const dbus_uint32_t serial = d().dbus_message_get_reply_serial(message);
+    if (serial == 0) return;
+    if (serial == keys.owner_call) {
+      keys.owner_call = 0;
+      const std::string owner = first_string(message);
+      if (!owner.empty() && owner != keys.registry) {
+        keys.registry = owner;
+        // It may have told of listeners before it was known.
+        keys.recount = keys.recount || keys.unplaced;
+        keys.unplaced = false;
+      }
+    } else if (serial == keys.listeners_call) {
+      take_listeners(message);
+    } else if (serial == keys.names_call) {
+      take_names(message);
+    }
+    return;
+  }
+  if (type != DBUS_MESSAGE_TYPE_SIGNAL) return;
   const char* interface = d().dbus_message_get_interface(message);
-  const char* member = d().dbus_message_get_member(message);
-  if (!interface || !member) return false;
-  if (std::strcmp(interface, LISTENER) == 0) return true;
-  if (std::strcmp(member, "NameOwnerChanged") != 0) return false;
+  const char* sender = d().dbus_message_get_sender(message);
+  // Anyone may send a signal of the registry's interface, to everyone or
+  // to us by name: only the registry's own say that listeners changed.
+  if (is(interface, LISTENER)) {
+    if (keys.registry.empty())
+      keys.unplaced = true;
+    else if (is(sender, keys.registry.c_str()))
+      keys.recount = true;
+    return;
+  }
+  if (!is(interface, BUS) || !is(sender, BUS) || !is(d().dbus_message_get_member(message), "NameOwnerChanged")) return;
+
   DBusMessageIter args;
   const char* name = nullptr;
-  if (d().dbus_message_iter_init(message, &args) && d().dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_STRING)
-    d().dbus_message_iter_get_basic(&args, &name);
-  return name && std::find(keys.names.begin(), keys.names.end(), name) != keys.names.end();
+  const char* owner = nullptr;
+  if (!d().dbus_message_iter_init(message, &args) || d().dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_STRING)
+    return;
+  d().dbus_message_iter_get_basic(&args, &name);
+  d().dbus_message_iter_next(&args);
+  d().dbus_message_iter_next(&args);
+  if (d().dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_STRING) return;
+  d().dbus_message_iter_get_basic(&args, &owner);
+  if (is(name, REGISTRY)) {
+    // A registry started again knows other listeners.
+    keys.registry = owner ? owner : "";
+    keys.recount = true;
+    return;
+  }
+  // A counted reader that leaves the bus is counted out at once.
+  if (!name || (owner && *owner)) return;
+  auto gone = std::find(keys.names.begin(), keys.names.end(), name);
+  if (gone == keys.names.end()) return;
+  keys.names.erase(gone);
+  if (keys.listeners > 0) keys.listeners = (int)keys.names.size();
 }
 
 void add_match(const char* rule) {
-  DBusMessage* match = d().dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                        "org.freedesktop.DBus", "AddMatch");
+  DBusMessage* match = d().dbus_message_new_method_call(BUS, "/org/freedesktop/DBus", BUS, "AddMatch");
   if (!match) return;
   DBusMessageIter args;
   d().dbus_message_iter_init_append(match, &args);
@@ -199,11 +301,11 @@ void connect(const std::string& address) {
   keys.connection = open_bus(address.c_str(), KEY_WAIT_MS, &name);
   if (!keys.connection) return;
   // The registry says when a reader starts or stops listening for keys;
-  // the bus, when a reader leaves.
-  add_match("type='signal',interface='org.a11y.atspi.DeviceEventListener'");
+  // the bus, when a reader leaves or the registry changes hands.
+  add_match("type='signal',sender='org.a11y.atspi.Registry',interface='org.a11y.atspi.DeviceEventListener'");
   add_match("type='signal',sender='org.freedesktop.DBus',member='NameOwnerChanged'");
-  count_listeners();
-  keys.recount = false;
+  keys.owner_call = send_call(BUS, "/org/freedesktop/DBus", BUS, "GetNameOwner", REGISTRY);
+  begin_count();
 }
 
 }  // namespace
@@ -255,7 +357,11 @@ A11Y_KEY a11y_key_of(sdl3::SDL_Keycode key, sdl3::SDL_Scancode scancode, sdl3::S
 
 void pump_a11y_keys() {
   if (!load_dbus_functions()) return;
-  if (keys.connection && !d().dbus_connection_get_is_connected(keys.connection)) drop_connection(keys.connection);
+  if (keys.connection && !d().dbus_connection_get_is_connected(keys.connection)) {
+    const uint32_t round = keys.round;
+    stop_a11y_keys();
+    keys.round = round;
+  }
   if (!keys.connection) {
     // One attempt for each answer to whether accessibility is on, shared
     // with the bridge's thread.
@@ -267,18 +373,28 @@ void pump_a11y_keys() {
   }
   d().dbus_connection_read_write(keys.connection, 0);
   while (DBusMessage* message = d().dbus_connection_pop_message(keys.connection)) {
-    if (changes_count(message)) keys.recount = true;
+    take_message(message);
     d().dbus_message_unref(message);
   }
-  if (keys.recount) {
-    keys.recount = false;
-    count_listeners();
+  if (counting() && sdl3::SDL_GetTicks() - keys.count_began > COUNT_WAIT_MS) {
+    // Its late answers are let go by their serials.
+    keys.listeners_call = keys.names_call = 0;
+    keys.listeners = -1;
+  }
+  // Listeners that change during a count are counted once more after it.
+  if (keys.recount && !counting()) {
+    begin_count();
+    d().dbus_connection_read_write(keys.connection, 0);
   }
 }
 
 bool a11y_key_consumed(const A11Y_KEY& key) {
   if (!keys.connection || keys.listeners == 0 || key.keysym == 0) return false;
-  DBusMessage* call = d().dbus_message_new_method_call(REGISTRY, CONTROLLER_PATH, CONTROLLER, "NotifyListenersSync");
+  // While the keys are not waited for, they go as the registry's calls
+  // that want no answer.
+  const bool wait = sdl3::SDL_GetTicks() >= keys.hold_until;
+  DBusMessage* call = d().dbus_message_new_method_call(REGISTRY, CONTROLLER_PATH, CONTROLLER,
+                                                       wait ? "NotifyListenersSync" : "NotifyListenersAsync");
   if (!call) return false;
   // The device event as toolkits send it: (uinnisb).
   DBusMessageIter args, event;
@@ -300,15 +416,27 @@ bool a11y_key_consumed(const A11Y_KEY& key) {
   d().dbus_message_iter_append_basic(&event, DBUS_TYPE_STRING, &text);
   d().dbus_message_iter_append_basic(&event, DBUS_TYPE_BOOLEAN, &is_text);
   d().dbus_message_iter_close_container(&args, &event);
+  if (!wait) {
+    // Readers still hear it, but it is the game's.
+    d().dbus_connection_send(keys.connection, call, nullptr);
+    d().dbus_message_unref(call);
+    d().dbus_connection_read_write(keys.connection, 0);
+    return false;
+  }
   DBusMessage* reply = call_and_wait(keys.connection, call, KEY_WAIT_MS);
   DBusMessageIter iter;
   dbus_bool_t consumed = 0;
-  if (first_arg(reply, DBUS_TYPE_BOOLEAN, &iter)) d().dbus_message_iter_get_basic(&iter, &consumed);
+  if (first_arg(reply, DBUS_TYPE_BOOLEAN, &iter))
+    d().dbus_message_iter_get_basic(&iter, &consumed);
+  else
+    keys.hold_until = sdl3::SDL_GetTicks() + KEY_HOLD_MS;
   if (reply) d().dbus_message_unref(reply);
   return consumed != 0;
 }
 
 bool a11y_keys_connected() { return keys.connection != nullptr; }
+
+int a11y_key_listeners() { return keys.listeners; }
 
 void stop_a11y_keys() {
   if (keys.connection) drop_connection(keys.connection);

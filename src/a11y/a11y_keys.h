@@ -26,13 +26,18 @@ A11Y_KEY a11y_key_of(sdl3::SDL_Keycode key, sdl3::SDL_Scancode scancode, sdl3::S
 // Upkeep once per pass, before the pass's key events: joins the
 // accessibility bus when accessibility is switched on (with a connection of
 // its own, apart from the bridge's), and learns from the registry whether
-// any reader listens for keys.
+// any reader listens for keys, counting them again when the registry (and
+// no one else) says its listeners changed. It never waits for an answer.
 void pump_a11y_keys();
 // Whether the keys' connection is up.
 bool a11y_keys_connected();
+// How many readers listen for keys, as last counted; -1 while the registry
+// has not told.
+int a11y_key_listeners();
 // Tells the readers of the key; true when one consumed it. Waits for the
 // answer at most a short while, and asks nothing while no reader listens
-// or accessibility is off.
+// or accessibility is off. A key left unanswered makes the keys of the
+// next seconds go to the readers without a wait, and to the game.
 bool a11y_key_consumed(const A11Y_KEY& key);
 // Closes the keys' connection.
 void stop_a11y_keys();

@@ -139,7 +139,7 @@ TEST(A11yKeys, AReaderHearsKeysAndKeepsTheOnesItConsumes) {
   const pid_t monitor =
       start_monitor({"--address", address, "type=method_call,member=NotifyListenersSync"}, dir + "/monitor.txt");
   // Connected (at the next attempt), the keys have asked the registry, which knows no reader.
-  ASSERT_TRUE(pump_until([] { return a11y_keys_connected(); }));
+  ASSERT_TRUE(pump_until([] { return a11y_keys_connected() && a11y_key_listeners() >= 0; }));
 
   // No reader: the key goes to the game without a call.
   handle_event(key_event(true, sdl3::SDLK_TAB, 43));
@@ -200,6 +200,162 @@ TEST(A11yKeys, AReaderHearsKeysAndKeepsTheOnesItConsumes) {
   // it came or after it left.
   EXPECT_EQ(count(slurp(dir + "/monitor.txt"), "member=NotifyListenersSync"), 6u);
 
+  stop_a11y_keys();
+  set_input_sink(nullptr);
+  release_all_keys();
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// What one client's calls of the named members on the accessibility bus
+// were, as dbus-monitor heard them.
+size_t calls_by(const std::vector<BUS_MESSAGE>& heard, const std::string& sender, const std::string& member) {
+  size_t n = 0;
+  for (const BUS_MESSAGE& m : heard) n += m.type == "method call" && m.sender == sender && m.member == member;
+  return n;
+}
+
+// The keys' own connection: the one that asked the registry for its key
+// listeners first.
+std::string keys_sender(const std::vector<BUS_MESSAGE>& heard) {
+  for (const BUS_MESSAGE& m : heard)
+    if (m.type == "method call" && m.member == "GetKeystrokeListeners") return m.sender;
+  return "";
+}
+
+const std::vector<std::string> COUNTING = {
+    "type=method_call,member=GetKeystrokeListeners", "type=method_call,member=NameHasOwner",
+    "type=method_call,member=ListNames",             "type=method_call,member=GetNameOwner",
+    "type=method_call,member=NotifyListenersSync",   "type=method_call,member=NotifyListenersAsync"};
+
+pid_t monitor_counting(const std::string& address, const std::string& path) {
+  std::vector<std::string> rules = {"--address", address};
+  rules.insert(rules.end(), COUNTING.begin(), COUNTING.end());
+  return start_monitor(rules, path);
+}
+
+// A hostile client's command, run to its end ("ready").
+void run_hostile(const std::string& what, const std::string& address, int n, const std::string& dir) {
+  const pid_t p = spawn({"/usr/bin/python3", Y3D_SOURCE_DIR "/tests/a11y/a11y_hostile_client.py", what, address,
+                         std::to_string(n)},
+                        dir + "/" + what + ".out", dir + "/" + what + ".err");
+  int status = 0;
+  for (int i = 0; i < 12000 && !finished(p, &status); i++) sleep_ms(10);
+  EXPECT_NE(slurp(dir + "/" + what + ".out").find("ready"), std::string::npos) << slurp(dir + "/" + what + ".err");
+}
+
+// The registry keeps the listeners of readers whose connections closed; a
+// count asks the bus once which of them are still there, without waiting in
+// the frame, and only the registry's own word that listeners changed makes
+// the keys count again.
+TEST(A11yKeys, ListenersAreCountedOnTheRegistrysWordAloneAndWithoutWaiting) {
+  char name[] = "/tmp/y3d-keys.XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const std::string dir = name;
+  set_accessibility(true);
+  const std::string address = accessibility_bus();
+  ASSERT_FALSE(address.empty());
+  registry_children(address);
+  set_input_sink(&game_sink);
+  // Listeners of 1,000 readers long gone.
+  run_hostile("stale", address, 1000, dir);
+  const pid_t monitor = monitor_counting(address, dir + "/monitor.txt");
+  ASSERT_TRUE(pump_until([] { return a11y_keys_connected() && a11y_key_listeners() >= 0; }));
+  // None of them listens: keys go to the game unasked.
+  EXPECT_EQ(a11y_key_listeners(), 0);
+  game = GAME();
+  handle_event(key_event(true, sdl3::SDLK_TAB, 43));
+  handle_event(key_event(false, sdl3::SDLK_TAB, 43));
+  EXPECT_EQ(game.keys, std::vector<int>{6});
+
+  // Signals that claim to come from the registry, to everyone and to each
+  // client by name, change nothing and make no count.
+  run_hostile("spoof", address, 200, dir);
+  for (int i = 0; i < 20; i++) pump_until([] { return false; }, 20);
+  std::vector<BUS_MESSAGE> heard = parse_monitor(slurp(dir + "/monitor.txt"));
+  const std::string keys = keys_sender(heard);
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(calls_by(heard, keys, "GetKeystrokeListeners"), 1u);
+  EXPECT_EQ(calls_by(heard, keys, "NameHasOwner"), 0u);
+  EXPECT_EQ(calls_by(heard, keys, "ListNames"), 1u);
+
+  // A reader that comes is counted from the registry's word, each count
+  // with one list of the bus's names.
+  const pid_t reader = spawn({"/usr/bin/python3", Y3D_SOURCE_DIR "/tests/a11y/a11y_key_listener.py"},
+                             dir + "/reader.out", dir + "/reader.err");
+  ASSERT_TRUE(pump_until([&] {
+    return slurp(dir + "/reader.out").find("ready") != std::string::npos && a11y_key_listeners() == 1;
+  })) << slurp(dir + "/reader.err");
+  // Its keys are told to it (the registry, calling on the listeners long
+  // gone as well, may not answer within the wait).
+  handle_event(key_event(true, sdl3::SDLK_KP_ENTER, 88));
+  handle_event(key_event(false, sdl3::SDLK_KP_ENTER, 88));
+  stop(reader);
+  ASSERT_TRUE(pump_until([] { return a11y_key_listeners() == 0; }));
+  sleep_ms(300);
+  stop(monitor);
+  heard = parse_monitor(slurp(dir + "/monitor.txt"));
+  // Each count that found listeners asked for the bus's names once (the
+  // last may still be under way).
+  const size_t counts = calls_by(heard, keys, "GetKeystrokeListeners");
+  EXPECT_GE(counts, 2u);
+  EXPECT_LE(calls_by(heard, keys, "ListNames"), counts);
+  EXPECT_GE(calls_by(heard, keys, "ListNames") + 1, counts);
+  EXPECT_EQ(calls_by(heard, keys, "NameHasOwner"), 0u);
+  EXPECT_GE(calls_by(heard, keys, "NotifyListenersSync"), 1u);
+  EXPECT_EQ(calls_by(heard, keys, "NotifyListenersSync") + calls_by(heard, keys, "NotifyListenersAsync"), 2u);
+
+  stop_a11y_keys();
+  set_input_sink(nullptr);
+  release_all_keys();
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A listener that never answers (registered as a reader registers, then
+// stopped, so that it never reads its socket again) holds the registry's
+// answer past the keys' wait. The key that met it waited; the keys after it
+// are told without waiting for a while, and go to the game.
+TEST(A11yKeys, AKeyLeftUnansweredStopsTheWaitingForTheNextKeys) {
+  char name[] = "/tmp/y3d-keys.XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const std::string dir = name;
+  set_accessibility(true);
+  const std::string address = accessibility_bus();
+  ASSERT_FALSE(address.empty());
+  registry_children(address);
+  set_input_sink(&game_sink);
+  const pid_t hostile = spawn({"/usr/bin/python3", Y3D_SOURCE_DIR "/tests/a11y/a11y_hostile_client.py", "listen",
+                               address},
+                              dir + "/listen.out", dir + "/listen.err");
+  ASSERT_TRUE(pump_until([&] { return slurp(dir + "/listen.out").find("ready") != std::string::npos; }))
+      << slurp(dir + "/listen.err");
+  ASSERT_TRUE(pump_until([] { return a11y_keys_connected() && a11y_key_listeners() == 1; }));
+  kill(hostile, SIGSTOP);
+  const pid_t monitor = monitor_counting(address, dir + "/monitor.txt");
+
+  // Ten presses of Shift.
+  game = GAME();
+  for (int i = 0; i < 10; i++) {
+    handle_event(key_event(true, sdl3::SDLK_LSHIFT, 225, SHIFT));
+    handle_event(key_event(false, sdl3::SDLK_LSHIFT, 225));
+  }
+  handle_event(key_event(true, sdl3::SDLK_TAB, 43));
+  handle_event(key_event(false, sdl3::SDLK_TAB, 43));
+  EXPECT_EQ(game.keys, std::vector<int>{6});  // Tab reaches the game
+  sleep_ms(300);
+  stop(monitor);
+  const std::vector<BUS_MESSAGE> heard = parse_monitor(slurp(dir + "/monitor.txt"));
+  size_t sync = 0, async = 0;
+  for (const BUS_MESSAGE& m : heard) {
+    sync += m.member == "NotifyListenersSync";
+    async += m.member == "NotifyListenersAsync";
+  }
+  // The first waited; the other 21 were told without a wait.
+  EXPECT_EQ(sync, 1u);
+  EXPECT_EQ(async, 21u);
+
+  kill(hostile, SIGKILL);
+  int status;
+  waitpid(hostile, &status, 0);
   stop_a11y_keys();
   set_input_sink(nullptr);
   release_all_keys();
