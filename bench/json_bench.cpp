@@ -8,11 +8,40 @@
 #include <rapidjson/document.h>
 #include <simdjson.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "ratio_reporter.h"
+
+namespace {
+
+// What the program holds, counted by its own operator new below.
+size_t held_most = 0, held_now = 0;
+
+}  // namespace
+
+// Not inlined into callers: the compiler would pair malloc with the delete
+// below and warn of a mismatch that is none.
+[[gnu::noinline]] void* operator new(size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  held_now += malloc_usable_size(p);
+  held_most = std::max(held_most, held_now);
+  return p;
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+  if (p) held_now -= malloc_usable_size(p);
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept {
+  if (p) held_now -= malloc_usable_size(p);
+  std::free(p);
+}
 
 namespace {
 
@@ -113,6 +142,35 @@ void BM_simdjson(benchmark::State& state) {
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)m.size());
   state.SetLabel(names[state.range(0)]);
 }
+
+// A "say" message with a long list no reader wants, of 1, 4 and 16 MiB (the
+// largest message the line takes), as a hostile world sends it: each parse
+// also tells what it took at its most, per byte of the message (goal: a few
+// times, where each number of the list took 96).
+std::string padded(size_t bytes) {
+  std::string t = "{\"t\":\"text\",\"kind\":\"say\",\"text\":\"Hello.\",\"pad\":[0";
+  t.reserve(bytes + 8);
+  while (t.size() + 4 < bytes) t += ",0";
+  return t + "]}";
+}
+
+
+void BM_y3d_padded(benchmark::State& state) {
+  const std::string m = padded((size_t)state.range(0) << 20);
+  size_t most = 0;
+  for (auto _ : state) {
+    y3d::json::VALUE v;
+    held_most = held_now;
+    const size_t before = held_now;
+    bool ok = y3d::json::parse(m.data(), m.size(), v);
+    benchmark::DoNotOptimize(ok);
+    if (!ok) state.SkipWithError("parse failed");
+    most = std::max(most, held_most - before);
+  }
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)m.size());
+  state.counters["bytes_per_byte"] = (double)most / (double)m.size();
+}
+BENCHMARK(BM_y3d_padded)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
 double least(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 

@@ -68,14 +68,16 @@ uint32_t checked_room(size_t n) {
   return (uint32_t)n;
 }
 
+constexpr uint32_t PACKED = ITEMS::PACKED;
+
 // What a list holds without asking for more: on the heap its room, in an
-// arena its size.
-size_t room_of(const LIST_BLOCK* b) { return !b ? 0 : b->room ? b->room & ~MIXED : b->size; }
+// arena its size. (Packed numbers are laid out before any change.)
+size_t room_of(const LIST_BLOCK* b) { return !b ? 0 : b->room && b->room != PACKED ? b->room & ~MIXED : b->size; }
 
 // Whether the elements may point into an arena.
 bool mixed(const LIST_BLOCK* b) { return b && (b->room ? (b->room & MIXED) != 0 : b->size != 0); }
 
-bool owned(const LIST_BLOCK* b) { return b && b->room; }
+bool owned(const LIST_BLOCK* b) { return b && b->room && b->room != PACKED; }
 
 }  // namespace
 
@@ -172,8 +174,24 @@ std::ostream& operator<<(std::ostream& out, const TEXT& text) { return out << te
 
 // ---- Items ----
 
+VALUE* ITEMS::unpack() const {
+  const uint32_t n = block_->size;
+  const double* numbers = (const double*)(block_ + 1);
+  LIST_BLOCK* b = (LIST_BLOCK*)heap_take(sizeof(LIST_BLOCK) + (size_t)n * sizeof(VALUE));
+  b->size = n;
+  b->room = n;  // numbers hold nothing of the arena
+  VALUE* to = (VALUE*)(b + 1);
+  for (uint32_t i = 0; i < n; i++) {
+    VALUE* v = new (to + i) VALUE();
+    v->kind = 2;
+    v->number_value = numbers[i];
+  }
+  block_ = b;  // the numbers stay in the arena until it goes
+  return to;
+}
+
 void ITEMS::destroy() {
-  if (!block_) return;
+  if (!block_ || block_->room == PACKED) return;
   // Parsed numbers and the like hold nothing: a large array of them is
   // let go without a call per item.
   VALUE* v = data();
@@ -186,6 +204,7 @@ void ITEMS::destroy() {
 // of size; the values keep pointing into the same tree's arena, and the
 // block is marked so that moving the items elsewhere copies them.
 void ITEMS::reserve(size_t n) {
+  if (block_ && block_->room == PACKED) unpack();
   if (n <= room_of(block_)) return;
   uint32_t room = checked_room(n);
   LIST_BLOCK* b = (LIST_BLOCK*)heap_take(sizeof(LIST_BLOCK) + (size_t)room * sizeof(VALUE));
@@ -226,6 +245,7 @@ void ITEMS::clear() {
 
 ITEMS::ITEMS(ITEMS&& other) noexcept {
   if (!other.block_) return;
+  if (other.block_->room == PACKED) other.unpack();
   if (owned(other.block_) && !mixed(other.block_)) {
     block_ = other.block_;
     other.block_ = nullptr;
@@ -401,51 +421,172 @@ namespace {
 
 constexpr int depth_limit = 65;
 constexpr size_t number_limit = 63;
+// What the measuring pass leaves for the parse: the count of items of each
+// container that has any, in the order they open, with PACKED for an array
+// of numbers only; and a string with escapes, decoded before it is placed.
+struct SCRATCH {
+  uint32_t* counts = nullptr;
+  size_t count_room = 0;
+  std::string escaped;
+  ~SCRATCH() { heap_give(counts); }
+};
+thread_local SCRATCH scratch;
+// Counts grown past this by a huge document are not kept for the next one.
+constexpr size_t counts_keep = 1 << 16;
 
-// The values and names of the containers still open, innermost last; a
-// container's members move from here into the arena, at their final size,
-// when it closes. Slots hold only fields, nothing they own, so they are
-// raw storage that is overwritten and never destroyed.
-struct STACK {
-  VALUE* values = nullptr;
-  size_t value_count = 0, value_room = 0;
-  TEXT* names = nullptr;
-  size_t name_count = 0, name_room = 0;
-  std::string escaped;  // a string with escapes, decoded before it is placed
-  ~STACK() {
-    heap_give(values);
-    heap_give(names);
+[[gnu::noinline]] void grow_counts(SCRATCH& s, size_t used) {
+  size_t bigger = grown(s.count_room, 64);
+  uint32_t* p = (uint32_t*)heap_take(bigger * sizeof(uint32_t));
+  if (used) std::memcpy(p, s.counts, used * sizeof(uint32_t));
+  heap_give(s.counts);
+  s.counts = p;
+  s.count_room = bigger;
+}
+
+inline size_t text_bytes(size_t n) { return n ? (sizeof(TEXT_BLOCK) + n + 1 + 7) & ~(size_t)7 : 0; }
+
+inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+inline bool is_digit_byte(char c) { return (unsigned)(c - '0') < 10; }
+
+// The first double quote or backslash from at on, or end.
+inline const char* plain_run_end(const char* at, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+  while (end - at >= 16) {
+    __m128i chunk = _mm_loadu_si128((const __m128i*)at);
+    int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)));
+    if (mask) return at + __builtin_ctz((unsigned)mask);
+    at += 16;
+  }
+#endif
+  while (at < end && *at != '"' && *at != '\\') at++;
+  return at;
+}
+
+// ---- Measuring ----
+
+// One pass over the bytes that counts every container's items and bounds
+// the arena the tree needs, without taking anything but the counts. It
+// answers false for a text the parse would refuse anyway (brackets that do
+// not pair, a string that does not end, nesting past the limit) and for
+// one that would cost more than parse_cost_most; every text it lets
+// through is refused or taken by the parse exactly as before.
+struct OPEN_CONTAINER {
+  size_t count_at;  // its place in the counts
+  uint32_t commas;
+  bool object, any, numbers;
+};
+
+// Bytes that end a run of a number or literal: white space, the structural
+// bytes and the quote.
+struct RUN_ENDS {
+  bool ends[256] = {};
+  RUN_ENDS() {
+    for (unsigned char c : std::string_view(" \t\n\r,:[]{}\"")) ends[c] = true;
   }
 };
-thread_local STACK stack;
-// A stack grown past this by a huge document is not kept for the next one.
-constexpr size_t stack_keep = 1 << 16;
+const RUN_ENDS run_ends;
 
-template <class T>
-[[gnu::noinline]] void grow_slots(T*& slots, size_t count, size_t& room) {
-  size_t bigger = grown(room, 64);
-  T* p = (T*)heap_take(bigger * sizeof(T));
-  for (size_t i = 0; i < count; i++) BUILDER::relocate(p + i, slots[i]);
-  heap_give(slots);
-  slots = p;
-  room = bigger;
+bool measure(const char* at, const char* end, size_t& arena_bytes, size_t& containers) {
+  SCRATCH& s = scratch;
+  size_t used = 0;
+  OPEN_CONTAINER open[depth_limit];
+  int depth = 0;
+  bool item_next = false;  // the next byte that is not white space begins an item
+  size_t arena = 0;
+  const size_t most = parse_cost_most((size_t)(end - at));
+  auto begin_item = [&](char c) {
+    if (!item_next || depth == 0) return;
+    item_next = false;
+    OPEN_CONTAINER& o = open[depth - 1];
+    o.any = true;
+    if (!o.object && !(is_digit_byte(c) || c == '-' || c == '+' || c == '.')) o.numbers = false;
+  };
+  while (at < end) {
+    const char c = *at;
+    if (is_space(c)) {
+      at++;
+      continue;
+    }
+    switch (c) {
+      case '"': {
+        begin_item(c);
+        const char* start = ++at;
+        for (;;) {
+          at = plain_run_end(at, end);
+          if (at >= end) return false;
+          if (*at == '"') break;
+          at += 2;  // a backslash and the byte it takes
+          if (at > end) return false;
+        }
+        // Escapes only shorten a string.
+        arena += text_bytes((size_t)(at - start));
+        at++;
+        break;
+      }
+      case '[':
+      case '{': {
+        begin_item(c);
+        if (depth >= depth_limit) return false;
+        if (used == s.count_room) grow_counts(s, used);
+        open[depth++] = OPEN_CONTAINER{used, 0, c == '{', false, true};
+        s.counts[used++] = 0;
+        item_next = true;
+        at++;
+        break;
+      }
+      case ']':
+      case '}': {
+        if (depth == 0 || open[depth - 1].object != (c == '}')) return false;
+        const OPEN_CONTAINER& o = open[--depth];
+        const uint64_t n = o.any ? (uint64_t)o.commas + 1 : 0;
+        if (n >= MIXED - 1) return false;
+        if (n == 0) {
+          // An empty one has no block and no count; nothing opened inside it.
+          used = o.count_at;
+        } else {
+          const bool packed = !o.object && o.numbers;
+          arena += sizeof(LIST_BLOCK) + n * (packed ? sizeof(double) : sizeof(VALUE));
+          if (o.object) arena += sizeof(LIST_BLOCK) + n * sizeof(TEXT);
+          s.counts[o.count_at] = (uint32_t)n | (packed ? PACKED : 0);
+        }
+        item_next = false;
+        at++;
+        break;
+      }
+      case ',':
+        if (depth > 0) {
+          open[depth - 1].commas++;
+          item_next = !open[depth - 1].object;
+        }
+        at++;
+        break;
+      case ':':
+        at++;
+        break;
+      default:
+        // A number, a literal or bytes the parse refuses: one run.
+        begin_item(c);
+        while (at < end && !run_ends.ends[(unsigned char)*at]) at++;
+        break;
+    }
+    if (arena + used * sizeof(uint32_t) > most) return false;
+  }
+  if (depth != 0) return false;
+  arena_bytes = arena;
+  containers = used;
+  return true;
 }
 
-inline size_t push_value(STACK& s) {
-  if (s.value_count == s.value_room) grow_slots(s.values, s.value_count, s.value_room);
-  new (s.values + s.value_count) VALUE();
-  return s.value_count++;
-}
-
-inline TEXT& push_name(STACK& s) {
-  if (s.name_count == s.name_room) grow_slots(s.names, s.name_count, s.name_room);
-  return *new (s.names + s.name_count++) TEXT();
-}
+// ---- Parsing ----
 
 struct PARSER {
   const char* at;
   const char* end;
-  STACK& stack;
+  const uint32_t* counts;  // the next container's
+  const uint32_t* counts_end;
+  std::string& escaped;
   ARENA_BLOCK* blocks;
   char* free_at;
   char* free_end;
@@ -453,18 +594,19 @@ struct PARSER {
 };
 
 // A new block: the spare when it is of a fitting size, else one from the
-// heap; each new one doubles the last.
+// heap. The first is of the size measured, so one block holds the tree;
+// any later one (never needed) doubles the last.
 [[gnu::noinline]] void* arena_grow(PARSER& p, size_t n) {
   ARENA_BLOCK* b = nullptr;
   if (!p.blocks) {
     ARENA_BLOCK* spare = spare_block.exchange(nullptr, std::memory_order_acq_rel);
-    if (spare && spare->size >= n && spare->size >= p.first_size && spare->size / 8 <= p.first_size)
+    if (spare && spare->size >= std::max(n, p.first_size) && spare->size / 8 <= std::max<size_t>(p.first_size, 1024))
       b = spare;
     else if (spare)
       keep_or_free(spare);
   }
   if (!b) {
-    size_t size = std::max(n, p.blocks ? p.blocks->size * 2 : p.first_size);
+    size_t size = std::max(n, p.blocks ? p.blocks->size * 2 : std::max<size_t>(p.first_size, 1024));
     if (size > SIZE_MAX / 4) throw std::bad_alloc();
     b = (ARENA_BLOCK*)heap_take(sizeof(ARENA_BLOCK) + size);
     b->size = size;
@@ -485,25 +627,8 @@ inline void* arena_take(PARSER& p, size_t n) {
   return at;
 }
 
-inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 inline void skip_space(PARSER& p) {
   while (p.at < p.end && is_space(*p.at)) p.at++;
-}
-
-// The first double quote or backslash from at on, or end.
-inline const char* plain_run_end(const char* at, const char* end) {
-#if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
-  while (end - at >= 16) {
-    __m128i chunk = _mm_loadu_si128((const __m128i*)at);
-    int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)));
-    if (mask) return at + __builtin_ctz((unsigned)mask);
-    at += 16;
-  }
-#endif
-  while (at < end && *at != '"' && *at != '\\') at++;
-  return at;
 }
 
 inline int hex_digit(char c) {
@@ -602,24 +727,22 @@ bool parse_string(PARSER& p, TEXT& out) {
     p.at++;
     return true;
   }
-  std::string& decoded = p.stack.escaped;
+  std::string& decoded = p.escaped;
   decoded.assign(start, (size_t)(p.at - start));
   if (!parse_escaped(p, decoded)) return false;
   place_text(p, out, decoded.data(), decoded.size());
   return true;
 }
 
-inline bool is_digit(char c) { return (unsigned)(c - '0') < 10; }
-
 inline bool is_number_byte(char c) {
-  return is_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+  return is_digit_byte(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
 }
 
 // Numbers read as strtod reads the run of number bytes (at most 63 of them)
 // that starts here: an optional sign, digits with at most one point, an
 // optional exponent; the bytes it leaves stay in the input. fast_float
 // rounds correctly, as strtod does, so the value is the same to the bit.
-[[gnu::noinline]] bool parse_number_run(PARSER& p, VALUE& v) {
+[[gnu::noinline]] bool parse_number_run(PARSER& p, double& out) {
   size_t left = (size_t)(p.end - p.at), limit = left < number_limit ? left : number_limit;
   size_t run = 0;
   while (run < limit && is_number_byte(p.at[run])) run++;
@@ -632,135 +755,163 @@ inline bool is_number_byte(char c) {
   double number;
   fast_float::from_chars_result r = fast_float::from_chars(s + i, s + run, number);
   if (r.ec != std::errc() || r.ptr == s + i) return false;
-  v.kind = 2;
-  v.number_value = negative ? -number : number;
+  out = negative ? -number : number;
   p.at = r.ptr;
   return true;
 }
 
 // Whole numbers of up to 19 digits, most of what the world sends, convert
 // exactly and need no second look.
-inline bool parse_number(PARSER& p, VALUE& v) {
+inline bool parse_number(PARSER& p, double& out) {
   const char* q = p.at;
   const char* end = p.end;
   bool negative = false;
   if (q < end && (*q == '-' || *q == '+')) negative = *q++ == '-';
   const char* digits = q;
   uint64_t whole = 0;
-  while (q < end && q - digits < 19 && is_digit(*q)) whole = whole * 10 + (uint64_t)(*q++ - '0');
-  if (q == digits || (q < end && (is_digit(*q) || *q == '.' || *q == 'e' || *q == 'E')))
-    return parse_number_run(p, v);
-  v.kind = 2;
-  v.number_value = negative ? -(double)whole : (double)whole;
+  while (q < end && q - digits < 19 && is_digit_byte(*q)) whole = whole * 10 + (uint64_t)(*q++ - '0');
+  if (q == digits || (q < end && (is_digit_byte(*q) || *q == '.' || *q == 'e' || *q == 'E')))
+    return parse_number_run(p, out);
+  out = negative ? -(double)whole : (double)whole;
   p.at = q;
   return true;
 }
 
-bool parse_value(PARSER& p, size_t slot, int depth);
+inline bool parse_number(PARSER& p, VALUE& v) {
+  if (!parse_number(p, v.number_value)) return false;
+  v.kind = 2;
+  return true;
+}
 
-// A member or item into a new slot; numbers and strings, most members, are
-// read here without a call.
-inline bool parse_member(PARSER& p, int depth) {
-  size_t slot = push_value(p.stack);
+bool parse_value(PARSER& p, VALUE& v, int depth);
+
+// A member or item; numbers and strings, most members, are read here
+// without a call.
+inline bool parse_member(PARSER& p, VALUE& v, int depth) {
   skip_space(p);
   if (p.at < p.end && depth < depth_limit) {
     char c = *p.at;
-    if (is_digit(c) || c == '-') return parse_number(p, p.stack.values[slot]);
+    if (is_digit_byte(c) || c == '-') return parse_number(p, v);
     if (c == '"') {
-      VALUE& v = p.stack.values[slot];
       v.kind = 3;
       return parse_string(p, v.text_value);
     }
   }
-  return parse_value(p, slot, depth);
+  return parse_value(p, v, depth);
 }
 
-// Moves the members gathered from base on into the arena.
-void close_container(PARSER& p, size_t slot, size_t base, size_t name_base, bool object) {
-  STACK& s = p.stack;
-  size_t count = s.value_count - base;
-  LIST_BLOCK* items = (LIST_BLOCK*)arena_take(p, sizeof(LIST_BLOCK) + count * sizeof(VALUE));
-  items->size = (uint32_t)count;
-  items->room = 0;
-  VALUE* to = (VALUE*)(items + 1);
-  for (size_t i = 0; i < count; i++) BUILDER::relocate(to + i, s.values[base + i]);
-  s.value_count = base;
-  VALUE& v = s.values[slot];
-  BUILDER::set_items(v.items, items);
-  if (object) {
-    LIST_BLOCK* names = (LIST_BLOCK*)arena_take(p, sizeof(LIST_BLOCK) + count * sizeof(TEXT));
-    names->size = (uint32_t)count;
-    names->room = 0;
-    TEXT* to_names = (TEXT*)(names + 1);
-    for (size_t i = 0; i < count; i++) BUILDER::relocate(to_names + i, s.names[name_base + i]);
-    s.name_count = name_base;
-    BUILDER::set_names(v.names, names);
+// The count the measuring pass gave the container that opens here.
+inline bool next_count(PARSER& p, uint32_t& count) {
+  if (p.counts == p.counts_end) return false;
+  count = *p.counts++;
+  return true;
+}
+
+// The separator after an item: true with more to come, false at the end
+// (closer read); fails on anything else or past the count.
+inline int after_item(PARSER& p, char closer, uint32_t taken, uint32_t n) {
+  skip_space(p);
+  if (p.at >= p.end) return -1;
+  char next = *p.at++;
+  if (next == ',') return taken < n ? 1 : -1;
+  return next == closer && taken == n ? 0 : -1;
+}
+
+// An array of numbers only, laid out as its numbers.
+bool parse_numbers(PARSER& p, VALUE& v, uint32_t n, int depth) {
+  if (depth + 1 >= depth_limit) return false;
+  LIST_BLOCK* b = (LIST_BLOCK*)arena_take(p, sizeof(LIST_BLOCK) + (size_t)n * sizeof(double));
+  b->size = n;
+  b->room = PACKED;
+  double* numbers = (double*)(b + 1);
+  for (uint32_t i = 0;;) {
+    skip_space(p);
+    if (!parse_number(p, numbers[i++])) return false;
+    int more = after_item(p, ']', i, n);
+    if (more < 0) return false;
+    if (more == 0) break;
   }
+  BUILDER::set_items(v.items, b);
+  return true;
 }
 
-bool parse_array(PARSER& p, size_t slot, int depth) {
+bool parse_array(PARSER& p, VALUE& v, int depth) {
   p.at++;
-  p.stack.values[slot].kind = 4;
+  v.kind = 4;
   skip_space(p);
   if (p.at < p.end && *p.at == ']') {
     p.at++;
     return true;
   }
-  const size_t base = p.stack.value_count;
-  for (;;) {
-    if (p.stack.value_count - base >= MIXED - 1 || !parse_member(p, depth + 1)) return false;
-    skip_space(p);
-    if (p.at >= p.end) return false;
-    char next = *p.at++;
-    if (next == ',') continue;
-    if (next != ']') return false;
-    close_container(p, slot, base, 0, false);
-    return true;
+  uint32_t n;
+  if (!next_count(p, n)) return false;
+  if (n & PACKED) return parse_numbers(p, v, n & ~PACKED, depth);
+  LIST_BLOCK* b = (LIST_BLOCK*)arena_take(p, sizeof(LIST_BLOCK) + (size_t)n * sizeof(VALUE));
+  b->size = n;
+  b->room = 0;
+  VALUE* items = (VALUE*)(b + 1);
+  // Every slot is a null value before any is read: a failed parse leaves
+  // nothing that was not placed.
+  for (uint32_t i = 0; i < n; i++) new (items + i) VALUE();
+  for (uint32_t i = 0;;) {
+    if (!parse_member(p, items[i++], depth + 1)) return false;
+    int more = after_item(p, ']', i, n);
+    if (more < 0) return false;
+    if (more == 0) break;
   }
+  BUILDER::set_items(v.items, b);
+  return true;
 }
 
-bool parse_object(PARSER& p, size_t slot, int depth) {
+bool parse_object(PARSER& p, VALUE& v, int depth) {
   p.at++;
-  p.stack.values[slot].kind = 5;
+  v.kind = 5;
   skip_space(p);
   if (p.at < p.end && *p.at == '}') {
     p.at++;
     return true;
   }
-  const size_t base = p.stack.value_count, name_base = p.stack.name_count;
-  for (;;) {
+  uint32_t n;
+  if (!next_count(p, n) || (n & PACKED)) return false;
+  LIST_BLOCK* b = (LIST_BLOCK*)arena_take(p, sizeof(LIST_BLOCK) + (size_t)n * sizeof(VALUE));
+  b->size = n;
+  b->room = 0;
+  VALUE* items = (VALUE*)(b + 1);
+  LIST_BLOCK* nb = (LIST_BLOCK*)arena_take(p, sizeof(LIST_BLOCK) + (size_t)n * sizeof(TEXT));
+  nb->size = n;
+  nb->room = 0;
+  TEXT* names = (TEXT*)(nb + 1);
+  for (uint32_t i = 0; i < n; i++) {
+    new (items + i) VALUE();
+    new (names + i) TEXT();
+  }
+  for (uint32_t i = 0;;) {
     skip_space(p);
-    if (p.stack.value_count - base >= MIXED - 1) return false;
-    if (p.at >= p.end || *p.at != '"' || !parse_string(p, push_name(p.stack))) return false;
+    if (p.at >= p.end || *p.at != '"' || !parse_string(p, names[i])) return false;
     skip_space(p);
     if (p.at >= p.end || *p.at != ':') return false;
     p.at++;
-    if (!parse_member(p, depth + 1)) return false;
-    skip_space(p);
-    if (p.at >= p.end) return false;
-    char next = *p.at++;
-    if (next == ',') continue;
-    if (next != '}') return false;
-    close_container(p, slot, base, name_base, true);
-    return true;
+    if (!parse_member(p, items[i++], depth + 1)) return false;
+    int more = after_item(p, '}', i, n);
+    if (more < 0) return false;
+    if (more == 0) break;
   }
+  BUILDER::set_items(v.items, b);
+  BUILDER::set_names(v.names, nb);
+  return true;
 }
 
-// The value goes into stack slot `slot`, looked up again after any nested
-// parse since the stack may have moved.
-bool parse_value(PARSER& p, size_t slot, int depth) {
+bool parse_value(PARSER& p, VALUE& v, int depth) {
   skip_space(p);
   if (p.at >= p.end || depth >= depth_limit) return false;
   char c = *p.at;
   if (c == '"') {
-    VALUE& v = p.stack.values[slot];
     v.kind = 3;
     return parse_string(p, v.text_value);
   }
-  if (c == '[') return parse_array(p, slot, depth);
-  if (c == '{') return parse_object(p, slot, depth);
+  if (c == '[') return parse_array(p, v, depth);
+  if (c == '{') return parse_object(p, v, depth);
   size_t left = (size_t)(p.end - p.at);
-  VALUE& v = p.stack.values[slot];
   if (left >= 4 && std::memcmp(p.at, "true", 4) == 0) {
     v.kind = 1;
     v.boolean = true;
@@ -782,37 +933,34 @@ bool parse_value(PARSER& p, size_t slot, int depth) {
 }  // namespace
 
 bool parse(const char* bytes, size_t length, VALUE& out) {
-  if (!bytes) {
-    out = VALUE();
-    return false;
-  }
-  STACK& s = stack;
-  s.value_count = s.name_count = 0;
-  // Numbers in arrays take the most room per byte of text.
-  PARSER p{bytes, bytes + length, s, nullptr, nullptr, nullptr,
-           std::min<size_t>(std::max<size_t>(length, 64) * 16, 4u << 20)};
-  size_t root = push_value(s);
-  bool ok = parse_value(p, root, 0);
-  if (ok) {
-    skip_space(p);
-    ok = p.at == p.end;
+  SCRATCH& s = scratch;
+  size_t arena_bytes = 0, containers = 0;
+  const bool measured = bytes && measure(bytes, bytes + length, arena_bytes, containers);
+  VALUE root;
+  PARSER p{bytes, bytes + length, s.counts, s.counts, s.escaped, nullptr, nullptr, nullptr, arena_bytes};
+  bool ok = false;
+  if (measured) {
+    p.counts_end = s.counts + containers;
+    ok = parse_value(p, root, 0);
+    if (ok) {
+      skip_space(p);
+      ok = p.at == p.end;
+    }
   }
   // The old value goes only now: the bytes may have been part of it.
   out = VALUE();
   if (ok) {
-    BUILDER::take_fields(out, s.values[root]);
+    BUILDER::take_fields(out, root);
     BUILDER::arena(out) = p.blocks;
   } else if (p.blocks) {
     free_blocks(p.blocks);
   }
-  if (s.value_room > stack_keep || s.name_room > stack_keep) {
-    heap_give(s.values);
-    heap_give(s.names);
-    s.values = nullptr;
-    s.names = nullptr;
-    s.value_room = s.name_room = 0;
+  BUILDER::forget(root);
+  if (s.count_room > counts_keep) {
+    heap_give(s.counts);
+    s.counts = nullptr;
+    s.count_room = 0;
   }
-  s.value_count = s.name_count = 0;
   return ok;
 }
 

@@ -1,12 +1,19 @@
 // The program's one JSON value and its parser. Members of the wrong kind
 // read as the reader's fallback; the parser never throws.
 //
-// A parse lays the whole tree out in one arena that the top value owns, so
-// parsing asks the heap for a block or two instead of once per member.
-// Texts, items and names read like std::string and std::vector; what is
-// parsed is read in place, and writing to a parsed member gives it its own
-// copy first. A member moved out of a parsed tree is copied, so it may
-// outlive the tree.
+// A parse first measures the text, then lays the whole tree out in one
+// arena that the top value owns, of the size measured: parsing asks the
+// heap for one block instead of once per member, and what a text may cost
+// is known before anything is taken (a text whose tree would cost more
+// than parse_cost_most allows is refused). Texts, items and names read like
+// std::string and std::vector; what is parsed is read in place, and writing
+// to a parsed member gives it its own copy first. A member moved out of a
+// parsed tree is copied, so it may outlive the tree.
+//
+// An array of numbers only is kept as its numbers, 8 bytes each: its items
+// are laid out as values (48 bytes each) the first time they are reached,
+// and numbers() reads them without. A tree is read by one thread at a time,
+// as that first reach changes it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +34,7 @@ struct TEXT_BLOCK {
 };
 struct LIST_BLOCK {
   uint32_t size;
-  uint32_t room;  // 0 in an arena; else the room, and MIXED
+  uint32_t room;  // 0 in an arena, PACKED for numbers in an arena; else the room, and MIXED
 };
 
 // A byte string; always followed by a NUL for c_str.
@@ -89,10 +96,13 @@ class ITEMS {
   ITEMS& operator=(const ITEMS&) = delete;
   ~ITEMS() { destroy(); }
 
-  VALUE* data() { return block_ ? (VALUE*)(block_ + 1) : nullptr; }
-  const VALUE* data() const { return block_ ? (const VALUE*)(block_ + 1) : nullptr; }
+  VALUE* data() { return block_ ? values() : nullptr; }
+  const VALUE* data() const { return block_ ? values() : nullptr; }
   size_t size() const { return block_ ? block_->size : 0; }
   bool empty() const { return size() == 0; }
+  // The numbers of an array of numbers only, while its items were not
+  // reached; else null.
+  const double* numbers() const { return block_ && block_->room == PACKED ? (const double*)(block_ + 1) : nullptr; }
   VALUE* begin() { return data(); }
   VALUE* end();
   const VALUE* begin() const { return data(); }
@@ -111,15 +121,20 @@ class ITEMS {
   void pop_back();
   void clear();
 
+  static constexpr uint32_t PACKED = 1u << 30;  // of a block's room
+
  private:
   friend struct BUILDER;
   friend struct VALUE;
+  VALUE* values() const { return block_->room == PACKED ? unpack() : (VALUE*)(block_ + 1); }
+  // Lays packed numbers out as values of their own.
+  VALUE* unpack() const;
   void destroy();
   void release() {
     destroy();
     block_ = nullptr;
   }
-  LIST_BLOCK* block_ = nullptr;  // none: empty
+  mutable LIST_BLOCK* block_ = nullptr;  // none: empty
 };
 
 // The member names of an object, one per item.
@@ -197,6 +212,14 @@ inline const VALUE& ITEMS::operator[](size_t i) const { return data()[i]; }
 
 // The shared null value; never written.
 const VALUE& null_value();
+
+// The most a parse of length bytes may take: its tree and its own working
+// room together. The costliest texts the world sends, objects of short
+// members, take about ten times their bytes; numbers in arrays four.
+constexpr size_t PARSE_COST_PER_BYTE = 16;
+constexpr size_t parse_cost_most(size_t length) {
+  return length > (SIZE_MAX >> 5) ? SIZE_MAX : length * PARSE_COST_PER_BYTE + (64u << 10);
+}
 
 bool parse(const char* bytes, size_t length, VALUE& out);
 

@@ -5,6 +5,7 @@
 #include "base/outbox.h"
 #include "base/settings.h"
 #include "net/connection.h"
+#include "session/message_reader.h"
 #include "session/movement.h"
 #include "session/session.h"
 #include "session/session_hooks.h"
@@ -22,6 +23,9 @@ namespace y3d {
 namespace {
 
 constexpr int messages_per_tick = 200;
+// The bytes of the messages one tick takes from the line, beyond the message
+// that passes it: a frame parses about this much at most itself.
+constexpr size_t tick_bytes_most = size_t(1) << 20;
 const char* const walk_words[8] = {"e", "ne", "n", "nw", "w", "sw", "s", "se"};
 
 void send_text_line(const std::string& text) { net::send_line(text.data(), text.size(), true); }
@@ -65,23 +69,42 @@ void run_steps(const std::vector<TICK_STEP>& steps, double now) {
   for (TICK_STEP step : steps) step(now);
 }
 
+// One parsed text message: a view, or the handlers'. Parsed once, so the
+// view test and the handlers share the value.
+void read_text_message(const json::VALUE& value, double now) {
+  int view = on_view_message(value);
+  if (view != 0) {
+    if (view == 3) request_view(true);
+    return;
+  }
+  dispatch(value, now);
+}
+
 void receive_messages(SESSION& s, double now) {
   net::LINE_MESSAGE message;
+  size_t bytes = 0;
   for (int taken = 0; taken < messages_per_tick && s.state != 1; taken++) {
-    if (!net::receive_line(message)) break;
+    if (reading_message()) {
+      // A large text the reader's thread parses: the messages behind it
+      // wait for it in the line's queue, in their order.
+      json::VALUE value;
+      bool parsed = false;
+      if (!take_read_message(value, parsed)) break;
+      if (parsed) read_text_message(value, now);
+      let_go_of(std::move(value));
+      continue;
+    }
+    // What one frame parses itself is bounded too; the rest waits for the
+    // next frames, as a burst of many messages does.
+    if (bytes >= tick_bytes_most || !net::receive_line(message)) break;
+    bytes += message.bytes.size();
     if (message.kind == 0) {
       if (read_view_frame(message.bytes.data(), message.bytes.size()) == 3) request_view(true);
       continue;
     }
-    // Parsed once: the view test and the handlers share the value.
+    if (message.bytes.size() > PARSE_IN_FRAME_MOST && start_reading(std::move(message.bytes))) continue;
     json::VALUE value;
-    if (!json::parse((const char*)message.bytes.data(), message.bytes.size(), value)) continue;
-    int view = on_view_message(value);
-    if (view != 0) {
-      if (view == 3) request_view(true);
-      continue;
-    }
-    dispatch(value, now);
+    if (json::parse((const char*)message.bytes.data(), message.bytes.size(), value)) read_text_message(value, now);
   }
 }
 

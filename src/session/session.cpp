@@ -2,6 +2,7 @@
 
 #include "base/settings.h"
 #include "net/connection.h"
+#include "session/message_reader.h"
 #include "session/session_hooks.h"
 #include "session/sheet.h"
 #include "session/world_store.h"
@@ -73,6 +74,8 @@ void start_connecting(const char* password) {
   s.login_sent = false;
   s.status = "Reaching the world...";
   s.state = 2;
+  // What the last line's reader was parsing is not this line's.
+  forget_read_message();
   clear_log();
   reset_world_store();
   reset_sheet();
@@ -141,6 +144,7 @@ void end_session(const char* sentence) {
   s.login_sent = false;
   wipe(s.login_password);
   s.creator_info_asked = false;
+  forget_read_message();
   run_steps(session_hooks().end_of_session);
 }
 

@@ -79,9 +79,14 @@ uint16_t kind_of(const std::string& name) {
 }
 
 void walk_numbers(const json::VALUE& v, std::vector<int32_t>& out) {
-  if (v.kind == 2) out.push_back(trunc32(v.number_value));
-  else if (v.kind == 4)
+  if (v.kind == 2) {
+    out.push_back(trunc32(v.number_value));
+  } else if (const double* numbers = v.items.numbers()) {
+    // A list of numbers is read as it was parsed, not laid out as values.
+    for (size_t i = 0, n = v.items.size(); i < n; i++) out.push_back(trunc32(numbers[i]));
+  } else if (v.kind == 4) {
     for (const json::VALUE& item : v.items) walk_numbers(item, out);
+  }
 }
 
 struct LISTS {

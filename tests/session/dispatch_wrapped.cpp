@@ -23,7 +23,9 @@
 
 #include <deque>
 #include <random>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using y3d::json::VALUE;
@@ -279,6 +281,46 @@ TEST_F(Dispatch, AtMostTwoHundredMessagesAFrame) {
   size_t offered = 0;
   for (const std::string& c : line.calls) offered += c == "tts:text";
   EXPECT_EQ(offered, 450u - 65u);  // unparsable texts reach nobody
+}
+
+// A text with a long list no reader wants, as a hostile world sends one.
+std::string padded_text(const std::string& said, size_t bytes) {
+  std::string t = "{\"t\":\"text\",\"kind\":\"say\",\"text\":\"" + said + "\",\"pad\":[0";
+  while (t.size() + 4 < bytes) t += ",0";
+  return t + "]}";
+}
+
+// A message too large to parse in a frame's share is parsed beside the
+// frames; the messages behind it wait in their order, and a frame parses at
+// most about a megabyte of them itself.
+TEST_F(Dispatch, ALargeMessageIsReadBesideTheFramesAndTheRestKeepTheirOrder) {
+  enter();
+  queue("{\"t\":\"text\",\"text\":\"first\"}");
+  queue(padded_text("large", size_t(4) << 20));
+  queue("{\"t\":\"text\",\"text\":\"after\"}");
+  const std::string long_line(200 << 10, 'x');
+  for (int i = 0; i < 12; i++) queue("{\"t\":\"text\",\"text\":\"" + long_line + "\"}");
+  std::vector<size_t> left;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!line.inbox.empty() && std::chrono::steady_clock::now() < give_up) {
+    const size_t before = line.inbox.size();
+    tick();
+    if (line.inbox.size() != before) left.push_back(line.inbox.size());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(line.inbox.empty());
+  // The large one was taken alone in its frame; the long lines at most six
+  // a frame (a megabyte and the line that passes it).
+  ASSERT_GE(left.size(), 3u);
+  EXPECT_EQ(left[0], 13u);
+  for (size_t i = 1; i < left.size(); i++) EXPECT_LE(left[i - 1] - left[i], 7u) << i;
+  std::vector<std::string> said;
+  for (const LOG_LINE& l : session().log) said.push_back(l.text.substr(0, 5));
+  ASSERT_EQ(said.size(), 15u);
+  EXPECT_EQ(said[0], "first");
+  EXPECT_EQ(said[1], "large");
+  EXPECT_EQ(said[2], "after");
+  EXPECT_EQ(said[3], "xxxxx");
 }
 
 TEST_F(Dispatch, ViewsGoToTheWorldStoreOnly) {
