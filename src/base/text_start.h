@@ -28,4 +28,14 @@ inline std::string text_start(std::string_view text, size_t most) {
   return start_of(text, most - MORE.size()).append(MORE);
 }
 
+// The most bytes of a name the world sends that the program keeps: a
+// being's, a place's, a thing's. Every plate, card, list and line that
+// shows one lays it out and draws it each frame; no honest name comes near.
+constexpr size_t WORLD_NAME_MOST = 64;
+
+// A name from the world as the program keeps it: whole when it fits, else
+// its start, cut at a character and ended in "…". The same name always
+// gives the same result, so names cut in two messages still match.
+inline std::string world_name(std::string_view name) { return text_start(name, WORLD_NAME_MOST); }
+
 }  // namespace y3d

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/text_start.h"
 #include "fight/fight_effects.h"
 #include "session/session_hooks.h"
 
@@ -25,10 +26,9 @@ constexpr size_t MOST_TURNS = 256;  // the queue: a turn or two for each fighter
 constexpr size_t MOST_REACH = 1024;  // squares to step to
 constexpr size_t MOST_SKILLS = 256, MOST_ITEMS = 256;
 constexpr size_t MOST_PARTS = 16, MOST_STATUS = 32;  // of one fighter
-// A fighter's name, and a turn's, keeps its start within this many bytes,
-// cut at a character and ended with "…", as the text log keeps a speaker's
-// name: every plate, tag and turn draws it every frame.
-constexpr size_t FIGHT_NAME_MOST = 64;
+// A fighter's name, and a turn's, is kept as every name from the world
+// is (world_name): every plate, tag and turn draws it every frame.
+constexpr size_t FIGHT_NAME_MOST = WORLD_NAME_MOST;
 
 // The eight facings by number: the word a "face" command takes, and its
 // short form for a compass.

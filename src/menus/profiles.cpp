@@ -1,6 +1,7 @@
 #include "menus/profiles.h"
 
 #include "base/outbox.h"
+#include "base/text_start.h"
 #include "menus/near_window.h"
 #include "menus/profile_window.h"
 #include "session/sheet.h"
@@ -93,7 +94,7 @@ void read_profile(const json::VALUE& message) {
     else
       return;
   }
-  const std::string name = text_of(message, "name");
+  const std::string name = world_name(text_of(message, "name"));
   if (name.empty()) return;
   if (name != s.profile.name) s.draft.clear();
 
@@ -122,7 +123,7 @@ void read_profile(const json::VALUE& message) {
     for (const json::VALUE& e : board.items) {
       BOARD_ENTRY b;
       b.id = text_of(e, "id");
-      b.from = text_of(e, "from");
+      b.from = world_name(text_of(e, "from"));
       b.text = text_of(e, "text");
       b.at = number_of(e, "at");
       p.board.push_back(std::move(b));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/text_start.h"
 #include "menus/profiles.h"
 
 namespace y3d {
@@ -116,7 +117,7 @@ void read_stats(const json::VALUE& message) {
   if (party.kind != 4) return;
   for (const json::VALUE& entry : party.items) {
     PARTY_MATE mate;
-    mate.name = text_of(entry, "name");
+    mate.name = world_name(text_of(entry, "name"));
     if (mate.name.empty()) continue;
     mate.hp = (float)entry.number("hp", 0);
     read_ailments(entry.get("ail"), mate.effects);
@@ -132,7 +133,7 @@ void read_abilities(const json::VALUE& message) {
   if (list.kind != 4) return;
   for (const json::VALUE& entry : list.items) {
     ABILITY a;
-    a.name = text_of(entry, "name");
+    a.name = world_name(text_of(entry, "name"));
     if (a.name.empty()) continue;
     a.type = text_of(entry, "type");
     a.dtype = text_of(entry, "dtype");
@@ -161,7 +162,7 @@ void read_effects(const json::VALUE& entries, std::vector<EFFECT_CARD>& cards) {
     std::string glyph = text_of(entry, "glyph"), boost = text_of(entry, "boost");
     std::string status = glyph.rfind("help:", 0) == 0 ? glyph.substr(5) : std::string();
     EFFECT_CARD card;
-    card.label = text_of(entry, "name");
+    card.label = world_name(text_of(entry, "name"));
     if (const HUD_STATUS_EFFECT* row = status.empty() ? nullptr : status_row(status)) {
       card.label = row->label;
       card.known_status = true;

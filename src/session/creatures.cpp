@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text_start.h"
 #include "session/session.h"
 #include "session/world_store.h"
 #include "world/camera.h"
@@ -68,7 +69,7 @@ void on_mobs(const json::VALUE& message) {
     m.ways = e.get("ways").truthy();
     m.nopic = e.get("nopic").truthy();
     m.ms = to_float(e.number("ms", 0) / 1000);
-    m.name = text_member(e, "name");
+    m.name = world_name(text_member(e, "name"));
     m.level = trunc32(e.number("level", 0));
     m.hp = to_float(e.number("hp", 0));
     m.mhp = to_float(e.number("mhp", m.hp));

@@ -1,5 +1,7 @@
 #include "session/world_store.h"
 
+#include "base/text_start.h"
+
 namespace y3d {
 
 namespace {
@@ -75,7 +77,7 @@ void read_others(const json::VALUE& array, int32_t cx, int32_t cy, int32_t cz) {
   for (uint32_t i : chosen) {
     const json::VALUE& v = array.items[i];
     PERSON p;
-    p.name = v.text("name", "");
+    p.name = world_name(v.text("name", ""));
     p.people = v.text("people", "");
     p.gender = v.get("app").text("gender", "neutral");
     p.facing = v.text("f", "south");
@@ -93,7 +95,7 @@ void read_me(const json::VALUE& object) {
   if (object.kind != 5) return;
   const json::VALUE& people = object.get("people");
   if (people.kind == 3) people_of_me = people.text_value;
-  look_of_me = read_appearance(object.get("app"), object.get("eq"), object.text("name", ""));
+  look_of_me = read_appearance(object.get("app"), object.get("eq"), world_name(object.text("name", "")));
 }
 
 void apply_folk(const json::VALUE& message) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "base/text_start.h"
 #include "session/movement.h"
 #include "session/world_store.h"
 
@@ -187,7 +188,8 @@ void read_folk_positions(const json::VALUE& message) {
     choose_people(others.items, chosen);
     for (uint32_t i : chosen) {
       const json::VALUE& other = others.items[i];
-      std::string name = other.text("name", "");
+      // Matched with the people in view by name, kept as theirs are.
+      std::string name = world_name(other.text("name", ""));
       FOLK_ENTRY e;
       e.cell[0] = to_int(at.items[0].number_value + other.number("dx", 0));
       e.cell[1] = to_int(at.items[1].number_value + other.number("dy", 0));

@@ -1,6 +1,7 @@
 #include "session/session.h"
 
 #include "base/settings.h"
+#include "base/text_start.h"
 #include "net/connection.h"
 #include "session/message_reader.h"
 #include "session/session_hooks.h"
@@ -119,7 +120,8 @@ void on_auth(const json::VALUE& message) {
     // The name goes into login.txt line by line: one that holds a line break
     // or another control byte would make the next start read another name.
     const json::VALUE& name = message.get("name");
-    bool usable = name.kind == 3;
+    // A name longer than any name the program keeps is not taken either.
+    bool usable = name.kind == 3 && name.text_value.size() <= WORLD_NAME_MOST;
     for (char c : name.text_value) usable = usable && (unsigned char)c >= 0x20;
     s.character_name = usable ? name.text_value : s.login_name;
     request_view(false);

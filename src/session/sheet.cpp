@@ -1,5 +1,7 @@
 #include "session/sheet.h"
 
+#include "base/text_start.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -55,6 +57,23 @@ void set_text(std::string& out, const VALUE& v, const char* name, const char* fa
   }
 }
 
+// A name, of a being, a place or a thing, kept as every name from the world
+// is: at most its first WORLD_NAME_MOST bytes.
+std::string name_of(const VALUE& v, const char* member, const std::string& fallback = std::string()) {
+  const VALUE& m = v.get(member);
+  return m.kind == 3 ? world_name(m.text_value.view()) : fallback;
+}
+
+void set_name(std::string& out, const VALUE& v, const char* member) {
+  const VALUE& m = v.get(member);
+  if (m.kind != 3)
+    out.clear();
+  else if (m.text_value.size() <= WORLD_NAME_MOST)
+    out.assign(m.text_value);
+  else
+    out = world_name(m.text_value.view());
+}
+
 bool truth_of(const VALUE& v, const char* name) { return v.get(name).truthy(); }
 
 const json::ITEMS& array_of(const VALUE& v, const char* name) {
@@ -69,9 +88,16 @@ std::vector<std::string> texts_of(const VALUE& v, const char* name) {
   return out;
 }
 
+std::vector<std::string> names_of(const VALUE& v, const char* member) {
+  std::vector<std::string> out;
+  for (const VALUE& e : array_of(v, member))
+    if (e.kind == 3) out.push_back(world_name(e.text_value.view()));
+  return out;
+}
+
 void read_stats(const VALUE& m, STATS& s) {
   s.valid = true;
-  s.name = text_of(m, "name", s.name);
+  s.name = name_of(m, "name", s.name);
   s.title = text_of(m, "title");
   s.level = int_of(m, "level", s.level);
   s.gold = num_of(m, "gold", s.gold);
@@ -89,12 +115,12 @@ void read_stats(const VALUE& m, STATS& s) {
   s.wiz = truth_of(m, "wiz");
   if (m.get("classes").kind == 4) {
     s.classes.clear();
-    for (const VALUE& e : array_of(m, "classes")) s.classes.push_back({text_of(e, "name"), int_of(e, "level", 0)});
+    for (const VALUE& e : array_of(m, "classes")) s.classes.push_back({name_of(e, "name"), int_of(e, "level", 0)});
   }
 }
 
 void read_item_into(INVENTORY_ITEM& item, const VALUE& e) {
-  set_text(item.name, e, "name");
+  set_name(item.name, e, "name");
   set_text(item.pic, e, "pic");
   set_text(item.slot, e, "slot");
   set_text(item.slot_name, e, "slot_name");
@@ -136,7 +162,7 @@ void read_sheet(const VALUE& m, SHEET& s) {
   s.attrs.resize(attrs.size());
   for (size_t i = 0; i < attrs.size(); i++) {
     set_text(s.attrs[i].key, attrs[i], "key");
-    set_text(s.attrs[i].name, attrs[i], "name");
+    set_name(s.attrs[i].name, attrs[i], "name");
     s.attrs[i].base = num_of(attrs[i], "base", 0);
     s.attrs[i].total = num_of(attrs[i], "total", 0);
   }
@@ -145,7 +171,7 @@ void read_sheet(const VALUE& m, SHEET& s) {
   for (size_t i = 0; i < known.size(); i++) {
     KNOWN_ABILITY& k = s.known[i];
     set_text(k.guild, known[i], "guild");
-    set_text(k.name, known[i], "name");
+    set_name(k.name, known[i], "name");
     set_text(k.kind, known[i], "kind");
     set_text(k.text, known[i], "text");
     k.level = int_of(known[i], "level", 0);
@@ -167,10 +193,10 @@ void read_party(const VALUE& m, PARTY& party) {
   party.clear();
   for (const VALUE& e : array_of(m, "rows")) {
     PARTY_ROW r;
-    r.name = text_of(e, "name");
+    r.name = name_of(e, "name");
     r.kind = text_of(e, "kind");
     r.role = text_of(e, "role");
-    r.owner = text_of(e, "owner");
+    r.owner = name_of(e, "owner");
     r.level = int_of(e, "level", 0);
     r.hp = num_of(e, "hp", 0);
     r.mp = num_of(e, "mp", -1);
@@ -190,7 +216,7 @@ HIRES read_hires(const VALUE& m) {
   h.at_tavern = truth_of(m, "at_tavern");
   for (const VALUE& e : array_of(m, "list")) {
     HIRED c;
-    c.name = text_of(e, "name");
+    c.name = name_of(e, "name");
     c.kind = text_of(e, "kind");
     c.job = text_of(e, "job");
     c.stance = text_of(e, "stance");
@@ -209,12 +235,12 @@ HIRES read_hires(const VALUE& m) {
 ROOM read_room(const VALUE& m) {
   ROOM r;
   r.valid = true;
-  r.name = text_of(m, "name");
+  r.name = name_of(m, "name");
   r.desc = text_of(m, "desc");
   r.zone = text_of(m, "zone");
   r.phase = text_of(m, "phase");
   r.outdoors = truth_of(m, "outdoors");
-  r.people = texts_of(m, "people");
+  r.people = names_of(m, "people");
   r.exits = texts_of(m, "exits");
   const VALUE& climbs = m.get("climbs");
   if (climbs.kind == 5)
@@ -223,8 +249,8 @@ ROOM read_room(const VALUE& m) {
   r.near = read_near_entry(m.get("near"));
   for (const VALUE& e : array_of(m, "things")) {
     THING t;
-    t.name = text_of(e, "name");
-    t.base = text_of(e, "base", t.name);
+    t.name = name_of(e, "name");
+    t.base = name_of(e, "base", t.name);
     t.verbs = texts_of(e, "verbs");
     t.hostile = truth_of(e, "hostile");
     t.away = truth_of(e, "away");
@@ -314,7 +340,7 @@ std::vector<NEAR_ENTRY> read_near_entry(const VALUE& array) {
   if (array.kind != 4) return out;
   for (const VALUE& e : array.items) {
     NEAR_ENTRY n;
-    n.name = text_of(e, "name");
+    n.name = name_of(e, "name");
     n.kind = text_of(e, "kind");
     n.where = text_of(e, "where");
     n.quest = text_of(e, "quest");

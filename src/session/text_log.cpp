@@ -32,7 +32,7 @@ bool contains(std::string_view text, const char* word) { return text.find(word) 
 bool has_picture(const FACE& face) { return face.picture >= 0; }
 
 void bound_name(std::string& name) {
-  if (name.size() > LOG_NAME_MOST) name = start_of(name, LOG_NAME_MOST);
+  if (name.size() > LOG_NAME_MOST) name = world_name(name);
 }
 
 // A name byte: ASCII letters and digits, the three joiners, and every byte

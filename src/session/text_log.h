@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/json.h"
+#include "base/text_start.h"
 
 namespace y3d {
 
@@ -48,7 +49,7 @@ struct LOG_LINE {
 // lines from a hostile world can keep.
 constexpr size_t LOG_TEXT_MOST = 16384;
 constexpr size_t LOG_KIND_MOST = 64;
-constexpr size_t LOG_NAME_MOST = 64;
+constexpr size_t LOG_NAME_MOST = WORLD_NAME_MOST;
 
 // Adds a line, kept within the bounds above.
 void add_log_line(const std::string& text, uint32_t colour, const std::string& kind, const SPEAKER* speaker);

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/text_start.h"
+
 namespace y3d {
 
 // The people reader keeps its part of the same store.
@@ -276,13 +278,14 @@ void read_zone(const json::VALUE& view) {
   choose_zone_entries(givers, "quest givers of the zone", MOST_ZONE_MARKS, chosen);
   for (uint32_t i : chosen) {
     const json::VALUE& g = givers[i];
-    zone.givers.push_back({g.text("name", ""), g.text("quest", ""), member_int(g, "dx"), member_int(g, "dy")});
+    zone.givers.push_back(
+        {world_name(g.text("name", "")), g.text("quest", ""), member_int(g, "dx"), member_int(g, "dy")});
   }
   const json::ITEMS& marks = array_items(view.get("marks"));
   choose_zone_entries(marks, "map marks of the zone", MOST_ZONE_MARKS, chosen);
   for (uint32_t i : chosen) {
     const json::VALUE& m = marks[i];
-    zone.marks.push_back({m.text("name", ""), member_int(m, "dx"), member_int(m, "dy")});
+    zone.marks.push_back({world_name(m.text("name", "")), member_int(m, "dx"), member_int(m, "dy")});
   }
 }
 

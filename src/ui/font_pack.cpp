@@ -98,6 +98,20 @@ inline const GLYPH* find_glyph(const STRIKE& s, uint32_t cp) {
   return it == s.glyphs.end() ? s.question : &it->second;
 }
 
+// Characters that show nothing of their own (Unicode's default ignorable
+// ones: joiners, variation selectors, direction marks, tags). Outside an
+// emoji they take no room and draw nothing, where the "?" of a character
+// the font lacks would draw a mark for each: a name of joiners cost the
+// frame one letter per three bytes.
+inline bool shows_nothing(uint32_t cp) {
+  if (cp < 0x00AD) return false;
+  return cp == 0x00AD || cp == 0x034F || cp == 0x061C || (cp >= 0x115F && cp <= 0x1160) ||
+         (cp >= 0x17B4 && cp <= 0x17B5) || (cp >= 0x180B && cp <= 0x180F) || (cp >= 0x200B && cp <= 0x200F) ||
+         (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) || cp == 0x3164 ||
+         (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF || cp == 0xFFA0 || (cp >= 0xFFF0 && cp <= 0xFFF8) ||
+         (cp >= 0x1BCA0 && cp <= 0x1BCA3) || (cp >= 0x1D173 && cp <= 0x1D17A) || (cp >= 0xE0000 && cp <= 0xE0FFF);
+}
+
 inline void read_step(const STRIKE& s, const unsigned char* p, uint64_t left, TEXT_STEP& step) {
   step.emoji_picture = -1;
   unsigned char b = p[0];
@@ -138,7 +152,7 @@ inline void read_step(const STRIKE& s, const unsigned char* p, uint64_t left, TE
     cp = cp << 6 | (p[i] & 0x3F);
   }
   step.bytes = i;
-  step.glyph = find_glyph(s, cp);
+  step.glyph = shows_nothing(cp) ? nullptr : find_glyph(s, cp);
 }
 
 uint64_t text_length(const char* text, size_t length) {

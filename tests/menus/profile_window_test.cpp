@@ -194,6 +194,20 @@ TEST_F(Profiles, WhichProfilesAreTakenAndWhenTheEditsReload) {
   EXPECT_EQ(current_profile().name, "Mirelle") << "only \"profile\" is read";
 }
 
+// A profile's name and each message's author keep their first 64 bytes, as
+// every name from the world does, at any length.
+TEST_F(Profiles, NamesKeepTheirFirstSixtyFourBytes) {
+  for (size_t length : {size_t(64), size_t(65), size_t(1) << 20}) {
+    const std::string name = "M" + std::string(length - 1, 'i');
+    receive("{\"t\":\"profile\",\"name\":\"" + name + "\",\"board\":[{\"id\":\"m1\",\"from\":\"" + name +
+            "\",\"text\":\"Hi\",\"at\":0}]}");
+    const std::string kept = length <= 64 ? name : name.substr(0, 61) + "\xE2\x80\xA6";
+    EXPECT_EQ(current_profile().name, kept) << length;
+    ASSERT_EQ(current_profile().board.size(), 1u);
+    EXPECT_EQ(current_profile().board[0].from, kept) << length;
+  }
+}
+
 TEST_F(Profiles, FieldsLookDraftAndSaturatedCounts) {
   receive("{\"t\":\"profile\",\"name\":\"Tobin\"}");
   board_draft() = "Half a message";

@@ -135,7 +135,8 @@ TEST_F(TextLog, FourHundredFiftyLinesOfFourMiBKeepLittle) {
         EXPECT_EQ(line.speaker.who.name, "Mara");
         break;
       case 1:
-        EXPECT_EQ(line.speaker.who.name, "W" + big.substr(0, LOG_NAME_MOST - 1));
+        // Cut as every name from the world is, with "…".
+        EXPECT_EQ(line.speaker.who.name, "W" + big.substr(0, LOG_NAME_MOST - 4) + "\xE2\x80\xA6");
         EXPECT_EQ(line.speaker.who.letter, 'W');
         EXPECT_TRUE(line.text == "W" + big.substr(0, LOG_TEXT_MOST - 4) + "\xE2\x80\xA6");
         break;
@@ -145,8 +146,8 @@ TEST_F(TextLog, FourHundredFiftyLinesOfFourMiBKeepLittle) {
         break;
       case 3:
         EXPECT_EQ(line.kind.rfind("battle|hit|www", 0), 0u);
-        EXPECT_EQ(line.speaker.who.name, "W" + big.substr(0, LOG_NAME_MOST - 1));
-        EXPECT_EQ(line.speaker.target.name, "T" + big.substr(0, LOG_NAME_MOST - 1));
+        EXPECT_EQ(line.speaker.who.name, "W" + big.substr(0, LOG_NAME_MOST - 4) + "\xE2\x80\xA6");
+        EXPECT_EQ(line.speaker.target.name, "T" + big.substr(0, LOG_NAME_MOST - 4) + "\xE2\x80\xA6");
         break;
     }
   }

@@ -333,15 +333,46 @@ TEST(FontPack, InlineEmojiTakeAFixedWidth) {
   ASSERT_TRUE(load(small_pack()));
   const int body = font_index("body");
   const std::string text = "A\xE2\x8C\x9B\xEF\xB8\x8F" "B";  // hourglass with a stray selector
-  // Without the sheet the emoji reads as characters this font lacks.
+  // Without the sheet the emoji reads as a character this font lacks, and
+  // the selector as one that shows nothing.
   use_emoji_sheet_lookup(nullptr);
-  EXPECT_FLOAT_EQ(measure_text_n(body, text.data(), text.size(), 16, 0), (0.5f + 0.375f * 2 + 0.625f) * 16);
+  EXPECT_FLOAT_EQ(measure_text_n(body, text.data(), text.size(), 16, 0), (0.5f + 0.375f + 0.625f) * 16);
   use_emoji_sheet_lookup(every_cell);
   EXPECT_FLOAT_EQ(measure_text_n(body, text.data(), text.size(), 16, 0), (0.5f + 1.25f + 0.625f) * 16);
   EXPECT_FLOAT_EQ(measure_text_n(body, text.data(), text.size(), 16, 2), (0.5f + 1.25f + 0.625f) * 16 + 6);
   // The same width whatever the font.
   EXPECT_FLOAT_EQ(measure_text(font_index("mono"), "\xF0\x9F\x98\x80", 20), 1.25f * 20);
   use_emoji_sheet_lookup(nullptr);
+}
+
+// Joiners and the other characters that show nothing take no room and
+// draw nothing, however many a text holds: what a text costs to draw does
+// not grow with them.
+TEST(FontPack, CharactersThatShowNothingDrawNothing) {
+  RECORDING_RENDERER renderer;
+  ASSERT_TRUE(load(small_pack()));
+  use_emoji_sheet_lookup(nullptr);
+  const int body = font_index("body");
+  const struct {
+    const char* what;
+    const char* character;
+  } kinds[] = {{"zero-width joiner", "\xE2\x80\x8D"},
+               {"zero-width space", "\xE2\x80\x8B"},
+               {"variation selector", "\xEF\xB8\x8F"},
+               {"byte order mark", "\xEF\xBB\xBF"},
+               {"tag", "\xF3\xA0\x80\xA1"}};
+  for (const auto& k : kinds)
+    for (size_t count : {size_t(1), size_t(16), size_t(1024), size_t(65536)}) {
+      std::string text = "A";
+      for (size_t i = 0; i < count; i++) text += k.character;
+      text += "B";
+      EXPECT_FLOAT_EQ(measure_text_n(body, text.data(), text.size(), 16, 2), (0.5f + 0.625f) * 16 + 4)
+          << k.what << " " << count;
+      draw_begin(200, 100);
+      const float pen = draw_text_n(body, text.data(), text.size(), 16, 10, 20, colour_hex(0x336699, 1), 2);
+      EXPECT_FLOAT_EQ(pen, 10 + (0.5f + 0.625f) * 16 + 4) << k.what << " " << count;
+      EXPECT_EQ(draw_vertices().size(), 12u) << k.what << " " << count;  // A and B
+    }
 }
 
 TEST(FontPack, DrawTextPlacesLettersAndEmoji) {
