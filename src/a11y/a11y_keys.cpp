@@ -117,8 +117,10 @@ void append_utf8(std::string& out, uint32_t c) {
 
 // After a key the registry left unanswered, keys are told for this long
 // without waiting for its word: a reader that stops answering would
-// otherwise cost the frame the whole wait on every key.
+// otherwise cost the frame the whole wait on every key. An answer that was
+// only late, there within KEY_LATE_MS, ends the while at once.
 constexpr uint64_t KEY_HOLD_MS = 10000;
+constexpr uint64_t KEY_LATE_MS = 1000;
 // A count the registry or the bus leaves unanswered this long is given up.
 constexpr uint64_t COUNT_WAIT_MS = 2000;
 
@@ -144,6 +146,9 @@ struct KEYS_STATE {
   // A signal of the registry's kind came before the bus named the registry.
   bool unplaced = false;
   uint64_t hold_until = 0;  // keys are not waited for before this (SDL ticks)
+  // The key left unanswered, while its answer may yet come.
+  dbus_uint32_t late_call = 0;
+  uint64_t late_sent = 0;
 };
 KEYS_STATE keys;
 
@@ -232,7 +237,11 @@ void take_message(DBusMessage* message) {
   if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR) {
     const dbus_uint32_t serial = d().dbus_message_get_reply_serial(message);
     if (serial == 0) return;
-    if (serial == keys.owner_call) {
+    if (serial == keys.late_call) {
+      // A slow registry, not a stuck one: keys are waited for again.
+      if (sdl3::SDL_GetTicks() - keys.late_sent <= KEY_LATE_MS) keys.hold_until = 0;
+      keys.late_call = 0;
+    } else if (serial == keys.owner_call) {
       keys.owner_call = 0;
       const std::string owner = first_string(message);
       if (!owner.empty() && owner != keys.registry) {
@@ -423,13 +432,22 @@ bool a11y_key_consumed(const A11Y_KEY& key) {
     d().dbus_connection_read_write(keys.connection, 0);
     return false;
   }
-  DBusMessage* reply = call_and_wait(keys.connection, call, KEY_WAIT_MS);
+  const uint64_t sent = sdl3::SDL_GetTicks();
+  DBusError error;
+  d().dbus_error_init(&error);
+  DBusMessage* reply = d().dbus_connection_send_with_reply_and_block(keys.connection, call, KEY_WAIT_MS, &error);
+  d().dbus_error_free(&error);
+  const dbus_uint32_t serial = d().dbus_message_get_serial(call);
+  d().dbus_message_unref(call);
   DBusMessageIter iter;
   dbus_bool_t consumed = 0;
-  if (first_arg(reply, DBUS_TYPE_BOOLEAN, &iter))
+  if (first_arg(reply, DBUS_TYPE_BOOLEAN, &iter)) {
     d().dbus_message_iter_get_basic(&iter, &consumed);
-  else
+  } else {
     keys.hold_until = sdl3::SDL_GetTicks() + KEY_HOLD_MS;
+    keys.late_call = reply ? 0 : serial;
+    keys.late_sent = sent;
+  }
   if (reply) d().dbus_message_unref(reply);
   return consumed != 0;
 }

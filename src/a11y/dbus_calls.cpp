@@ -22,7 +22,7 @@ struct DBUS_SYMBOL {
 #define Y3D_DBUS_SYMBOL(name) {#name, offsetof(DBUS_FUNCTIONS, name)},
 const DBUS_SYMBOL dbus_symbols[] = {Y3D_DBUS_FUNCTIONS(Y3D_DBUS_SYMBOL)
                                         Y3D_DBUS_THREAD_FUNCTIONS(Y3D_DBUS_SYMBOL)};
-static_assert(sizeof dbus_symbols / sizeof dbus_symbols[0] == 38);
+static_assert(sizeof dbus_symbols / sizeof dbus_symbols[0] == 39);
 #undef Y3D_DBUS_SYMBOL
 
 DBUS_FUNCTIONS table;
