@@ -221,6 +221,10 @@ void wire_frame() {
 }  // namespace
 
 void declare_game_screens() {
+  // Windows that close on the last frame's input close before anything is
+  // declared: the frame they close in shows what they covered.
+  settle_settings_window();
+  settle_game_menu();
   play_screen();
   draw_game_menu();
   if (menu_is_open()) set_near_open(0);

@@ -217,21 +217,25 @@ void open_menu_page(int page) {
   }
 }
 
-void draw_game_menu() {
+void settle_game_menu() {
   MENU_STATE& m = menu_state();
   if (!m.open) return;
-  const bool back = ui_escape_pressed() || ui_clicked(ui_id("page_back"));
-  if (ui_clicked(ui_id("menu_close"))) {
+  const bool escape = ui_escape_pressed();
+  const bool back = escape || ui_clicked(ui_id("page_back"));
+  if (ui_clicked(ui_id("menu_close")) || (back && m.bag_selection.empty() && m.page == 0)) {
     set_menu_open(0);
-    return;
+    if (escape) ui_take_escape();
   }
-  if (back) {
+}
+
+void draw_game_menu() {
+  MENU_STATE& m = menu_state();
+  settle_game_menu();
+  if (!m.open) return;
+  if (ui_escape_pressed() || ui_clicked(ui_id("page_back"))) {
     if (!m.bag_selection.empty()) {
       m.bag_selection.clear();
       m.discard_armed = false;
-    } else if (m.page == 0) {
-      set_menu_open(0);
-      return;
     } else {
       m.page = 0;
       forget_choices(m);

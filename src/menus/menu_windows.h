@@ -21,6 +21,11 @@ bool menu_is_open();
 // Opens the menu on one of its pages (1 Items, 2 Equipment, 3 Skills &
 // stats, ...) as choosing that page's line would.
 void open_menu_page(int page);
+// Closes the menu when the last frame's input closes it (its close button,
+// or Escape or Back on its first page), taking the Escape: called before
+// the play screen declares, so the frame it closes in shows what it covered.
+// draw_game_menu settles it too.
+void settle_game_menu();
 void draw_game_menu();
 // The card of menu lines; a clicked line runs at once.
 void draw_menu_lines();
@@ -57,6 +62,9 @@ void set_near_open(int flag);
 bool near_is_open();
 // One step back in the near window or the profile; true when it closed something.
 bool close_near_card();
+// Leaves the settings for the menu when the last frame's input asks it, as
+// settle_game_menu closes the menu; draw_settings_window settles it too.
+void settle_settings_window();
 void draw_settings_window();
 // 0 Sound, 1 Voice, 2 Accessibility, 3 Graphics, 4 Keys, 5 Controller.
 void open_settings(int tab);

@@ -299,15 +299,20 @@ void draw_login_settings(bool show_password) {
   divider();
 }
 
+void settle_settings_window() {
+  if (!settings_open || (ui_escape_pressed() && capture_pending())) return;
+  if (ui_escape_pressed() || ui_clicked(ui_id("settings_back")) ||
+      ui_clicked(window_close_id(ui_id("settings_window")))) {
+    leave_settings();
+    ui_take_escape();
+  }
+}
+
 void draw_settings_window() {
+  settle_settings_window();
   if (!settings_open) return;
   const UI_ID window = ui_id("settings_window");
-  if (ui_escape_pressed() && capture_pending()) {
-    cancel_captures();
-  } else if (ui_escape_pressed() || ui_clicked(ui_id("settings_back")) || ui_clicked(window_close_id(window))) {
-    leave_settings();
-    return;
-  }
+  if (ui_escape_pressed() && capture_pending()) cancel_captures();
   if (ui_clicked(ui_id("settings_reset"))) reset_settings();
 
   // The window keeps one size on every tab and only the page scrolls, so

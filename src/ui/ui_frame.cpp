@@ -92,7 +92,10 @@ void ui_reset_context() { ui_context() = UI_CONTEXT{}; }
 
 ELEMENT_STATE& ui_state_of(UI_ID id) {
   auto it = ui_context().states.try_emplace(id);
-  if (it.second) std::memset(&it.first->second, 0, sizeof(ELEMENT_STATE));
+  if (it.second) {
+    std::memset(&it.first->second, 0, sizeof(ELEMENT_STATE));
+    it.first->second.drawn = -2;
+  }
   return it.first->second;
 }
 
@@ -319,7 +322,7 @@ void ui_custom(UI_DRAW_FN draw_fn, void* user, float w, float h) {
 bool ui_rect_of(UI_ID id, float out_rect[4]) {
   const ELEMENT_STATE* st = kept(id);
   const int64_t frame = ui_context().frame;
-  if (!st || st->hidden || (st->seen != frame && st->seen != frame - 1)) return false;
+  if (!st || st->hidden || (st->drawn != frame && st->drawn != frame - 1)) return false;
   if (out_rect) std::memcpy(out_rect, st->rect, sizeof st->rect);
   return true;
 }
@@ -346,7 +349,7 @@ void ui_set_flags(UI_ID id, uint32_t flags) {
 bool ui_laid_out_size(UI_ID id, float out_size[2]) {
   const ELEMENT_STATE* st = kept(id);
   const int64_t frame = ui_context().frame;
-  if (!st || (st->seen != frame && st->seen != frame - 1)) return false;
+  if (!st || (st->drawn != frame && st->drawn != frame - 1)) return false;
   out_size[0] = st->size[0];
   out_size[1] = st->size[1];
   return true;
@@ -370,6 +373,8 @@ void ui_set_scroll(UI_ID id, float units) {
 }
 
 bool ui_clicked(UI_ID id) { return id && ui_context().clicked_last == id; }
+
+void ui_take_escape() { ui_context().escape_last = false; }
 
 bool ui_clicked_by_key(UI_ID id, bool* out_clicked) {
   const UI_CONTEXT& c = ui_context();

@@ -128,6 +128,9 @@ struct ELEMENT_STATE {
   float scroll_max;    // UI units
   uint32_t flags;      // 8 disabled, 0x10 chosen
   int64_t seen;        // frame number
+  // The frame it was last drawn in: setting its scroll or flags marks it
+  // seen, but gives it no rectangle.
+  int64_t drawn;
   uint8_t hidden;
 };
 
@@ -167,6 +170,8 @@ void ui_image(int32_t picture, float w, float h, float u0, float v0, float u1, f
 void ui_custom(UI_DRAW_FN draw_fn, void* user, float w, float h);
 
 // ---- Results of the previous frame ----
+// The rectangle it was drawn at in this frame or the last; false when it
+// was drawn in neither or its clip hid it.
 bool ui_rect_of(UI_ID id, float out_rect[4]);
 // Width and height in pixels as laid out in the last frame, unrounded, also
 // when the clip hid the element; false when it was not in that frame.
@@ -177,6 +182,9 @@ float ui_scroll_of(UI_ID id);
 float ui_scroll_max_of(UI_ID id);
 void ui_set_scroll(UI_ID id, float units);
 bool ui_clicked(UI_ID id);
+// The last frame's Escape was acted on: nothing declared after this call in
+// the frame sees it (ui_escape_pressed answers false).
+void ui_take_escape();
 // Answers whether it was clicked by a key or assistive technology; whether
 // it was clicked at all in out_clicked.
 bool ui_clicked_by_key(UI_ID id, bool* out_clicked);

@@ -510,7 +510,7 @@ void draw_element(UI_CONTEXT& c, int index) {
     ELEMENT_STATE& st = ui_state_of(e.id);
     st.rect[0] = r[0], st.rect[1] = r[1], st.rect[2] = r[2], st.rect[3] = r[3];
     st.size[0] = e.w, st.size[1] = e.h;
-    st.seen = c.frame;
+    st.seen = st.drawn = c.frame;
     st.hidden = clip_top ? outside(r, clip_top) : 0;
     c.drawn_state[(size_t)index] = &st;
   }

@@ -18,7 +18,10 @@
 #include "base/outbox.h"
 #include "base/settings.h"
 #include "fight/battle.h"
+#include "menus/menu_windows.h"
+#include "menus/settings_window.h"
 #include "play/picture_modes.h"
+#include "play/views_window.h"
 #include "session/session.h"
 
 namespace {
@@ -283,6 +286,95 @@ TEST_F(HudSizes, TheChatStripScrollsBackToTheGreetingAndStaysThere) {
     EXPECT_TRUE(whole("You: bow"));
     EXPECT_FALSE(whole(greeting));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The outermost panels of the last frame placed against the view, by name.
+std::vector<std::string> panels_shown() {
+  std::vector<std::string> out;
+  for (int i = 1; i < ui_element_count(); i++) {
+    const ELEMENT& e = *ui_element_at(i);
+    if (!(e.style.floating && e.style.float_in_view) || e.w <= 0 || e.h <= 0) continue;
+    bool inner = false;
+    for (int p = e.parent; p > 0 && !inner; p = ui_element_at(p)->parent)
+      inner = ui_element_at(p)->style.floating && ui_element_at(p)->style.float_in_view;
+    if (!inner) out.push_back(panel_name(i));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Each text of the text pane with how far across the pane it starts.
+std::vector<std::string> pane_texts() {
+  std::vector<std::string> out;
+  const h::RECT pane = h::rect(ui_id("play_text"));
+  for (const ELEMENT* t : h::texts_below(ui_id("play_text"))) {
+    char at[32];
+    std::snprintf(at, sizeof at, " at %.0f", t->x - pane.x);
+    out.push_back(t->text + at);
+  }
+  return out;
+}
+
+// The first frame of a state is laid out as the ones after it: the text
+// view turned on in the Views window (which goes back to the menu) wraps
+// its lines at once, and closing the game menu shows the interface it
+// covered.
+TEST_F(HudSizes, EveryFrameShowsTheInterfaceOfItsState) {
+  enter("hud=on&mobs=on&rooms=on&far=none");
+  resize(1920, 1080);
+  ui->game_frames(6);
+  set_open_view_window(1);
+  ASSERT_TRUE(ui->game_frames_until([] { return h::shown(ui_id("views_text")); }));
+  ui_activate_id(ui_id("views_text"));
+  ASSERT_TRUE(ui->game_frames_until([] { return text_view_on(); }));
+  h::key(UI_KEY_ESCAPE);
+  ASSERT_TRUE(ui->game_frames_until([] { return menu_is_open() && h::shown(ui_id("game_menu")); }));
+  h::key(UI_KEY_ESCAPE);
+  ASSERT_TRUE(ui->game_frames_until([] { return !menu_is_open(); }));
+  std::vector<std::vector<std::string>> frames;
+  for (int i = 0; i < 6; i++, ui->game_frame()) frames.push_back(pane_texts());
+  ASSERT_FALSE(frames.back().empty());
+  // The words of the Exits line stand across the pane from the first frame
+  // as in the last.
+  const std::vector<std::string>& last = frames.back();
+  for (size_t i = 0; i + 1 < frames.size(); i++)
+    for (const std::string& t : frames[i])
+      for (const char* word : {"gate at", "south at", "north at", "up at"}) {
+        if (t.rfind(word, 0) == 0) {
+          EXPECT_TRUE(std::find(last.begin(), last.end(), t) != last.end()) << "frame " << i << ": " << t;
+        }
+      }
+
+  for (bool text : {false, true}) {
+    SCOPED_TRACE(text ? "with the text view" : "the 3D view");
+    set_text_view(text);
+    ui->game_frames(6);
+    const std::vector<std::string> before = panels_shown();
+    // An Escape first takes a shown focus back to the world.
+    for (int i = 0; i < 2 && !menu_is_open(); i++) {
+      h::key(UI_KEY_ESCAPE);
+      ui->game_frames(3);
+    }
+    ASSERT_TRUE(ui->game_frames_until([] { return menu_is_open() && h::shown(ui_id("game_menu")); }));
+    h::key(UI_KEY_ESCAPE);
+    ASSERT_TRUE(ui->game_frames_until([] { return !menu_is_open(); }));
+    EXPECT_EQ(panels_shown(), before) << "the frame the menu closes in";
+    ui->game_frames(4);
+    EXPECT_EQ(panels_shown(), before);
+    EXPECT_FALSE(menu_is_open()) << "the Escape that closed it opens it again";
+  }
+
+  // Leaving the settings goes back to the menu in the same frame.
+  open_settings(0);
+  ASSERT_TRUE(ui->game_frames_until([] { return h::shown(ui_id("settings_window")); }));
+  h::key(UI_KEY_ESCAPE);
+  ASSERT_TRUE(ui->game_frames_until([] { return !settings_is_open(); }));
+  EXPECT_TRUE(menu_is_open());
+  EXPECT_TRUE(h::shown(ui_id("game_menu"))) << "the frame the settings close in";
 }
 
 }  // namespace
