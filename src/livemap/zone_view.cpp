@@ -26,17 +26,28 @@ constexpr uint32_t SPACE_RGB = 0x08100D;
 constexpr uint32_t SHADOW_RGB = 0x050A08;
 
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-int32_t layer(int32_t l) { return embedded_drawing() ? 0 : l; }
 
-STYLE floating_at(float x, float y, float w, float h, int32_t l) {
+// The plan and its marks float in the view's own layer, drawn where they
+// are declared: so the view's clip holds them, and a mark past its edge is
+// cut there instead of standing on whatever lies beside the map.
+STYLE floating_at(float x, float y, float w, float h) {
   STYLE s;
   s.floating = 1;
   s.offset_x = x, s.offset_y = y;
   s.width = size_fixed(w);
   s.height = size_fixed(h);
-  s.layer = layer(l);
+  s.layer = 0;
   return s;
 }
+
+// While the markers are declared, their texts wait here to be declared
+// after every dot and picture, so that they lie over them all.
+struct MAP_LABEL {
+  std::string text;
+  uint32_t rgb;
+  float x, y, size;
+};
+std::vector<MAP_LABEL>* waiting_labels = nullptr;
 
 PICTURE_ID level_picture(int32_t zone_index, MAP_ZONE& zone, int32_t level) {
   const int64_t key = (int64_t)zone_index * 1000 + level;
@@ -65,6 +76,9 @@ bool overlaps(const std::vector<BOX>& taken, float left, float top, float w, flo
 bool layer_on(const LIVE_ENTITY& c) { return c.world ? map_layers().world_monsters : map_layers().monsters; }
 
 void draw_markers(const ZONE_VIEW& view, const MAP_ZONE& zone, float W, float H, double now) {
+  static auto* labels = new std::vector<MAP_LABEL>();
+  labels->clear();
+  waiting_labels = labels;
   const LIVE_MAP_WINDOW& w = live_map_window();
   const LIVE_STATE& live = live_state();
   const MAP_LAYERS& layers = map_layers();
@@ -132,6 +146,8 @@ void draw_markers(const ZONE_VIEW& view, const MAP_ZONE& zone, float W, float H,
     draw_map_dot(0xFFFFFF, px, py, 6, 0.5f + 0.5f * (float)std::sin(4 * now));
     draw_map_text("You", 0xFFFFFF, px, py - 16, 11);
   }
+  waiting_labels = nullptr;
+  for (const MAP_LABEL& l : *labels) draw_map_text(l.text.c_str(), l.rgb, l.x, l.y, l.size);
 }
 
 // A click at (x, y): the card of the creature under it, a world monster
@@ -289,13 +305,13 @@ bool level_picture_pixels(MAP_ZONE& zone, int32_t level, std::vector<uint8_t>& o
 void draw_map_dot(uint32_t rgb, float x, float y, float radius, float glow) {
   if (glow > 0) {
     const float g = radius + 6 * glow;
-    STYLE halo = floating_at(x - g, y - g, 2 * g, 2 * g, 2);
+    STYLE halo = floating_at(x - g, y - g, 2 * g, 2 * g);
     halo.background = halo.background_bottom = colour_hex(rgb, 0.25f * glow);
     halo.radius = g;
     ui_open(0, &halo);
     ui_close();
   }
-  STYLE dot = floating_at(x - radius, y - radius, 2 * radius, 2 * radius, 2);
+  STYLE dot = floating_at(x - radius, y - radius, 2 * radius, 2 * radius);
   dot.background = dot.background_bottom = colour_hex(rgb, 1);
   dot.border_width = 2;
   dot.border_colour = colour_hex(SHADOW_RGB, 1);
@@ -305,9 +321,13 @@ void draw_map_dot(uint32_t rgb, float x, float y, float radius, float glow) {
 }
 
 void draw_map_text(const char* text, uint32_t rgb, float x, float y, float size) {
+  if (waiting_labels) {
+    waiting_labels->push_back(MAP_LABEL{text, rgb, x, y, size});
+    return;
+  }
   const int32_t body = font_index("body");
   const float w = measure_text(body, text, size);
-  STYLE s = floating_at(x - (w + 6) / 2, y - 0.7f * size, w + 6, 0, 3);
+  STYLE s = floating_at(x - (w + 6) / 2, y - 0.7f * size, w + 6, 0);
   s.height = size_fit();
   ui_open(0, &s);
   TEXT_STYLE t;
@@ -324,7 +344,7 @@ void draw_map_text(const char* text, uint32_t rgb, float x, float y, float size)
 void draw_map_icon(const std::string& key, uint32_t rgb, const char* label, float x, float y, float size) {
   PICTURE_REF icon;
   if (creature_icon(key, icon)) {
-    STYLE s = floating_at(x - size / 2 - 3, y - size / 2 - 3, size + 6, size + 6, 2);
+    STYLE s = floating_at(x - size / 2 - 3, y - size / 2 - 3, size + 6, size + 6);
     s.align_main = s.align_cross = 1;
     s.background = s.background_bottom = colour_hex(SHADOW_RGB, 0.8f);
     s.border_width = 2;
@@ -378,7 +398,7 @@ void draw_zone_view(MAP_ZONE& zone, float W, float H, double now) {
     const PICTURE_ID picture = level_picture(view.selected_zone, zone, view.level);
     if (picture >= 0) {
       STYLE p = floating_at(view.offset_x + view.zoom * vx, view.offset_y + view.zoom * vy, view.zoom * (ux - vx),
-                            view.zoom * (uy - vy), 1);
+                            view.zoom * (uy - vy));
       ui_open(0, &p);
       ui_image(picture, view.zoom * (ux - vx), view.zoom * (uy - vy), vx / (float)cols, vy / (float)rows,
                ux / (float)cols, uy / (float)rows, UI_WHITE);

@@ -20,6 +20,8 @@ ZONE_VIEW& embedded_zone_view();
 DRAG_STATE& embedded_zone_drag();
 
 // ---- Markers: floating elements inside the zone view, UI units ----
+// Drawn where declared, clipped to the view; while the view's markers are
+// declared, their texts come after all of its dots and pictures.
 // A disc with a dark rim; a halo of radius + 6 × glow first when glow > 0.
 void draw_map_dot(uint32_t rgb, float x, float y, float radius, float glow);
 // Text centred on x, its middle near y, with a dark shadow.

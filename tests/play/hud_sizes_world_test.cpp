@@ -18,6 +18,8 @@
 #include "base/outbox.h"
 #include "base/settings.h"
 #include "fight/battle.h"
+#include "livemap/live_map.h"
+#include "livemap/zone_view.h"
 #include "menus/menu_windows.h"
 #include "menus/settings_window.h"
 #include "play/picture_modes.h"
@@ -375,6 +377,86 @@ TEST_F(HudSizes, EveryFrameShowsTheInterfaceOfItsState) {
   ASSERT_TRUE(ui->game_frames_until([] { return !settings_is_open(); }));
   EXPECT_TRUE(menu_is_open());
   EXPECT_TRUE(h::shown(ui_id("game_menu"))) << "the frame the settings close in";
+}
+
+// The marks of a map (dots, labels, pictures) drawn outside the map's own
+// area: each as drawing clips it, past the edges of the map element.
+std::vector<std::string> marks_outside(UI_ID stage) {
+  std::vector<std::string> out;
+  const ELEMENT* map = h::element(stage);
+  if (!map) return out;
+  const int top = index_of(stage);
+  for (const ELEMENT* e : h::below(map)) {
+    if (!painted(*e) || e->w <= 0 || e->h <= 0) continue;
+    // The map's buttons, card and menu are controls over it, not marks.
+    bool control = e->style.role != 0;
+    for (int p = e->parent; p != top && !control; p = ui_element_at(p)->parent) control = ui_element_at(p)->style.role != 0;
+    if (control) continue;
+    h::INK r{e->x, e->y, e->x + e->w, e->y + e->h};
+    h::INK clip;
+    if (h::clip_of((int)(e - ui_element_at(0)), clip))
+      r = h::INK{std::max(r.x0, clip.x0), std::max(r.y0, clip.y0), std::min(r.x1, clip.x1), std::min(r.y1, clip.y1)};
+    if (r.x1 - r.x0 < 0.5f || r.y1 - r.y0 < 0.5f) continue;
+    if (r.x0 >= map->x - 0.5f && r.y0 >= map->y - 0.5f && r.x1 <= map->x + map->w + 0.5f &&
+        r.y1 <= map->y + map->h + 0.5f)
+      continue;
+    char at[128];
+    std::snprintf(at, sizeof at, " drawn at %.0f,%.0f to %.0f,%.0f, the map at %.0f,%.0f to %.0f,%.0f", r.x0, r.y0, r.x1,
+                  r.y1, map->x, map->y, map->x + map->w, map->y + map->h);
+    out.push_back((e->kind == 1 ? "\"" + e->text + "\"" : std::string("a mark")) + at);
+  }
+  return out;
+}
+
+// The map's view moved so that the player stands at (x, y) of its area, in
+// fractions of it: on an edge, or past it.
+void put_player_at(ZONE_VIEW& view, float fx, float fy, float W, float H) {
+  const LIVE_MAP_WINDOW& w = live_map_window();
+  if (view.selected_zone < 0 || (size_t)view.selected_zone >= world_map().zones.size()) return;
+  const MAP_ZONE& zone = world_map().zones[(size_t)view.selected_zone];
+  view.follow = false;
+  view.offset_x += fx * W - view_x(view, zone, (float)w.player_x + 0.5f);
+  view.offset_y += fy * H - view_y(view, zone, (float)w.player_y + 0.5f);
+}
+
+// Every mark of a map lies within the map's area, the player's own among
+// them wherever the view is moved: in the live map window and in the side
+// panel's map.
+TEST_F(HudSizes, TheMarksOfAMapStayInItsArea) {
+  enter("mobs=on&rooms=on&far=none");
+  const struct {
+    float x, y;
+  } places[] = {{-0.01f, 0.5f}, {0.5f, 1.02f}, {1.0f, 0.0f}, {0.5f, -0.03f}, {0.02f, 0.98f}};
+  for (const auto& size : {std::make_pair(800, 600), std::make_pair(1024, 768), std::make_pair(1280, 720),
+                           std::make_pair(1920, 1080)}) {
+    SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+    resize(size.first, size.second);
+    const float s = ui_scale();
+    // The side panel's map, where the view leaves it room.
+    if (size.first == 1920) {
+      EXPECT_TRUE(h::shown(ui_id("lmap_card_stage")));
+    }
+    if (h::shown(ui_id("lmap_card_stage"))) {
+      const h::RECT map = h::rect(ui_id("lmap_card_stage"));
+      for (const auto& at : places) {
+        put_player_at(embedded_zone_view(), at.x, at.y, map.w / s, map.h / s);
+        ui->game_frames(2);
+        for (const std::string& m : marks_outside(ui_id("lmap_card_stage"))) ADD_FAILURE() << "side panel: " << m;
+      }
+      embedded_zone_view().follow = true;
+    }
+    set_live_map_open(true);
+    ASSERT_TRUE(ui->game_frames_until([] { return h::shown(ui_id("lmap_stage")); })) << "the zone view, once the map came";
+    const h::RECT map = h::rect(ui_id("lmap_stage"));
+    for (const auto& at : places) {
+      put_player_at(live_map_window().view, at.x, at.y, map.w / s, map.h / s);
+      ui->game_frames(2);
+      for (const std::string& m : marks_outside(ui_id("lmap_stage"))) ADD_FAILURE() << "window: " << m;
+    }
+    live_map_window().view.follow = true;
+    set_live_map_open(false);
+    ui->game_frames(2);
+  }
 }
 
 }  // namespace
