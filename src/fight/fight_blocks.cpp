@@ -228,6 +228,9 @@ void open_choice_grid(UI_ID id, const char* name, const char* heading, float x, 
   pad(s, 12, 12, 12, 10);
   s.gap = 2;
   panel_look(s, 14);
+  // It opens over the fight bar's own buttons and lists: opaque, so their
+  // labels do not mix with its rows.
+  s.background.a = s.background_bottom.a = 1;
   s.shadow_colour = colour_hex(0x000000, 0.7f);
   s.shadow_size = 0;
   s.shadow_drop = 6;
@@ -283,7 +286,8 @@ bool choice_button(UI_ID id, const char* label, const char* note, bool chosen, c
   }
   STYLE c;
   c.width = size_grow();
-  c.height = size_fixed(ui_narrow() ? 34 : 27);
+  // A label with a note is taller than a row of 27: the row grows to hold both.
+  c.height = size_fit(ui_narrow() ? 34 : 27);
   pad(c, 8, 0, 10, 0);
   c.direction = 0;
   c.align_cross = 1;

@@ -459,4 +459,92 @@ TEST_F(HudSizes, TheMarksOfAMapStayInItsArea) {
   }
 }
 
+// The letters of a popup's texts that lie outside the row that holds them
+// (or the popup, for its heading).
+std::vector<std::string> rows_cut(UI_ID popup) {
+  std::vector<std::string> out;
+  const ELEMENT* p = h::element(popup);
+  for (const ELEMENT* t : h::texts_below(popup)) {
+    const ELEMENT* row = p;
+    for (int a = t->parent; a > 0 && row == p && ui_element_at(a) != p; a = ui_element_at(a)->parent)
+      if (ui_element_at(a)->style.role == ROLE_BUTTON) row = ui_element_at(a);
+    for (size_t n = 0; n < t->lines.size(); n++)
+      for (const h::INK& g : h::line_inks(*t, n))
+        if (g.x0 < row->x - 1 || g.y0 < row->y - 1 || g.x1 > row->x + row->w + 1 || g.y1 > row->y + row->h + 1) {
+          char at[96];
+          std::snprintf(at, sizeof at, " (ink to %.0f,%.0f; its row %.0f,%.0f to %.0f,%.0f)", g.x1, g.y1, row->x, row->y,
+                        row->x + row->w, row->y + row->h);
+          out.push_back("'" + t->text + "' leaves its row" + at);
+          n = t->lines.size();
+          break;
+        }
+  }
+  return out;
+}
+
+// The texts drawn before a popup whose letters lie under it, while its
+// fill lets them show through.
+std::vector<std::string> shown_through(UI_ID popup) {
+  std::vector<std::string> out;
+  const ELEMENT* p = h::element(popup);
+  if (!p || (p->style.background.a >= 1 && p->style.background_bottom.a >= 1)) return out;
+  const std::vector<const ELEMENT*> inside = h::below(p);
+  for (int i = 1; i < ui_element_count(); i++) {
+    const ELEMENT& t = *ui_element_at(i);
+    if (t.kind != 1 || t.text.empty() || std::find(inside.begin(), inside.end(), &t) != inside.end()) continue;
+    bool above = false;
+    for (int a = t.parent; a > 0 && !above; a = ui_element_at(a)->parent)
+      above = ui_element_at(a)->style.floating && ui_element_at(a)->style.layer > p->style.layer;
+    if (above) continue;
+    h::INK clip;
+    const bool clipped = h::clip_of(i, clip);
+    bool under = false;
+    for (size_t n = 0; n < t.lines.size() && !under; n++)
+      for (h::INK g : h::line_inks(t, n)) {
+        if (clipped) g = h::INK{std::max(g.x0, clip.x0), std::max(g.y0, clip.y0), std::min(g.x1, clip.x1),
+                                std::min(g.y1, clip.y1)};
+        under = under || (g.x1 > g.x0 && g.y1 > g.y0 && g.x1 > p->x && g.x0 < p->x + p->w && g.y1 > p->y &&
+                          g.y0 < p->y + p->h);
+      }
+    if (under) out.push_back("'" + t.text + "' shows through " + p->name);
+  }
+  return out;
+}
+
+// The fight bar's lists in the text view: each row holds its label and note
+// whole, and the popup hides what it lies over.
+TEST_F(HudSizes, TheFightBarsListsHoldTheirRowsAndHideWhatLiesUnder) {
+  set_picture_mode(0);
+  set_text_view(true);
+  set_world(("ws://127.0.0.1:" + std::to_string(world.port) + "/play/ws?fight=0&turn=600").c_str(), "Wren");
+  enter_world("Wren", "wren");
+  ASSERT_TRUE(ui->game_frames_until([] { return in_battle() && my_turn() && h::shown(ui_id("fb_skills")); }));
+  const UI_ID menu = ui_id("fb_menu");
+  for (const auto& size : {std::make_pair(800, 600), std::make_pair(1024, 768), std::make_pair(1280, 720),
+                           std::make_pair(1920, 1080)}) {
+    SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+    resize(size.first, size.second);
+    h::click(ui_id("fb_skills"));
+    ASSERT_TRUE(ui->game_frames_until([&] { return h::shown(menu) && h::named("mage"); }));
+    ui->game_frames(2);
+    // The classes, then the skills of one.
+    for (const char* page : {"the classes", "the mage's skills"}) {
+      SCOPED_TRACE(page);
+      for (const std::string& m : rows_cut(menu)) ADD_FAILURE() << m;
+      for (const std::string& m : shown_through(menu)) ADD_FAILURE() << m;
+      if (h::named("Frost Nova")) break;
+      const h::RECT mage = h::rect_named("mage");
+      h::click_at(mage.cx(), mage.cy());
+      ASSERT_TRUE(ui->game_frames_until([] { return h::named("Frost Nova") != nullptr; }));
+      ui->game_frames(2);
+    }
+    // Escape steps back a page at a time, and closes the list.
+    for (int i = 0; i < 3 && h::element(menu); i++) {
+      h::key(UI_KEY_ESCAPE);
+      ui->game_frames(3);
+    }
+    ASSERT_FALSE(h::element(menu));
+  }
+}
+
 }  // namespace
