@@ -629,6 +629,20 @@ void gradient_bar(float width, const uint32_t colours[3], float height, float al
   gradient_box(size_fixed(width), colours, height, alpha);
 }
 
+namespace {
+
+// A text's width and line height as the layout gives them, in UI units.
+float text_units_wide(int font, const char* text, float size, float spacing) {
+  const float s = ui_scale() > 0 ? ui_scale() : 1;
+  return std::ceil(measure_text_n(font, text, std::strlen(text), size * s, spacing * s)) / s;
+}
+float line_units(int font, float size) {
+  const float s = ui_scale() > 0 ? ui_scale() : 1;
+  return std::ceil(font_line_height(font, size * s)) / s;
+}
+
+}  // namespace
+
 void draw_unit_frame(const char* name, const char* sub, const PLATE_PICTURE& plate, const float text_box[4],
                      const float health_box[4], bool down, float height, float health, float spirit, float stamina,
                      bool current, bool dimmed, const char* tag) {
@@ -638,6 +652,27 @@ void draw_unit_frame(const char* name, const char* sub, const PLATE_PICTURE& pla
   const float fw = blocks().frame_width;
   const float k = fw / 208;
   const float a = dimmed ? 0.5f : 1.0f;
+  const int body = font_index("body");
+  const float t = std::max(0.056f * fw, PLATE_NAME_LEAST);
+  const float st = std::max(0.88f * t, PLATE_LINE_LEAST);
+  const float unit = fw / 0.95f;
+  const float tag_size = std::max(0.038f * unit, PLATE_TAG_LEAST);
+
+  // The texts never lie on a bar: the name (and its tag) stands above the
+  // health bar, raised from the plate's text box when that box reaches the
+  // bar, and the health figure beside the bar, which gives up the room it
+  // needs. A plate too small for that grows below.
+  const float name_x = (4 + text_box[0]) * k;
+  const float name_h = line_units(body, t);
+  const float bar_x = health_box[0] * k;
+  const float slot_w = (health_box[2] - health_box[0] + 1) * k, track_h = (health_box[3] - health_box[1] + 1) * k;
+  const float name_y = std::max(std::min(text_box[1] * k, health_box[1] * k - name_h - 1), 0.0f);
+  const float bar_y = std::max(health_box[1] * k, name_y + name_h + 1);
+  const float value_w = text_units_wide(body, sub, st, 0), value_h = line_units(body, st);
+  const float value_gap = 4;
+  const float track_w = std::max(std::min(slot_w, fw - 0.02f * fw - value_gap - value_w - bar_x), 0.0f);
+  const float value_y = bar_y + track_h / 2 - value_h / 2;
+  const float box_h = std::max({height * k, bar_y + track_h, value_y + value_h});
 
   STYLE f;
   f.width = size_fixed(fw);
@@ -648,21 +683,20 @@ void draw_unit_frame(const char* name, const char* sub, const PLATE_PICTURE& pla
   ui_open(0, &f);
   STYLE box;
   box.width = size_fixed(fw);
-  box.height = size_fixed(height * k);
+  box.height = size_fixed(box_h);
   if (current) {
     outline(box, 0xFFE36A, 0.9f * a, 1.5f);
     box.radius = 3;
   }
   ui_open(0, &box);
 
-  const float track_w = (health_box[2] - health_box[0] + 1) * k, track_h = (health_box[3] - health_box[1] + 1) * k;
   STYLE track;
   track.width = size_fixed(track_w);
   track.height = size_fixed(track_h);
   fill(track, 0x0C1210, a);
   track.floating = 1;
-  track.offset_x = health_box[0] * k;
-  track.offset_y = health_box[1] * k;
+  track.offset_x = bar_x;
+  track.offset_y = bar_y;
   track.layer = 0;
   ui_open(0, &track);
   const float hr = std::min(std::max(health, 0.0f), 1.0f);
@@ -679,47 +713,51 @@ void draw_unit_frame(const char* name, const char* sub, const PLATE_PICTURE& pla
     ui_close();
   }
 
-  const float t = std::max(0.056f * fw, PLATE_NAME_LEAST);
-  STYLE texts;
-  texts.width = size_fixed((text_box[2] - text_box[0] - 8) * k);
-  texts.height = size_fixed(std::max((text_box[3] - text_box[1] + 1) * k, 1.45f * t));
-  texts.floating = 1;
-  texts.offset_x = (4 + text_box[0]) * k;
-  texts.offset_y = text_box[1] * k;
-  texts.layer = 0;
-  ui_open(0, &texts);
+  STYLE name_row;
+  name_row.floating = 1;
+  name_row.offset_x = name_x;
+  name_row.offset_y = name_y;
+  name_row.height = size_fixed(name_h);
+  name_row.direction = 0;
+  name_row.gap = 0.025f * fw;
+  name_row.align_cross = 1;
+  name_row.layer = 0;
+  ui_open(0, &name_row);
   TEXT_STYLE nt = text_look("body", t, 0xE8F4FF, a);
   nt.shadow_colour = colour_hex(0x000000, 0.8f * a);
   nt.shadow_offset = 0.06f;
   ui_text(name, &nt);
-  TEXT_STYLE st = text_look("body", std::max(0.88f * t, PLATE_LINE_LEAST), down ? 0xFFE0D8 : 0x9AF0A8, a);
-  st.shadow_colour = nt.shadow_colour;
-  st.shadow_offset = 0.06f;
-  ui_text(sub, &st);
-  ui_close();
-
   if (tag && *tag) {
     const bool raid = std::strcmp(tag, "RAID") == 0;
-    const float unit = fw / 0.95f;
     STYLE b;
-    b.floating = 1;
-    b.offset_x = 0.04f * fw;
-    b.layer = 0;
     pad(b, 0.012f * unit, 0, 0.012f * unit, 0);
     b.radius = 3;
     fill(b, raid ? 0xC0303A : 0xFFB020, 1);
     ui_open(0, &b);
-    TEXT_STYLE tt = text_look("body", std::max(0.038f * unit, PLATE_TAG_LEAST), raid ? 0xFFF0E8 : 0x1A1206);
+    TEXT_STYLE tt = text_look("body", tag_size, raid ? 0xFFF0E8 : 0x1A1206);
     tt.letter_spacing = 0.06f * tt.size;
     ui_text(tag, &tt);
     ui_close();
   }
   ui_close();
 
+  STYLE value;
+  value.floating = 1;
+  value.offset_x = bar_x + track_w + value_gap;
+  value.offset_y = value_y;
+  value.layer = 0;
+  ui_open(0, &value);
+  TEXT_STYLE vt = text_look("body", st, down ? 0xFFE0D8 : 0x9AF0A8, a);
+  vt.shadow_colour = nt.shadow_colour;
+  vt.shadow_offset = 0.06f;
+  ui_text(sub, &vt);
+  ui_close();
+  ui_close();
+
   if (spirit >= 0 || stamina >= 0) {
     STYLE row;
-    row.width = size_fixed((health_box[2] + 1) * k);
-    row.padding[0] = health_box[0] * k;
+    row.width = size_fixed(bar_x + track_w);
+    row.padding[0] = bar_x;
     row.direction = 0;
     row.gap = 3;
     ui_open(0, &row);

@@ -156,6 +156,44 @@ std::vector<std::string> texts_that_meet(UI_ID under) {
   return out;
 }
 
+// Texts under one panel whose letters lie on a filled box other than the
+// ones that hold them: a health figure on its bar, a name under a tag. A
+// button's own layers (a status chip's card under its letter) are its look.
+std::vector<std::string> texts_on_boxes(UI_ID under) {
+  std::vector<std::string> out;
+  const std::vector<const ELEMENT*> all = h::below(h::element(under));
+  for (const ELEMENT* t : all) {
+    if (t->kind != 1 || t->text.empty()) continue;
+    const ELEMENT* button = nullptr;
+    for (int a = t->parent; a > 0 && !button; a = ui_element_at(a)->parent)
+      if (ui_element_at(a)->style.role == ROLE_BUTTON) button = ui_element_at(a);
+    const std::vector<const ELEMENT*> own = h::below(button);
+    std::vector<h::INK> inks;
+    for (size_t n = 0; n < t->lines.size(); n++)
+      for (const h::INK& g : h::line_inks(*t, n)) inks.push_back(g);
+    for (const ELEMENT* b : all) {
+      if (b->kind != 0 || !(b->style.background.a > 0 || b->style.background_bottom.a > 0) || b->w <= 0 || b->h <= 0)
+        continue;
+      bool holds = std::find(own.begin(), own.end(), b) != own.end();
+      for (int a = t->parent; a > 0 && !holds; a = ui_element_at(a)->parent) holds = ui_element_at(a) == b;
+      if (holds) continue;
+      h::INK r{b->x, b->y, b->x + b->w, b->y + b->h};
+      h::INK clip;
+      if (h::clip_of((int)(b - ui_element_at(0)), clip))
+        r = h::INK{std::max(r.x0, clip.x0), std::max(r.y0, clip.y0), std::min(r.x1, clip.x1), std::min(r.y1, clip.y1)};
+      bool on = false;
+      for (const h::INK& g : inks)
+        on = on || (std::min(g.x1, r.x1) - std::max(g.x0, r.x0) > 0.5f && std::min(g.y1, r.y1) - std::max(g.y0, r.y0) > 0.5f);
+      if (!on) continue;
+      char at[64];
+      std::snprintf(at, sizeof at, " at %.0f,%.0f", r.x0, r.y0);
+      const std::string m = "\"" + t->text + "\" lies on a box" + at;
+      if (std::find(out.begin(), out.end(), m) == out.end()) out.push_back(m);
+    }
+  }
+  return out;
+}
+
 const ELEMENT* text_named(UI_ID under, const std::string& text) {
   for (const ELEMENT* t : h::texts_below(under))
     if (t->text == text) return t;
@@ -231,6 +269,7 @@ TEST_F(HudSizes, NoPanelsMeetAndNoLettersAreCutAtAnySize) {
         ASSERT_TRUE(h::shown(ui_id(column))) << column;
         for (const ELEMENT* t : h::texts_below(ui_id(column))) EXPECT_GE(t->text_style.size, 9) << t->text;
         for (const std::string& m : texts_that_meet(ui_id(column))) ADD_FAILURE() << column << ": " << m;
+        for (const std::string& m : texts_on_boxes(ui_id(column))) ADD_FAILURE() << column << ": " << m;
       }
       const ELEMENT* name = text_named(ui_id("fight_party"), "Tobin");
       const ELEMENT* health = text_named(ui_id("fight_party"), "64/80");
