@@ -140,7 +140,7 @@ void pane_and_strip() {
   draw_ways_and_condition(ui_id("play_chat_line"), s.chat_line_text, "Type a command, or click something");
   close_text_pane();
   draw_chat_tabs(ui_id("play_chat"));
-  for (const LOG_LINE* line : strip_lines()) draw_chat_strip_line(line->text, line->colour);
+  for (const LOG_LINE* line : strip_lines()) draw_chat_strip_line(line->text, line->colour, line->sequence);
   draw_chat_channel(ui_id("play_hud_line"), s.chat_line_text, "Type a command");
   close_chat_strip();
 }

@@ -362,6 +362,46 @@ float strip_room() {
   return bottom - (cards[1] + cards[3] - oy) / scale - 8;
 }
 
+// The strip's lines of the last frame and of this one, by their log
+// sequence, and the room left above them under the tabs (UI units): at its
+// end the list starts at a line's top, so that no line shows cut under the
+// tabs.
+struct STRIP_LINES {
+  std::vector<uint32_t> shown, now;
+  float above = 0;
+};
+
+STRIP_LINES& strip_lines() {
+  static auto* lines = new STRIP_LINES();
+  return *lines;
+}
+
+UI_ID strip_line_id(uint32_t sequence) { return ui_id_indexed("hud_chat_line", sequence); }
+
+// The room above the list that brings the first line of the last frame
+// whose top lay below the tabs to the list's top. The lines keep their
+// places at the list's end, so the same room holds until lines come; a line
+// that comes may cut the top one for that frame. None while scrolled back.
+float room_above_lines() {
+  STRIP_LINES& l = strip_lines();
+  l.shown.swap(l.now);
+  l.now.clear();
+  const UI_ID list = ui_id("hud_chat_lines");
+  const float scale = ui_scale() > 0 ? ui_scale() : 1;
+  float r[4];
+  float above = 0;
+  if (ui_scroll_of(list) >= ui_scroll_max_of(list) - 4 && ui_rect_of(list, r)) {
+    const float tabs = r[1] - l.above * scale;
+    for (uint32_t sequence : l.shown) {
+      float line[4];
+      if (!ui_rect_of(strip_line_id(sequence), line) || line[1] < tabs - 0.5f) continue;
+      above = std::max(line[1] - tabs, 0.0f) / scale;
+      break;
+    }
+  }
+  return l.above = above;
+}
+
 }  // namespace
 
 bool chat_strip_fits() { return strip_room() >= STRIP_LEAST; }
@@ -393,7 +433,7 @@ void draw_chat_tabs(UI_ID id) {
   header.width = size_grow();
   header.direction = 0;
   header.align_cross = 1;
-  pad(header, 4, 2, 0, 2);
+  pad(header, 4, 2, 0, 2 + room_above_lines());
   ui_open(0, &header);
   const int tab = current_chat_tab();
   bool other_unread = false;
@@ -423,13 +463,18 @@ void draw_chat_tabs(UI_ID id) {
   open_line_list(ui_id("hud_chat_lines"), 0, 4);
 }
 
-void draw_chat_strip_line(const std::string& text, uint32_t colour) {
+void draw_chat_strip_line(const std::string& text, uint32_t colour, uint32_t sequence) {
+  STYLE row;
+  row.width = size_grow();
+  ui_open(strip_line_id(sequence), &row);
+  strip_lines().now.push_back(sequence);
   TEXT_STYLE t = text_look("body", 12, colour);
   t.wrap = 1;
   t.line_gap = 2;
   t.shadow_colour = colour_hex(0x000000, 0.8f);
   t.shadow_offset = 0.08f;
   ui_text(text.c_str(), &t);
+  ui_close();
 }
 
 bool draw_chat_channel(UI_ID id, std::string& text, const char*) {

@@ -38,7 +38,8 @@ void draw_chat_tabs(UI_ID id);
 // Whether the strip has room below the status cards, which grow with the
 // party: a text pane may leave the picture above it too short for both.
 bool chat_strip_fits();
-void draw_chat_strip_line(const std::string& text, uint32_t colour);
+// sequence: the log line's, which names the line from frame to frame.
+void draw_chat_strip_line(const std::string& text, uint32_t colour, uint32_t sequence);
 bool draw_chat_channel(UI_ID id, std::string& text, const char* placeholder);
 void close_chat_strip();
 

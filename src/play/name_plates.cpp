@@ -36,6 +36,7 @@ struct PLATE_MEMORY {
   std::unordered_map<std::string, BAR_MEMORY> bars;
   double last_sweep = 0;
   std::vector<float> covers;  // x, y, w, h of each window over the world
+  std::vector<float> drawn;   // x0, y0, x1, y1 of each plate of this frame
 };
 
 PLATE_MEMORY& memory() {
@@ -154,7 +155,10 @@ void draw_outlined_text(int font, const char* text, float size, float x, float b
 void hide_plates_under(const float* rects, int count) {
   std::vector<float>& covers = memory().covers;
   covers.assign(rects, rects + (count > 0 ? 4 * (size_t)count : 0));
+  memory().drawn.clear();
 }
+
+const std::vector<float>& plates_drawn() { return memory().drawn; }
 
 void name_plates(const PLATE_LABEL& label, double now) {
   const std::string& style = setting_text("plate_style");
@@ -190,6 +194,7 @@ void name_plates(const PLATE_LABEL& label, double now) {
   float target_w, target_h;
   draw_target_size(&target_w, &target_h);
   if (!(right > 0 && left < target_w && y > 0 && top < target_h) || covered(memory(), left, top, right, y)) return;
+  memory().drawn.insert(memory().drawn.end(), {left, top, right, y});
 
   if (label.mhp > 0) {
     const float t = ratio(label.hp, label.mhp);

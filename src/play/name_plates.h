@@ -1,6 +1,7 @@
 // The name plates drawn over the figures.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "session/creatures.h"
 #include "ui/draw_list.h"
@@ -8,11 +9,14 @@
 namespace y3d {
 
 // Draws the label's plate at its screen point; now: the frame time. A plate
-// that a window given to hide_plates_under covers is not drawn.
+// that a panel given to hide_plates_under covers is not drawn.
 void name_plates(const PLATE_LABEL& label, double now);
-// The windows standing over the world (x, y, w, h in pixels, count of
-// them): the plates lie beneath them and do not show through.
+// The windows and panels standing over the world (x, y, w, h in pixels,
+// count of them): the plates lie beneath them and do not show through.
 void hide_plates_under(const float* rects, int count);
+// The plates drawn since the last hide_plates_under, each as the box its
+// name, shape and bars take: x0, y0, x1, y1 in pixels, four floats a plate.
+const std::vector<float>& plates_drawn();
 // Forgets the bar values the plates remember between frames.
 void clear_plate_bars();
 

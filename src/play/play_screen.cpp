@@ -274,15 +274,31 @@ void login_form(SESSION& s) {
 
 // ---- The in-world screen ----
 
+// The HUD's panels over the picture that are no windows: a plate beneath
+// one would show through its see-through fill and mix with its letters.
+constexpr const char* PLATE_COVERS[] = {"top_bar",       "bottom_bar",   "hud_status",   "hud_compass",
+                                        "hud_target",    "hud_skill_bar", "hud_joystick", "ways_compass",
+                                        "hud_side",      "ground_picture_map_holder"};
+
 // The plates are drawn straight into the draw list while the screens are
 // declared, before the interface's tree is drawn: beneath every panel and
-// window. The windows of the last frame hide the plates they cover.
+// window. The windows and HUD panels of the last frame hide the plates they
+// cover.
 void place_name_plates(SESSION& s) {
   // Room for every panel of a busy screen: a window past the last one kept
   // would let the plates show through it.
-  constexpr int MOST_WINDOWS = 48;
-  float windows[MOST_WINDOWS * 4];
-  hide_plates_under(windows, ui_window_rects(windows, MOST_WINDOWS));
+  constexpr int MOST_WINDOWS = 48, MOST = MOST_WINDOWS + (int)(sizeof PLATE_COVERS / sizeof PLATE_COVERS[0]);
+  float covers[MOST * 4];
+  int n = ui_window_rects(covers, MOST_WINDOWS);
+  // Their frames and leaves reach a little past their rectangles.
+  const float outer = 8 * ui_scale();
+  for (const char* panel : PLATE_COVERS) {
+    float* r = &covers[n * 4];
+    if (!ui_rect_of(ui_id(panel), r)) continue;
+    r[0] -= outer, r[1] -= outer, r[2] += 2 * outer, r[3] += 2 * outer;
+    n++;
+  }
+  hide_plates_under(covers, n);
   float eye[3];
   camera_eye(&eye[0], &eye[1], &eye[2]);
   const float factor = s.fight_camera ? 1 : view_height_scale();
@@ -369,7 +385,8 @@ void chat_part(SESSION& s, bool text_on) {
       if (chat_line_shown(s.log[start].kind, s.log[start].text)) found++;
     }
     for (size_t i = start; i < s.log.size(); i++)
-      if (chat_line_shown(s.log[i].kind, s.log[i].text)) draw_chat_strip_line(s.log[i].text, s.log[i].colour);
+      if (chat_line_shown(s.log[i].kind, s.log[i].text))
+        draw_chat_strip_line(s.log[i].text, s.log[i].colour, s.log[i].sequence);
   }
   if (draw_chat_channel(ui_id(text_on ? "play_hud_line" : "play_chat_line"), s.chat_line_text, "Type a command"))
     submit_chat_line(true);

@@ -22,9 +22,11 @@
 #include "livemap/zone_view.h"
 #include "menus/menu_windows.h"
 #include "menus/settings_window.h"
+#include "play/name_plates.h"
 #include "play/picture_modes.h"
 #include "play/views_window.h"
 #include "session/session.h"
+#include "world/scene_state.h"
 
 namespace {
 
@@ -72,15 +74,12 @@ bool follows_a_fighter(int panel) {
   return true;
 }
 
-// Pairs of panels that meet: the outermost boxes placed against the view,
+// The boxes each panel paints: the outermost boxes placed against the view,
 // but for pieces anchored to the world or following a fighter, and a
-// backdrop that reaches past the window. The text pane's overlays (the Ways out
-// compass, its minimap and clock, the column's tab) stand over the pane by
-// design, and meet it only where they cover its text. Panels named in
-// beside stand by a point of the stage and are left out.
-std::vector<std::string> meeting_panels(const std::vector<UI_ID>& beside = {}) {
+// backdrop that reaches past the window. Panels named in beside stand by a
+// point of the stage and are left out.
+std::vector<BOX> panel_boxes(const std::vector<UI_ID>& beside = {}) {
   const ELEMENT& root = *ui_element_at(0);
-  const int pane = index_of(ui_id("play_text"));
   std::vector<int> left_out;
   for (UI_ID id : beside) left_out.push_back(index_of(id));
   std::vector<BOX> boxes;
@@ -106,6 +105,15 @@ std::vector<std::string> meeting_panels(const std::vector<UI_ID>& beside = {}) {
     if (r.x1 - r.x0 < 0.5f || r.y1 - r.y0 < 0.5f) continue;
     boxes.push_back(BOX{panel, e.kind == 1, r});
   }
+  return boxes;
+}
+
+// Pairs of panels that meet. The text pane's overlays (the Ways out
+// compass, its minimap and clock, the column's tab) stand over the pane by
+// design, and meet it only where they cover its text.
+std::vector<std::string> meeting_panels(const std::vector<UI_ID>& beside = {}) {
+  const int pane = index_of(ui_id("play_text"));
+  const std::vector<BOX> boxes = panel_boxes(beside);
   std::vector<std::string> out;
   std::vector<std::pair<int, int>> told;
   for (size_t a = 0; a < boxes.size(); a++)
@@ -123,6 +131,44 @@ std::vector<std::string> meeting_panels(const std::vector<UI_ID>& beside = {}) {
       std::snprintf(at, sizeof at, " at %.0f,%.0f", std::max(x.r.x0, y.r.x0), std::max(x.r.y0, y.r.y0));
       out.push_back(panel_name(x.panel) + " meets " + panel_name(y.panel) + at);
     }
+  return out;
+}
+
+// The name plates drawn over a panel of the interface.
+std::vector<std::string> plates_over_panels() {
+  std::vector<std::string> out;
+  const std::vector<BOX> boxes = panel_boxes();
+  const std::vector<float>& plates = plates_drawn();
+  for (size_t i = 0; i + 3 < plates.size(); i += 4) {
+    const h::INK p{plates[i], plates[i + 1], plates[i + 2], plates[i + 3]};
+    for (const BOX& b : boxes) {
+      if (std::min(p.x1, b.r.x1) - std::max(p.x0, b.r.x0) <= 0.5f || std::min(p.y1, b.r.y1) - std::max(p.y0, b.r.y0) <= 0.5f)
+        continue;
+      char at[64];
+      std::snprintf(at, sizeof at, "a plate at %.0f,%.0f lies over ", p.x0, p.y0);
+      char r[96];
+      std::snprintf(r, sizeof r, " (box %.0f,%.0f to %.0f,%.0f; plate to %.0f,%.0f)", b.r.x0, b.r.y0, b.r.x1, b.r.y1, p.x1, p.y1);
+      out.push_back(at + panel_name(b.panel) + r);
+      break;
+    }
+  }
+  return out;
+}
+
+// The lines of a list at rest that its top edge cuts: they would show
+// half under what stands above the list (a chat panel's tab).
+std::vector<std::string> lines_cut_at_the_top(UI_ID list) {
+  std::vector<std::string> out;
+  const ELEMENT* l = h::element(list);
+  if (!l) return out;
+  for (const ELEMENT* t : h::texts_below(list))
+    for (size_t n = 0; n < t->lines.size(); n++)
+      for (const h::INK& g : h::line_inks(*t, n))
+        if (g.y0 < l->y - 0.5f && g.y1 > l->y + 0.5f) {
+          out.push_back("'" + t->text + "' is cut at the top of its list");
+          n = t->lines.size();
+          break;
+        }
   return out;
 }
 
@@ -210,6 +256,9 @@ class HudSizes : public GAME_WORLD_TEST {
   }
   void resize(int w, int hgt) {
     ui->width = w, ui->height = hgt;
+    // The 3D view takes the window's size too: the plates stand where its
+    // figures are seen.
+    set_view_size(w, hgt);
     ui->game_frames(4);
   }
 };
@@ -258,6 +307,12 @@ TEST_F(HudSizes, NoPanelsMeetAndNoLettersAreCutAtAnySize) {
       for (const std::string& m : meeting_panels(view.beside)) ADD_FAILURE() << m;
       for (const std::string& cut : h::glyph_cuts(on_the_compass_tape)) ADD_FAILURE() << cut;
       for (const std::string& corner : h::texts_under_frame_corners()) ADD_FAILURE() << corner;
+      for (const std::string& m : plates_over_panels()) ADD_FAILURE() << m;
+      if (&view == &views[0]) {
+        EXPECT_FALSE(plates_drawn().empty()) << "the creatures' plates are drawn";
+      }
+      for (const char* list : {"hud_chat_lines", "play_chat_lines"})
+        for (const std::string& m : lines_cut_at_the_top(ui_id(list))) ADD_FAILURE() << m;
       if (!fight_view_active()) {
         // Where the column has no room its panels are reached as when the
         // player hides it: the Near switch stands in the top bar.
