@@ -18,6 +18,7 @@
 #include "base/outbox.h"
 #include "base/settings.h"
 #include "fight/battle.h"
+#include "livemap/live_data.h"
 #include "livemap/live_map.h"
 #include "livemap/zone_view.h"
 #include "menus/menu_windows.h"
@@ -471,6 +472,7 @@ TEST_F(HudSizes, EveryFrameShowsTheInterfaceOfItsState) {
   ASSERT_TRUE(ui->game_frames_until([] { return !settings_is_open(); }));
   EXPECT_TRUE(menu_is_open());
   EXPECT_TRUE(h::shown(ui_id("game_menu"))) << "the frame the settings close in";
+  set_menu_open(0);
 }
 
 // The marks of a map (dots, labels, pictures) drawn outside the map's own
@@ -517,6 +519,8 @@ void put_player_at(ZONE_VIEW& view, float fx, float fy, float W, float H) {
 // them wherever the view is moved: in the live map window and in the side
 // panel's map.
 TEST_F(HudSizes, TheMarksOfAMapStayInItsArea) {
+  // The map of this suite's world, not what earlier worlds left to the cycle.
+  reset_live_map();
   enter("mobs=on&rooms=on&far=none");
   const struct {
     float x, y;
@@ -540,7 +544,8 @@ TEST_F(HudSizes, TheMarksOfAMapStayInItsArea) {
       embedded_zone_view().follow = true;
     }
     set_live_map_open(true);
-    ASSERT_TRUE(ui->game_frames_until([] { return h::shown(ui_id("lmap_stage")); })) << "the zone view, once the map came";
+    ASSERT_TRUE(ui->game_frames_until([] { return h::shown(ui_id("lmap_stage")); }))
+        << "the zone view, once the map came: " << live_status();
     const h::RECT map = h::rect(ui_id("lmap_stage"));
     for (const auto& at : places) {
       put_player_at(live_map_window().view, at.x, at.y, map.w / s, map.h / s);
@@ -612,7 +617,8 @@ TEST_F(HudSizes, TheFightBarsListsHoldTheirRowsAndHideWhatLiesUnder) {
   set_text_view(true);
   set_world(("ws://127.0.0.1:" + std::to_string(world.port) + "/play/ws?fight=0&turn=600").c_str(), "Wren");
   enter_world("Wren", "wren");
-  ASSERT_TRUE(ui->game_frames_until([] { return in_battle() && my_turn() && h::shown(ui_id("fb_skills")); }));
+  ASSERT_TRUE(ui->game_frames_until([] { return in_battle() && my_turn() && h::shown(ui_id("fb_skills")); }))
+      << in_battle() << my_turn() << h::shown(ui_id("fb_bar")) << session_state() << menu_is_open();
   const UI_ID menu = ui_id("fb_menu");
   for (const auto& size : {std::make_pair(800, 600), std::make_pair(1024, 768), std::make_pair(1280, 720),
                            std::make_pair(1920, 1080)}) {
