@@ -368,7 +368,12 @@ int take_focus(UI_ID id) {
   if (i < 0 || !ui_focusable(i)) return -1;
   c.input_arrived = true;
   c.keys_last = true;
+  c.pointer_last = false;
   c.focus_shown = true;
+  // A reader moves the focus for the player to hear, not to ask for the
+  // interface's keys.
+  c.focus_by_keys = false;
+  c.focus_placed = false;
   c.focused = id;
   ui_scroll_into_view(c, i);
   return i;

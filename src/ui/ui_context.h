@@ -107,6 +107,14 @@ struct UI_CONTEXT {
   bool touch_press = false;
   UI_ID pressed = 0, hovered = 0, focused = 0;
   bool focus_shown = false;
+  // The player's own keys showed the focus, not an assistive technology's
+  // request or the program's placing it.
+  bool focus_by_keys = false;
+  // The program placed the focus for the player: the first key that would
+  // move it lands on it instead.
+  bool focus_placed = false;
+  // Placed in this frame: scrolled into view once drawn.
+  bool focus_placed_now = false;
   UI_ID trail[8] = {};
   int trail_count = 0;
   UI_ID drag_target = 0;
@@ -139,6 +147,7 @@ struct UI_CONTEXT {
   std::vector<UI_ID> focus_regions, focus_regions_last;
   bool input_arrived = false;
   bool keys_last = false;  // a key, not the pointer, was the latest hand on the UI
+  bool pointer_last = false;  // a pointer press was, and no key came after it
 
   // ---- Editing ----
   UI_ID edited = 0;

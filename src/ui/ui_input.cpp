@@ -96,6 +96,7 @@ void scroll_into_view(const UI_CONTEXT& c, int index) {
 void focus_item(UI_CONTEXT& c, int index, bool by_key = false) {
   const HIT_ITEM& h = c.hits[(size_t)index];
   c.focused = h.id;
+  c.focus_placed = false;
   scroll_into_view(c, index);
   // A box to type in that the keyboard moved onto edits at once: the first
   // key after Tab types or deletes, and Enter submits. The gamepad's walk
@@ -205,7 +206,10 @@ void apply_press(UI_CONTEXT& c, const INPUT_EVENT& e) {
   c.pointer_down = true;
   c.touch_press = e.touch;
   c.keys_last = false;
+  c.pointer_last = true;
   c.focus_shown = false;
+  c.focus_by_keys = false;
+  c.focus_placed = false;
   c.trail_count = 0;
   c.dragging = false;
   c.drag_target = 0;
@@ -229,7 +233,10 @@ void apply_release(UI_CONTEXT& c, const INPUT_EVENT& e) {
     c.click_pointer = true;
     c.click_x = e.x;
     c.click_y = e.y;
-    if (!h.keeps_focus) c.focused = h.id;
+    if (!h.keeps_focus) {
+      c.focused = h.id;
+      c.focus_placed = false;
+    }
     if (h.role == 13 && c.edited != h.id) ui_begin_editing(c, h.id, false);
   }
   c.pressed = 0;
@@ -280,6 +287,7 @@ void focus_upkeep(UI_CONTEXT& c) {
   if (c.edited && ui_find_hit(c, c.edited) < 0) ui_stop_editing();
   if (c.focused && ui_find_hit(c, c.focused) < 0) {
     c.focused = 0;
+    c.focus_placed = false;
     while (c.trail_count > 0) {
       UI_ID id = c.trail[--c.trail_count];
       if (ui_find_hit(c, id) >= 0) {
@@ -302,7 +310,10 @@ void focus_upkeep(UI_CONTEXT& c) {
     if (!in_list(c.focus_regions, region_id)) c.focus_regions.push_back(region_id);
     if (h.region > top) top = h.region, top_id = region_id;
   }
-  if (top > 0 && !in_list(c.focus_regions_last, top_id) && c.focus_shown) {
+  // A placed focus stays where it was put for the player, whatever layer
+  // opens before their next key.
+  const bool placed = c.focus_placed || c.focus_placed_now;
+  if (top > 0 && !in_list(c.focus_regions_last, top_id) && c.focus_shown && !placed) {
     int f = ui_find_hit(c, c.focused);
     if (f < 0 || c.hits[(size_t)f].region != top) {
       if (c.focused && trail_has_room(c)) c.trail[c.trail_count++] = c.focused;
@@ -311,6 +322,11 @@ void focus_upkeep(UI_CONTEXT& c) {
     }
   }
   std::swap(c.focus_regions, c.focus_regions_last);
+  if (c.focus_placed_now) {
+    c.focus_placed_now = false;
+    const int f = ui_find_hit(c, c.focused);
+    if (f >= 0) scroll_into_view(c, f);
+  }
 }
 
 void update_hover(UI_CONTEXT& c) {
@@ -360,6 +376,7 @@ void ui_apply_input(UI_CONTEXT& c) {
       }
       case 5:
         c.keys_last = true;
+        c.pointer_last = false;
         if (e.virtual_input && c.edited && c.passthrough) {
           c.keyboard_keys.push_back(e.key);
         } else {
@@ -370,6 +387,7 @@ void ui_apply_input(UI_CONTEXT& c) {
         break;
       case 6:
         c.keys_last = true;
+        c.pointer_last = false;
         apply_char(c, e);
         break;
       case 7: apply_pad_scroll(c, e); break;
@@ -569,11 +587,33 @@ UI_ID ui_focused_id() {
 
 UI_ID ui_focus_holder() { return ui_context().focused; }
 
-void ui_set_focus(UI_ID id) { ui_context().focused = id; }
+void ui_set_focus(UI_ID id) {
+  UI_CONTEXT& c = ui_context();
+  c.focused = id;
+  c.focus_placed = false;
+}
+
+void ui_place_focus(UI_ID id, bool lands) {
+  UI_CONTEXT& c = ui_context();
+  c.focused = id;
+  // The pointer's player would not want to see it; anyone else hears it.
+  if (!c.pointer_last) c.focus_shown = true;
+  c.focus_placed = lands;
+  c.focus_placed_now = true;
+}
+
+bool ui_focus_placed() { return ui_context().focus_placed; }
+
+bool ui_focus_by_keys() {
+  const UI_CONTEXT& c = ui_context();
+  return c.focus_shown && c.focus_by_keys && ui_find_hit(c, c.focused) >= 0;
+}
 
 void ui_hide_focus() {
   UI_CONTEXT& c = ui_context();
   c.focus_shown = false;
+  c.focus_by_keys = false;
+  c.focus_placed = false;
   c.trail_count = 0;
 }
 
@@ -674,7 +714,11 @@ void ui_key(int key) {
     return;
   }
   const bool was_shown = c.focus_shown;
+  // A placed focus is where the keys begin: the first key lands on it.
+  const bool placed = c.focus_placed;
+  c.focus_placed = false;
   c.focus_shown = true;
+  c.focus_by_keys = true;
   if (key == UI_KEY_ESCAPE) {
     c.escape = true;
     c.escape_from_focus = was_shown && ui_find_hit(c, c.focused) >= 0;
@@ -687,7 +731,7 @@ void ui_key(int key) {
     return;
   }
   const int f = ui_find_hit(c, c.focused);
-  if (f >= 0 && was_shown) {
+  if (f >= 0 && was_shown && !placed) {
     const HIT_ITEM h = c.hits[(size_t)f];
     if (key == UI_KEY_ENTER) {
       click_by_key(c, h);
@@ -717,9 +761,10 @@ void ui_key(int key) {
     if (!moved && key == UI_KEY_DOWN) scroll_fallback(c, 48);
     return;
   }
-  // A ring asks its question wherever it lies: the unseen focus it holds is
-  // where the keys begin.
-  if (f >= 0 && (c.hits[(size_t)f].region == top || c.hits[(size_t)f].ring >= 0)) {
+  // A ring asks its question wherever it lies, and a placed focus was put
+  // where it is for the player: the unseen focus they hold is where the
+  // keys begin.
+  if (f >= 0 && (c.hits[(size_t)f].region == top || c.hits[(size_t)f].ring >= 0 || placed)) {
     if (key == UI_KEY_ENTER)
       click_by_key(c, c.hits[(size_t)f]);
     else

@@ -91,6 +91,19 @@ UI_ID ui_focused_id();
 // The id holding focus, shown or not (a click gives it focus unseen).
 UI_ID ui_focus_holder();
 void ui_set_focus(UI_ID id);
+// The program puts the focus on id for the player (a turn's first control,
+// the line a page was opened from): shown unless the pointer is the
+// player's hand, so that a reader hears it at once, and scrolled into view
+// once it is drawn. With lands, the first key that would move the focus
+// lands on it instead, as on a focus not yet shown: a key pressed as the
+// focus came there is not carried past it.
+void ui_place_focus(UI_ID id, bool lands);
+// A focus placed to land on waits for the player's first key.
+bool ui_focus_placed();
+// Whether the focus shows on an element on screen because the player's own
+// keys put it there, rather than an assistive technology's request or the
+// program placing it.
+bool ui_focus_by_keys();
 void ui_hide_focus();
 UI_ID ui_focused_region();
 bool ui_focus_region(UI_ID region_id);
