@@ -1,5 +1,6 @@
 #include "fight/battle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -515,6 +516,11 @@ bool fight_view_active(double* since_end) {
   double since = b.last_frame_time - b.ended_at;
   if (since_end) *since_end = since;
   return b.in_battle || since < 7.0;
+}
+
+void leave_fight_view() {
+  BATTLE& b = model();
+  if (!b.in_battle) b.ended_at = std::min(b.ended_at, b.last_frame_time - 7.0);
 }
 
 bool in_battle() { return model().in_battle; }

@@ -192,6 +192,9 @@ void parse_battle(const json::VALUE& message, double now);
 // In a battle or less than 7 s after its end by the fight camera's clock;
 // since_end, when given, gets the seconds since the end.
 bool fight_view_active(double* since_end = nullptr);
+// The player walks away from a fight that has ended: its view, the banner
+// of its end, closes at once.
+void leave_fight_view();
 bool in_battle();
 const std::vector<SKILL>& fight_skills();
 const std::vector<ITEM>& fight_items();

@@ -51,10 +51,10 @@ bool walking_free() {
 
 bool in_world() { return frame.game_mode && sink->session_state() == 3; }
 
-// In the world an arrow does one thing: it walks, unless the interface
-// holds the keys (a field typed in, a window or a fight open, a focus
-// shown), where it moves the interface's focus instead.
-bool arrows_walk() { return walking_free() && !interface_has_keys() && !fight_view_active(); }
+// In the world an arrow does one thing: it walks, unless the player asked
+// for the interface (a field typed in, a window open, a fight on, a focus
+// their own keys showed), where it moves the interface's focus instead.
+bool arrows_walk() { return walking_free() && !interface_has_arrows(); }
 
 // Over a map that has the keys the walking keys pan it instead.
 bool map_pans() { return in_world() && !sink->editing_any() && map_with_keys() != 0; }
@@ -63,11 +63,18 @@ bool map_pans() { return in_world() && !sink->editing_any() && map_with_keys() !
 // keys, rather than typing to the world or leaping.
 bool keys_press_focus() { return in_world() && interface_has_keys(); }
 
-// A fight's view or a window that closes leaves no focus shown behind it:
-// the arrows walk at once, and Tab shows the focus again where it was.
+// The world begins with its keys, whatever keys the login form took as it
+// let the player in (a fight's turn that begins with the world keeps the
+// focus it placed), and a fight that ends or a window that closes leaves
+// no focus shown behind it: the arrows walk at once, and Tab shows the
+// focus again where it was.
 void give_keys_back() {
-  const bool held = in_world() && (fight_view_active() || any_window_open());
-  if (input.screen_held_keys && !held && in_world() && !sink->editing_any()) ui_hide_focus();
+  const bool world = in_world();
+  const bool held = world && (in_battle() || any_window_open());
+  const bool entered = world && !input.was_in_world && !ui_focus_placed();
+  const bool released = world && input.screen_held_keys && !held;
+  if ((entered || released) && !sink->editing_any()) ui_hide_focus();
+  input.was_in_world = world;
   input.screen_held_keys = held;
 }
 
@@ -382,6 +389,8 @@ void movement_step(double t) {
     pan_map_by_keys(x, y, (float)(t - frame.previous_frame_t));
     x = y = 0;
   }
+  // Walking away from a fight that has ended closes the banner of its end.
+  if ((x != 0 || y != 0 || input.stick_x != 0 || input.stick_y != 0) && in_world() && !in_battle()) leave_fight_view();
   sink->set_key_direction(x, y);
   sink->set_stick_axes(input.stick_x, input.stick_y);
   bool run = held("Shift") || input.pad_run;

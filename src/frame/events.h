@@ -38,8 +38,10 @@ struct INPUT_STATE {
   // Keys pressed since the last movement step: one pressed and let go
   // between two steps (a tap on a slow frame) still counts as held there.
   std::vector<std::string> pressed;
-  // A fight's view or a window held the keys at the last look.
+  // A fight or a window held the keys at the last look.
   bool screen_held_keys = false;
+  // The player was in the world at the last look.
+  bool was_in_world = false;
 };
 INPUT_STATE& input_state();
 

@@ -89,6 +89,8 @@ bool interface_has_keys() {
   return any_window_open() || ui_hit_index(ui_focused_id()) >= 0;
 }
 
+bool interface_has_arrows() { return any_window_open() || in_battle() || ui_focus_by_keys(); }
+
 bool play_keys(const char* key) {
   if (!key || !*key || session().state != 3 || rebirth_in_world() || ui_editing_any()) return false;
   if (settings_is_open() || interface_window_open() || bug_window_open() || open_view_window()) return false;

@@ -12,7 +12,14 @@ bool play_keys(const char* key);
 
 // Whether the interface has the keys rather than the world: the focus
 // shows on an element on screen, or a window that takes the focus is open.
-// Enter and Space then press what has the focus, and the arrows move it.
+// Enter and Space then press what has the focus.
 bool interface_has_keys();
+
+// Whether the arrows move the interface's focus rather than walk: only when
+// the player asked for the interface, by a window that takes the focus or
+// their own keys (Tab) showing the focus, or while a fight is on. A focus
+// that a reader moved or that the login form left behind keeps no arrow
+// from walking.
+bool interface_has_arrows();
 
 }  // namespace y3d

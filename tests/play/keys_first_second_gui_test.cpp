@@ -1,0 +1,132 @@
+// The first second in the world with accessibility switched on, as a blind
+// player's desktop has it: the test's own session bus with the
+// accessibility bus and its registry, the bridge and the keys' connection
+// to the registry pumped beside the frames, and the scripted world. An
+// arrow held from the moment the world lets the player in (its first
+// presses still reaching the login's screen) walks, then and later, and
+// shows no focus anywhere.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "../a11y/a11y_session.h"
+#include "a11y/a11y_bridge.h"
+#include "a11y/a11y_bus.h"
+#include "a11y/a11y_keys.h"
+#include "keys_world.h"
+#include "ui/ui_access.h"
+
+namespace y3d::test {
+
+class KeysWithAccessibility : public KEYS_WORLD_TEST {
+ protected:
+  static void SetUpTestSuite() {
+    KEYS_WORLD_TEST::SetUpTestSuite();
+    a11y_test::set_accessibility(true);
+    // Asking the registry for its applications starts it.
+    a11y_test::registry_children(a11y_test::accessibility_bus());
+  }
+  void SetUp() override {
+    KEYS_WORLD_TEST::SetUp();
+    ASSERT_FALSE(a11y_test::accessibility_bus().empty()) << "no accessibility bus";
+    start_a11y(nullptr);
+    // The bridge's thread connects and embeds beside the passes; no frame
+    // is drawn yet, so the login form opens as it would.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(a11y_connected() && a11y_keys_connected()) && std::chrono::steady_clock::now() < end) {
+      pump_a11y_keys();
+      pump_a11y();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(a11y_connected()) << "the bridge did not reach the registry";
+    ASSERT_TRUE(a11y_keys_connected()) << "the keys did not reach the registry";
+  }
+  void TearDown() override {
+    stop_a11y();
+    stop_a11y_keys();
+    KEYS_WORLD_TEST::TearDown();
+  }
+  // A pass of the main loop with the bridge: the keys' upkeep before the
+  // events, the bridge after the frame.
+  void pumped_frame() {
+    pump_a11y_keys();
+    frame();
+    pump_a11y();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  void pumped_frames(int n) {
+    for (int i = 0; i < n; i++) pumped_frame();
+  }
+  // A held key as the window repeats it, one repeat a pass.
+  void repeat(sdl3::SDL_Keycode key) {
+    sdl3::SDL_Event e = key_event(key, true, 0);
+    e.key.repeat = true;
+    handle_event(e);
+  }
+  // The world's word that it let the character in; false when it did not
+  // say so within a few seconds.
+  bool world_let_in() {
+    for (int i = 0; i < 100; i++) {
+      const std::string line = world_line(world, 100);
+      if (line.find("\"event\": \"entered\"") != std::string::npos) return true;
+    }
+    return false;
+  }
+  static UI_ID haste_card() {
+    for (int i = 0; i < ui_access_count(); i++)
+      if (ui_access_item(i).role == ROLE_BUTTON && ui_access_item(i).name.rfind("Hasted. ", 0) == 0)
+        return ui_access_item(i).id;
+    return 0;
+  }
+};
+
+TEST_F(KeysWithAccessibility, AnArrowHeldAsTheWorldLetsThePlayerInWalksThenAndLater) {
+  set_world(("ws://127.0.0.1:" + std::to_string(world.port) + "/play/ws?mobs=on&rooms=on&far=none").c_str(), "Wren");
+  ASSERT_TRUE(until([] { return ui_editing(ui_id("play_password")); }));
+  type("wren");
+  key_down(sdl3::SDLK_RETURN);
+  key_up(sdl3::SDLK_RETURN);
+  ASSERT_TRUE(until([] { return session().login_sent; })) << status_sentence();
+  // Left goes down as the world records the entry, before the program has
+  // read the world's answer: its first presses reach the login's screen.
+  ASSERT_TRUE(world_let_in());
+  ASSERT_NE(session_state(), 3);
+  key_down(sdl3::SDLK_LEFT);
+  repeat(sdl3::SDLK_LEFT);
+  received_texts(world, 2);
+  for (int i = 0; i < 600 && session_state() != 3; i++) {
+    pumped_frame();
+    repeat(sdl3::SDLK_LEFT);
+  }
+  ASSERT_EQ(session_state(), 3) << status_sentence();
+  // Held on while the world's first lines and the status cards come.
+  bool walked = false;
+  std::string focused;  // what first showed the focus, and when
+  for (int i = 0; i < 600 && !(walked && haste_card() != 0); i++) {
+    pumped_frame();
+    repeat(sdl3::SDLK_LEFT);
+    // The world's record is read every few frames: each read waits for it to fall quiet.
+    if (i % 5 == 4) walked = walked || !steps_taken().empty();
+    if (focused.empty() && ui_focused_id() != 0)
+      focused = "frame " + std::to_string(i) + ": " + harness::speech_of(ui_focused_id());
+  }
+  key_up(sdl3::SDLK_LEFT);
+  EXPECT_TRUE(walked) << "Left walked from the first frames in the world";
+  EXPECT_EQ(focused, "") << "no focus shows";
+  ASSERT_NE(haste_card(), 0u);
+  EXPECT_FALSE(harness::heard_anywhere("Hasted\nYour steps are quick.")) << "no focus opened the card's bubble";
+
+  // Later, held again: it walks still.
+  pumped_frames(60);
+  steps_taken();
+  key_down(sdl3::SDLK_LEFT);
+  pumped_frames(6);
+  key_up(sdl3::SDLK_LEFT);
+  pumped_frames(3);
+  EXPECT_FALSE(steps_taken().empty()) << "Left walked later";
+  EXPECT_EQ(ui_focused_id(), 0u) << harness::speech_of(ui_focused_id());
+}
+
+}  // namespace y3d::test

@@ -1,0 +1,106 @@
+// Keys from the player's first second in the world on, against the
+// scripted world: a fight's end gives the arrows back to walking at once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fight/battle.h"
+#include "keys_world.h"
+#include "menus/menu_windows.h"
+#include "play/picture_modes.h"
+
+namespace y3d::test {
+
+class KeysFirstSecond : public KEYS_WORLD_TEST {
+ protected:
+  // Each test's harness starts its clock again: the last test's fight
+  // would shut this one's gate.
+  void SetUp() override {
+    KEYS_WORLD_TEST::SetUp();
+    battle() = BATTLE();
+  }
+
+  // Logged in at once, as --login does: no key and no pointer used yet.
+  bool log_in_at_once(const std::string& query) {
+    set_world(("ws://127.0.0.1:" + std::to_string(world.port) + "/play/ws?" + query).c_str(), "Wren");
+    enter_world("Wren", "wren");
+    return until([] { return session_state() == 3; });
+  }
+
+  // What the world received, kept in order as it is read.
+  std::vector<std::string> received;
+  void read_world() {
+    for (std::string& text : received_texts(world, 2)) received.push_back(std::move(text));
+  }
+  bool world_got(const std::string& command) {
+    read_world();
+    const std::string cmd = R"({"t":"cmd","text":")" + command + "\"}";
+    return std::find(received.begin(), received.end(), cmd) != received.end();
+  }
+  // The moves that go somewhere among what the world received from `from` on.
+  size_t steps_from(size_t from) {
+    read_world();
+    size_t n = 0;
+    for (size_t k = from; k < received.size(); k++) {
+      json::VALUE v;
+      if (!json::parse(received[k].data(), received[k].size(), v) || std::string(v.text("t", "")) != "move") continue;
+      for (const json::VALUE& step : v.get("l").items)
+        n += step.items.size() >= 3 && (step.items[1].number_value != 0 || step.items[2].number_value != 0);
+    }
+    return n;
+  }
+  size_t log_lines_with(const std::string& words) {
+    size_t n = 0;
+    for (const LOG_LINE& line : session().log) n += line.text.find(words) != std::string::npos;
+    return n;
+  }
+  // Tab until the control with this id shows the focus; false when it never does.
+  bool tab_to(UI_ID id) {
+    for (int i = 0; i < 16 && ui_focused_id() != id; i++) press(sdl3::SDLK_TAB);
+    return ui_focused_id() == id;
+  }
+  // Left held over frames: the world gets steps, and no focus shows.
+  void expect_left_walks(const char* when) {
+    SCOPED_TRACE(when);
+    read_world();
+    const size_t from = received.size();
+    key_down(sdl3::SDLK_LEFT);
+    frames(6);
+    EXPECT_EQ(session().key_x, -1) << "Left walks west";
+    key_up(sdl3::SDLK_LEFT);
+    EXPECT_TRUE(until([&] { return steps_from(from) > 0; })) << "the world got the steps";
+    EXPECT_EQ(ui_focused_id(), 0u) << harness::speech_of(ui_focused_id());
+    EXPECT_FALSE(menu_is_open());
+  }
+};
+
+// A fight's end gives the arrows back at once, in the 3D view with the
+// banner of its end still up too: Left held in the frame the end comes
+// walks, and no focus shows.
+TEST_F(KeysFirstSecond, TheArrowsWalkTheMomentAFightEnds) {
+  const struct {
+    const char* view;
+    int picture;
+    bool text;
+    const char* flee;
+  } views[] = {{"text", 0, true, "fb_flee"}, {"3D", 1, false, "fight_flee"}};
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.view);
+    end_session("");
+    battle() = BATTLE();
+    set_picture_mode(v.picture);
+    set_text_view(v.text);
+    ASSERT_TRUE(log_in_by_keys("fight=0&turn=600&far=none")) << status_sentence();
+    ASSERT_TRUE(until([&] { return my_turn() && harness::shown(ui_id(v.flee)); }));
+    if (ui_focused_id() == 0) press(sdl3::SDLK_TAB);  // the first key shows the focus where it is
+    ASSERT_TRUE(tab_to(ui_id(v.flee))) << harness::speech_of(ui_focused_id());
+    press(sdl3::SDLK_RETURN);
+    ASSERT_TRUE(until([] { return !in_battle(); }));
+    expect_left_walks("as the fight ends");
+    EXPECT_FALSE(fight_view_active()) << "walking away closed the fight's view";
+  }
+}
+
+}  // namespace y3d::test
