@@ -194,21 +194,15 @@ void turn_of_mine(std::string& out) {
   out.append(key).append(b.current_id);
 }
 
-// My turn is played from the keys at once: its first action takes the
-// focus, shown to a player on the keys (once it was drawn enabled), set
-// unseen for the pointer's player. A line being typed keeps it.
+// My turn is played from the keys at once: its first action (or my own
+// way, when the world asks for a facing) takes the focus from the frame
+// that draws it, told to a reader, and the first key lands on it, Tab
+// included. A line being typed keeps it.
 void focus_the_turn() {
   FIGHT_BAR_STATE& s = fight_bar_state();
   if (!s.turn_focus) return;
-  if (!my_turn() || ui_editing_any() || s.page != 0 || fight_aim().aiming) {
-    s.turn_focus = 0;
-  } else if (!ui_keys_in_use()) {
-    ui_set_focus(s.turn_focus);
-    s.turn_focus = 0;
-  } else {
-    ui_focus_id(s.turn_focus);
-    if (ui_focused_id() == s.turn_focus) s.turn_focus = 0;
-  }
+  if (my_turn() && !ui_editing_any() && s.page == 0 && !fight_aim().aiming) ui_place_focus(s.turn_focus, true);
+  s.turn_focus = 0;
 }
 
 void act(const BAR_ACTION& a, double now) {

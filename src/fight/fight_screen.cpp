@@ -28,6 +28,7 @@ struct SCREEN {
   double previous_time = 0;
   float plates_ease = 1;
   int32_t focused_mode = -1;
+  std::string focused_turn;  // fight, round and fighter of the turn the menu's focus was given for
   std::string told_turn;  // fight, round and fighter of the turn last announced
   // Reused between frames, so a steady frame allocates nothing.
   std::string text;
@@ -257,35 +258,51 @@ void focus_menu(const BATTLE& b, bool gate, bool bar_hides_menu) {
     s.focused_mode = -1;
     return;
   }
+  // A turn by its fight, round and fighter: a frame that takes one turn's
+  // end and the next one's start, or a fight cut off by the session's end
+  // and another begun, still starts the new turn's menu afresh.
+  char turn[128];
+  std::snprintf(turn, sizeof turn, "%.3f:%d:%s", b.fight_started_at, b.round, b.current_name.c_str());
+  if (s.focused_turn != turn) {
+    s.focused_turn = turn;
+    s.focused_mode = -1;
+  }
   const int32_t m = b.choosing_facing ? -2 : b.menu_mode;
   if (m == s.focused_mode) return;
+  // A reader hears each page's first control as the page shows. As the
+  // turn's menu first shows, and as the world asks for a facing, the first
+  // key lands on it: one pressed while the menu was coming is not carried
+  // past it.
+  const bool lands = s.focused_mode == -1 || m == -2;
   s.focused_mode = m;
+  UI_ID first = 0;
   switch (m) {
     case -2:
-      ui_set_focus(ui_id_indexed("fight_way", 2));
+      first = ui_id_indexed("fight_way", 2);
       break;
     case 0:
-      ui_set_focus(ui_id("fight_attack"));
+      first = ui_id("fight_attack");
       break;
     case 2:
-      ui_set_focus(ui_id_indexed("fight_skill", 0));
+      first = ui_id_indexed("fight_skill", 0);
       break;
     case 4:
-      ui_set_focus(ui_id_indexed("fight_item", 0));
+      first = ui_id_indexed("fight_item", 0);
       break;
     case 6:
       // The lit squares have no order to be walked in; the steps have.
-      ui_set_focus(ui_id_indexed("fight_step", 0));
+      first = ui_id_indexed("fight_step", 0);
       break;
     case 7:
-      ui_set_focus(ui_id("fight_preview_go"));
+      first = ui_id("fight_preview_go");
       break;
     case 8:
-      ui_set_focus(ui_id("fight_object_strike"));
+      first = ui_id("fight_object_strike");
       break;
     default:
-      ui_set_focus(first_target());
+      first = first_target();
   }
+  ui_place_focus(first, lands);
 }
 
 // "3 east, 1 south" from my square to q.

@@ -1,5 +1,7 @@
 // Keys from the player's first second in the world on, against the
-// scripted world: a fight's end gives the arrows back to walking at once.
+// scripted world: the turn's first control is told and the first key,
+// Tab too, lands on it (Attack, or my own way when the world asks for a
+// facing); and a fight's end gives the arrows back to walking at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,6 +77,78 @@ class KeysFirstSecond : public KEYS_WORLD_TEST {
     EXPECT_FALSE(menu_is_open());
   }
 };
+
+// Each turn of mine puts the focus on Attack from the frame its menu
+// shows, told to a reader though no key was pressed yet, and the first key,
+// Tab too, lands on it; the second goes on. In the 3D view a Tab pressed
+// while the fight's opening still hides the menu goes among the plates,
+// and Attack takes the focus from there as the menu shows.
+TEST_F(KeysFirstSecond, EachTurnOfMineFocusesAndTellsAttackAndTabLandsOnIt) {
+  const struct {
+    const char* view;
+    int picture;
+    bool text;
+    const char* attack;
+    const char* next;  // the control after Attack
+  } views[] = {{"text", 0, true, "fb_attack", "fb_skills"}, {"3D", 1, false, "fight_attack", "fight_skills"}};
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.view);
+    end_session("");
+    battle() = BATTLE();
+    reader = READER();
+    set_picture_mode(v.picture);
+    set_text_view(v.text);
+    ASSERT_TRUE(log_in_at_once("fight=0&turn=600&far=none")) << status_sentence();
+    const UI_ID attack = ui_id(v.attack);
+    if (!v.text) {
+      ASSERT_TRUE(until([] { return my_turn(); }));
+      press(sdl3::SDLK_TAB);  // while the opening hides the menu
+    }
+    size_t before = 0;  // the first turn may begin as the world lets me in
+    for (int turn = 0; turn < 2; turn++) {
+      SCOPED_TRACE(turn);
+      ASSERT_TRUE(until([&] { return my_turn() && ui_focused_id() == attack; }))
+          << harness::speech_of(ui_focus_holder()) << "\nheard:\n" << reader.all(before);
+      EXPECT_GE(reader.times("Attack, button", before), 1u) << reader.all(before);
+      press(sdl3::SDLK_TAB);
+      EXPECT_EQ(ui_focused_id(), attack) << "the first key lands on Attack: " << harness::speech_of(ui_focused_id());
+      press(sdl3::SDLK_TAB);
+      EXPECT_EQ(ui_focused_id(), ui_id(v.next)) << harness::speech_of(ui_focused_id());
+      // Guard, to reach the next turn.
+      const UI_ID guard = ui_id(v.text ? "fb_guard" : "fight_guard");
+      ASSERT_TRUE(tab_to(guard)) << harness::speech_of(ui_focused_id());
+      press(sdl3::SDLK_RETURN);
+      before = reader.heard.size();
+      ASSERT_TRUE(until([] { return !my_turn(); })) << harness::speech_of(ui_focus_holder()) << " line '"
+                                                  << session().chat_line_text << "'\n" << reader.all(before);
+    }
+  }
+}
+
+// The world asks which way to face in the text view: my own way takes the
+// focus, told, and the first key (Tab) lands on it, so Tab and Return face
+// the way I face.
+TEST_F(KeysFirstSecond, TheFacingQuestionsFirstKeyLandsOnMyOwnWay) {
+  ASSERT_TRUE(log_in_to_text_view("fight=0&turn=600&far=none")) << status_sentence();
+  ASSERT_TRUE(until([] { return my_turn() && ui_focused_id() == ui_id("fb_attack"); }));
+  ASSERT_TRUE(tab_to(ui_id("fb_move"))) << harness::speech_of(ui_focused_id());
+  press(sdl3::SDLK_RETURN);
+  for (int k = 0; k < 12 && harness::speech_of(ui_focused_id()) != "A square to walk to, button"; k++)
+    press(sdl3::SDLK_TAB, sdl3::SDL_KMOD_SHIFT);
+  ASSERT_EQ(harness::speech_of(ui_focused_id()), "A square to walk to, button");
+  const size_t before = reader.heard.size();
+  press(sdl3::SDLK_RETURN);
+  ASSERT_TRUE(until([] { return battle().choosing_facing; }));
+  // Wren faces north-east.
+  const UI_ID own = ui_id_indexed("fb_way", 1);
+  ASSERT_TRUE(until([&] { return ui_focused_id() == own; })) << harness::speech_of(ui_focus_holder());
+  EXPECT_EQ(reader.times("Face northeast, button", before), 1u) << reader.all(before);
+  press(sdl3::SDLK_TAB);
+  EXPECT_EQ(ui_focused_id(), own) << "the first key lands on my own way: " << harness::speech_of(ui_focused_id());
+  press(sdl3::SDLK_RETURN);
+  EXPECT_TRUE(until([&] { return world_got("face northeast"); })) << (received.empty() ? "" : received.back());
+  EXPECT_FALSE(world_got("face west"));
+}
 
 // A fight's end gives the arrows back at once, in the 3D view with the
 // banner of its end still up too: Left held in the frame the end comes
