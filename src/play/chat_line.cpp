@@ -12,6 +12,7 @@
 #include "menus/screen_keyboard.h"
 #include "play/bars.h"
 #include "play/chat_tabs.h"
+#include "play/picture_modes.h"
 #include "session/session.h"
 #include "ui/font_pack.h"
 #include "ui/ui_access.h"
@@ -558,7 +559,9 @@ void chat_keyboard_keys(UI_ID entry) {
 
 bool focus_chat_line() {
   if (session().state != 3 || ui_editing_any() || menu_is_open() || settings_is_open()) return false;
-  if (fight_view_active() && my_turn()) return false;
+  // The graphic fight's turn takes Enter for its menu; the text view's is
+  // answered by typing, and the chat key brings the line there as anywhere.
+  if (fight_view_active() && my_turn() && !text_view_on()) return false;
   const UI_ID line = ui_id(full_voice_on() ? "voice_line" : "play_chat_line");
   // A key brought the player here: the focus shows, and a reader hears it.
   ui_focus_id(line);

@@ -1,7 +1,9 @@
 // Keys from the player's first second in the world on, against the
 // scripted world: the turn's first control is told and the first key,
 // Tab too, lands on it (Attack, or my own way when the world asks for a
-// facing); and a fight's end gives the arrows back to walking at once.
+// facing); in the text view's fight the chat key brings the command line
+// and what is typed there goes to the world without pressing a button; and
+// a fight's end gives the arrows back to walking at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -148,6 +150,32 @@ TEST_F(KeysFirstSecond, TheFacingQuestionsFirstKeyLandsOnMyOwnWay) {
   press(sdl3::SDLK_RETURN);
   EXPECT_TRUE(until([&] { return world_got("face northeast"); })) << (received.empty() ? "" : received.back());
   EXPECT_FALSE(world_got("face west"));
+}
+
+// The text view's fight on my turn: Escape leaves the bar's focus and the
+// chat key brings the command line, as outside a fight; a command typed
+// there, spaces and all, goes to the world and presses no button (Move,
+// which asks for a way and how far, is pressed once).
+TEST_F(KeysFirstSecond, TheTextViewsFightTakesATypedCommandFromTheChatKey) {
+  ASSERT_TRUE(log_in_to_text_view("fight=0&turn=600&far=none")) << status_sentence();
+  ASSERT_TRUE(until([] { return my_turn() && ui_focused_id() == ui_id("fb_attack"); }));
+  ASSERT_TRUE(tab_to(ui_id("fb_move"))) << harness::speech_of(ui_focused_id());
+  press(sdl3::SDLK_RETURN);
+  const char* const hint = "Press a lit square on the map, or type the way and how far";
+  ASSERT_TRUE(until([&] { return log_lines_with(hint) == 1; }));
+  press(sdl3::SDLK_ESCAPE);
+  EXPECT_EQ(ui_focused_id(), 0u) << harness::speech_of(ui_focused_id());
+  EXPECT_FALSE(menu_is_open());
+  press(sdl3::SDLK_RETURN);  // the chat key
+  ASSERT_TRUE(ui_editing(ui_id("play_chat_line"))) << harness::speech_of(ui_focused_id());
+  type("north 1");
+  frames(2);
+  EXPECT_EQ(session().chat_line_text, "north 1");
+  press(sdl3::SDLK_RETURN);
+  EXPECT_TRUE(until([&] { return world_got("north 1"); })) << session().chat_line_text;
+  frames(5);
+  EXPECT_EQ(log_lines_with(hint), 1u) << "Move was pressed once";
+  EXPECT_FALSE(menu_is_open());
 }
 
 // A fight's end gives the arrows back at once, in the 3D view with the
