@@ -50,7 +50,7 @@ void draw_interface_window() {
   const UI_ID window = ui_id("interface_window");
   if (ui_escape_pressed() || ui_clicked(ui_id("interface_back")) || ui_clicked(window_close_id(window))) {
     interface_open = false;
-    set_menu_open(1);
+    return_to_menu();
     return;
   }
   window_open(window, "Settings", 700, 620);

@@ -167,11 +167,18 @@ void party_column() {
 // keys move through the lines instead of typing; a field the player chose
 // first keeps the focus. Set in the frame that draws the line, the window's
 // opening keeps it, shown only as the toolkit shows focus (after a key), and
-// nothing scrolls.
+// nothing scrolls. Back from a page or a window a line opened, the focus
+// is on that line again, scrolled into view.
 void focus_first_line(MENU_STATE& m) {
   if (!m.focus_pending) return;
   m.focus_pending = false;
-  if (!ui_editing_any()) ui_set_focus(ui_id_indexed("menu_line", 0));
+  const int line = m.return_line;
+  m.return_line = -1;
+  if (ui_editing_any()) return;
+  if (line >= 0)
+    ui_place_focus(ui_id_indexed("menu_line", (uint32_t)line), false);
+  else
+    ui_set_focus(ui_id_indexed("menu_line", 0));
 }
 
 }  // namespace
@@ -204,6 +211,13 @@ void set_menu_open(int flag) {
     send_text("{\"t\":\"party_view\"}");
   }
   m.open = flag != 0;
+}
+
+void return_to_menu() {
+  MENU_STATE& m = menu_state();
+  if (m.open) return;
+  set_menu_open(1);
+  m.return_line = m.last_line;
 }
 
 bool menu_is_open() { return menu_state().open; }
@@ -239,6 +253,8 @@ void draw_game_menu() {
     } else {
       m.page = 0;
       forget_choices(m);
+      m.return_line = m.last_line;
+      m.focus_pending = true;
     }
   }
   if (m.page != 0) {

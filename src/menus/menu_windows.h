@@ -17,6 +17,9 @@ bool pop_ui_action(std::string& out);
 // Opening a closed menu starts it on its lines and asks the world for
 // fresh party rows.
 void set_menu_open(int flag);
+// The menu shows again as a window one of its lines opened closes (the
+// settings, the Views window): its focus goes back to that line.
+void return_to_menu();
 bool menu_is_open();
 // Opens the menu on one of its pages (1 Items, 2 Equipment, 3 Skills &
 // stats, ...) as choosing that page's line would.
@@ -50,6 +53,9 @@ struct MENU_STATE {
   std::string dismiss_pending;
   // Opened and its first line not yet focused.
   bool focus_pending = false;
+  // Shown again from a page or a window that a line opened: the line to
+  // give the focus back to; -1 for the first line.
+  int return_line = -1;
 };
 MENU_STATE& menu_state();
 

@@ -231,7 +231,7 @@ void scroll_page_to_top() { ui_set_scroll(ui_id_part(ui_id("settings_window")), 
 
 void leave_settings() {
   close_settings();
-  set_menu_open(1);
+  return_to_menu();
 }
 
 }  // namespace

@@ -122,8 +122,12 @@ void place_creature(const MOB& listed, double now) {
 void open_requested_menu(double) {
   SESSION& s = session();
   // The Views window is asked only when no request is raised: asking clears it.
-  bool open_menu = s.menu_request || take_views_closed();
-  if (open_menu && s.state == 3) set_menu_open(1);
+  if (s.menu_request) {
+    if (s.state == 3) set_menu_open(1);
+  } else if (take_views_closed() && s.state == 3) {
+    // The Views window was opened from the menu's View line.
+    return_to_menu();
+  }
   s.menu_request = false;
 }
 

@@ -2,8 +2,9 @@
 // scripted world: the turn's first control is told and the first key,
 // Tab too, lands on it (Attack, or my own way when the world asks for a
 // facing); in the text view's fight the chat key brings the command line
-// and what is typed there goes to the world without pressing a button; and
-// a fight's end gives the arrows back to walking at once.
+// and what is typed there goes to the world without pressing a button; a
+// fight's end gives the arrows back to walking at once; and backing out of
+// a page or window of the game menu finds the line that opened it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "keys_world.h"
 #include "menus/menu_windows.h"
 #include "play/picture_modes.h"
+#include "play/views_window.h"
 
 namespace y3d::test {
 
@@ -202,6 +204,44 @@ TEST_F(KeysFirstSecond, TheArrowsWalkTheMomentAFightEnds) {
     ASSERT_TRUE(until([] { return !in_battle(); }));
     expect_left_walks("as the fight ends");
     EXPECT_FALSE(fight_view_active()) << "walking away closed the fight's view";
+  }
+}
+
+// Back from a page or a window that one of the game menu's lines opened,
+// the focus is on that line again, and Down goes on to the next.
+TEST_F(KeysFirstSecond, BackingOutOfTheMenusPagesAndWindowsFindsTheirLine) {
+  ASSERT_TRUE(log_in_by_keys("far=none")) << status_sentence();
+  frames(5);
+  const struct {
+    const char* line;
+    uint32_t row, next;
+    bool (*opened)();
+  } lines[] = {
+      {"Controls", 14, 15, [] { return settings_is_open(); }},
+      {"Skills & stats", 2, 3, [] { return menu_is_open() && menu_state().page == 3; }},
+      {"View", 11, 12, [] { return open_view_window(); }},
+  };
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.line);
+    press(sdl3::SDLK_ESCAPE);
+    ASSERT_TRUE(until([] { return menu_is_open(); }));
+    const UI_ID line = ui_id_indexed("menu_line", l.row);
+    for (int i = 0; i < 24 && ui_focused_id() != line; i++) press(sdl3::SDLK_DOWN);
+    ASSERT_EQ(ui_focused_id(), line) << harness::speech_of(ui_focused_id());
+    press(sdl3::SDLK_RETURN);
+    ASSERT_TRUE(until(l.opened));
+    frames(3);
+    // A box to type in that the focus went to is left first.
+    for (int i = 0; i < 3 && !(menu_is_open() && menu_state().page == 0 && !settings_is_open()); i++)
+      press(sdl3::SDLK_ESCAPE);
+    ASSERT_TRUE(until([] { return menu_is_open() && menu_state().page == 0 && !settings_is_open(); }));
+    frames(3);
+    EXPECT_EQ(ui_focused_id(), line) << harness::speech_of(ui_focused_id());
+    press(sdl3::SDLK_DOWN);
+    EXPECT_EQ(ui_focused_id(), ui_id_indexed("menu_line", l.next)) << harness::speech_of(ui_focused_id());
+    press(sdl3::SDLK_ESCAPE);
+    ASSERT_TRUE(until([] { return !menu_is_open(); }));
+    frames(3);
   }
 }
 
