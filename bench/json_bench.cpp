@@ -34,6 +34,20 @@ size_t held_most = 0, held_now = 0;
   held_most = std::max(held_most, held_now);
   return p;
 }
+// simdjson's parser takes the nothrow form, which must pair with the delete
+// below too.
+[[gnu::noinline]] void* operator new(size_t n, const std::nothrow_t&) noexcept {
+  void* p = std::malloc(n ? n : 1);
+  if (p) {
+    held_now += malloc_usable_size(p);
+    held_most = std::max(held_most, held_now);
+  }
+  return p;
+}
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept {
+  if (p) held_now -= malloc_usable_size(p);
+  std::free(p);
+}
 [[gnu::noinline]] void operator delete(void* p) noexcept {
   if (p) held_now -= malloc_usable_size(p);
   std::free(p);
