@@ -162,6 +162,8 @@ struct FocusWalk : ::testing::Test {
     ASSERT_TRUE(ui.use_built_fonts());
     leave_gamepad_focus();
     ui_stop_editing();
+    // No bottom bar here: an earlier test's play screen leaves its height.
+    set_hud_bottom_inset(0);
   }
   void TearDown() override {
     leave_gamepad_focus();
