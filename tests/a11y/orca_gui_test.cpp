@@ -471,18 +471,18 @@ TEST(Orca, WinsTheFightByKeysHearingEveryLine) {
     const std::string round = "Round " + std::to_string(blow + 1);
     ASSERT_TRUE(frames_until([&] { return orca.said(round, before) >= 0; }, 120000))
         << "Orca said:\n" << transcript(orca, before);
-    // The turn's menu gives its Attack the focus as it shows, which Orca
-    // tells once a key has shown the focus: in the first turn, Tab. From
-    // the second on, the focus and the round come in one frame, and Orca
-    // may tell either first.
-    const size_t turn = blow == 0 ? (size_t)orca.said(round, before) : blown + 1;
-    if (blow == 0) keys("Tab", window);
+    // Each turn's menu gives its Attack the focus as it shows, and Orca
+    // tells it with no key pressed; the focus and the round come in one
+    // frame, and Orca may tell either first.
+    const size_t turn = blow == 0 ? before : blown + 1;
     ASSERT_TRUE(frames_until([&] { return orca.said("Attack", turn) >= 0; }, 60000))
         << "Orca said:\n" << transcript(orca, before);
     if (blow == 0) {
       // The skills first: one that cannot be used now is still reached, and
-      // says why; Escape goes back to the turn's Attack.
+      // says why; Escape goes back to the turn's Attack. The turn's first
+      // key lands on Attack, where the player hears they are.
       before = orca.spoken().size();
+      keys("Tab", window);
       for (const char* control : {"Skills", "Firebolt"}) {
         const size_t pressed = orca.spoken().size();
         keys(control[0] == 'S' ? "Tab" : "Return", window);
@@ -528,6 +528,53 @@ TEST(Orca, WinsTheFightByKeysHearingEveryLine) {
   }
 }
 
+// The steps that go somewhere among the "move" messages the world recorded.
+size_t steps_walked(const WORLD_PROGRAM& program) {
+  size_t n = 0;
+  for (const y3d::json::VALUE& line : json_lines(program.read("record"))) {
+    if (std::string(line.text("kind", "")) != "text") continue;
+    const std::string data = line.text("data", "");
+    y3d::json::VALUE v;
+    if (!y3d::json::parse(data.data(), data.size(), v) || std::string(v.text("t", "")) != "move") continue;
+    for (const y3d::json::VALUE& step : v.get("l").items)
+      n += step.items.size() >= 3 && (step.items[1].number_value != 0 || step.items[2].number_value != 0);
+  }
+  return n;
+}
+
+// A blind player presses an arrow as the world lets them in, while Orca
+// reads the world's first lines: Left held from the moment the world
+// records the entry walks, and held again later walks still; no focus
+// that no key asked for takes Orca to a status card.
+TEST(Orca, AnArrowHeldAsTheWorldLetsThePlayerInWalks) {
+  SESSION s("orca-walk");
+  s.program.exports = "Y3D_WORLD_QUERY='mobs=on&rooms=on'";
+  ASSERT_TRUE(s.start("")) << s.orca.why << "\n" << s.orca.debug().substr(0, 4000) << s.program.read("err");
+  const ORCA& orca = s.orca;
+  const std::string window = window_id();
+  std::system(("xdotool type --window " + window + " --delay 150 wren").c_str());
+  keys("Return", window);
+  ASSERT_TRUE(s.program.holds("record", "\"event\": \"entered\"", 120000)) << s.program.read("err");
+  const size_t entered = orca.spoken().size();
+  // Held as a player holds it: the window has the keyboard's focus, and
+  // the key repeats.
+  std::system("xdotool keydown Left");
+  const bool walked = frames_until([&] { return steps_walked(s.program) > 0; }, 30000);
+  std::system("xdotool keyup Left");
+  EXPECT_TRUE(walked) << "Orca said:\n" << transcript(orca, entered);
+  orca.settle();
+  EXPECT_LT(orca.said("push button", entered), 0) << "no focus moved\n" << transcript(orca, entered);
+
+  const size_t before = steps_walked(s.program);
+  std::system("xdotool keydown Left");
+  const bool again = frames_until([&] { return steps_walked(s.program) > before; }, 30000);
+  std::system("xdotool keyup Left");
+  EXPECT_TRUE(again) << "held again, Left walked";
+  orca.settle();
+  EXPECT_LT(orca.said("push button", entered), 0) << transcript(orca, entered);
+  EXPECT_GE(orca.said("Welcome to the clearing", entered), 0) << transcript(orca, entered);
+}
+
 // Everything Orca said, one utterance a line, and where in it the first
 // occurrence of each of the words stands, each looked for after the one
 // before; npos from the first not found on.
@@ -566,20 +613,22 @@ TEST(Orca, HearsTheTextViewsFightFromItsFirstLinesOnce) {
   const char* const blows[] = {"Wren's firebolt scorches the Grey Wolf for 7.", "Wren smashes the Grey Wolf for 24.",
                                "Wren smashes the Lean Wolf for 24.", "The Lean Wolf falls."};
   size_t before = 0;
+  size_t struck = 0;  // where the last blow was asked for
   for (int blow = 0; blow < 4; blow++) {
     SCOPED_TRACE(blow);
     ASSERT_TRUE(frames_until([&] { return times_said(orca, "Your turn") > (size_t)blow; }, 120000))
         << "Orca said:\n" << transcript(orca, before);
-    // The turn's Attack takes the focus as the turn begins; Orca may tell
-    // the focus or the turn first.
-    ASSERT_TRUE(frames_until([&] { return orca.said("Attack", before) >= 0; }, 60000))
-        << "Orca said:\n" << transcript(orca, before);
+    // The turn's Attack takes the focus in the frame the turn begins; Orca
+    // may tell the focus before the turn or the last round's lines.
+    ASSERT_TRUE(frames_until([&] { return orca.said("Attack", struck) >= 0; }, 60000))
+        << "Orca said:\n" << transcript(orca, struck);
     before = orca.spoken().size();
     keys("Return", window);
     ASSERT_TRUE(frames_until([&] { return orca.said("press a foe", before) >= 0; }, 60000))
         << "after Return on Attack, Orca said:\n" << transcript(orca, before);
     orca.settle();
     std::system(("xdotool type --window " + window + " --delay 60 " + foes[blow]).c_str());
+    struck = orca.spoken().size();
     keys("Return", window);
     ASSERT_TRUE(frames_until([&] { return orca.said(blows[blow], before) >= 0; }, 120000))
         << "after the blow, Orca said:\n" << transcript(orca, before);
