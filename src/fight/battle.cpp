@@ -21,6 +21,9 @@ BATTLE& model() {
   return *b;
 }
 
+// Outside the model, so a model made afresh still numbers its fights on.
+uint64_t fights_begun = 0;
+
 const json::ITEMS& items_of(const VALUE& v, const char* name) {
   const VALUE& m = v.get(name);
   return m.kind == 4 ? m.items : json::null_value().items;
@@ -465,6 +468,7 @@ void parse_battle(const VALUE& message, double now) {
 
   if (!was_in_battle) {
     b.fight_started_at = now;
+    b.fight_serial = ++fights_begun;
     b.camera_placed = false;
     reset_fight_stage();
     b.turned_foe_id.clear();

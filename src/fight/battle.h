@@ -158,6 +158,9 @@ struct BATTLE {
   double ended_at = -100;
   double last_frame_time = 0;  // the fight camera's clock
   double fight_started_at = -100;
+  // Which fight this is of those the program has seen begin: a turn is known
+  // by it, since two fights can begin at one frame time.
+  uint64_t fight_serial = 0;
   double command_sent_at = -100;
   std::string result_line;
   uint32_t result_colour = 0xffd27a;

@@ -190,7 +190,7 @@ void turn_of_mine(std::string& out) {
   if (!my_turn()) return;
   const BATTLE& b = battle();
   char key[64];
-  std::snprintf(key, sizeof key, "%.3f:%d:", b.fight_started_at, b.round);
+  std::snprintf(key, sizeof key, "%llu:%d:", (unsigned long long)b.fight_serial, b.round);
   out.append(key).append(b.current_id);
 }
 

@@ -231,8 +231,9 @@ void turn_order(const BATTLE& b, double now) {
   // A screen reader hears the turn begin, once, and not its countdown: the
   // turn's menu is told only when it is the window on top.
   if (b.my_turn && !b.paused) {
-    // The fight's start keeps a next fight's round 1 apart from this one's.
-    std::snprintf(line, sizeof line, "%.3f:%d:%s", b.fight_started_at, b.round, b.current_name.c_str());
+    // The fight's serial keeps a next fight's round 1 apart from this one's.
+    std::snprintf(line, sizeof line, "%llu:%d:%s", (unsigned long long)b.fight_serial, b.round,
+                  b.current_name.c_str());
     if (s.told_turn != line) {
       s.told_turn = line;
       std::snprintf(line, sizeof line, "Round %d  \xC2\xB7  Your turn", b.round);
@@ -262,7 +263,8 @@ void focus_menu(const BATTLE& b, bool gate, bool bar_hides_menu) {
   // end and the next one's start, or a fight cut off by the session's end
   // and another begun, still starts the new turn's menu afresh.
   char turn[128];
-  std::snprintf(turn, sizeof turn, "%.3f:%d:%s", b.fight_started_at, b.round, b.current_name.c_str());
+  std::snprintf(turn, sizeof turn, "%llu:%d:%s", (unsigned long long)b.fight_serial, b.round,
+                b.current_name.c_str());
   if (s.focused_turn != turn) {
     s.focused_turn = turn;
     s.focused_mode = -1;
