@@ -121,10 +121,14 @@ TEST_F(KeysFirstSecond, EachTurnOfMineFocusesAndTellsAttackAndTabLandsOnIt) {
       // Guard, to reach the next turn.
       const UI_ID guard = ui_id(v.text ? "fb_guard" : "fight_guard");
       ASSERT_TRUE(tab_to(guard)) << harness::speech_of(ui_focused_id());
-      press(sdl3::SDLK_RETURN);
+      const int32_t round = battle().round;
       before = reader.heard.size();
-      ASSERT_TRUE(until([] { return !my_turn(); })) << harness::speech_of(ui_focus_holder()) << " line '"
-                                                  << session().chat_line_text << "'\n" << reader.all(before);
+      press(sdl3::SDLK_RETURN);
+      // On a busy machine the round's end and my next turn can come in one
+      // frame.
+      ASSERT_TRUE(until([&] { return !my_turn() || battle().round != round; }))
+          << harness::speech_of(ui_focus_holder()) << " line '" << session().chat_line_text << "'\n"
+          << reader.all(before);
     }
   }
 }
