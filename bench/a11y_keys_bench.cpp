@@ -19,6 +19,7 @@
 #include "../tests/a11y/a11y_session.h"
 #include "a11y/a11y_keys.h"
 #include "base/sdl_layer.h"
+#include "brief.h"
 
 namespace {
 
@@ -26,7 +27,9 @@ using namespace y3d;
 using namespace a11y_test;
 using CLOCK = std::chrono::steady_clock;
 
-constexpr int STALE = 10000;
+// Run briefly, a few hundred: registering ten thousand takes the bus minutes
+// under the sanitizers.
+int stale() { return bench_brief() ? 200 : 10000; }
 
 double ms_since(CLOCK::time_point t) { return std::chrono::duration<double, std::milli>(CLOCK::now() - t).count(); }
 
@@ -61,7 +64,7 @@ std::string& address() {
     set_accessibility(true);
     a = accessibility_bus();
     registry_children(a);
-    hostile("stale", a, STALE);
+    hostile("stale", a, stale());
     for (int i = 0; i < 6000 && !(a11y_keys_connected() && a11y_key_listeners() >= 0); i++) {
       pump_a11y_keys();
       sleep_ms(10);
@@ -79,7 +82,7 @@ void BM_pass_after_a_spoofed_signal(benchmark::State& state) {
   }
   state.counters["longest_pass_ms"] = longest;
 }
-BENCHMARK(BM_pass_after_a_spoofed_signal)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pass_after_a_spoofed_signal)->Iterations(bench_iterations(3))->Unit(benchmark::kMillisecond);
 
 void BM_pass_after_a_reader_registers(benchmark::State& state) {
   const std::string& a = address();
@@ -93,7 +96,7 @@ void BM_pass_after_a_reader_registers(benchmark::State& state) {
   }
   state.counters["longest_pass_ms"] = longest;
 }
-BENCHMARK(BM_pass_after_a_reader_registers)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pass_after_a_reader_registers)->Iterations(bench_iterations(3))->Unit(benchmark::kMillisecond);
 
 void BM_ten_shift_presses_with_a_listener_that_never_answers(benchmark::State& state) {
   const std::string& a = address();
