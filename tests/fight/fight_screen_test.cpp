@@ -586,8 +586,9 @@ TEST_F(FightScreen, TheTurnAnsweredWithKeysAlone) {
       frame();
     }
   };
-  // The menu's first control has the focus, unseen until a key shows it.
-  EXPECT_EQ(ui_focused_id(), 0u);
+  // The menu's first control has the focus, shown so that a reader hears
+  // it, and the first key lands on it.
+  EXPECT_EQ(ui_focused_id(), ui_id("fight_attack"));
   keys({UI_KEY_DOWN});
   EXPECT_EQ(ui_focused_id(), ui_id("fight_attack"));
   keys({UI_KEY_DOWN, UI_KEY_DOWN, UI_KEY_DOWN, UI_KEY_DOWN});
