@@ -150,8 +150,9 @@ TEST(A11yKeys, AReaderHearsKeysAndKeepsTheOnesItConsumes) {
                              dir + "/reader.out", dir + "/reader.err");
   ASSERT_TRUE(pump_until([&] { return slurp(dir + "/reader.out").find("ready") != std::string::npos; }))
       << slurp(dir + "/reader.err");
-  // The registry's word that a reader listens arrives with the next passes.
-  for (int i = 0; i < 10; i++) pump_until([] { return false; }, 20);
+  // The registry's word that a reader listens arrives with later passes,
+  // however busy the machine.
+  ASSERT_TRUE(pump_until([] { return a11y_key_listeners() >= 1; })) << slurp(dir + "/reader.err");
 
   game = GAME();
   handle_event(key_event(true, sdl3::SDLK_TAB, 43, SHIFT));
@@ -189,7 +190,7 @@ TEST(A11yKeys, AReaderHearsKeysAndKeepsTheOnesItConsumes) {
   EXPECT_FALSE(heard[0].get("is_text").truthy());
 
   // The reader gone, the registry drops its listener and the calls stop.
-  for (int i = 0; i < 20; i++) pump_until([] { return false; }, 20);
+  ASSERT_TRUE(pump_until([] { return a11y_key_listeners() == 0; }));
   game = GAME();
   handle_event(key_event(true, sdl3::SDLK_KP_ENTER, 88));
   handle_event(key_event(false, sdl3::SDLK_KP_ENTER, 88));
@@ -271,8 +272,14 @@ TEST(A11yKeys, ListenersAreCountedOnTheRegistrysWordAloneAndWithoutWaiting) {
   // client by name, change nothing and make no count.
   run_hostile("spoof", address, 200, dir);
   for (int i = 0; i < 20; i++) pump_until([] { return false; }, 20);
-  std::vector<BUS_MESSAGE> heard = parse_monitor(slurp(dir + "/monitor.txt"));
-  const std::string keys = keys_sender(heard);
+  // The monitor writes what it sees a while later on a busy machine.
+  std::vector<BUS_MESSAGE> heard;
+  std::string keys;
+  pump_until([&] {
+    heard = parse_monitor(slurp(dir + "/monitor.txt"));
+    keys = keys_sender(heard);
+    return !keys.empty() && calls_by(heard, keys, "ListNames") >= 1;
+  });
   ASSERT_FALSE(keys.empty());
   EXPECT_EQ(calls_by(heard, keys, "GetKeystrokeListeners"), 1u);
   EXPECT_EQ(calls_by(heard, keys, "NameHasOwner"), 0u);
