@@ -100,7 +100,9 @@ struct ORCA {
   // The machine-wide lock, taken and signed with this test's name; false,
   // with why, when another holds it past the wait.
   bool take_lock() {
-    lock = open(LOCK_PATH, O_CREAT | O_RDWR, 0600);
+    // Not handed to Orca, the world or the program: one of them left
+    // behind by a test that was killed would hold the lock for ever.
+    lock = open(LOCK_PATH, O_CREAT | O_RDWR | O_CLOEXEC, 0600);
     if (lock < 0) {
       why = "cannot open " + std::string(LOCK_PATH);
       return false;
