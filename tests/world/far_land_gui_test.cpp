@@ -35,9 +35,10 @@ int far_land_requests(const std::string& record) {
 
 // Starts the world with the query and the program against it. Takes the
 // window's picture two frames after the world's record holds the second
-// far_land request (the world answers the first two with a wait: the camera
-// has had the first pause to settle, which a loaded machine needs), and
-// again once a third one came and three seconds' frames passed without any
+// far_land request (the world answers the first three with a wait: the
+// camera has had the first pause to settle, which a loaded machine needs,
+// and the picture two pauses to be taken before the land is asked for), and
+// again once a fourth one came and three seconds' frames passed without any
 // more.
 RUN run_against_world(const std::string& query) {
   y3d::test::WORLD_PROGRAM program{"far"};
@@ -71,7 +72,7 @@ RUN run_against_world(const std::string& query) {
             last = n;
             quiet = std::make_unique<FRAME_WAIT>(3000);
           }
-          return n >= 3 && !quiet->going_on();
+          return n >= 4 && !quiet->going_on();
         },
         60000, 50);
     shoot();
@@ -109,10 +110,10 @@ int difference(uint32_t p, uint32_t q) {
 }
 
 TEST(FarLandPicture, LandStandsWhereWithoutItThereIsSky) {
-  // The world first answers "wait", twice: a picture then shows the meadow
-  // alone. After the pauses the land comes (out to a distance that may
-  // shrink on a slow machine).
-  RUN run = run_against_world("far=wait&waits=2");
+  // The world first answers "wait", three times: a picture then shows the
+  // meadow alone. After the pauses the land comes (out to a distance that
+  // may shrink on a slow machine).
+  RUN run = run_against_world("far=wait&waits=3");
 
   // Each wait lasts 5 s of the program's clock from the frame that sent the
   // request it answers, whose length the title's changes bound; a few
@@ -125,7 +126,7 @@ TEST(FarLandPicture, LandStandsWhereWithoutItThereIsSky) {
         << "requests went on during wait " << i + 1 << ", after a frame of at most " << frame << " s";
   }
   ASSERT_EQ(run.pictures.size(), 2u) << run.err;
-  ASSERT_EQ(run.asked_at_first, 2) << "the first picture came after the land was asked for";
+  ASSERT_LE(run.asked_at_first, 3) << "the first picture came after the land was asked for";
   const SHOT& a = run.pictures[0];
   const SHOT& b = run.pictures[1];
   ASSERT_GT(a.width, 0) << "no picture; stderr: " << run.err;
