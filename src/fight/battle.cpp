@@ -528,6 +528,12 @@ void leave_fight_view() {
 }
 
 bool in_battle() { return model().in_battle; }
+
+void turn_key(const BATTLE& b, std::string& out) {
+  char key[48];
+  std::snprintf(key, sizeof key, "%llu:%d:", (unsigned long long)b.fight_serial, b.round);
+  out.assign(key).append(b.current_id);
+}
 const std::vector<SKILL>& fight_skills() { return model().skills; }
 const std::vector<ITEM>& fight_items() { return model().items; }
 const std::vector<TURN_ENTRY>& turn_queue() { return model().queue; }

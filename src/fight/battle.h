@@ -221,6 +221,9 @@ bool me_on_square();
 // afterglow of a fight.
 float fighter_ground_z(const FIGHTER& fighter);
 bool my_turn();
+// The turn on now as one string, by its fight, round and fighter: each
+// turn its own, whatever frames took its start and the last one's end.
+void turn_key(const BATTLE& b, std::string& out);
 // Escape belongs to the fight menu.
 bool fight_menu_busy();
 // The oldest end-of-fight line; false when none waits.

@@ -187,11 +187,7 @@ UI_ID first_control() {
 // is not my turn.
 void turn_of_mine(std::string& out) {
   out.clear();
-  if (!my_turn()) return;
-  const BATTLE& b = battle();
-  char key[64];
-  std::snprintf(key, sizeof key, "%llu:%d:", (unsigned long long)b.fight_serial, b.round);
-  out.append(key).append(b.current_id);
+  if (my_turn()) turn_key(battle(), out);
 }
 
 // My turn is played from the keys at once: its first action (or my own

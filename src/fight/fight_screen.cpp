@@ -30,6 +30,7 @@ struct SCREEN {
   int32_t focused_mode = -1;
   std::string focused_turn;  // fight, round and fighter of the turn the menu's focus was given for
   std::string told_turn;  // fight, round and fighter of the turn last announced
+  std::string turn_now;  // the turn key of this frame
   // Reused between frames, so a steady frame allocates nothing.
   std::string text;
   std::vector<std::pair<const std::string*, int>> foes;
@@ -231,11 +232,9 @@ void turn_order(const BATTLE& b, double now) {
   // A screen reader hears the turn begin, once, and not its countdown: the
   // turn's menu is told only when it is the window on top.
   if (b.my_turn && !b.paused) {
-    // The fight's serial keeps a next fight's round 1 apart from this one's.
-    std::snprintf(line, sizeof line, "%llu:%d:%s", (unsigned long long)b.fight_serial, b.round,
-                  b.current_name.c_str());
-    if (s.told_turn != line) {
-      s.told_turn = line;
+    turn_key(b, s.turn_now);
+    if (s.told_turn != s.turn_now) {
+      s.told_turn = s.turn_now;
       std::snprintf(line, sizeof line, "Round %d  \xC2\xB7  Your turn", b.round);
       ui_announce(line);
     }
@@ -262,11 +261,9 @@ void focus_menu(const BATTLE& b, bool gate, bool bar_hides_menu) {
   // A turn by its fight, round and fighter: a frame that takes one turn's
   // end and the next one's start, or a fight cut off by the session's end
   // and another begun, still starts the new turn's menu afresh.
-  char turn[128];
-  std::snprintf(turn, sizeof turn, "%llu:%d:%s", (unsigned long long)b.fight_serial, b.round,
-                b.current_name.c_str());
-  if (s.focused_turn != turn) {
-    s.focused_turn = turn;
+  turn_key(b, s.turn_now);
+  if (s.focused_turn != s.turn_now) {
+    s.focused_turn = s.turn_now;
     s.focused_mode = -1;
   }
   const int32_t m = b.choosing_facing ? -2 : b.menu_mode;
