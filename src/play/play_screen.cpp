@@ -582,8 +582,11 @@ void play_screen() {
     else
       login_form(s);
   } else if (s.state == 3) {
-    // The login form's focus has no place in the world.
+    // The login form's focus has no place in the world, nor the keys pressed
+    // on it before the world's answer was read: an arrow held as the world
+    // lets the player in walks, and moves no button of the world's screen.
     keys_back_to_world = keys_back_to_world || !in_world_before;
+    if (!in_world_before) ui_drop_keys();
     if (rebirth_in_world())
       draw_doors();
     else

@@ -446,6 +446,12 @@ void ui_push_char(uint32_t code_point) {
   push(e);
 }
 
+void ui_drop_keys() {
+  std::vector<INPUT_EVENT>& queue = ui_context().queue;
+  auto key_or_char = [](const INPUT_EVENT& e) { return e.kind == 5 || e.kind == 6; };
+  queue.erase(std::remove_if(queue.begin(), queue.end(), key_or_char), queue.end());
+}
+
 void ui_push_char_from_keyboard(uint32_t code_point) {
   INPUT_EVENT e;
   e.kind = 6;

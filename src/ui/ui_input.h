@@ -62,6 +62,9 @@ void ui_push_wheel(float steps);
 void ui_push_key(int key);
 void ui_push_char(uint32_t code_point);
 void ui_push_char_from_keyboard(uint32_t code_point);
+// Forgets the keys and characters queued since the last frame: they were
+// pressed on a screen that this frame replaced.
+void ui_drop_keys();
 // bits 0-7 the UI keys Up..Shift+Tab, 0x100 and 0x200 the on-screen
 // keyboard's two editing keys, 0x400 next region, 0x800 action.
 void ui_push_gamepad(uint32_t mask, float stick_x, float stick_y, float scroll_axis);

@@ -96,21 +96,27 @@ TEST_F(KeysWithAccessibility, AnArrowHeldAsTheWorldLetsThePlayerInWalksThenAndLa
   key_down(sdl3::SDLK_LEFT);
   repeat(sdl3::SDLK_LEFT);
   received_texts(world, 2);
+  // What first showed the focus at a frame's end, as the reader took it, and when.
+  std::string focused;
+  auto note_focus = [this, &focused](const std::string& when) {
+    if (focused.empty() && reader.focus != 0) focused = when + ": " + harness::speech_of(reader.focus);
+  };
   for (int i = 0; i < 600 && session_state() != 3; i++) {
     pumped_frame();
+    // The frame that read the world's answer is the world's first, whatever
+    // screen its keys were pressed on.
+    if (session_state() == 3) note_focus("entering");
     repeat(sdl3::SDLK_LEFT);
   }
   ASSERT_EQ(session_state(), 3) << status_sentence();
   // Held on while the world's first lines and the status cards come.
   bool walked = false;
-  std::string focused;  // what first showed the focus, and when
   for (int i = 0; i < 600 && !(walked && haste_card() != 0); i++) {
     pumped_frame();
     repeat(sdl3::SDLK_LEFT);
     // The world's record is read every few frames: each read waits for it to fall quiet.
     if (i % 5 == 4) walked = walked || !steps_taken().empty();
-    if (focused.empty() && ui_focused_id() != 0)
-      focused = "frame " + std::to_string(i) + ": " + harness::speech_of(ui_focused_id());
+    note_focus("in the world, frame " + std::to_string(i));
   }
   key_up(sdl3::SDLK_LEFT);
   EXPECT_TRUE(walked) << "Left walked from the first frames in the world";
