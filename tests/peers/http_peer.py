@@ -80,9 +80,16 @@ def read_head(conn):
     return data.split(b"\r\n\r\n", 1)[0] + b"\r\n\r\n"
 
 
-def answer(conn, status, headers, body=b""):
+def answer(conn, status, headers, body=b"", over=0):
+    """The head, spread evenly over `over` seconds when given, then body."""
     lines = ["HTTP/1.1 %d X" % status] + ["%s: %s" % h for h in headers] + ["Connection: close", "", ""]
-    conn.sendall("\r\n".join(lines).encode() + body)
+    head = "\r\n".join(lines).encode()
+    if over > 0:
+        for i in range(len(head)):
+            conn.sendall(head[i:i + 1])
+            time.sleep(over / len(head))
+        head = b""
+    conn.sendall(head + body)
 
 
 def send_pieces(conn, pieces, split):

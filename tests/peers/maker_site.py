@@ -30,6 +30,14 @@ instead of being served plainly; members may be combined:
                            and again until the client goes away
   {"trickle": S}           its status line, then one byte of header every S
                            seconds until the client goes away
+  {"redirects": N}         302 to the same path with "?hop=K" for hops 1 to
+                           N, counted by that query; hop N is served
+  {"head_over": S}         every head of the path, 302s included, spread
+                           evenly over S seconds
+  {"body_over": S}         the body spread evenly over S seconds
+The member "*" holds rules for every path, under a path's own. Its
+{"handshake_after": S} waits S seconds after each connection is accepted
+before the TLS handshake, which comes before any path is known.
 """
 import argparse, json, os, re, socket, ssl, sys, threading, time, urllib.parse
 
@@ -59,19 +67,24 @@ def rules_for(args, path):
             rules = json.load(f)
     except (OSError, ValueError):
         return {}
-    rule = rules.get(path, {})
-    return rule if isinstance(rule, dict) else {}
+    every, own = rules.get("*", {}), rules.get(path, {})
+    rule = dict(every) if isinstance(every, dict) else {}
+    if isinstance(own, dict):
+        rule.update(own)
+    return rule
 
 
 def send_body(conn, args, path, f, length, rule):
     rate = rule.get("rate")
+    if not rate and rule.get("body_over") and length > 0:
+        rate = length / float(rule["body_over"])
     close_after = rule.get("close_after")
     pause_at = rule.get("pause_at")
     sent, started = 0, time.monotonic()
     while sent < length:
         want = min(BLOCK, length - sent)
         if rate:
-            want = min(want, max(1, rate // 20))
+            want = min(want, max(1, int(rate // 20)))
         for limit in (close_after, pause_at):
             if limit is not None and sent < limit:
                 want = min(want, limit - sent)
@@ -107,23 +120,29 @@ def serve(conn, args):
             headers[k.strip().lower()] = v.strip()
     wanted = headers.get("range")
     log(args, "GET %s %s" % (target, wanted or "-"))
-    path = urllib.parse.unquote(urllib.parse.urlsplit(target).path)
+    split = urllib.parse.urlsplit(target)
+    path = urllib.parse.unquote(split.path)
     rule = rules_for(args, path)
+    over = float(rule.get("head_over", 0))
     if "trickle" in rule:
         conn.sendall(b"HTTP/1.1 200 X\r\n")
         while True:
             time.sleep(float(rule["trickle"]))
             conn.sendall(b"X")
+    hop = int(urllib.parse.parse_qs(split.query).get("hop", ["0"])[-1])
+    if hop < int(rule.get("redirects", 0)):
+        answer(conn, 302, [("Location", "%s?hop=%d" % (split.path, hop + 1)), ("Content-Length", 0)], over=over)
+        return
     if "status" in rule:
-        answer(conn, int(rule["status"]), [("Content-Length", 0)])
+        answer(conn, int(rule["status"]), [("Content-Length", 0)], over=over)
         return
     if "redirect" in rule:
-        answer(conn, 302, [("Location", rule["redirect"]), ("Content-Length", 0)])
+        answer(conn, 302, [("Location", rule["redirect"]), ("Content-Length", 0)], over=over)
         return
     root = os.path.realpath(args.root)
     full = os.path.realpath(os.path.join(root, path.lstrip("/")))
     if not full.startswith(root + os.sep) or not os.path.isfile(full):
-        answer(conn, 404, [("Content-Length", 0)])
+        answer(conn, 404, [("Content-Length", 0)], over=over)
         return
     with open(full, "rb") as f:
         size = os.fstat(f.fileno()).st_size
@@ -133,7 +152,7 @@ def serve(conn, args):
             first = int(m.group(1))
             last = min(int(m.group(2)), size - 1) if m.group(2) else size - 1
             if first >= size or first > last:
-                answer(conn, 416, [("Content-Range", "bytes */%d" % size), ("Content-Length", 0)])
+                answer(conn, 416, [("Content-Range", "bytes */%d" % size), ("Content-Length", 0)], over=over)
                 return
             status = 206
         length = last - first + 1
@@ -142,7 +161,7 @@ def serve(conn, args):
             headers.append(("Content-Range", "bytes %d-%d/%d" % (first, last, size)))
         if not rule.get("no_length") and not rule.get("endless"):
             headers.insert(0, ("Content-Length", length))
-        answer(conn, status, headers)
+        answer(conn, status, headers, over=over)
         while True:
             f.seek(first)
             send_body(conn, args, path, f, length, rule)
@@ -154,6 +173,9 @@ def serve(conn, args):
 
 def handle(conn, context, args):
     try:
+        late = float(rules_for(args, "*").get("handshake_after", 0))
+        if late > 0:
+            time.sleep(late)
         conn = context.wrap_socket(conn, server_side=True)
         serve(conn, args)
     except (OSError, ssl.SSLError, ValueError):
