@@ -142,7 +142,7 @@ int wait_for(int fd, short events, int timeout_ms) {
   }
 }
 
-int connect_socket(const char* host, int port, std::string& error) {
+int connect_socket(const char* host, int port, int64_t deadline_ms, std::string& error) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -155,12 +155,18 @@ int connect_socket(const char* host, int port, std::string& error) {
   }
   int fd = -1;
   for (addrinfo* a = found; a; a = a->ai_next) {
+    int wait_ms = CONNECT_WAIT_MS;
+    if (deadline_ms > 0) {
+      int64_t left = deadline_ms - monotonic_ms();
+      if (left <= 0) break;
+      if (left < wait_ms) wait_ms = static_cast<int>(left);
+    }
     fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
     if (fd < 0) continue;
     int flags = fcntl(fd, F_GETFL, 0);
     fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     bool connected = connect(fd, a->ai_addr, a->ai_addrlen) == 0;
-    if (!connected && errno == EINPROGRESS && wait_for(fd, POLLOUT, CONNECT_WAIT_MS) == 1) {
+    if (!connected && errno == EINPROGRESS && wait_for(fd, POLLOUT, wait_ms) == 1) {
       int pending = -1;
       socklen_t size = sizeof pending;
       connected = getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &size) == 0 && pending == 0;
@@ -235,19 +241,21 @@ int64_t monotonic_ms() {
   return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-TRANSPORT* open_transport(const char* host, int port, bool tls, std::string& error, int handshake_limit_ms) {
+TRANSPORT* open_transport(const char* host, int port, bool tls, std::string& error, int handshake_limit_ms,
+                          int64_t deadline_ms) {
   std::signal(SIGPIPE, SIG_IGN);
   if (!host) host = "";
   if (tls && !load_tls_library()) {
     error = NO_OPENSSL;
     return nullptr;
   }
-  int fd = connect_socket(host, port, error);
+  int fd = connect_socket(host, port, deadline_ms, error);
   if (fd < 0) return nullptr;
   TRANSPORT* t = new TRANSPORT();
   t->socket = fd;
   t->wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   t->handshake_deadline_ms = monotonic_ms() + handshake_limit_ms;
+  if (deadline_ms > 0 && deadline_ms < t->handshake_deadline_ms) t->handshake_deadline_ms = deadline_ms;
   if (!tls) return t;
   t->ssl = tls_library().SSL_new(tls_library().context);
   if (!t->ssl) {

@@ -31,8 +31,11 @@ struct TRANSPORT {
 constexpr int HANDSHAKE_LIMIT_MS = 15000;
 
 // A new transport, or null with error set to the sentence the user sees.
+// With a deadline (monotonic milliseconds, 0 for none) the connection and
+// its TLS handshake are done by then or not at all, however many addresses
+// the host has: a caller with a clock of its own is not held past it.
 TRANSPORT* open_transport(const char* host, int port, bool tls, std::string& error,
-                          int handshake_limit_ms = HANDSHAKE_LIMIT_MS);
+                          int handshake_limit_ms = HANDSHAKE_LIMIT_MS, int64_t deadline_ms = 0);
 // > 0 bytes read; 0 nothing yet (time-out, wake, TLS needing more); -1 failed
 // or closed by the peer.
 long transport_read(TRANSPORT* transport, void* buffer, size_t size, int timeout_ms);

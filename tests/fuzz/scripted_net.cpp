@@ -112,7 +112,7 @@ bool open_url(const char*) { return false; }
 
 // Sounds and speech fetch with http_get on threads of their own; they find
 // no host.
-TRANSPORT* open_transport(const char*, int, bool, std::string& error, int) {
+TRANSPORT* open_transport(const char*, int, bool, std::string& error, int, int64_t) {
   error = "The world could not be reached.";
   return nullptr;
 }

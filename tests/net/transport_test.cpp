@@ -29,14 +29,14 @@ struct LISTENER {
   int port = 0;
 };
 
-LISTENER listen_loopback() {
+LISTENER listen_loopback(int backlog = 4) {
   LISTENER l;
   l.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t size = sizeof a;
-  if (bind(l.fd, reinterpret_cast<sockaddr*>(&a), size) != 0 || listen(l.fd, 4) != 0) return l;
+  if (bind(l.fd, reinterpret_cast<sockaddr*>(&a), size) != 0 || listen(l.fd, backlog) != 0) return l;
   getsockname(l.fd, reinterpret_cast<sockaddr*>(&a), &size);
   l.port = ntohs(a.sin_port);
   return l;
@@ -190,6 +190,43 @@ TEST(TransportOpen, SilentTlsServerRunsOutOfTime) {
   EXPECT_GE(elapsed_ms(start), 450);
   EXPECT_LT(elapsed_ms(start), 5000);
   close(l.fd);
+}
+
+// A caller's deadline ends the opening wherever it waits: in the TCP
+// connect to a listener whose queue is full, which answers no greeting,
+// and in a TLS handshake that a server never answers, both long before
+// their own limits (10 s a connect, the handshake's 15 s).
+TEST(TransportOpen, ADeadlineEndsTheConnectAndTheHandshake) {
+  LISTENER full = listen_loopback(0), silent = listen_loopback();
+  ASSERT_GT(full.port, 0);
+  // Never accepted: once these fill its queue, the kernel drops new greetings.
+  std::vector<int> waiting;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(full.port));
+  for (int i = 0; i < 3; i++) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    waiting.push_back(fd);
+  }
+  struct CASE {
+    const char* what;
+    int port;
+    bool tls;
+  } cases[] = {{"a connect to a full queue", full.port, false}, {"a silent TLS server", silent.port, true}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(open_transport("127.0.0.1", c.port, c.tls, error, HANDSHAKE_LIMIT_MS, monotonic_ms() + 500), nullptr);
+    EXPECT_EQ(error, "The world could not be reached.");
+    EXPECT_GE(elapsed_ms(start), 450);
+    EXPECT_LT(elapsed_ms(start), 5000);
+  }
+  for (int fd : waiting) close(fd);
+  close(full.fd);
+  close(silent.fd);
 }
 
 // A TLS server that finishes the handshake and then says nothing: its
