@@ -79,26 +79,33 @@ bool make_room(BODY& b, size_t size) {
   return count_body(b);
 }
 
-// One request's connection and its clock: the head must end by its
-// deadline, and the body by one that grows with what it delivered. The
-// transport is closed on every way out.
+// One request's clock, from the call on and across every connection it
+// opens: connecting, the handshakes and the redirects must bring the final
+// head by the head's deadline, and all of it end by the whole's, which the
+// body lengthens with what it delivered. A fresh clock per connection would
+// let a site that is slow at every step hold the caller several times over.
+struct CLOCK {
+  const HTTP_TIMES& times;
+  int64_t start_ms;
+  int64_t end_ms;  // nothing waits past this
+  bool in_body = false;
+  uint64_t body_bytes = 0;
+  explicit CLOCK(const HTTP_TIMES& kind)
+      : times(kind), start_ms(monotonic_ms()), end_ms(start_ms + std::min(kind.head_ms, kind.whole_ms)) {}
+};
+
+// One connection of a request; the transport is closed on every way out.
 struct EXCHANGE {
   TRANSPORT* transport;
-  const HTTP_TIMES& times;
-  int64_t end_ms;  // no read waits past this
-  bool in_body = false;
-  int64_t body_start_ms = 0;
-  uint64_t body_bytes = 0;
-  EXCHANGE(TRANSPORT* t, const HTTP_TIMES& kind) : transport(t), times(kind), end_ms(monotonic_ms() + kind.head_ms) {}
+  CLOCK& clock;
   ~EXCHANGE() { close_transport(transport); }
 };
 
-// The head has ended: the body's time starts.
-void start_body(EXCHANGE& x) {
-  x.in_body = true;
-  x.body_start_ms = monotonic_ms();
-  x.body_bytes = 0;
-  x.end_ms = x.body_start_ms + x.times.body_ms;
+// The final head has come: the rest of the whole's time is the body's.
+void start_body(CLOCK& clock) {
+  clock.in_body = true;
+  clock.body_bytes = 0;
+  clock.end_ms = clock.start_ms + clock.times.whole_ms;
 }
 
 // Waits up to 15 s of real time for data, and never past the request's
@@ -106,20 +113,38 @@ void start_body(EXCHANGE& x) {
 // record, which is no time-out, so it is asked again until the time is
 // really up. >0 bytes, 0 stalled or out of time, -1 closed/failed.
 long read_within(EXCHANGE& x, void* buffer, size_t size) {
-  int64_t deadline = std::min(monotonic_ms() + kReadTimeoutMs, x.end_ms);
+  CLOCK& c = x.clock;
+  int64_t deadline = std::min(monotonic_ms() + kReadTimeoutMs, c.end_ms);
   for (;;) {
     int64_t left = deadline - monotonic_ms();
     if (left <= 0) return 0;
     long got = transport_read(x.transport, buffer, size, static_cast<int>(left));
     if (got == 0) continue;
-    if (got > 0 && x.in_body) {
+    if (got > 0 && c.in_body) {
       // A body that keeps its pace keeps its time: a trickle never does.
-      x.body_bytes += static_cast<uint64_t>(got);
-      x.end_ms = x.body_start_ms + x.times.body_ms +
-                 static_cast<int64_t>((x.body_bytes >> 10) * static_cast<uint64_t>(x.times.body_ms_per_mib) >> 10);
+      c.body_bytes += static_cast<uint64_t>(got);
+      c.end_ms = c.start_ms + c.times.whole_ms +
+                 static_cast<int64_t>((c.body_bytes >> 10) * static_cast<uint64_t>(c.times.whole_ms_per_mib) >> 10);
     }
     return got;
   }
+}
+
+// A connection to address with the request written on it, within the time
+// the clock has left for the head; null when that could not be done.
+TRANSPORT* send_request(const HTTP_URL& address, const std::string& text, const CLOCK& clock) {
+  if (monotonic_ms() >= clock.end_ms) return nullptr;
+  std::string error;
+  TRANSPORT* transport =
+      open_transport(address.host.c_str(), address.port, address.tls, error, HANDSHAKE_LIMIT_MS, clock.end_ms);
+  if (!transport) return nullptr;
+  int64_t left = clock.end_ms - monotonic_ms();
+  transport->write_limit_ms = static_cast<int>(std::min<int64_t>(left, WRITE_LIMIT_MS));
+  if (left <= 0 || !transport_write(transport, text.data(), text.size())) {
+    close_transport(transport);
+    return nullptr;
+  }
+  return transport;
 }
 
 std::string request_text(const HTTP_URL& address, bool ranged, uint64_t first, uint64_t last) {
@@ -476,13 +501,10 @@ bool http_get(const std::string& url, std::vector<uint8_t>& body, std::string& c
   HTTP_URL address;
   if (!split_http_url(url, address)) return false;
   BODY held{body};
+  CLOCK clock(times);
   for (int request = 1; request <= kMaxRequests; ++request) {
-    std::string error;
-    TRANSPORT* transport = open_transport(address.host.c_str(), address.port, address.tls, error);
-    if (!transport) return false;
-    EXCHANGE x(transport, times);
-    std::string text = request_text(address, false, 0, 0);
-    if (!transport_write(transport, text.data(), text.size())) return false;
+    EXCHANGE x{send_request(address, request_text(address, false, 0, 0), clock), clock};
+    if (!x.transport) return false;
     std::string head;
     body.clear();
     if (!read_head(x, std::min(cap, HTTP_HEAD_LIMIT), head, body)) return false;
@@ -492,7 +514,7 @@ bool http_get(const std::string& url, std::vector<uint8_t>& body, std::string& c
       BODY_FRAMING framing = body_framing(head, length);
       size_t head_size = head.size() + 2;
       if (framing == FRAMING_BAD || head_size >= cap) return false;
-      start_body(x);
+      start_body(clock);
       if (!read_get_body(x, cap - head_size, framing, length, held)) return false;
       content_type = header_value(head, "Content-Type");
       return true;
@@ -512,13 +534,10 @@ bool http_get_stream(const std::string& url, bool ranged, uint64_t first, uint64
                      const HTTP_TIMES& times) {
   HTTP_URL address;
   if (!split_http_url(url, address)) return false;
+  CLOCK clock(times);
   for (int request = 1; request <= kMaxRequests; ++request) {
-    std::string error;
-    TRANSPORT* transport = open_transport(address.host.c_str(), address.port, address.tls, error);
-    if (!transport) return false;
-    EXCHANGE x(transport, times);
-    std::string text = request_text(address, ranged, first, last);
-    if (!transport_write(transport, text.data(), text.size())) return false;
+    EXCHANGE x{send_request(address, request_text(address, ranged, first, last), clock), clock};
+    if (!x.transport) return false;
     std::string head;
     std::vector<uint8_t> rest;
     if (!read_head(x, HTTP_HEAD_LIMIT, head, rest)) return false;
@@ -532,7 +551,7 @@ bool http_get_stream(const std::string& url, bool ranged, uint64_t first, uint64
     uint64_t length = 0;
     BODY_FRAMING framing = body_framing(head, length);
     if (framing == FRAMING_BAD) return false;
-    start_body(x);
+    start_body(clock);
     if (framing == FRAMING_CHUNKED) return stream_chunked_body(x, rest, piece);
     return stream_length_body(x, rest, framing == FRAMING_LENGTH, length, piece);
   }

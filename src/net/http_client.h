@@ -34,17 +34,21 @@ constexpr uint64_t HTTP_BODIES_BUDGET = 536870912;
 // A head is a few KiB; one that runs on past this is no answer.
 constexpr size_t HTTP_HEAD_LIMIT = 65536;
 
-// How long one request may take, by its kind, so that a server that
-// trickles ends it as a silent one does: the head from the request's start,
-// the body from the head's end. A body's time grows by body_ms_per_mib for
-// every MiB it delivered, so a download of any size at a sound pace ends.
+// How long one request may take, by its kind, counted from the call and
+// across every connection it opens, so that a server that trickles or is
+// slow at every step ends it as a silent one does: connecting, the TLS
+// handshakes and the redirects up to the final head within head_ms, and
+// all of it, body included, within whole_ms. The whole's time grows by
+// whole_ms_per_mib for every MiB of body delivered, so a download of any
+// size at a sound pace ends.
 struct HTTP_TIMES {
   int64_t head_ms;
-  int64_t body_ms;
-  int64_t body_ms_per_mib;
+  int64_t whole_ms;
+  int64_t whole_ms_per_mib;
 };
-// Texts the launcher waits on before it can offer Play (status, patch notes,
-// the manifest): a few KiB, and never more than 8 MiB.
+// Texts the launcher waits on, one after another, before it can offer Play
+// (the patch notes, then the manifest) and the world's status: a few KiB,
+// and never more than 8 MiB. Two of them take a minute at most.
 constexpr HTTP_TIMES HTTP_TEXT_TIMES = {15000, 30000, 0};
 // Files, downloads and fetches: a minute, then a pace of at least 16 KiB a
 // second.

@@ -229,6 +229,47 @@ TEST_F(LauncherDriver, ATricklingSiteLetsPlayStartTheInstalledGame) {
   EXPECT_FALSE(launcher_frame()) << "Play starts the installed game";
 }
 
+// A site slow at every step, for every path: the TLS handshake of each
+// connection starts 12 s late, each head takes 12 s, each path redirects
+// five times and each body takes 26 s. No step alone passes a time, and
+// answered in full each text would take nearly three minutes. Each text's
+// time runs across all its connections, so from the page's start the world
+// shows as not answering within one text's time, and Play starts the
+// installed game within two (the notes, then the manifest): a minute.
+TEST_F(LauncherDriver, ASiteSlowAtEveryStepLetsPlayOnWithinAMinute) {
+  publish_release("#!/bin/sh\n");
+  set_site_rules(site, R"({"*":{"handshake_after":12,"head_over":12,"redirects":5,"body_over":26}})");
+  std::filesystem::create_directories(game);
+  write_whole(game + "yorvane3d", "#!/bin/sh\n");
+  chmod((game + "yorvane3d").c_str(), 0755);
+  const int64_t text_ms = net::HTTP_TEXT_TIMES.whole_ms, late_ms = 10000;  // a busy machine's share
+  auto start = std::chrono::steady_clock::now();
+  auto since = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  };
+  start_launcher_page(nullptr);
+  int64_t status_ms = -1, play_ms = -1;
+  while ((status_ms < 0 || play_ms < 0) && since() < 2 * text_ms + late_ms) {
+    ASSERT_TRUE(pass());
+    const std::string& s = launcher_view().state;
+    if (status_ms < 0 && launcher_view().status_known) status_ms = since();
+    if (play_ms < 0 && (s == "ready" || s == "offline" || s == "failed")) play_ms = since();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_GE(play_ms, 0) << "Play was still off after " << since() / 1000 << " s";
+  EXPECT_LE(play_ms, 2 * text_ms + late_ms);
+  EXPECT_EQ(launcher_view().state, "offline");
+  EXPECT_EQ(launcher_view().doing, "The world could not be reached to look for updates.");
+  ASSERT_GE(status_ms, 0) << "the status was still unknown after " << since() / 1000 << " s";
+  EXPECT_LE(status_ms, text_ms + late_ms);
+  EXPECT_GE(h::access_index("World not answering"), 0);
+  let_run_end();
+  ASSERT_TRUE(pass(2));
+  h::key(UI_KEY_ENTER);
+  ui.frames(2, [] { draw_launcher_window(1); });
+  EXPECT_FALSE(launcher_frame()) << "Play starts the installed game";
+}
+
 TEST_F(LauncherDriver, PlayAfterOfflineOnAGameThatLostItsExecuteBit) {
   set_site_rules(site, "{\"/releases/manifest.json\":{\"status\":404}}");
   std::filesystem::create_directories(game);

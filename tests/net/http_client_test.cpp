@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../peers/http_peer_process.h"
+#include "../peers/maker_site.h"
 #include "net/transport.h"
 
 using namespace y3d::net;
@@ -385,11 +386,11 @@ TEST_F(HttpClient, SilentServersEndRequestsWithinTheReadLimit) {
 // A server that never stalls a read but trickles: its status line, then a
 // byte of header every second, or a body at 20 bytes a second. The per-read
 // limit never ends such a request; the times of its kind do, as a silence
-// would: a head within 15 s for every kind, a body within its kind's time,
-// which grows for a body that keeps a sound pace. Each case runs on a
+// would: a head within 15 s for every kind, the whole within its kind's
+// time, which grows for a body that keeps a sound pace. Each case runs on a
 // thread of its own, side by side, so the whole takes one head's time.
 TEST_F(HttpClient, TricklingServersEndRequestsWithinTheirKindsTimes) {
-  static const HTTP_TIMES short_body = {15000, 2000, 0};
+  static const HTTP_TIMES short_whole = {15000, 2000, 0};
   static const HTTP_TIMES paced = {15000, 1000, 2000};  // a MiB buys two seconds more
   struct CASE {
     std::string url;
@@ -407,7 +408,7 @@ TEST_F(HttpClient, TricklingServersEndRequestsWithinTheirKindsTimes) {
       for (bool streamed : {false, true}) cases->push_back({url, streamed, kind, false, 14000});
   for (const std::string& url :
        {plain("/trickle?promise=1000000&every=0.05"), secure("/trickle?promise=1000000&every=0.05")})
-    for (const HTTP_TIMES* kind : {&short_body, &paced})
+    for (const HTTP_TIMES* kind : {&short_whole, &paced})
       for (bool streamed : {false, true}) cases->push_back({url, streamed, kind, false, 900});
   // Eight MiB at the loopback's pace arrive within the time they earn.
   for (bool streamed : {false, true}) cases->push_back({secure("/file?size=8388608"), streamed, &paced, true, 0});
@@ -428,12 +429,95 @@ TEST_F(HttpClient, TricklingServersEndRequestsWithinTheirKindsTimes) {
     for (std::thread& t : each) t.join();
   })) << "a trickle held a request past its kind's times";
   for (const CASE& c : *cases) {
-    SCOPED_TRACE(c.url + (c.streamed ? " streamed" : "") + " head " + std::to_string(c.times->head_ms) + " body " +
-                 std::to_string(c.times->body_ms));
+    SCOPED_TRACE(c.url + (c.streamed ? " streamed" : "") + " head " + std::to_string(c.times->head_ms) + " whole " +
+                 std::to_string(c.times->whole_ms));
     EXPECT_EQ(c.got, c.ok);
     EXPECT_GE(c.took, c.at_least_ms) << "it ended before its time";
   }
   EXPECT_EQ(http_bytes_in_flight(), 0u);
+}
+
+// A site slow at every step: the TLS handshake of each connection starts
+// late, each head comes slowly, each path redirects five times and its body
+// trickles. No step alone passes a time, but the request's clock runs from
+// the call across every connection, so the request ends by its head's time
+// instead of after six slow heads; a site that is slow but keeps within the
+// times still answers, and a body ends by the whole's time however quick
+// the head was. The delays and the texts' times are scaled to a fifth; each
+// case has a site of its own, as the handshake comes before any path, and
+// the cases and both entry points run side by side.
+TEST(HttpSlowSite, OneClockCoversConnectionsHandshakesRedirectsAndBody) {
+  static const HTTP_TIMES fifth = {HTTP_TEXT_TIMES.head_ms / 5, HTTP_TEXT_TIMES.whole_ms / 5, 0};
+  const std::string text = "[{\"title\":\"Spring fair\",\"items\":[\"Stalls in the square\"]}]";
+  const int64_t late = 2000;  // a busy machine's share
+  struct CASE {
+    const char* what;
+    const char* rules;
+    bool ok;
+    int64_t at_least_ms, at_most_ms;
+  } cases[] = {
+      {"late at every step", R"({"*":{"handshake_after":2.4,"head_over":2.4,"redirects":5,"body_over":5.2}})", false,
+       fifth.head_ms - 100, fifth.head_ms + late},
+      {"slow within its times", R"({"*":{"handshake_after":0.2,"head_over":0.2,"redirects":2,"body_over":1}})", true,
+       1000, fifth.whole_ms + late},
+      {"a body past the whole's time", R"({"*":{"handshake_after":0.2,"head_over":0.2,"redirects":2,"body_over":10}})",
+       false, fifth.whole_ms - 100, fifth.whole_ms + late},
+  };
+  // Each case's site and what its two requests, plain and streamed, got.
+  struct RUN {
+    y3d::test::MAKER_SITE site;
+    bool got[2] = {false, false};
+    std::string body[2];
+    int64_t took[2] = {0, 0};
+  };
+  // Shared with the requests' threads, which a failing run leaves behind.
+  auto runs = std::make_shared<std::vector<RUN>>(std::size(cases));
+  for (size_t i = 0; i < std::size(cases); i++) {
+    RUN& r = (*runs)[i];
+    r.site = y3d::test::start_maker_site();
+    ASSERT_GT(r.site.port, 0) << "the site did not start";
+    y3d::test::write_whole(r.site.root() + "/notes", text);
+    y3d::test::set_site_rules(r.site, cases[i].rules);
+  }
+  ASSERT_TRUE(returns_within(120, [runs] {
+    std::vector<std::thread> each;
+    for (RUN& r : *runs)
+      for (int streamed : {0, 1})
+        each.emplace_back([&r, streamed] {
+          int64_t start = monotonic_ms();
+          std::string url = r.site.base() + "notes";
+          if (streamed) {
+            r.got[1] = http_get_stream(
+                url, false, 0, 0,
+                [&r](const uint8_t* data, size_t length) {
+                  r.body[1].append(reinterpret_cast<const char*>(data), length);
+                  return true;
+                },
+                fifth);
+          } else {
+            std::vector<uint8_t> body;
+            std::string type;
+            r.got[0] = http_get(url, body, type, HTTP_GET_LIMIT, fifth);
+            r.body[0].assign(body.begin(), body.end());
+          }
+          r.took[streamed] = monotonic_ms() - start;
+        });
+    for (std::thread& t : each) t.join();
+  })) << "a slow site held a request for minutes";
+  for (size_t i = 0; i < std::size(cases); i++) {
+    const CASE& c = cases[i];
+    RUN& r = (*runs)[i];
+    for (int streamed : {0, 1}) {
+      SCOPED_TRACE(std::string(c.what) + (streamed ? ", streamed" : ""));
+      EXPECT_EQ(r.got[streamed], c.ok);
+      if (c.ok) {
+        EXPECT_EQ(r.body[streamed], text);
+      }
+      EXPECT_GE(r.took[streamed], c.at_least_ms) << "it gave up early";
+      EXPECT_LE(r.took[streamed], c.at_most_ms) << "it ran past the request's time";
+    }
+    y3d::test::stop_maker_site(r.site);
+  }
 }
 
 // A head is a few KiB: one longer than 64 KiB, or one that never ends, is
