@@ -496,6 +496,100 @@ TEST_F(ZoneView, ZoomStopsAtTheZonesLimitsAndTheEmbeddedMapNeverLeavesForTheWorl
   }
 }
 
+// Where the last frame drew the level picture, in the stage's units (the
+// harness draws at scale 1), with the part of the picture it shows.
+struct DRAWN {
+  bool found = false;
+  float l = 1e9f, t = 1e9f, r = -1e9f, b = -1e9f, u0 = 1e9f, v0 = 1e9f, u1 = -1e9f, v1 = -1e9f;
+};
+
+DRAWN drawn_level_picture(const h::UI_HARNESS& ui, const h::RECT& stage) {
+  DRAWN d;
+  const auto kept = level_pictures().find(0);
+  if (kept == level_pictures().end() || kept->second < 0) return d;
+  for (const DRAW_BATCH& batch : ui.batches) {
+    if (batch.picture != kept->second) continue;
+    for (int i = batch.first; i < batch.first + batch.count; i++) {
+      const FLAT_VERTEX& v = ui.vertices[(size_t)i];
+      // Untextured shapes drawn after it may share its batch.
+      if (v.place[2] != FLAT_PICTURE) continue;
+      const float x = (v.place[0] + 1) / 2 * (float)ui.width - stage.x;
+      const float y = (1 - v.place[1]) / 2 * (float)ui.height - stage.y;
+      d.found = true;
+      d.l = std::min(d.l, x), d.r = std::max(d.r, x), d.t = std::min(d.t, y), d.b = std::max(d.b, y);
+      d.u0 = std::min(d.u0, v.texture[0]), d.u1 = std::max(d.u1, v.texture[0]);
+      d.v0 = std::min(d.v0, v.texture[1]), d.v1 = std::max(d.v1, v.texture[1]);
+    }
+  }
+  return d;
+}
+
+TEST_F(ZoneView, TheLevelPictureCoversItsCellsWhereOffsetAndZoomPutThemCutToTheStage) {
+  struct CASE {
+    const char* what;
+    const char* zone;
+    float W, H;
+    int px, py;  // the player, following; otherwise a held view
+    float zoom, ox, oy;
+    bool drawn;
+    float l, t, r, b, u0, v0, u1, v1;
+  };
+  // 25 × 10 cells of a zone of step 1, or the scripted world's small meadow:
+  // 12 × 8 cells of step 2.
+  const std::string wide = R"({"zones":[{"id":"wide","w":25,"h":10,"step":1,"rows":[[)" + [] {
+    std::string rows;
+    for (int i = 0; i < 10; i++) rows += std::string(i ? "," : "") + "\"" + std::string(25, 'g') + "\"";
+    return rows;
+  }() + "]]}]}";
+  const char* meadow = R"({"zones":[{"id":"meadow","w":24,"h":16,"step":2,"rows":[["gggggggggggg","gggggggggggg",
+    "gggggggggggg","gggggggggggg","gggggggggggg","gggggggggggg","gggggggggggg","gggggggggggg"]]}]})";
+  // Followed at 320 / 41 UI units per world unit, 2 × 320 / 41 per cell.
+  const float cell = 640.0f / 41;
+  const CASE cases[] = {
+      // Fitted: 15.36 a cell, the grid centred.
+      {"fitted", wide.c_str(), 400, 300, 0, 0, 0, 0, 0, true, 8, 73.2f, 392, 226.8f, 0, 0, 1, 1},
+      {"past the top left", wide.c_str(), 400, 300, 0, 0, 10, -35, -20, true, 0, 0, 215, 80, 0.14f, 0.2f, 1, 1},
+      {"past the bottom right", wide.c_str(), 400, 300, 0, 0, 20, 100, 150, true, 100, 150, 400, 300, 0, 0, 0.6f,
+       0.75f},
+      {"beside the stage", wide.c_str(), 400, 300, 0, 0, 10, 400, 0, false, 0, 0, 0, 0, 0, 0, 0, 0},
+      // The player's cell (12, 8) lies on the plan: all of it shows around them.
+      {"the player on the plan", meadow, 274, 320, 12, 8, 0, 0, 0, true, 137 - 6.25f * cell, 160 - 3.75f * cell,
+       137 + 5.75f * cell, 160 + 4.25f * cell, 0, 0, 1, 1},
+      // The scripted world's player at (40, -20), south-east of the plan:
+      // only its south-east corner shows, at the stage's top left.
+      {"the player off the plan", meadow, 274, 320, 40, -20, 0, 0, 0, true, 0, 0, 137 - 8.25f * cell,
+       160 - 9.75f * cell, (20.25f - 137 / cell) / 12, 0.9375f, 1, 1},
+      {"the player far off", meadow, 274, 320, 80, -40, 0, 0, 0, false, 0, 0, 0, 0, 0, 0, 0, 0},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    drop_live_map_data();
+    read_description(c.zone);
+    W = c.W, H = c.H;
+    view() = ZONE_VIEW{};
+    if (c.px || c.py) {
+      set_map_position("meadow", c.px, c.py, 0);
+    } else {
+      set_map_position("", 0, 0, 0);
+      view().follow = false;
+      view().zoom = c.zoom, view().offset_x = c.ox, view().offset_y = c.oy;
+    }
+    frames(2);
+    const DRAWN d = drawn_level_picture(ui, stage());
+    ASSERT_EQ(d.found, c.drawn);
+    if (!c.drawn) continue;
+    // Laid out on whole pixels: the corner and the size each rounded.
+    EXPECT_NEAR(d.l, c.l, 1);
+    EXPECT_NEAR(d.t, c.t, 1);
+    EXPECT_NEAR(d.r, c.r, 1);
+    EXPECT_NEAR(d.b, c.b, 1);
+    EXPECT_NEAR(d.u0, c.u0, 1e-4f);
+    EXPECT_NEAR(d.v0, c.v0, 1e-4f);
+    EXPECT_NEAR(d.u1, c.u1, 1e-4f);
+    EXPECT_NEAR(d.v1, c.v1, 1e-4f);
+  }
+}
+
 TEST_F(ZoneView, TheEmbeddedMapAndTheWindowKeepTheirOwnViewsCardsAndMenus) {
   read_description(R"({"zones":[{"id":"dg_a","w":40,"h":40,"step":1,"rows":[["vvvv"]]},
                                 {"id":"dg_b","w":40,"h":40,"step":1,"rows":[["vvvv"]]}]})");
