@@ -133,9 +133,10 @@ struct FACE {
   bool colour = false;
 };
 
-// An outline glyph as FreeType's distance field.
-bool render_outline_glyph(FT_Face face, FT_UInt index, size_t strike, uint32_t cp, int size, RENDERED& r) {
-  if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT)) return false;
+// An outline glyph as FreeType's distance field, hinted as asked.
+bool render_outline_glyph(FT_Face face, FT_UInt index, FT_Int32 hinting, size_t strike, uint32_t cp, int size,
+                          RENDERED& r) {
+  if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | hinting)) return false;
   r = RENDERED{strike, cp, 0, 0, {}, 0, 0, (float)face->glyph->advance.x / 64.0f / (float)size};
   bool has_outline = face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && face->glyph->outline.n_contours > 0;
   if (has_outline && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_SDF) == 0) {
@@ -148,6 +149,28 @@ bool render_outline_glyph(FT_Face face, FT_UInt index, size_t strike, uint32_t c
     r.left = (float)face->glyph->bitmap_left / (float)size;
     r.top = -(float)face->glyph->bitmap_top / (float)size;
   }
+  return true;
+}
+
+// Whether a glyph's distance field has ink only where its outline, hinted
+// the same way, covers at least a quarter of the pixel. FreeType fills an
+// outline that crosses itself wrongly, and whole-pixel hints cross a few:
+// the monospace trade mark at 10 pixels came out a block.
+bool field_follows_outline(FT_Face face, FT_UInt index, FT_Int32 hinting, int size, const RENDERED& r) {
+  if (r.width == 0 || r.height == 0) return true;
+  if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | hinting) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL))
+    return false;
+  const FT_Bitmap& b = face->glyph->bitmap;
+  const int dx = (int)std::lround(r.left * (float)size) - face->glyph->bitmap_left;
+  const int dy = face->glyph->bitmap_top + (int)std::lround(r.top * (float)size);
+  for (int y = 0; y < r.height; y++)
+    for (int x = 0; x < r.width; x++) {
+      if (r.sdf[(size_t)y * r.width + x] < 128) continue;
+      const int ax = x + dx, ay = y + dy;
+      const bool covered = ax >= 0 && ay >= 0 && ax < (int)b.width && ay < (int)b.rows &&
+                           b.buffer[(ptrdiff_t)ay * b.pitch + ax] >= 64;
+      if (!covered) return false;
+    }
   return true;
 }
 
@@ -248,12 +271,19 @@ bool render_font_strikes(const std::vector<FONT_SOURCE>& fonts, const std::vecto
       strike.ascent = (float)face->size->metrics.ascender / 64.0f / (float)size;
       strike.line_height = (float)face->size->metrics.height / 64.0f / (float)size;
       size_t strike_index = pack.strikes.size();
+      // The distance field is sampled at pixel centres: hinted down only, a
+      // thin stem may fall between two of them and fade, and a small
+      // counter fills (the monospace zero's dot met its sides: an 8).
+      const FT_Int32 own_hinting = size < source.whole_pixels_below ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT;
       auto render = [&](uint32_t cp, RENDERED& r) {
         for (const FACE& f : faces) {
           FT_UInt index = FT_Get_Char_Index(f.face, cp);
           if (index == 0) continue;
-          return f.colour ? render_colour_glyph(f.face, index, strike_index, cp, size, spread, r)
-                          : render_outline_glyph(f.face, index, strike_index, cp, size, r);
+          if (f.colour) return render_colour_glyph(f.face, index, strike_index, cp, size, spread, r);
+          const FT_Int32 hinting = &f == &faces[0] ? own_hinting : FT_LOAD_TARGET_LIGHT;
+          if (!render_outline_glyph(f.face, index, hinting, strike_index, cp, size, r)) return false;
+          if (hinting == FT_LOAD_TARGET_LIGHT || field_follows_outline(f.face, index, hinting, size, r)) return true;
+          return render_outline_glyph(f.face, index, FT_LOAD_TARGET_LIGHT, strike_index, cp, size, r);
         }
         return false;
       };
@@ -566,6 +596,9 @@ std::vector<uint32_t> interface_code_points() {
 std::vector<FONT_SOURCE> interface_fonts(const std::string& dir, const std::string& emoji_font) {
   // The smallest texts (8 to 11 pixels) draw from a strike hinted at 10:
   // scaled down from 16, the bar of an H fades between two rows of pixels.
+  // Monospace letters at 10 are fitted to whole pixels across too, which
+  // keeps the zero's dot apart from its sides and the stem of a d above
+  // its bowl; their advances are whole cells either way.
   const std::vector<int> sizes = {10, 16, 32};
   const std::vector<std::string> regular = {dir + "/DejaVuSans.ttf", emoji_font},
                                  bold = {dir + "/DejaVuSans-Bold.ttf", emoji_font};
@@ -574,7 +607,7 @@ std::vector<FONT_SOURCE> interface_fonts(const std::string& dir, const std::stri
       {"body", dir + "/DejaVuSans.ttf", sizes, {emoji_font}},
       {"body_bold", dir + "/DejaVuSans-Bold.ttf", sizes, {emoji_font}},
       {"body_italic", dir + "/DejaVuSans-Oblique.ttf", sizes, regular},
-      {"mono", dir + "/DejaVuSansMono.ttf", sizes, regular},
+      {"mono", dir + "/DejaVuSansMono.ttf", sizes, regular, 16},
       {"numbers", dir + "/DejaVuSansCondensed-Bold.ttf", sizes, bold},
   };
 }

@@ -39,12 +39,16 @@ struct MADE_PACK {
 
 // One font of the pack: its name in the pack, the font file, its strikes,
 // and the fonts asked in turn for a character the file lacks (a colour
-// font gives its shape in one colour).
+// font gives its shape in one colour). The file's own letters in strikes
+// under whole_pixels_below are fitted to whole pixels by the font's hints
+// across as well as down; the others are hinted down only, which keeps
+// the widths the font was drawn with.
 struct FONT_SOURCE {
   std::string name;
   std::string path;
   std::vector<int> sizes;
   std::vector<std::string> fallbacks = {};
+  int whole_pixels_below = 0;
 };
 
 // The bytes of the pack, in file order (the atlases padded or cut to the

@@ -78,15 +78,19 @@ TEST(FontPack, MakerPackLoadsWithEveryNamedFont) {
 }
 
 // The pack the build puts beside the program.
-TEST(FontPack, TheBuiltPackHoldsWhatTheScreensUse) {
+bool load_built_pack() {
   std::vector<uint8_t> bytes;
   FILE* f = std::fopen(Y3D_BINARY_DIR "/ui_font.bin", "rb");
-  ASSERT_NE(f, nullptr) << "the build makes ui_font.bin beside the program";
+  if (!f) return false;
   uint8_t chunk[65536];
   size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
   std::fclose(f);
-  ASSERT_TRUE(load_ui_fonts(bytes.data(), bytes.size()));
+  return load_ui_fonts(bytes.data(), bytes.size());
+}
+
+TEST(FontPack, TheBuiltPackHoldsWhatTheScreensUse) {
+  ASSERT_TRUE(load_built_pack()) << "the build makes ui_font.bin beside the program";
   for (const char* name : {"title", "body", "body_bold", "body_italic", "mono", "numbers"}) {
     const FONT* font = font_at(font_index(name));
     ASSERT_NE(font, nullptr) << name;
@@ -135,6 +139,92 @@ TEST(FontPack, TheBuiltPackHoldsWhatTheScreensUse) {
     EXPECT_GE(image_index(name), 0) << name;
   // Frames keep their corners when stretched.
   EXPECT_GT(image_at(image_index("vine"))->inset_x, 0);
+}
+
+// A glyph's distance values in its box of the letter atlas, as its
+// strike's own size draws them: inside the outline from 128 up.
+struct GLYPH_BOX {
+  int width = 0, height = 0;
+  std::vector<uint8_t> value;
+  bool ink(int x, int y) const { return value[(size_t)y * width + (size_t)x] >= 128; }
+};
+
+GLYPH_BOX glyph_box(const GLYPH& g) {
+  int aw = 0, ah = 0;
+  const uint8_t* atlas = letter_atlas_pixels(&aw, &ah);
+  const int x0 = (int)std::lround(g.u0 * aw), y0 = (int)std::lround(g.v0 * ah);
+  GLYPH_BOX b;
+  b.width = (int)std::lround(g.u1 * aw) - x0;
+  b.height = (int)std::lround(g.v1 * ah) - y0;
+  for (int y = 0; y < b.height; y++)
+    for (int x = 0; x < b.width; x++) b.value.push_back(atlas[((size_t)(y0 + y) * aw + (size_t)(x0 + x)) * 4]);
+  return b;
+}
+
+// The counters the ink encloses: pieces of the outside (joined side to
+// side) that do not reach the box's border. An 8 has two, a 0 one, dot or not.
+int counters(const GLYPH_BOX& b) {
+  std::vector<char> seen((size_t)b.width * b.height, 0);
+  int found = 0;
+  for (int y = 0; y < b.height; y++)
+    for (int x = 0; x < b.width; x++) {
+      if (seen[(size_t)y * b.width + x] || b.ink(x, y)) continue;
+      bool open = false;
+      std::vector<std::pair<int, int>> stack = {{x, y}};
+      seen[(size_t)y * b.width + x] = 1;
+      while (!stack.empty()) {
+        auto [cx, cy] = stack.back();
+        stack.pop_back();
+        open |= cx == 0 || cy == 0 || cx == b.width - 1 || cy == b.height - 1;
+        const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& d : steps) {
+          const int nx = cx + d[0], ny = cy + d[1];
+          if (nx < 0 || ny < 0 || nx >= b.width || ny >= b.height) continue;
+          if (seen[(size_t)ny * b.width + nx] || b.ink(nx, ny)) continue;
+          seen[(size_t)ny * b.width + nx] = 1;
+          stack.push_back({nx, ny});
+        }
+      }
+      if (!open) found++;
+    }
+  return found;
+}
+
+// Every letter of the built pack lies whole inside its atlas box, with
+// margin to spare, at every strike: a box that cut a letter would hold its
+// edge (128) or ink on its border, as would a field filled wrongly around
+// its outline. And the 0 reads as 0 at every strike of
+// every font: its dot, where it has one, stays apart from its sides. The
+// monospace 0 at 10 pixels had its dot and its sides joined into one bar,
+// two counters like an 8, and the party list read 70 % as "78%".
+TEST(FontPack, BuiltLettersAreWholeInTheirBoxesAndNoZeroReadsAsEight) {
+  ASSERT_TRUE(load_built_pack());
+  int glyphs = 0;
+  for (int f = 0; f < font_count(); f++)
+    for (const STRIKE& s : font_at(f)->strikes) {
+      const std::string where = font_at(f)->name + " at " + std::to_string((int)s.size);
+      std::string cut;
+      for (const auto& [code, g] : s.glyphs) {
+        if (!g.ink) continue;
+        glyphs++;
+        const GLYPH_BOX b = glyph_box(g);
+        ASSERT_GT(b.width, 2) << where << " U+" << std::hex << code;
+        ASSERT_GT(b.height, 2) << where << " U+" << std::hex << code;
+        int most = 0;
+        for (int x = 0; x < b.width; x++)
+          most = std::max({most, (int)b.value[(size_t)x], (int)b.value[(size_t)(b.height - 1) * b.width + x]});
+        for (int y = 0; y < b.height; y++)
+          most = std::max({most, (int)b.value[(size_t)y * b.width], (int)b.value[(size_t)y * b.width + b.width - 1]});
+        char named[32];
+        std::snprintf(named, sizeof named, " U+%04X (%d)", code, most);
+        if (most >= 112 && cut.size() < 200) cut += named;
+      }
+      EXPECT_EQ(cut, "") << "letters that reach the border of their box in " << where;
+      ASSERT_TRUE(s.glyphs.count('0') && s.glyphs.count('8')) << where;
+      EXPECT_EQ(counters(glyph_box(s.glyphs.at('0'))), 1) << "the 0 of " << where;
+      EXPECT_EQ(counters(glyph_box(s.glyphs.at('8'))), 2) << "the 8 of " << where;
+    }
+  EXPECT_GT(glyphs, 1000);
 }
 
 TEST(FontPack, BrokenPacksAreRefusedAndKeepThePreviousTables) {
