@@ -204,6 +204,113 @@ TEST_F(TextPixels, HPReadsAsTwoLettersAtTheSmallestSizes) {
   }
 }
 
+// A box of the read-back frame, and where ink (half lit or more) lies in it.
+struct CELL {
+  const PIXELS* p;
+  int x0, y0, x1, y1;
+  bool ink(int x, int y) const { return p->at(x, y)[1] >= 128; }
+  int top() const {
+    for (int y = y0; y < y1; y++)
+      for (int x = x0; x < x1; x++)
+        if (ink(x, y)) return y;
+    return y1;
+  }
+  // The box's lit part as text, for a failure's message.
+  std::string picture() const {
+    int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1;
+    for (int y = y0; y < y1; y++)
+      for (int x = x0; x < x1; x++)
+        if (p->at(x, y)[1] >= 64)
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    std::string out;
+    for (int y = top; y <= bottom; y++) {
+      out += '\n';
+      for (int x = left; x <= right; x++) out += " .:+#"[p->at(x, y)[1] * 5 / 256];
+    }
+    return out;
+  }
+};
+
+// Rows of a 0's middle half that its ink crosses unbroken from its left
+// stroke to its right: a bar, which makes the 0 an 8.
+int barred_rows(const CELL& c) {
+  int top = -1, bottom = -1, left = c.x1, right = -1;
+  for (int y = c.y0; y < c.y1; y++)
+    for (int x = c.x0; x < c.x1; x++)
+      if (c.ink(x, y)) {
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  if (top < 0) return 0;
+  const int quarter = (bottom - top + 3) / 4;
+  int barred = 0;
+  for (int y = top + quarter; y <= bottom - quarter; y++) {
+    bool whole = true;
+    for (int x = left + 1; x < right; x++) whole &= c.ink(x, y);
+    barred += whole;
+  }
+  return barred;
+}
+
+// Room for a letter at every place between pixels that a line of text puts
+// it at, up to 32 pixels.
+struct MonoPixels : GlesWindow<640, 480> {};
+
+// The small monospace text of the party list and the fight bar, drawn from
+// the built pack at the sizes the screens write it at and at each strike's
+// own size: each letter after none to nine spaces, so at every place
+// between pixels a line of text gives it, and at odd and even pixels both
+// ways (the shader's slope of the distance is taken over pairs of pixels).
+// A 0 has no bar across its middle, as an 8 has, and a d's stem stands
+// clear above the top of a u. From the 10-pixel strike the 0 was barred
+// ("78%" for 70 %), and at 9.5 and 11 pixels the stem of a d could fade to
+// the height of its bowl ("leauer").
+TEST_F(MonoPixels, SmallMonoZeroAndDReadAsThemselves) {
+  ASSERT_TRUE(load_built_pack());
+  const int mono = font_index("mono");
+  ASSERT_GE(mono, 0);
+  for (float size : {9.5f, 10.0f, 11.0f, 12.0f, 13.0f, 16.0f, 32.0f})
+    for (int parity = 0; parity < 4; parity++) {
+      const float line = font_line_height(mono, size);
+      const int row = 2 * (int)std::ceil(line / 2 + 1);
+      const int column = 2 * (int)std::ceil(measure_text(mono, "          ", size) / 2 + 3);
+      FRAME_SCENE scene = neutral_scene();
+      scene.sky[0] = scene.sky[1] = scene.sky[2] = 0;
+      begin_frame(scene);
+      draw_begin(640, 480);
+      std::vector<std::vector<CELL>> cells(10);  // by the spaces before: the 0, the d and the u
+      PIXELS p;
+      for (int spaces = 0; spaces < 10; spaces++) {
+        const int y = 4 + spaces * row + parity / 2;
+        for (int k = 0; k < 3; k++) {
+          const std::string text = std::string((size_t)spaces, ' ') + "0du"[k];
+          const int x = 4 + k * column + parity % 2;
+          draw_text(mono, text.c_str(), size, (float)x, (float)y, colour_hex(0xFFFFFF, 1));
+          cells[(size_t)spaces].push_back(CELL{&p, x - 1, y - 1, x + column - 2, y + row - 1});
+        }
+      }
+      ASSERT_LT(4 + 3 * column, 640);
+      ASSERT_LT(4 + 10 * row, 480);
+      draw_flush();
+      p = read_back();
+      end_frame();
+      ASSERT_EQ(p.rgba.size(), (size_t)640 * 480 * 4);
+      for (int spaces = 0; spaces < 10; spaces++) {
+        const CELL& zero = cells[(size_t)spaces][0];
+        const CELL& d = cells[(size_t)spaces][1];
+        const CELL& u = cells[(size_t)spaces][2];
+        ASSERT_LT(d.top(), d.y1) << "no d drawn at " << size;
+        char where[64];
+        std::snprintf(where, sizeof where, "%g px after %d spaces at parity %d", size, spaces, parity);
+        EXPECT_EQ(barred_rows(zero), 0) << "the 0 at " << where << " reads as 8:" << zero.picture();
+        EXPECT_GE(u.top() - d.top(), std::max(2.0f, 0.15f * size))
+            << "the d at " << where << " reads as u:" << d.picture() << u.picture();
+      }
+    }
+}
+
 // An emoji sheet whose every cell is the one picture made here.
 PICTURE_ID sheet_picture = -1;
 bool one_cell_sheet(int, int, int, int, int32_t* picture, float rect[4]) {
