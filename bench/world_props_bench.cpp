@@ -1,11 +1,16 @@
 // Zone props each frame and the decor scatter's rebuild, on the recording
 // back end with a small pack: placing 260 props and decor items in range
 // (goal: at most 0.5 ms) and rebuilding the scatter of a view of radius 22
-// whose every decor letter has rules (goal: at most 2 ms).
+// whose every decor letter has rules (goal: at most 2 ms); and the first
+// frames after entering with a pack of 4,096 pages of 8192 x 8192 (goal: no
+// frame's own work past a few ms, the pages within the pack's total).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "picture_pack_maker.h"
@@ -14,9 +19,12 @@
 #include "session/world_store.h"
 #include "world/decor_scatter.h"
 #include "world/frame_sprites.h"
+#include "world/looks.h"
 #include "world/picture_pack.h"
 #include "world/scene_state.h"
 #include "world/zone_props.h"
+
+#include "../tests/world/zlib_zeros.h"
 
 namespace {
 
@@ -93,5 +101,88 @@ void BM_DecorScatterRebuild(benchmark::State& state) {
   close_picture_pack();
 }
 BENCHMARK(BM_DecorScatterRebuild)->Unit(benchmark::kMicrosecond);
+
+// The round's pack: 4,096 pages of 8192 x 8192, every page record pointing
+// at one stream of 256 MiB of zeros (some 260 KB), and the pictures entering
+// reads for their pixels (the props' three data files, a body's fitting and
+// the reference's, the hand points) each on a page of its own. Each frame
+// places the props and composes a person's look, then gives the pack its
+// turn, as the tick and the frame do, 16 ms apart, until nothing has waited
+// for three frames. Counters: the first frame's and the longest frame's own
+// time, the frames it took, what the frame's thread unpacked itself, and
+// what the pages let in unpack to.
+void BM_EnterWithManyLargePages(benchmark::State& state) {
+  constexpr uint32_t PAGES = 4096, SIDE = 8192;
+  const char* const names[] = {"data/boxes", "data/decor_rules", "data/fits/human_male", "data/fits/humans_neutral",
+                               "data/objects8", "data/weap_hands"};  // in the pack's order
+  constexpr uint32_t NAMES = sizeof names / sizeof names[0];
+  std::vector<uint8_t>& b = pack_bytes;
+  b.clear();
+  auto put = [&](uint64_t v, int n) {
+    for (int i = 0; i < n; i++) b.push_back((uint8_t)(v >> (8 * i)));
+  };
+  const std::vector<uint8_t> stream = test::zlib_zeros((uint64_t)SIDE * SIDE * 4);
+  uint64_t name_size = 0;
+  for (const char* n : names) name_size += std::strlen(n) + 1;
+  const uint64_t stream_at = 20 + 24ull * PAGES + 16ull * NAMES + name_size;
+  b.insert(b.end(), {'Y', 'P', 'A', 'K'});
+  put(3, 4), put(PAGES, 4), put(NAMES, 4), put(name_size, 4);
+  for (uint32_t i = 0; i < PAGES; i++) put(SIDE, 4), put(SIDE, 4), put(1, 4), put(stream.size(), 4), put(stream_at, 8);
+  uint64_t name_at = 0;
+  for (uint32_t i = 0; i < NAMES; i++) {
+    put(name_at, 4), put(i, 2), put(0, 2), put(0, 2), put(64, 2), put(16, 2), put(0, 2);
+    name_at += std::strlen(names[i]) + 1;
+  }
+  for (const char* n : names) b.insert(b.end(), n, n + std::strlen(n) + 1);
+  b.insert(b.end(), stream.begin(), stream.end());
+
+  use_renderer_tables(&recording_renderer_ops, nullptr);
+  open_renderer(nullptr);
+  recording().keep_vertices = false;
+  reset_world_store();
+  const std::string view =
+      R"({"t":"mini","blockview":true,"vseq":1,"at":[0,0,0],"zone_id":"meadow","radius":1,"rows":["mmm","mmm","mmm"],)"
+      R"("heights":["000","000","000"],"props":[]})";
+  on_view_message(view.data(), view.size());
+  APPEARANCE look;
+  look.outfit = "Knight", look.wi = "Sword";
+  auto ms_since = [](std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  double first = 0, longest = 0;
+  int frames = 0;
+  PICTURE_PACK_WORK work{};
+  for (auto _ : state) {
+    if (!open_picture_pack(read_memory, nullptr)) return state.SkipWithError("pack did not open");
+    clear_look_cache();
+    first = longest = 0;
+    frames = 0;
+    double t = 1;
+    for (int quiet = 0; quiet < 3 && frames < 100000; frames++) {
+      const auto start = std::chrono::steady_clock::now();
+      begin_world_sprites();
+      if (frames == 0) load_prop_data();  // the first frame in the world reads them
+      place_zone_props(0, false, 0, 0, 0, t += 0.016);
+      compose_figure_look("human_male", 0, look);
+      picture_pack_frame();
+      const double ms = ms_since(start);
+      if (frames == 0) first = ms;
+      longest = std::max(longest, ms);
+      quiet = picture_pack_work().waiting == 0 ? quiet + 1 : 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    work = picture_pack_work();
+    close_picture_pack();
+  }
+  clear_look_cache();
+  stop_renderer();
+  use_renderer_tables(nullptr, nullptr);
+  state.counters["first_frame_ms"] = first;
+  state.counters["longest_frame_ms"] = longest;
+  state.counters["frames"] = frames;
+  state.counters["unpacked_here_MiB"] = (double)(work.unpacked_here >> 20);
+  state.counters["unpacked_MiB"] = (double)(work.admitted >> 20);
+}
+BENCHMARK(BM_EnterWithManyLargePages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
