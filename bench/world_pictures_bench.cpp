@@ -22,7 +22,7 @@
 #include "world/astc_decode.h"
 #include "world/picture_pack.h"
 
-#include "../tests/world/zlib_zeros.h"
+#include "../tests/world/huge_pages.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -159,25 +159,16 @@ BENCHMARK(BM_find_picture)->Arg(1)->Arg(1000)->Arg(100000)->Unit(benchmark::kNan
 // pages let in unpack to.
 void BM_many_large_pages(benchmark::State& state) {
   using namespace y3d;
-  constexpr uint32_t PAGES = 4096, SIDE = 8192;
+  constexpr uint32_t PAGES = 4096;
   static MEMORY memory;
   if (memory.bytes.empty()) {
-    std::vector<uint8_t>& b = memory.bytes;
-    auto put = [&](uint64_t v, int n) {
-      for (int i = 0; i < n; i++) b.push_back((uint8_t)(v >> (8 * i)));
-    };
-    const std::vector<uint8_t> stream = test::zlib_zeros((uint64_t)SIDE * SIDE * 4);
-    const uint64_t names_at = 20 + 24ull * PAGES + 16ull * PAGES, names_size = 6ull * PAGES;
-    b.insert(b.end(), {'Y', 'P', 'A', 'K'});
-    put(3, 4), put(PAGES, 4), put(PAGES, 4), put(names_size, 4);
-    for (uint32_t i = 0; i < PAGES; i++) put(SIDE, 4), put(SIDE, 4), put(1, 4), put(stream.size(), 4), put(names_at + names_size, 8);
-    for (uint32_t i = 0; i < PAGES; i++) put(6ull * i, 4), put(i, 2), put(0, 2), put(0, 2), put(4, 2), put(4, 2), put(0, 2);
+    std::vector<std::string> names;
     for (uint32_t i = 0; i < PAGES; i++) {
       char name[8];
       std::snprintf(name, sizeof name, "p%04u", i);
-      b.insert(b.end(), name, name + 6);
+      names.push_back(name);
     }
-    b.insert(b.end(), stream.begin(), stream.end());
+    memory.bytes = test::many_huge_pages(names);
   }
   recording().keep_vertices = false;
   use_renderer_tables(&recording_renderer_ops, nullptr);

@@ -24,7 +24,7 @@
 #include "world/scene_state.h"
 #include "world/zone_props.h"
 
-#include "../tests/world/zlib_zeros.h"
+#include "../tests/world/huge_pages.h"
 
 namespace {
 
@@ -112,29 +112,8 @@ BENCHMARK(BM_DecorScatterRebuild)->Unit(benchmark::kMicrosecond);
 // time, the frames it took, what the frame's thread unpacked itself, and
 // what the pages let in unpack to.
 void BM_EnterWithManyLargePages(benchmark::State& state) {
-  constexpr uint32_t PAGES = 4096, SIDE = 8192;
-  const char* const names[] = {"data/boxes", "data/decor_rules", "data/fits/human_male", "data/fits/humans_neutral",
-                               "data/objects8", "data/weap_hands"};  // in the pack's order
-  constexpr uint32_t NAMES = sizeof names / sizeof names[0];
-  std::vector<uint8_t>& b = pack_bytes;
-  b.clear();
-  auto put = [&](uint64_t v, int n) {
-    for (int i = 0; i < n; i++) b.push_back((uint8_t)(v >> (8 * i)));
-  };
-  const std::vector<uint8_t> stream = test::zlib_zeros((uint64_t)SIDE * SIDE * 4);
-  uint64_t name_size = 0;
-  for (const char* n : names) name_size += std::strlen(n) + 1;
-  const uint64_t stream_at = 20 + 24ull * PAGES + 16ull * NAMES + name_size;
-  b.insert(b.end(), {'Y', 'P', 'A', 'K'});
-  put(3, 4), put(PAGES, 4), put(NAMES, 4), put(name_size, 4);
-  for (uint32_t i = 0; i < PAGES; i++) put(SIDE, 4), put(SIDE, 4), put(1, 4), put(stream.size(), 4), put(stream_at, 8);
-  uint64_t name_at = 0;
-  for (uint32_t i = 0; i < NAMES; i++) {
-    put(name_at, 4), put(i, 2), put(0, 2), put(0, 2), put(64, 2), put(16, 2), put(0, 2);
-    name_at += std::strlen(names[i]) + 1;
-  }
-  for (const char* n : names) b.insert(b.end(), n, n + std::strlen(n) + 1);
-  b.insert(b.end(), stream.begin(), stream.end());
+  pack_bytes = test::many_huge_pages({"data/boxes", "data/objects8", "data/decor_rules", "data/fits/human_male",
+                                      "data/fits/humans_neutral", "data/weap_hands"});
 
   use_renderer_tables(&recording_renderer_ops, nullptr);
   open_renderer(nullptr);
