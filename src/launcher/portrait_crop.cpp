@@ -57,8 +57,10 @@ PORTRAIT_RECT portrait_crop(const std::string& name) {
   if (known != crops.end()) return known->second;
   PORTRAIT_RECT crop = DEFAULT_CROP;
   std::vector<uint8_t> data;
-  if (read_picture_payload(("data/fits/" + name).c_str(), data)) crop_from_fitting(data, crop);
-  crops[name] = crop;
+  bool later = false;
+  if (read_picture_payload(("data/fits/" + name).c_str(), data, &later)) crop_from_fitting(data, crop);
+  // A fitting whose page is still being unpacked is read again when asked for.
+  if (!later) crops[name] = crop;
   return crop;
 }
 

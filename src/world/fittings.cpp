@@ -101,10 +101,13 @@ FITTING parse_fitting(const uint8_t* data, size_t size) {
 const FITTING& load_fitting(const std::string& body) {
   auto& cache = fitting_cache();
   auto found = cache.find(body);
-  if (found != cache.end()) return found->second;
+  if (found != cache.end() && !found->second.waiting) return found->second;
   FITTING& entry = cache[body];
   std::vector<uint8_t> bytes;
-  if (read_picture_payload(("data/fits/" + body).c_str(), bytes)) entry = parse_fitting(bytes.data(), bytes.size());
+  bool later = false;
+  entry = read_picture_payload(("data/fits/" + body).c_str(), bytes, &later) ? parse_fitting(bytes.data(), bytes.size())
+                                                                             : FITTING{};
+  entry.waiting = later;
   return entry;
 }
 

@@ -33,6 +33,7 @@ struct FIT_FRAME {
 
 struct FITTING {
   bool valid = false;
+  bool waiting = false;  // its page was still being unpacked: read again when asked for
   int size = 0;  // every frame is size x size
   float skin_shade = 0, eye_shade = 0;
   std::vector<FIT_FRAME> frames;
@@ -55,7 +56,8 @@ constexpr int FIT_LOOK_FRAMES = 96;
 FITTING parse_fitting(const uint8_t* data, size_t size);
 
 // The fitting of a body, read from the picture pack on first request and
-// cached (valid or not) until clear_fittings.
+// cached (valid or not) until clear_fittings; one whose page was still
+// being unpacked is read again at the next request.
 const FITTING& load_fitting(const std::string& body);
 void clear_fittings();
 

@@ -201,12 +201,12 @@ void blend_pixel_over(uint8_t* d, const uint8_t* s) {
 const LAYER_PICTURE& layer_picture(const std::string& name, bool whole) {
   auto& cache = pictures();
   auto found = cache.find(name);
-  if (found != cache.end()) return found->second;
+  if (found != cache.end() && !found->second.waiting) return found->second;
   LAYER_PICTURE& p = cache[name];
   int w = 0, h = 0;
   try {
-    if (!picture_pixels(name.c_str(), p.rgba, w, h) || w < 1 || h < 1 || (!whole && (int64_t)w < 8 * (int64_t)h) ||
-        p.rgba.size() < (size_t)w * (size_t)h * 4) {
+    if (!picture_pixels(name.c_str(), p.rgba, w, h, &p.waiting) || w < 1 || h < 1 ||
+        (!whole && (int64_t)w < 8 * (int64_t)h) || p.rgba.size() < (size_t)w * (size_t)h * 4) {
       p.rgba = {};
       return p;
     }

@@ -14,6 +14,7 @@ namespace y3d {
 
 struct LAYER_PICTURE {
   bool loaded = false;
+  bool waiting = false;  // its page was still being unpacked: read again when asked for
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;  // straight alpha
   float luminance = 128;      // average of the opaque, not dark pixels
@@ -30,7 +31,8 @@ inline bool layer_row_used(const LAYER_FRAME& f, int row) {
 }
 
 // A sheet (eight square frames or more side by side) or, whole, a held
-// item's icon; cached, a failed one as not loaded.
+// item's icon; cached, a failed one as not loaded, one whose page was still
+// being unpacked until it is asked for again.
 const LAYER_PICTURE& layer_picture(const std::string& name, bool whole = false);
 
 // Frame d of a sheet, tinted by its luminance when tint (R, G, B) is given.

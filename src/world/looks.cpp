@@ -101,10 +101,13 @@ bool slot_colour(const APPEARANCE& look, int i, uint8_t out[3]) {
 void read_hands() {
   LOOK_STATE& s = state();
   if (s.hands_read) return;
-  s.hands_read = true;
   std::vector<uint8_t> bytes;
   json::VALUE root;
-  if (!read_picture_payload("data/weap_hands", bytes) ||
+  bool later = false;
+  const bool read = read_picture_payload("data/weap_hands", bytes, &later);
+  // Read again at the next look while its page is being unpacked.
+  s.hands_read = !later;
+  if (!read ||
       !json::parse(reinterpret_cast<const char*>(bytes.data()), bytes.size(), root) || root.kind != 5)
     return;
   for (size_t i = 0; i < root.items.size() && i < root.names.size(); i++) {
@@ -214,7 +217,10 @@ bool hairless_body(const std::string& body) {
   return false;
 }
 
-PICTURE_ID compose(const std::string& body, int frame, const APPEARANCE& look, const std::string sheets[6]) {
+// put_off: the pack's count of reads put off before composing began; a look
+// that misses a part still being unpacked is not made.
+PICTURE_ID compose(const std::string& body, int frame, const APPEARANCE& look, const std::string sheets[6],
+                   uint32_t put_off) {
   const FITTING& fit = load_fitting(body);
   const FITTING& reference = load_fitting("humans_neutral");
   int d = frame < 32 ? frame / 4 : frame / 8 - 4;
@@ -269,7 +275,7 @@ PICTURE_ID compose(const std::string& body, int frame, const APPEARANCE& look, c
     read_hands();
     for (int slot : {6, 7}) drawn |= draw_held(out.data(), n, d, slot, look, a, b);
   }
-  if (!drawn) return -1;
+  if (!drawn || pixel_reads_put_off() != put_off) return -1;
   for (size_t i = 0; i < out.size(); i += 4)
     for (int c = 0; c < 3; c++) out[i + c] = (uint8_t)((2 * out[i + c] * out[i + 3] + 255) / 510);
   return create_picture(n, n, out.data());
@@ -298,6 +304,13 @@ PICTURE_ID compose_figure_look(const std::string& body, int frame, const APPEARA
     found->second.used = ++s.uses;
     return found->second.picture;
   }
+  std::string stored = key;  // compose may reuse the key buffer of the layers, not this one
+  const uint32_t put_off = pixel_reads_put_off();
+  PICTURE_ID id = compose(body, frame, look, sheets, put_off);
+  // A fitting, sheet or icon whose page is still being unpacked: nothing is
+  // kept (nor made room for), and the look is composed whole once
+  // everything has come.
+  if (pixel_reads_put_off() != put_off) return -1;
   if (s.looks.size() >= LOOK_CACHE_BOUND) {
     auto oldest = s.looks.begin();
     for (auto i = s.looks.begin(); i != s.looks.end(); ++i)
@@ -305,8 +318,6 @@ PICTURE_ID compose_figure_look(const std::string& body, int frame, const APPEARA
     if (oldest->second.picture >= 0) free_picture(oldest->second.picture);
     s.looks.erase(oldest);
   }
-  std::string stored = key;  // compose may reuse the key buffer of the layers, not this one
-  PICTURE_ID id = compose(body, frame, look, sheets);
   s.looks[stored] = LOOK_ENTRY{id, ++s.uses};
   return id;
 }

@@ -22,6 +22,9 @@ constexpr uint32_t READ_PIECE = 16u << 20;
 constexpr uint16_t TILED = 0xFFFF;
 // A deflate stream of n bytes inflates to at most 1032 n bytes.
 constexpr uint64_t MOST_INFLATION = 1032;
+// Frames that the pixels of pages read lately are kept once no read waits
+// for a page and none has read them.
+constexpr int PIXELS_KEPT_FRAMES = 3;
 
 struct PAGE {
   uint32_t width, height, format, stored;
@@ -29,6 +32,14 @@ struct PAGE {
   PICTURE_ID picture;
   bool admitted = false;  // counted in the pack's total
   bool waiting = false;   // queued for the worker, or on it
+  bool drawn = false;     // a look-up waits for it: handed to the renderer when it comes
+  bool read = false;      // a read of pixels waits for it: kept when it comes
+};
+
+// A page's pixels as a read unpacked them; none when they did not unpack.
+struct KEPT_PIXELS {
+  uint32_t page;
+  std::unique_ptr<uint8_t[]> pixels;
 };
 
 struct ENTRY {
@@ -47,6 +58,13 @@ struct PACK {
   uint64_t unpacked_here = 0;
   std::deque<uint32_t> queue;  // pages waiting for the worker, oldest first
   bool astc_refused = false;   // by the renderer of now
+  // Pages read for their pixels lately: several pictures of one page are
+  // read with one unpacking, and a page unpacked apart stays until its
+  // readers have asked again. Each is a page let in, within the total.
+  std::vector<KEPT_PIXELS> kept;
+  int kept_idle = 0;      // frames since a read waited or took kept pixels
+  int reads_waiting = 0;  // pages a read of pixels waits for
+  uint32_t put_off = 0;  // reads answered "not yet"
 };
 
 PACK pack;
@@ -208,24 +226,34 @@ void feed_worker() {
   job.unpacked = unpacked_size(p);
   job.decode = p.format == 3 && pack.astc_refused;
   if (!start_page_job(std::move(job))) {
-    // No thread for it: the pages wait no more, and a later look-up asks again.
-    for (uint32_t i : pack.queue) pack.pages[i].waiting = false;
+    // No thread for it: the pages wait no more, and a later look-up or read
+    // asks again.
+    for (uint32_t i : pack.queue) {
+      PAGE& p = pack.pages[i];
+      pack.reads_waiting -= p.read;
+      p.waiting = p.drawn = p.read = false;
+    }
     pack.queue.clear();
     return;
   }
   pack.queue.pop_front();
 }
 
-void queue_page(uint32_t index) {
-  pack.pages[index].waiting = true;
+// Queues the page for the worker, once, for a look-up or a read of pixels.
+void queue_page(uint32_t index, bool for_pixels) {
+  PAGE& p = pack.pages[index];
+  if (for_pixels && !p.read) pack.reads_waiting++;
+  (for_pixels ? p.read : p.drawn) = true;
+  if (p.waiting) return;
+  p.waiting = true;
   pack.queue.push_back(index);
   feed_worker();
 }
 
 // A page's unpacked bytes to the renderer. A format-3 page it refuses is
-// decoded here when the frame's share allows, else on the worker; false
-// while the page is not loaded.
-bool upload_page(uint32_t index, std::unique_ptr<uint8_t[]> data, bool decoded) {
+// decoded here when the frame's share allows, else on the worker (its
+// blocks go with the job); false while the page is not loaded.
+bool upload_page(uint32_t index, std::unique_ptr<uint8_t[]>& data, bool decoded) {
   PAGE& p = pack.pages[index];
   if (p.format < 2 || decoded) {
     p.picture = create_picture((int)p.width, (int)p.height, data.get());
@@ -248,9 +276,9 @@ bool upload_page(uint32_t index, std::unique_ptr<uint8_t[]> data, bool decoded) 
   job.decode = true;
   job.blocks = std::move(data);
   if (page_worker_free() && start_page_job(std::move(job)))
-    p.waiting = true;
+    p.waiting = p.drawn = true;
   else
-    queue_page(index);
+    queue_page(index, false);
   return false;
 }
 
@@ -259,14 +287,30 @@ bool upload_page(uint32_t index, std::unique_ptr<uint8_t[]> data, bool decoded) 
 bool load_page(uint32_t index) {
   PAGE& p = pack.pages[index];
   if (p.picture >= 0) return true;
-  if (p.waiting || !page_unpackable(p) || !admit(p)) return false;
-  if (!take_share(page_work(p))) {
-    queue_page(index);
+  if (!page_unpackable(p) || !admit(p)) return false;
+  if (p.waiting || !take_share(page_work(p))) {
+    queue_page(index, false);
     return false;
   }
   pack.unpacked_here += unpacked_size(p);
   std::unique_ptr<uint8_t[]> data = unpack_page(p);
-  return data && upload_page(index, std::move(data), false);
+  return data && upload_page(index, data, false);
+}
+
+KEPT_PIXELS* kept_pixels(uint32_t index) {
+  for (KEPT_PIXELS& k : pack.kept)
+    if (k.page == index) return &k;
+  return nullptr;
+}
+
+KEPT_PIXELS& keep_pixels(uint32_t index, std::unique_ptr<uint8_t[]> pixels) {
+  KEPT_PIXELS* k = kept_pixels(index);
+  if (!k) {
+    pack.kept.push_back(KEPT_PIXELS{index, nullptr});
+    k = &pack.kept.back();
+  }
+  k->pixels = std::move(pixels);
+  return *k;
 }
 
 // Names in byte order as unsigned values, a prefix first.
@@ -361,12 +405,25 @@ void forget_page_pictures() {
 
 void picture_pack_frame() {
   pack.share_left = FRAME_UNPACK_SHARE;
+  if (pack.reads_waiting > 0)
+    pack.kept_idle = 0;
+  else if (!pack.kept.empty() && ++pack.kept_idle > PIXELS_KEPT_FRAMES)
+    pack.kept.clear();
   PAGE_DONE done;
   if (take_page_job(done) && done.page < pack.pages.size()) {
     PAGE& p = pack.pages[done.page];
-    p.waiting = false;
+    const bool drawn = p.drawn, read = p.read;
+    pack.reads_waiting -= read;
+    p.waiting = p.drawn = p.read = false;
     // A look-up that found nothing may find it now.
-    if (done.ok && p.picture < 0 && upload_page(done.page, std::move(done.bytes), done.decoded)) generation++;
+    if (drawn && done.ok && p.picture < 0 && upload_page(done.page, done.bytes, done.decoded)) generation++;
+    // Its readers, told to ask again, find the pixels kept, or that they
+    // did not unpack; those that keep what they read ask again as well.
+    if (read && !done.decoded) {
+      keep_pixels(done.page, done.ok ? std::move(done.bytes) : nullptr);
+      pack.kept_idle = 0;
+      generation++;
+    }
   }
   feed_worker();
 }
@@ -407,31 +464,43 @@ bool find_picture_part(const char* name, int x, int y, int w, int h, PICTURE_REF
   return true;
 }
 
-bool picture_pixels(const char* name, std::vector<uint8_t>& rgba, int& width, int& height) {
+uint32_t pixel_reads_put_off() { return pack.put_off; }
+
+bool picture_pixels(const char* name, std::vector<uint8_t>& rgba, int& width, int& height, bool* later) {
+  if (later) *later = false;
   const ENTRY* e = find_entry(name);
   if (!e || e->page == TILED || e->page >= pack.pages.size()) return false;
-  const PAGE& p = pack.pages[e->page];
-  if (p.format > 1) return false;
-  // Its callers need the pixels now; what it costs still comes off the
-  // frame's share, so pages wait for the worker after it.
-  const uint64_t work = page_work(p);
-  pack.share_left -= std::min(work, pack.share_left);
-  if (page_unpackable(p)) pack.unpacked_here += unpacked_size(p);
-  std::unique_ptr<uint8_t[]> page = unpack_page(p);
+  PAGE& p = pack.pages[e->page];
+  // A read counts in the pack's total and the frame's share as a look-up
+  // does: a page past the share is unpacked apart and read at a later frame.
+  if (p.format > 1 || !page_unpackable(p) || !admit(p)) return false;
+  KEPT_PIXELS* kept = kept_pixels(e->page);
+  if (!kept) {
+    if (p.waiting || !take_share(page_work(p))) {
+      queue_page(e->page, true);
+      pack.put_off++;
+      if (later) *later = true;
+      return false;
+    }
+    pack.unpacked_here += unpacked_size(p);
+    kept = &keep_pixels(e->page, unpack_page(p));
+  }
+  pack.kept_idle = 0;
+  const uint8_t* page = kept->pixels.get();
   if (!page || !try_resize(rgba, (size_t)e->width * e->height * 4)) return false;
   // A picture of no pixels copies nothing (and its buffer may be null).
   for (uint32_t row = 0; e->width && row < e->height; row++)
-    std::memcpy(rgba.data() + (size_t)row * e->width * 4,
-                page.get() + (((size_t)e->y + row) * p.width + e->x) * 4, (size_t)e->width * 4);
+    std::memcpy(rgba.data() + (size_t)row * e->width * 4, page + (((size_t)e->y + row) * p.width + e->x) * 4,
+                (size_t)e->width * 4);
   width = e->width;
   height = e->height;
   return true;
 }
 
-bool read_picture_payload(const char* name, std::vector<uint8_t>& data) {
+bool read_picture_payload(const char* name, std::vector<uint8_t>& data, bool* later) {
   std::vector<uint8_t> rgba;
   int w = 0, h = 0;
-  if (!picture_pixels(name, rgba, w, h)) return false;
+  if (!picture_pixels(name, rgba, w, h, later)) return false;
   // The colour bytes, alpha left out, compacted in place.
   size_t pixels = rgba.size() / 4;
   for (size_t i = 0; i < pixels; i++) std::memmove(rgba.data() + 3 * i, rgba.data() + 4 * i, 3);

@@ -30,9 +30,9 @@ constexpr uint32_t PAGE_SIDE_UNPACKED = 8192;
 constexpr uint64_t PACK_UNPACKED_MOST = 512ull << 20;
 // What the frame's thread may read and unpack for the pack in one frame: one
 // page of 2048 by 2048, the largest the program's own packs hold. A larger
-// page, a stream that is slow for its size, or a page looked up once the
-// share is spent, is unpacked on a thread of its own and found at a later
-// frame.
+// page, a stream that is slow for its size, or a page looked up or read once
+// the share is spent, is unpacked on a thread of its own and found at a
+// later frame.
 constexpr uint64_t FRAME_UNPACK_SHARE = 16ull << 20;
 
 // Reads exactly length bytes at offset into destination; false otherwise.
@@ -64,12 +64,21 @@ PICTURE_PACK_WORK picture_pack_work();
 // picture -1).
 int find_picture(const char* name, PICTURE_REF* out);
 bool find_picture_part(const char* name, int x, int y, int w, int h, PICTURE_REF* out);
-// A picture's RGBA pixels read anew from its page (raw or zlib pages only;
-// not tiled), without the renderer.
-bool picture_pixels(const char* name, std::vector<uint8_t>& rgba, int& width, int& height);
+// A picture's RGBA pixels from its page (raw or zlib pages only; not
+// tiled), without the renderer. The page counts in the pack's total and its
+// unpacking in the frame's share, as a look-up's does: a page past what is
+// left of the share is unpacked on its own thread, and until it has come
+// (a frame or a few later, when the generation changes) the answer is
+// false with *later set. A page's pixels are kept while reads wait for
+// pages and a few frames after, so pictures of one page unpack it once.
+bool picture_pixels(const char* name, std::vector<uint8_t>& rgba, int& width, int& height, bool* later = nullptr);
 // The data file carried in a picture's colour bytes: a u32 length, then the
-// data; false when the length runs past the pixels.
-bool read_picture_payload(const char* name, std::vector<uint8_t>& data);
+// data; false when the length runs past the pixels, or (*later set) while
+// its page is being unpacked.
+bool read_picture_payload(const char* name, std::vector<uint8_t>& data, bool* later = nullptr);
+// How many reads of pixels were answered "not yet" since the pack opened: a
+// result made of several reads is whole only when this did not change.
+uint32_t pixel_reads_put_off();
 
 // The scene state's look-ups for every screen (they forward to the two
 // above). 0 unknown, 1 found, 2 tiled; 0 without an out record.

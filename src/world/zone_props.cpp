@@ -31,6 +31,10 @@ std::unordered_map<std::string, float> talls;
 std::unordered_set<std::string> missing;
 uint32_t missing_pack = 0;
 bool assets_loaded = false;
+// The data files in the order they are read; bit i of files_waiting: file
+// i's page was still being unpacked, and it is read again the next frame.
+const char* const data_files[3] = {"data/boxes", "data/objects8", "data/decor_rules"};
+unsigned files_waiting = 0;
 
 struct DRAW_ITEM {
   const PROP* prop;
@@ -452,19 +456,40 @@ float prop_tall(const char* name) {
   return t == talls.end() ? 0 : t->second;
 }
 
-void load_prop_data() {
+namespace {
+
+// Reads data file i, unless its page is still being unpacked.
+void read_prop_file(int i) {
   std::vector<uint8_t> data;
-  if (!read_picture_payload("data/boxes", data)) data.clear();
-  read_prop_boxes(data.data(), data.size());
-  if (!read_picture_payload("data/objects8", data)) data.clear();
-  read_prop_talls(data.data(), data.size());
-  if (!read_picture_payload("data/decor_rules", data)) data.clear();
-  read_decor_rules(data.data(), data.size());
+  bool later = false;
+  if (!read_picture_payload(data_files[i], data, &later)) data.clear();
+  if (later) {
+    files_waiting |= 1u << i;
+    return;
+  }
+  files_waiting &= ~(1u << i);
+  if (i == 0) read_prop_boxes(data.data(), data.size());
+  if (i == 1) read_prop_talls(data.data(), data.size());
+  if (i == 2) {
+    read_decor_rules(data.data(), data.size());
+    // Rules that came after the decor was scattered grow it now.
+    mark_decor_unbuilt();
+  }
+}
+
+}  // namespace
+
+void load_prop_data() {
+  for (int i = 0; i < 3; i++) read_prop_file(i);
   assets_loaded = true;
 }
 
 void place_zone_props(int32_t centre_height, bool inside, float focus_x, float focus_y, float yaw, double now) {
-  if (!assets_loaded) load_prop_data();
+  if (!assets_loaded)
+    load_prop_data();
+  else
+    for (int i = 0; i < 3; i++)
+      if (files_waiting & 1u << i) read_prop_file(i);
   if (missing_pack != picture_pack_generation()) {
     missing.clear();
     missing_pack = picture_pack_generation();

@@ -21,7 +21,8 @@ bool prop_sprite_rect(const char* name, PICTURE_REF* ref, int32_t rect[4]);
 void add_picture_part(const PICTURE_REF& ref, const int32_t rect[4], float x, float y, float z, float w, float h);
 
 // The pack's "data/boxes", "data/objects8" and "data/decor_rules", read
-// anew (the first frame reads them by itself).
+// anew (the first frame reads them by itself); one whose page is still
+// being unpacked is read at the frames after, as it comes.
 void load_prop_data();
 // The text forms of the first two, replacing what was read.
 void read_prop_boxes(const uint8_t* bytes, size_t length);

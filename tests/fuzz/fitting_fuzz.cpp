@@ -11,8 +11,8 @@
 
 namespace y3d {
 // The reader is fed bytes directly; nothing comes from a pack here.
-bool read_picture_payload(const char*, std::vector<uint8_t>&) { return false; }
-bool picture_pixels(const char*, std::vector<uint8_t>&, int&, int&) { return false; }
+bool read_picture_payload(const char*, std::vector<uint8_t>&, bool*) { return false; }
+bool picture_pixels(const char*, std::vector<uint8_t>&, int&, int&, bool*) { return false; }
 }  // namespace y3d
 
 namespace {

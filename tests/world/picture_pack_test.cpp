@@ -426,6 +426,69 @@ TEST_F(PicturePack, ManyLargePagesStayWithinThePacksTotalAndTheFramesShare) {
   }
 }
 
+// Reads of pixels on pages of 2048 by 2048, each a frame's whole share: a
+// second page read in the frame is unpacked apart and read at a later one,
+// a page read once gives its other pictures without unpacking again, every
+// page read counts in the pack's total, and one that does not unpack apart
+// is then a plain failure. Pixels kept are let go a few frames after.
+TEST_F(PicturePack, ReadsPastTheFramesShareAreUnpackedApartAndCountInTheTotal) {
+  constexpr uint32_t SIDE = 2048;
+  const uint64_t page_bytes = (uint64_t)SIDE * SIDE * 4;
+  // Two rows whose first eight pixels tell their page, column and row apart.
+  auto page = [&](uint8_t tag) {
+    std::vector<uint8_t> rows((size_t)2 * SIDE * 4, 0);
+    for (uint32_t y = 0; y < 2; y++)
+      for (uint32_t x = 0; x < 8; x++) {
+        uint8_t* q = &rows[((size_t)y * SIDE + x) * 4];
+        q[0] = tag, q[1] = (uint8_t)x, q[2] = (uint8_t)y, q[3] = 255;
+      }
+    return PACK_PAGE{SIDE, SIDE, 1, test::zlib_zeros(page_bytes - rows.size(), rows), true, 0};
+  };
+  PACK_SOURCE s;
+  s.pages = {page(1), page(2), page(3)};
+  s.pages[2].data[s.pages[2].data.size() - 1] ^= 1;  // its checksum
+  s.entries = {{"a", 0, 0, 0, 4, 2, 0}, {"b", 0, 4, 0, 4, 2, 0}, {"c", 1, 2, 1, 3, 1, 0}, {"bad", 2, 0, 0, 4, 2, 0}};
+  ASSERT_TRUE(open(write_picture_pack(s).bytes));
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  bool later = true;
+  ASSERT_TRUE(picture_pixels("a", rgba, w, h, &later));
+  EXPECT_FALSE(later);
+  EXPECT_EQ(picture_pack_work().unpacked_here, page_bytes);
+  const int reads = memory.reads;
+  ASSERT_TRUE(picture_pixels("b", rgba, w, h, &later));
+  EXPECT_EQ(std::vector<int>(rgba.begin(), rgba.begin() + 4), (std::vector<int>{1, 4, 0, 255}));
+  EXPECT_EQ(memory.reads, reads) << "the page read for a is not read again for b";
+  for (const char* name : {"c", "bad"}) {
+    EXPECT_FALSE(picture_pixels(name, rgba, w, h, &later)) << name;
+    EXPECT_TRUE(later) << name << " waits for its own thread";
+  }
+  EXPECT_EQ(picture_pack_work().admitted, 3 * page_bytes);
+  EXPECT_EQ(picture_pack_work().waiting, 2);
+  const uint32_t generation = picture_pack_generation();
+  for (auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       picture_pack_work().waiting > 0 && std::chrono::steady_clock::now() < give_up;) {
+    picture_pack_frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  picture_pack_frame();
+  EXPECT_NE(picture_pack_generation(), generation) << "readers that keep what they read are told";
+  ASSERT_TRUE(picture_pixels("c", rgba, w, h, &later));
+  EXPECT_FALSE(later);
+  EXPECT_EQ(w, 3);
+  EXPECT_EQ(h, 1);
+  EXPECT_EQ(std::vector<int>(rgba.begin(), rgba.end()), (std::vector<int>{2, 2, 1, 255, 2, 3, 1, 255, 2, 4, 1, 255}));
+  EXPECT_FALSE(picture_pixels("bad", rgba, w, h, &later));
+  EXPECT_FALSE(later) << "a page that did not unpack apart is a plain failure";
+  EXPECT_EQ(picture_pack_work().unpacked_here, page_bytes) << "c and bad were unpacked apart";
+  EXPECT_EQ(created(), 0) << "read for pixels, not drawn";
+  // Frames with no read let the pixels go: a is unpacked once more.
+  for (int i = 0; i < 8; i++) picture_pack_frame();
+  ASSERT_TRUE(picture_pixels("a", rgba, w, h, &later));
+  EXPECT_EQ(picture_pack_work().unpacked_here, 2 * page_bytes);
+  EXPECT_EQ(picture_pack_work().admitted, 3 * page_bytes) << "a page counts once";
+}
+
 TEST_F(PicturePack, TheMakerPacksAManifestOfPicturesDataAndAstcPages) {
   char tmpl[] = "/tmp/y3d-pack-maker.XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
