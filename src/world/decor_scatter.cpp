@@ -26,6 +26,10 @@ std::vector<DECOR_SPRITE> items;
 std::unordered_map<const DECOR_ENTRY*, uint8_t> found_memo;
 bool built = false;
 int32_t built_seq = 0;
+// A build that missed a picture is made again once the pack has changed: a
+// page unpacked apart comes frames after the build looked for it.
+bool built_missing = false;
+uint32_t built_pack = 0;
 
 bool in_set(const char* set, char c) { return c != 0 && std::strchr(set, c) != nullptr; }
 bool is_ground(char c) { return in_set("spgtlydkacfnrmeiuxz1234567", c) && !in_set("dgtl", c); }
@@ -174,7 +178,10 @@ void scatter_at(const AREA& a, const std::vector<char>& grid, int64_t G, int64_t
     uint8_t& known = found_memo[pick];
     std::string name = "decor/" + pick->name;
     if (known == 0) known = prop_sprite_rect(name.c_str(), &ref, rect) ? 1 : 2;
-    if (known == 2) continue;
+    if (known == 2) {
+      built_missing = true;
+      continue;
+    }
     double fx = (double)X - 0.5 + 0.15 + 0.7 * decor_hash(base - 634795871u + K);
     double fy = (double)Y + 1 - (0.2 + 0.7 * decor_hash(base - 1173878379u + K));
     items.push_back({name, pick->size, 2, pick->sway, decor_hash(base - 1712960887u + K) * 6.28f,
@@ -186,6 +193,7 @@ void scatter_at(const AREA& a, const std::vector<char>& grid, int64_t G, int64_t
 void rebuild() {
   items.clear();
   found_memo.clear();
+  built_missing = false;
   const char* zone = current_zone_id();
   if (!any_letter || !have_view() || view_rows().empty() || std::strcmp(zone, "sea") == 0) return;
   float density = std::strncmp(zone, "cube:", 5) == 0 ? 0.25f : 1;
@@ -242,10 +250,11 @@ const DECOR_RULE& shore_rule() { return shore; }
 const DECOR_RULE& pond_rule() { return pond; }
 
 void update_decor_scatter() {
-  if (built && built_seq == view_seq()) return;
+  if (built && built_seq == view_seq() && !(built_missing && built_pack != picture_pack_generation())) return;
   rebuild();
   built = true;
   built_seq = view_seq();
+  built_pack = picture_pack_generation();
 }
 
 void mark_decor_unbuilt() { built = false; }

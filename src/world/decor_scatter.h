@@ -35,7 +35,8 @@ const std::vector<DECOR_RULE>* decor_rules_of(char letter);
 const DECOR_RULE& shore_rule();
 const DECOR_RULE& pond_rule();
 
-// Rebuilds when not built or the view's sequence number changed.
+// Rebuilds when not built or the view's sequence number changed, or when
+// the pack changed after a build that missed a picture.
 void update_decor_scatter();
 void mark_decor_unbuilt();
 const std::vector<DECOR_SPRITE>& decor_sprites();

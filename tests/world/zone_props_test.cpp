@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/json.h"
@@ -29,6 +31,7 @@
 #include "world/prop_shapes.h"
 #include "world/scene_state.h"
 #include "world/terrain_grid.h"
+#include "zlib_zeros.h"
 
 namespace y3d {
 namespace {
@@ -485,6 +488,39 @@ TEST_F(ZoneProps, DecorGrowsInsideViewsAtTheEdgesOfTheCoordinates) {
           << at << " item " << i;
     }
   }
+}
+
+// A decor picture whose page is past the frame's share is unpacked apart:
+// not found when the decor is scattered, it grows once its page has come,
+// in the same view.
+TEST_F(ZoneProps, DecorWhosePictureIsUnpackedApartGrowsWhenItComes) {
+  const std::string rules = R"({"rules":{"f":[[1,[["f",1,0,1]]]]}})";
+  const NAMED_PICTURE data = payload_picture("data/decor_rules", std::vector<uint8_t>(rules.begin(), rules.end()));
+  // The picture at the top left of a page of 4096 by 1040, a little more
+  // than a frame's share, the rest of it zeros.
+  constexpr uint32_t W = 4096, H = 1040;
+  std::vector<uint8_t> rows((size_t)8 * W * 4, 0);
+  for (size_t y = 0; y < 8; y++)
+    for (size_t x = 0; x < 8; x++) rows[(y * W + x) * 4] = 200, rows[(y * W + x) * 4 + 3] = 255;
+  PACK_SOURCE s;
+  s.pages = {PACK_PAGE{data.width, data.height, 1, data.rgba},
+             PACK_PAGE{W, H, 1, test::zlib_zeros((uint64_t)W * H * 4 - rows.size(), rows), true, 0}};
+  s.entries = {{"data/decor_rules", 0, 0, 0, (uint16_t)data.width, (uint16_t)data.height, 0},
+               {"decor/f", 1, 0, 0, 8, 8, 0}};
+  close_picture_pack();
+  pack.bytes = write_picture_pack(s).bytes;
+  ASSERT_TRUE(open_picture_pack(read_memory, &pack));
+  load_prop_data();
+  view_with("", "vale", 1, std::string(49, 'f').c_str());
+  place_zone_props(0, false, 0, 0, 0, 1);
+  EXPECT_TRUE(decor_sprites().empty()) << "the page came at once";
+  for (auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       decor_sprites().empty() && std::chrono::steady_clock::now() < give_up;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    picture_pack_frame();
+    place_zone_props(0, false, 0, 0, 0, 1);
+  }
+  EXPECT_EQ(decor_sprites().size(), 35u * 35u) << "chance 1 on every sub-cell of the view";
 }
 
 // Pass one's letters, read back from what grows: every decor letter grows
