@@ -17,6 +17,7 @@ struct EFFECTS {
   std::map<std::string, VFX_ENTRY> catalogue;
   bool loaded = false;
   uint32_t pack_generation = 0;  // of the pack the catalogue was read from
+  std::string text;              // the catalogue's text as read
   std::vector<STAGE_EFFECT> running;
 };
 
@@ -166,13 +167,18 @@ bool read_vfx_catalogue(const char* text, size_t length, std::map<std::string, V
 void load_vfx_catalogue() {
   EFFECTS& e = effects();
   if (e.loaded && e.pack_generation == picture_pack_generation()) return;
+  e.pack_generation = picture_pack_generation();
+  // The pack changes whenever a page comes in, and a read may have to wait
+  // for its page: a catalogue read before stays until another text is read.
+  std::string text;
+  const bool read = read_picture_text("data/vfx", text);
+  if (e.loaded && (!read || text == e.text)) return;
   // Running effects point into the catalogue they were started from.
   e.running.clear();
   e.catalogue.clear();
   e.loaded = true;
-  e.pack_generation = picture_pack_generation();
-  std::string text;
-  if (read_picture_text("data/vfx", text)) read_vfx_catalogue(text.data(), text.size(), e.catalogue);
+  e.text = std::move(text);
+  if (read) read_vfx_catalogue(e.text.data(), e.text.size(), e.catalogue);
 }
 
 const std::map<std::string, VFX_ENTRY>& vfx_catalogue() { return effects().catalogue; }

@@ -49,7 +49,8 @@ struct STAGE_EFFECT {
 // object (the map is then empty).
 bool read_vfx_catalogue(const char* text, size_t length, std::map<std::string, VFX_ENTRY>& out);
 // Reads "data/vfx" on the first call for each picture pack, whatever comes of
-// it; reading it anew ends the running effects.
+// it, and again when the pack changed; a text other than the one read before
+// ends the running effects, a read that fails keeps the catalogue.
 void load_vfx_catalogue();
 const std::map<std::string, VFX_ENTRY>& vfx_catalogue();
 // At most one stage effect for a fight action ("fx"), unless the player

@@ -58,9 +58,11 @@ void read_boxes(FIGURES& g) {
   if (g.boxes_read && g.boxes_pack == picture_pack_generation()) return;
   g.boxes_read = true;
   g.boxes_pack = picture_pack_generation();
-  g.boxes.clear();
+  // The pack changes whenever a page comes in, and a read may have to wait
+  // for its page: the boxes read before stay until another read answers.
   std::string text;
   if (!read_picture_text("data/boxes", text)) return;
+  g.boxes.clear();
   size_t at = 0;
   while (at < text.size()) {
     size_t end = text.find('\n', at);

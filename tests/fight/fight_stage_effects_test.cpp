@@ -256,6 +256,20 @@ TEST_F(StageEffects, OnlyThePlayersOwnChoiceStopsThemAndTwelveRunAtMost) {
   EXPECT_TRUE(running_stage_effects().empty());
 }
 
+// The pack changes whenever a page comes in or the pictures are made
+// again: the catalogue read from the same text stays, and so do the effects
+// that point into it.
+TEST_F(StageEffects, RunningEffectsOutliveTheRestOfThePackChanging) {
+  act(R"("sh":"bolt","d":"holy","who":"A","tgt":"B")");
+  ASSERT_EQ(running_stage_effects().size(), 1u);
+  forget_page_pictures();
+  act(R"("sh":"blast","d":"fire","who":"A","tgt":"C")");
+  const std::vector<STAGE_EFFECT>& running = running_stage_effects();
+  ASSERT_EQ(running.size(), 2u);
+  EXPECT_EQ(running[0].entry, &vfx_catalogue().at("holy_bolt"));
+  EXPECT_EQ(running[1].entry, &vfx_catalogue().at("fire_blast"));
+}
+
 TEST_F(StageEffects, MissileFliesHeadFirstAndMirrorsWithoutTurningOver) {
   stage();
   const PICTURE_REF frames[2] = {frame_of("vfx/bolt", 0, 16, 8), frame_of("vfx/bolt", 1, 16, 8)};

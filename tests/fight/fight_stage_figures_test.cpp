@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../ui/ui_harness.h"
@@ -102,6 +104,20 @@ class StageFigures : public FightTest {
     ui.frame([&] { drawn = draw_fight_stage(now, 0, 0); });
     EXPECT_TRUE(drawn);
     return drawn_quads(ui);
+  }
+  // Frames with the pack's turn between them, as the program runs them,
+  // until a frame reads every picture it asks for: the boxes' page is
+  // unpacked apart when a look-up took the frame's share before it.
+  std::vector<QUAD> frames_until_read() {
+    for (int i = 0; i < 5000; i++) {
+      const uint32_t put_off = pixel_reads_put_off();
+      std::vector<QUAD> quads = frame();
+      if (pixel_reads_put_off() == put_off && picture_pack_work().waiting == 0) return quads;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      picture_pack_frame();
+    }
+    ADD_FAILURE() << "a picture's page never came";
+    return {};
   }
   static const FIGURE_ANCHOR* anchor(const std::string& id) {
     for (const FIGURE_ANCHOR& a : stage_anchors())
@@ -231,7 +247,7 @@ TEST_F(StageFigures, CreatureCroppedToItsBoxOrSizedWhole) {
   fight(fighter("me", 1, 100, 200) + "," + fighter("wolf#1", 2, 102, 200, "\"mob\":true,\"face\":\"e\"") + "," +
         fighter("boxed#1", 2, 102, 202, "\"mob\":true,\"face\":\"w\"") + "," +
         fighter("flat#1", 2, 101, 202, "\"mob\":true"));
-  const std::vector<QUAD> quads = frame();
+  const std::vector<QUAD> quads = frames_until_read();
   const STAGE_VIEW& s = stage_view();
   const float k = s.pixel_scale;
 
