@@ -447,8 +447,35 @@ void skills_rows(const std::string& chosen, uint32_t& n) {
   }
 }
 
+// The open list hides the pages row beneath it whole, the fold button on
+// its edge with it: the list covers only its middle, and the rows, the
+// timer and the squares beside or under its edge were cut by it, or seen
+// between its fill and its frame. The veil stops the pointer too: what it
+// hides cannot be pressed.
+void veil_the_pages(const float pages[4]) {
+  const float scale = ui_scale() > 0 ? ui_scale() : 1;
+  float ox = 0, oy = 0, fold[4];
+  ui_view_origin(&ox, &oy);
+  float top = pages[1];
+  if (ui_rect_of(ui_id("fb_fold"), fold)) top = std::min(top, fold[1]);
+  STYLE veil;
+  veil.floating = 1;
+  veil.float_in_view = 1;
+  veil.offset_x = (pages[0] - ox) / scale - 1;
+  veil.offset_y = (top - oy) / scale - 1;
+  veil.width = size_fixed(pages[2] / scale + 2);
+  veil.height = size_fixed((pages[1] + pages[3] - top) / scale + 2);
+  veil.background = colour_hex(0x0C1A14, 1);
+  veil.background_bottom = colour_hex(0x08120E, 1);
+  veil.layer = 6;
+  veil.role = ROLE_WINDOW;
+  ui_open(ui_id("fb_veil"), &veil);
+  ui_close();
+}
+
 void open_list(const float pages[4]) {
   FIGHT_BAR_STATE& s = fight_bar_state();
+  veil_the_pages(pages);
   SCRATCH& k = scratch();
   k.classes.clear();
   k.classless = false;

@@ -610,8 +610,144 @@ std::vector<std::string> shown_through(UI_ID popup) {
   return out;
 }
 
+// ---- What lies over, under and beside what ----
+
+// The place each element of the last frame took in its drawing, as the
+// toolkit draws: the floats of the world first, then the tree, each float
+// of a layer of its own after it, the lowest layer first. A container's
+// looks come before its children. -1 for what was not drawn.
+std::vector<int> drawing_order() {
+  const int n = ui_element_count();
+  std::vector<int> order((size_t)n, -1);
+  std::vector<int> deferred;
+  int next = 0;
+  std::function<void(int)> draw = [&](int i) {
+    order[(size_t)i] = next++;
+    for (int c = ui_element_at(i)->first_child; c >= 0; c = ui_element_at(c)->next_sibling) {
+      const ELEMENT& e = *ui_element_at(c);
+      const bool floating = e.kind == 0 && e.style.floating;
+      if (floating && e.style.layer >= 1)
+        deferred.push_back(c);
+      else if (!(floating && e.style.layer < 0))
+        draw(c);
+    }
+  };
+  std::vector<int> beneath;
+  for (int i = 1; i < n; i++)
+    if (ui_element_at(i)->kind == 0 && ui_element_at(i)->style.floating && ui_element_at(i)->style.layer < 0)
+      beneath.push_back(i);
+  std::stable_sort(beneath.begin(), beneath.end(),
+                   [](int a, int b) { return ui_element_at(a)->style.layer < ui_element_at(b)->style.layer; });
+  for (int i : beneath) draw(i);
+  draw(0);
+  while (!deferred.empty()) {
+    size_t best = 0;
+    for (size_t k = 1; k < deferred.size(); k++) {
+      const int a = ui_element_at(deferred[k])->style.layer, b = ui_element_at(deferred[best])->style.layer;
+      if (a < b || (a == b && deferred[k] < deferred[best])) best = k;
+    }
+    const int i = deferred[best];
+    deferred.erase(deferred.begin() + (long)best);
+    draw(i);
+  }
+  return order;
+}
+
+bool opaque(const ELEMENT& e) {
+  return e.kind == 0 && e.style.background.a >= 0.999f && e.style.background_bottom.a >= 0.999f;
+}
+
+h::INK cut_to(const h::INK& a, const h::INK& b) {
+  return h::INK{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+bool meet(const h::INK& a, const h::INK& b) {
+  return std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > 0.5f && std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > 0.5f;
+}
+
+bool holds(const h::INK& outer, const h::INK& inner) {
+  return inner.x0 >= outer.x0 - 0.5f && inner.y0 >= outer.y0 - 0.5f && inner.x1 <= outer.x1 + 0.5f &&
+         inner.y1 <= outer.y1 + 0.5f;
+}
+
+// What element i paints, as its clips leave it: the ink of a text's
+// letters; a box, with the frame drawn around it; false when nothing shows.
+bool paints(int i, h::INK& out) {
+  const ELEMENT& e = *ui_element_at(i);
+  if (!painted(e)) return false;
+  if (e.kind == 1) {
+    out = h::INK{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (size_t n = 0; n < e.lines.size(); n++)
+      for (const h::INK& g : h::line_inks(e, n))
+        out = h::INK{std::min(out.x0, g.x0), std::min(out.y0, g.y0), std::max(out.x1, g.x1), std::max(out.y1, g.y1)};
+    if (!(out.x1 > out.x0)) return false;
+  } else {
+    if (e.w <= 0 || e.h <= 0) return false;
+    const float o = e.style.frame_image >= 0 && e.style.frame_corner > 0 ? e.style.frame_outset : 0;
+    out = h::INK{e.x - o, e.y - o, e.x + e.w + o, e.y + e.h + o};
+  }
+  h::INK clip;
+  if (h::clip_of(i, clip)) out = cut_to(out, clip);
+  return out.x1 - out.x0 >= 0.5f && out.y1 - out.y0 >= 0.5f;
+}
+
+std::string what(int i, const h::INK& r) {
+  const ELEMENT& e = *ui_element_at(i);
+  char at[96];
+  std::snprintf(at, sizeof at, " at %.0f,%.0f to %.0f,%.0f", r.x0, r.y0, r.x1, r.y1);
+  if (e.kind == 1) return "'" + e.text + "'" + at;
+  return (e.name.empty() ? std::string("a box") : e.name) + at;
+}
+
+// Whether the part r of what element i paints lies wholly under a fill
+// that no light passes, drawn after it.
+bool hidden(int i, const h::INK& r, const std::vector<int>& order) {
+  for (int o = 1; o < ui_element_count(); o++) {
+    const ELEMENT& e = *ui_element_at(o);
+    if (!opaque(e) || order[(size_t)o] <= order[(size_t)i] || e.w <= 0 || e.h <= 0) continue;
+    h::INK fill{e.x, e.y, e.x + e.w, e.y + e.h};
+    h::INK clip;
+    if (h::clip_of(o, clip)) fill = cut_to(fill, clip);
+    if (holds(fill, r)) return true;
+  }
+  return false;
+}
+
+// What the window or popup with this id leaves to be seen of what lies
+// beneath it and beside it: something drawn over it; something under its
+// fill that shows through; and, with whole set (a popup over a panel),
+// something it covers in part, cut by its edge or seen between its fill and
+// its frame. What is larger than the popup is the ground it lies on.
+std::vector<std::string> seen_with(UI_ID id, bool whole) {
+  std::vector<std::string> out;
+  const ELEMENT* w = h::element(id);
+  if (!w) return out;
+  const int p = index_of(id);
+  const std::vector<int> order = drawing_order();
+  h::INK area;
+  if (!paints(p, area)) return out;
+  const h::INK fill{w->x, w->y, w->x + w->w, w->y + w->h};
+  const std::vector<const ELEMENT*> own = h::below(w);
+  for (int i = 1; i < ui_element_count(); i++) {
+    const ELEMENT& e = *ui_element_at(i);
+    h::INK r;
+    if (i == p || order[(size_t)i] < 0 || std::find(own.begin(), own.end(), &e) != own.end() || !paints(i, r) ||
+        !meet(r, whole ? area : fill))
+      continue;
+    if (order[(size_t)i] > order[(size_t)p]) {
+      out.push_back(what(i, r) + " is drawn over " + w->name);
+    } else if (!whole) {
+      if (!hidden(i, cut_to(r, fill), order)) out.push_back(what(i, r) + " shows through " + w->name);
+    } else if (!hidden(i, r, order) &&
+               (e.kind == 1 || (r.x1 - r.x0 <= area.x1 - area.x0 + 0.5f && r.y1 - r.y0 <= area.y1 - area.y0 + 0.5f))) {
+      out.push_back(what(i, r) + " is cut or seen by the edge of " + w->name);
+    }
+  }
+  return out;
+}
+
 // The fight bar's lists in the text view: each row holds its label and note
-// whole, and the popup hides what it lies over.
+// whole, and the popup hides what it lies over, leaving the rest whole.
 TEST_F(HudSizes, TheFightBarsListsHoldTheirRowsAndHideWhatLiesUnder) {
   set_picture_mode(0);
   set_text_view(true);
@@ -632,6 +768,9 @@ TEST_F(HudSizes, TheFightBarsListsHoldTheirRowsAndHideWhatLiesUnder) {
       SCOPED_TRACE(page);
       for (const std::string& m : rows_cut(menu)) ADD_FAILURE() << m;
       for (const std::string& m : shown_through(menu)) ADD_FAILURE() << m;
+      // Nothing of the bar beneath shows at its edges or through it, nor is
+      // drawn over it: the turn's timer, a row half covered.
+      for (const std::string& m : seen_with(menu, true)) ADD_FAILURE() << m;
       if (h::named("Frost Nova")) break;
       const h::RECT mage = h::rect_named("mage");
       h::click_at(mage.cx(), mage.cy());
@@ -648,3 +787,4 @@ TEST_F(HudSizes, TheFightBarsListsHoldTheirRowsAndHideWhatLiesUnder) {
 }
 
 }  // namespace
+
