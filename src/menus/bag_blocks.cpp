@@ -58,6 +58,9 @@ void corner_text(const char* text, const TEXT_STYLE& look, int anchor_x, int anc
 void bag_group_heading(const char* text) {
   STYLE s;
   s.width = size_grow();
+  // A unit in from the page's clipping edge: a first letter that reaches
+  // left of its pen (the J of JUNK) is not cut.
+  s.padding[0] = 1;
   s.padding[3] = 6;
   s.role = ROLE_HEADING;
   s.name = or_empty(text);

@@ -1,7 +1,11 @@
 #include "menus/hire_blocks.h"
 
+#include <cstring>
+
 #include "menus/sheet_blocks.h"
+#include "ui/chrome.h"
 #include "ui/field_text.h"
+#include "ui/font_pack.h"
 #include "ui/ui_access.h"
 #include "ui/ui_edit.h"
 #include "ui/widget_look.h"
@@ -152,6 +156,17 @@ bool hire_button(UI_ID id, const char* label, bool secondary) {
   ui_text(upper_ascii(label), &t);
   ui_close();
   return ui_clicked(id);
+}
+
+float hire_button_width(const char* label) {
+  const char* upper = upper_ascii(label);
+  // A unit more for the padding's rounding to whole pixels.
+  return measure_text_n(font_index("body"), upper, std::strlen(upper), 11, 1.1f) + 21;
+}
+
+float hire_card_room() {
+  const float side = ui_narrow() ? 8 : 16;
+  return back_page_width() - 2 * 4 - 2 * side - 2 * 10;
 }
 
 bool hire_name_field(UI_ID id, std::string& text, const char* placeholder, int limit) {

@@ -18,6 +18,10 @@ void hire_card_close();
 // A small outlined button; a disabled id (ui_set_flags 8) is faded and
 // never lit. True when clicked in the last frame.
 bool hire_button(UI_ID id, const char* label, bool secondary);
+// The width a hire_button with this label takes.
+float hire_button_width(const char* label);
+// The width the rows of a companion's card have on the open page.
+float hire_card_room();
 // A one-line box to type a name in, at most limit UTF-8 characters; true
 // when Enter was pressed in it in the last frame.
 bool hire_name_field(UI_ID id, std::string& text, const char* placeholder, int limit);

@@ -114,12 +114,22 @@ void draw_hires_page() {
     const std::string status = c.waiting ? "Waiting at the tavern" : c.left.empty() ? "" : c.left + " left";
     hire_card_open(c.name.c_str(), details.c_str(), status.c_str());
 
-    row_open(6);
-    for (uint32_t s = 0; s < 3; s++) {
-      if (narrow && s == 2) {
+    // A button the card's row has no room for starts the next row, as the
+    // third stance does on a narrow view: its label stays whole.
+    const float room = hire_card_room();
+    float used = 0;
+    auto place = [&](const char* label, bool break_before) {
+      const float w = hire_button_width(label);
+      if (break_before || (used > 0 && used + 6 + w > room)) {
         row_close();
         row_open(6);
+        used = 0;
       }
+      used += (used > 0 ? 6 : 0) + w;
+    };
+    row_open(6);
+    for (uint32_t s = 0; s < 3; s++) {
+      place(stances[s].label, narrow && s == 2);
       if (hire_button(ui_id_indexed("hire_stance", 3 * (uint32_t)i + s), stances[s].label, c.stance != stances[s].value)) {
         send_verb("stance", c.name + " " + stances[s].value);
         send_command("hires");
@@ -127,6 +137,7 @@ void draw_hires_page() {
     }
     if (hires.gold >= c.per_hour && (c.with_you || !c.too_high)) {
       const std::string label = "+1 hour (" + gold_text(c.per_hour) + " gold)";
+      place(label.c_str(), false);
       if (hire_button(ui_id_indexed("hire_more", (uint32_t)i), label.c_str(), false)) {
         send_verb("rehire", c.name + " for 1");
         send_command("hires");
@@ -135,14 +146,17 @@ void draw_hires_page() {
     row_close();
 
     row_open(6);
+    used = narrow ? 100 : 170;
     std::string& new_name = m.hire_new_names[i];
     const bool entered = hire_name_field(ui_id_indexed("hire_new_name", (uint32_t)i), new_name, "New name", 24);
+    place("Rename", false);
     const bool rename = hire_button(ui_id_indexed("hire_rename", (uint32_t)i), "Rename", true);
     if ((entered || rename) && !new_name.empty()) {
       send_verb("hires rename", c.name + " as " + new_name);
       new_name.clear();
     }
     const bool pending = m.dismiss_pending == c.name;
+    place(pending ? "Really dismiss?" : "Dismiss", false);
     if (hire_button(ui_id_indexed("hire_dismiss", (uint32_t)i), pending ? "Really dismiss?" : "Dismiss", true)) {
       if (pending) {
         send_verb("hires dismiss", c.name);

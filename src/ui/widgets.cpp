@@ -172,7 +172,12 @@ void note_text(const char* text) {
 }
 
 void label_value_row(const char* label1, const char* value1, const char* label2, const char* value2) {
-  const TEXT_STYLE label = text_look("mono", 12, HUE_MUTED), value = text_look("mono", 12, HUE_GOLD);
+  TEXT_STYLE label = text_look("mono", 12, HUE_MUTED), value = text_look("mono", 12, HUE_GOLD);
+  // Where the pairs have no room side by side (a status box beside a page
+  // at the smallest window) the values wrap, still flush right, instead of
+  // running out of their box.
+  value.wrap = 1;
+  value.align = 2;
   open_row(12, 0);
   const char* pairs[2][2] = {{label1, value1}, {label2, value2}};
   for (auto& pair : pairs) {

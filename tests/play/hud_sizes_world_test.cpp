@@ -27,6 +27,7 @@
 #include "play/picture_modes.h"
 #include "play/views_window.h"
 #include "session/session.h"
+#include "session/sheet.h"
 #include "world/scene_state.h"
 
 namespace {
@@ -746,6 +747,49 @@ std::vector<std::string> seen_with(UI_ID id, bool whole) {
   return out;
 }
 
+// The ink of a text's letters, placed as drawing places them, its clips
+// left aside; false when it has none.
+bool ink_of(const ELEMENT& e, h::INK& out) {
+  out = h::INK{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (size_t n = 0; n < e.lines.size(); n++)
+    for (const h::INK& g : h::line_inks(e, n))
+      out = h::INK{std::min(out.x0, g.x0), std::min(out.y0, g.y0), std::max(out.x1, g.x1), std::max(out.y1, g.y1)};
+  return out.x1 > out.x0;
+}
+
+// The texts of the last frame that are not whole: cut by a box that clips
+// them, out of the view, or run out of a box drawn around them (a card, a
+// window, a button), across or, where nothing scrolls between, down.
+std::vector<std::string> texts_not_whole() {
+  std::vector<std::string> out = h::glyph_cuts([](const ELEMENT&) { return false; });
+  const ELEMENT& root = *ui_element_at(0);
+  for (int i = 1; i < ui_element_count(); i++) {
+    const ELEMENT& e = *ui_element_at(i);
+    h::INK ink, clip;
+    if (e.kind != 1 || e.text.empty() || !ink_of(e, ink)) continue;
+    if (h::clip_of(i, clip) && !meet(ink, clip)) continue;  // scrolled or clipped away whole
+    if (!holds(h::INK{0, 0, root.w, root.h}, ink)) {
+      out.push_back(what(i, ink) + " leaves the window");
+      continue;
+    }
+    bool scrolled = false;
+    for (int a = e.parent; a > 0; a = ui_element_at(a)->parent) {
+      const ELEMENT& box = *ui_element_at(a);
+      h::INK r;
+      scrolled = scrolled || box.style.scroll;
+      if (painted(box) && paints(a, r) && box.kind == 0) {
+        const h::INK own{box.x, box.y, box.x + box.w, box.y + box.h};
+        if (ink.x0 < own.x0 - 1 || ink.x1 > own.x1 + 1 || (!scrolled && (ink.y0 < own.y0 - 1 || ink.y1 > own.y1 + 1))) {
+          out.push_back(what(i, ink) + " runs out of " + what(a, own));
+          break;
+        }
+      }
+      if (box.style.floating) break;
+    }
+  }
+  return out;
+}
+
 // The fight bar's lists in the text view: each row holds its label and note
 // whole, and the popup hides what it lies over, leaving the rest whole.
 TEST_F(HudSizes, TheFightBarsListsHoldTheirRowsAndHideWhatLiesUnder) {
@@ -786,5 +830,34 @@ TEST_F(HudSizes, TheFightBarsListsHoldTheirRowsAndHideWhatLiesUnder) {
   }
 }
 
-}  // namespace
+// Every text of the game menu and its pages is whole at every size the
+// program allows, the smallest among them: the status box beside the
+// pages, the hired help's cards.
+TEST_F(HudSizes, TheGameMenusTextsAreWholeAtEverySize) {
+  enter("mobs=on&rooms=on&far=none");
+  const struct {
+    int page;
+    const char* name;
+  } pages[] = {{0, "the menu"}, {1, "Items"}, {2, "Equipment"}, {3, "Skills & stats"}, {4, "Hired help"}};
+  for (const auto& size : {std::make_pair(800, 600), std::make_pair(1024, 768), std::make_pair(1280, 720),
+                           std::make_pair(1920, 1080)}) {
+    resize(size.first, size.second);
+    for (const auto& page : pages) {
+      SCOPED_TRACE(std::string(page.name) + " at " + std::to_string(size.first) + "x" + std::to_string(size.second));
+      if (page.page == 0)
+        set_menu_open(1);
+      else
+        open_menu_page(page.page);
+      ASSERT_TRUE(ui->game_frames_until([&] {
+        return h::shown(ui_id("foot")) && (page.page != 4 || !hires_page().companions.empty()) &&
+               (page.page == 0 || page.page == 4 || player_sheet().valid);
+      }));
+      ui->game_frames(4);
+      for (const std::string& m : texts_not_whole()) ADD_FAILURE() << m;
+    }
+    set_menu_open(0);
+    ui->game_frames(2);
+  }
+}
 
+}  // namespace
