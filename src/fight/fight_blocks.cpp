@@ -441,6 +441,9 @@ void fight_banner(const char* title, const char* const* lines, const uint32_t* c
   s.width = size_fixed(band_w);
   s.height = size_fit(0.2f * ui_view_height());
   s.gap = 6;
+  // The rules lie inside the band's top and bottom edges: the band grows by
+  // them and a gap, or they run through its first and last lines.
+  s.padding[1] = s.padding[3] = 2 + 6;
   s.align_main = s.align_cross = 1;
   fill(s, 0x07040C, 0.6f * alpha);
   s.role = 2;

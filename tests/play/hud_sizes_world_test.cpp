@@ -860,4 +860,53 @@ TEST_F(HudSizes, TheGameMenusTextsAreWholeAtEverySize) {
   }
 }
 
+// The end of a won fight: its banner is as tall as its lines, its rules
+// above and below them, at every size.
+TEST_F(HudSizes, TheEndBannerHoldsItsLinesBetweenItsRules) {
+  enter("mobs=on&rooms=on&far=none&turn=600");
+  if (HasFatalFailure()) return;
+  set_picture_mode(1);
+  set_text_view(false);
+  send_command("fight");
+  ASSERT_TRUE(ui->game_frames_until([] { return in_battle() && my_turn(); }));
+  for (const char* blow : {"attack wolf#1", "attack wolf#1", "attack wolf#2", "attack wolf#2"}) {
+    const int32_t round = battle().round;
+    send_command(blow);
+    ASSERT_TRUE(ui->game_frames_until(
+        [&] { return !in_battle() || (battle().my_turn && battle().round == round + 1); }))
+        << blow;
+  }
+  ASSERT_TRUE(ui->game_frames_until([] { return !in_battle() && !battle().spoils.lines.empty(); }));
+  ui->game_frames(30);  // the rules have grown to the band's width
+  for (const auto& size : {std::make_pair(800, 600), std::make_pair(1024, 768), std::make_pair(1280, 720),
+                           std::make_pair(1920, 1080)}) {
+    SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+    resize(size.first, size.second);
+    const ELEMENT* banner = nullptr;
+    for (int i = 0; i < ui_element_count(); i++)
+      if (ui_element_at(i)->style.role == ROLE_HEADING && ui_element_at(i)->name == "Victory!")
+        banner = ui_element_at(i);
+    ASSERT_TRUE(banner);
+    std::vector<const ELEMENT*> rules, lines;
+    for (const ELEMENT* e : h::below(banner)) {
+      if (e->kind == 0 && e->style.floating) rules.push_back(e);
+      if (e->kind == 1) lines.push_back(e);
+    }
+    ASSERT_EQ(rules.size(), 2u);
+    ASSERT_EQ(lines.size(), 9u) << "the result and its eight lines";
+    EXPECT_EQ(lines.back()->text, "Tobin is level 5 now.");
+    // Each line's box, where its letters and their descenders go, stands
+    // clear of the rules.
+    for (const ELEMENT* t : lines) {
+      const h::INK box{t->x, t->y, t->x + t->w, t->y + t->h};
+      EXPECT_TRUE(holds(h::INK{banner->x, banner->y, banner->x + banner->w, banner->y + banner->h}, box))
+          << "'" << t->text << "' leaves the banner";
+      for (const ELEMENT* r : rules)
+        EXPECT_FALSE(meet(box, h::INK{r->x, r->y, r->x + r->w, r->y + r->h}))
+            << "the rule at " << r->y << " runs through '" << t->text << "' (" << t->y << " to " << t->y + t->h
+            << ")";
+    }
+  }
+}
+
 }  // namespace
