@@ -1,6 +1,7 @@
 #include "play/chat_line.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "base/outbox.h"
@@ -381,22 +382,25 @@ UI_ID strip_line_id(uint32_t sequence) { return ui_id_indexed("hud_chat_line", s
 
 // The room above the list that brings the first line of the last frame
 // whose top lay below the tabs to the list's top. The lines keep their
-// places at the list's end, so the same room holds until lines come; a line
-// that comes may cut the top one for that frame. None while scrolled back.
-float room_above_lines() {
+// places at the list's end, and the list its width, so the room holds until
+// lines come, less what the strip lost in height (the text pane under it
+// grew): a line that comes may cut the top one for that frame. None while
+// scrolled back. height: the strip's height this frame, in units.
+float room_above_lines(UI_ID strip, float height) {
   STRIP_LINES& l = strip_lines();
   l.shown.swap(l.now);
   l.now.clear();
   const UI_ID list = ui_id("hud_chat_lines");
   const float scale = ui_scale() > 0 ? ui_scale() : 1;
-  float r[4];
+  float r[4], was[4];
   float above = 0;
-  if (ui_scroll_of(list) >= ui_scroll_max_of(list) - 4 && ui_rect_of(list, r)) {
-    const float tabs = r[1] - l.above * scale;
+  if (ui_scroll_of(list) >= ui_scroll_max_of(list) - 4 && ui_rect_of(list, r) && ui_rect_of(strip, was)) {
+    const float room = r[3] + l.above * scale + std::floor(height * scale + 0.5f) - was[3];
+    const float end = r[1] + r[3];
     for (uint32_t sequence : l.shown) {
       float line[4];
-      if (!ui_rect_of(strip_line_id(sequence), line) || line[1] < tabs - 0.5f) continue;
-      above = std::max(line[1] - tabs, 0.0f) / scale;
+      if (!ui_rect_of(strip_line_id(sequence), line) || line[1] - end < -room - 0.5f) continue;
+      above = std::max(line[1] - end + room, 0.0f) / scale;
       break;
     }
   }
@@ -415,7 +419,8 @@ void draw_chat_tabs(UI_ID id) {
   STYLE s;
   s.width = size_fixed(std::min((view_w - side) * 0.4f, 330.0f));
   const float height = std::min(std::max((view_h - inset) * 0.46f, 130.0f), 320.0f);
-  s.height = size_fixed(std::max(std::min(height, strip_room()), STRIP_LEAST));
+  const float strip_height = std::max(std::min(height, strip_room()), STRIP_LEAST);
+  s.height = size_fixed(strip_height);
   s.direction = 1;
   pad(s, 6, 6, 6, 4);
   s.gap = 4;
@@ -424,7 +429,15 @@ void draw_chat_tabs(UI_ID id) {
   vine_frame(s);
   // Layer 0: the strip is not pushed back into the view.
   float_in_view(s, 0, 2, 0);
-  s.offset_x = 8;
+  // Above the text pane, its first frame (or the status cards' first, the
+  // picture just shown) lays it out out of sight: how its lines wrap, and
+  // how low the cards reach that it keeps below, are known a frame later;
+  // shown at once, a line stood cut under its tabs, or the strip over the
+  // cards.
+  float known[4];
+  const bool unplaced =
+      inset > 0 && (!ui_rect_of(ui_id("hud_chat_lines"), known) || !ui_rect_of(ui_id("hud_status"), known));
+  s.offset_x = unplaced ? -(view_w + 400) : 8;
   s.offset_y = -(inset + 62);
   s.role = ROLE_WINDOW;
   s.name = "What the world says";
@@ -434,7 +447,7 @@ void draw_chat_tabs(UI_ID id) {
   header.width = size_grow();
   header.direction = 0;
   header.align_cross = 1;
-  pad(header, 4, 2, 0, 2 + room_above_lines());
+  pad(header, 4, 2, 0, 2 + room_above_lines(id, strip_height));
   ui_open(0, &header);
   const int tab = current_chat_tab();
   bool other_unread = false;

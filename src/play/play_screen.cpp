@@ -424,8 +424,13 @@ bool text_pane(SESSION& s, float side) {
   if (draw_ways_and_condition(chat_line_id(), s.chat_line_text, "Type a command, or click something"))
     submit_chat_line(false);
   close_text_pane();
-  if (!fight_view)
-    draw_ways_compass(side + 70, text_pane_spare_height() + 14, picture_mode() == 3 ? s.yaw : 0, now, 96);
+  // The compass stands in the story, beside its lines: not while the
+  // story's place is not known yet (the pane's first frame at a height),
+  // nor where the story is lower than the compass (a small window); the
+  // pane's Ways out row offers every exit then.
+  float story = 0, spare = 0;
+  if (!fight_view && text_story_room(&story, &spare) && story >= 96 + 14 + 4)
+    draw_ways_compass(side + 70, spare + 14, picture_mode() == 3 ? s.yaw : 0, now, 96);
   if (picture_mode() == 0 && !fight_view) draw_text_minimap(ui_view_width() - side - 204, 30);
   if (side > 0) draw_side_panel();
   return picture_mode() != 0;

@@ -505,6 +505,8 @@ void draw_skill_bar(bool in_fight) {
   }
 }
 
+bool skill_bar_declared() { return bar().drawn_frame == ui_frame_number(); }
+
 bool use_skill_slot_key(int slot) {
   const BAR_STATE& b = bar();
   if (slot < 0 || slot > 9 || b.drawn_frame < ui_frame_number() - 1) return false;

@@ -29,6 +29,8 @@ void draw_skill_bar(bool in_fight);
 // A slot's bound key: uses slot 0..9 as the skill bar drawn in the last
 // frame would; false when no bar was drawn then.
 bool use_skill_slot_key(int slot);
+// Whether the HUD's skill bar is declared in this frame.
+bool skill_bar_declared();
 void draw_ability_bar();
 void draw_skill_chooser(SKILL_BAR& slots, const std::string& owner, float side);
 void draw_ability_icon(const ABILITY& ability);

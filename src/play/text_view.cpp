@@ -60,6 +60,13 @@ const KIND_COLOUR* find_kind(const KIND_COLOUR (&table)[N], const std::string& k
 
 UI_ID text_pane_id = 0;
 UI_ID story_list_id = 0;
+float pane_units = 0;  // the pane's height this frame
+// The pane's height, its story's and the room under the story, in units,
+// as last laid out: kept while the pane is not drawn (a window over it).
+struct STORY_ROOM {
+  float pane = -1, story = 0, spare = 0;
+};
+STORY_ROOM story_room;
 float line_right_pad = 0;
 bool list_closed = false;
 
@@ -699,6 +706,13 @@ void draw_text_split(UI_ID id, bool no_picture) {
 
   const float view_h = ui_view_height();
   const float pane_h = no_picture ? view_h : text_share_height();
+  pane_units = pane_h;
+  float laid[4], list_laid[4];
+  if (ui_rect_of(id, laid) && ui_rect_of(ui_part_id(id, 0x5BD1E995), list_laid)) {
+    const float scale = scale_or_one();
+    story_room = STORY_ROOM{laid[3] / scale, list_laid[3] / scale,
+                            std::max(0.0f, (laid[1] + laid[3] - (list_laid[1] + list_laid[3])) / scale)};
+  }
   STYLE pane;
   pane.width = size_fixed(ui_view_width() - side_column_width());
   pane.height = size_fixed(pane_h);
@@ -861,6 +875,16 @@ float text_pane_spare_height() {
   float pane[4], list[4];
   if (!ui_rect_of(text_pane_id, pane) || !ui_rect_of(story_list_id, list)) return 0;
   return std::max(0.0f, (pane[1] + pane[3] - (list[1] + list[3])) / scale_or_one());
+}
+
+bool text_story_room(float* story, float* spare) {
+  // Known only where the pane stands as tall as when it was last laid
+  // out: on its first frame, or one that changes its height (a picture
+  // shown beside it), its story is placed anew.
+  if (story_room.pane < 0 || std::fabs(story_room.pane - pane_units) > 1) return false;
+  *story = story_room.story;
+  *spare = story_room.spare;
+  return true;
 }
 
 void close_text_pane_once() {

@@ -23,6 +23,9 @@ void draw_story_line(const std::string& text, uint32_t colour, const std::string
 void add_text_overlay(UI_ID id);
 // The room between the foot of the story list and the foot of the pane.
 float text_pane_spare_height();
+// The story list's height and the room under it, in units, as the pane
+// was last laid out; false when it never was at the height it has now.
+bool text_story_room(float* story, float* spare);
 // Closes the story list once this frame, so the fight bar can follow it.
 void close_text_pane_once();
 // The pane's foot closes the story list unless that was done already.

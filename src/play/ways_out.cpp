@@ -179,7 +179,9 @@ void draw_condition_bar(const char* label, uint32_t colour, double value, double
 bool draw_ways_and_condition(UI_ID id, std::string& text, const char* placeholder) {
   finish_story_list();
   rule(0, 1);
-  if (text_column_shown) draw_ability_bar();
+  // Beside a picture the HUD's skill bar shows the same slots and takes
+  // their keys: the pane leaves its own out, and its story the room.
+  if (text_column_shown && !skill_bar_declared()) draw_ability_bar();
   const float t = text_column_shown ? 4 : 8;
   STYLE row;
   row.width = size_grow();

@@ -28,6 +28,7 @@
 #include "play/views_window.h"
 #include "session/session.h"
 #include "session/sheet.h"
+#include "ui/chrome.h"
 #include "world/scene_state.h"
 
 namespace {
@@ -158,11 +159,12 @@ std::vector<std::string> plates_over_panels() {
 }
 
 // The lines of a list at rest that its top edge cuts: they would show
-// half under what stands above the list (a chat panel's tab).
+// half under what stands above the list (a chat panel's tab). A list laid
+// out out of sight shows none.
 std::vector<std::string> lines_cut_at_the_top(UI_ID list) {
   std::vector<std::string> out;
   const ELEMENT* l = h::element(list);
-  if (!l) return out;
+  if (!l || l->x + l->w <= 0 || l->y + l->h <= 0) return out;
   for (const ELEMENT* t : h::texts_below(list))
     for (size_t n = 0; n < t->lines.size(); n++)
       for (const h::INK& g : h::line_inks(*t, n))
@@ -905,6 +907,94 @@ TEST_F(HudSizes, TheEndBannerHoldsItsLinesBetweenItsRules) {
         EXPECT_FALSE(meet(box, h::INK{r->x, r->y, r->x + r->w, r->y + r->h}))
             << "the rule at " << r->y << " runs through '" << t->text << "' (" << t->y << " to " << t->y + t->h
             << ")";
+    }
+  }
+}
+
+// The painted extent of an element and all it holds; false when none.
+bool extent_of(UI_ID id, h::INK& out) {
+  const ELEMENT* e = h::element(id);
+  if (!e) return false;
+  out = h::INK{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  std::vector<const ELEMENT*> all = h::below(e);
+  all.push_back(e);
+  for (const ELEMENT* x : all) {
+    h::INK r;
+    if (!paints((int)(x - ui_element_at(0)), r)) continue;
+    out = h::INK{std::min(out.x0, r.x0), std::min(out.y0, r.y0), std::max(out.x1, r.x1), std::max(out.y1, r.y1)};
+  }
+  return out.x1 > out.x0;
+}
+
+// The rows of the story list's text that show whole: a line of a story
+// line, its words counted as one.
+int story_rows_shown() {
+  const UI_ID list = ui_part_id(ui_id("play_text"), 0x5BD1E995);
+  const ELEMENT* l = h::element(list);
+  if (!l) return 0;
+  std::vector<float> tops;
+  for (const ELEMENT* t : h::texts_below(list))
+    for (size_t k = 0; k < t->lines.size(); k++) {
+      const std::vector<h::INK> inks = h::line_inks(*t, k);
+      bool whole = !inks.empty();
+      for (const h::INK& g : inks) whole = whole && g.y0 >= l->y - 0.5f && g.y1 <= l->y + l->h + 0.5f;
+      if (whole) tops.push_back(t->y + (float)k * (t->h / (float)t->lines.size()));
+    }
+  std::sort(tops.begin(), tops.end());
+  int rows = 0;
+  for (size_t k = 0; k < tops.size(); k++) rows += k == 0 || tops[k] - tops[k - 1] > 4;
+  return rows;
+}
+
+// The text view beside the picture, from the first frame of either switch
+// that brings them together: the text pane and the picture's panels side
+// by side, none over another; the pane's compass within the pane's story,
+// not up in the picture nor over its lower rows; one skill bar; and the
+// story shows its lines at the smallest window.
+TEST_F(HudSizes, TheSplitIsLaidOutFromItsFirstFrame) {
+  enter("mobs=on&rooms=on&far=none");
+  const struct {
+    const char* name;
+    void (*before)();
+    void (*after)();
+  } switches[] = {
+      {"the text view turned on beside the picture", [] { set_text_view(false); }, [] { set_text_view(true); }},
+      {"the picture turned on beside the text view",
+       [] {
+         set_text_view(true);
+         set_picture_mode(0);
+       },
+       [] { set_picture_mode(1); }},
+  };
+  const UI_ID list = ui_part_id(ui_id("play_text"), 0x5BD1E995);
+  for (const auto& size : {std::make_pair(800, 600), std::make_pair(1024, 768), std::make_pair(1280, 720),
+                           std::make_pair(1920, 1080)}) {
+    for (const auto& sw : switches) {
+      SCOPED_TRACE(std::string(sw.name) + " at " + std::to_string(size.first) + "x" + std::to_string(size.second));
+      set_picture_mode(1);
+      sw.before();
+      resize(size.first, size.second);
+      ui->game_frames(4);
+      sw.after();
+      for (int frame = 0; frame < 6; frame++) {
+        ui->game_frame();
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        ASSERT_TRUE(h::shown(ui_id("play_text")));
+        for (const std::string& m : meeting_panels()) ADD_FAILURE() << m;
+        for (const char* lines : {"hud_chat_lines", "play_chat_lines"})
+          for (const std::string& m : lines_cut_at_the_top(ui_id(lines))) ADD_FAILURE() << m;
+        h::INK compass, story;
+        if (extent_of(ui_id("ways_compass"), compass)) {
+          ASSERT_TRUE(extent_of(list, story));
+          const h::RECT l = h::rect(list);
+          EXPECT_TRUE(holds(h::INK{l.x, l.y, l.x + l.w, l.y + l.h}, compass))
+              << "the compass at " << compass.x0 << "," << compass.y0 << " to " << compass.x1 << "," << compass.y1
+              << " leaves the story at " << l.x << "," << l.y << " to " << l.x + l.w << "," << l.y + l.h;
+        }
+        EXPECT_FALSE(h::element(ui_id("hud_skill_bar")) && h::element(ui_id("text_skill_bar")))
+            << "the skill bar shows twice";
+      }
+      EXPECT_GE(story_rows_shown(), 2) << "the story shows its lines";
     }
   }
 }
