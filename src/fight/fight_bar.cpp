@@ -447,30 +447,43 @@ void skills_rows(const std::string& chosen, uint32_t& n) {
   }
 }
 
-// The open list hides the pages row beneath it whole, the fold button on
-// its edge with it: the list covers only its middle, and the rows, the
-// timer and the squares beside or under its edge were cut by it, or seen
-// between its fill and its frame. The veil stops the pointer too: what it
-// hides cannot be pressed.
-void veil_the_pages(const float pages[4]) {
+// A part of the veil over the pages row: x0, y0, x1, y1 in pixels, a unit
+// wider where it meets the row's edges.
+void veil_part(uint32_t part, float x0, float y0, float x1, float y1) {
   const float scale = ui_scale() > 0 ? ui_scale() : 1;
-  float ox = 0, oy = 0, fold[4];
+  float ox = 0, oy = 0;
   ui_view_origin(&ox, &oy);
-  float top = pages[1];
-  if (ui_rect_of(ui_id("fb_fold"), fold)) top = std::min(top, fold[1]);
   STYLE veil;
   veil.floating = 1;
   veil.float_in_view = 1;
-  veil.offset_x = (pages[0] - ox) / scale - 1;
-  veil.offset_y = (top - oy) / scale - 1;
-  veil.width = size_fixed(pages[2] / scale + 2);
-  veil.height = size_fixed((pages[1] + pages[3] - top) / scale + 2);
+  veil.offset_x = (x0 - ox) / scale;
+  veil.offset_y = (y0 - oy) / scale;
+  veil.width = size_fixed((x1 - x0) / scale);
+  veil.height = size_fixed((y1 - y0) / scale);
   veil.background = colour_hex(0x0C1A14, 1);
   veil.background_bottom = colour_hex(0x08120E, 1);
   veil.layer = 6;
   veil.role = ROLE_WINDOW;
-  ui_open(ui_id("fb_veil"), &veil);
+  ui_open(ui_id_indexed("fb_veil", part), &veil);
   ui_close();
+}
+
+// The open list hides the pages row beneath it whole: the list covers only
+// its middle, and the rows, the timer and the squares beside or under its
+// edge were cut by it, or seen between its fill and its frame. The veil
+// stops the pointer too, so what it hides cannot be pressed; it leaves
+// out the fold button on the row's edge, which folds the bar, list and all.
+void veil_the_pages(const float pages[4]) {
+  const float scale = ui_scale() > 0 ? ui_scale() : 1;
+  const float left = pages[0] - scale, right = pages[0] + pages[2] + scale, bottom = pages[1] + pages[3] + scale;
+  float fold[4];
+  if (!ui_rect_of(ui_id("fb_fold"), fold) || fold[1] + fold[3] <= pages[1]) {
+    veil_part(0, left, pages[1], right, bottom);
+    return;
+  }
+  const float foot = fold[1] + fold[3];
+  veil_part(0, left, foot, right, bottom);
+  veil_part(1, left, pages[1], fold[0], foot);
 }
 
 void open_list(const float pages[4]) {
