@@ -14,6 +14,9 @@ void open_vine_panel(UI_ID id, const char* title, bool to_right, float x, float 
   s.width = size_fixed(width);
   s.gap = 2;
   card_look(s);
+  // A window hides what lies under it: the board's marks showed through
+  // the card's see-through fill.
+  s.background.a = s.background_bottom.a = 1;
   s.radius = 12;
   // The frame's corners reach this far in: the title would begin under one.
   const float corner = s.frame_corner - s.frame_outset;

@@ -298,6 +298,13 @@ void place_name_plates(SESSION& s) {
     r[0] -= outer, r[1] -= outer, r[2] += 2 * outer, r[3] += 2 * outer;
     n++;
   }
+  // The game menu and the settings window take the whole view, from the
+  // frame they open in, whose windows the last frame did not know yet.
+  if (menu_is_open() || settings_is_open()) {
+    covers[0] = covers[1] = 0;
+    covers[2] = covers[3] = 1e9f;
+    n = 1;
+  }
   hide_plates_under(covers, n);
   float eye[3];
   camera_eye(&eye[0], &eye[1], &eye[2]);

@@ -149,6 +149,9 @@ void open_window_frame(UI_ID id, const char* title, float width, float height, b
   s.width = size_fixed(w);
   s.height = fixed ? size_fixed(limit) : size_fit(0, limit);
   card_look(s);
+  // A window hides what lies under it: the HUD's letters and badges showed
+  // through the card's see-through fill.
+  s.background.a = s.background_bottom.a = 1;
   s.role = ROLE_WINDOW;
   s.name = title;
   float_in_view(s, 1, 1, UI_WINDOW_LAYER);

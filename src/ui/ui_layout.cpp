@@ -657,7 +657,25 @@ void draw_element(UI_CONTEXT& c, int index) {
   }
 }
 
-// The pointing glove beside the hovered button, or the focused one.
+// Where the label of the button with this id begins, in pixels: the left
+// of the first line of its first text; its right edge when it holds none.
+float label_left(const UI_CONTEXT& c, UI_ID id, const float rect[4]) {
+  int button = -1;
+  for (int i = 1; i < c.count; i++)
+    if (c.elements[(size_t)i].id == id) button = i;
+  if (button < 0) return rect[0] + rect[2];
+  for (int i = button + 1; i < c.count; i++) {
+    const ELEMENT& e = c.elements[(size_t)i];
+    int p = e.parent;
+    while (p > button) p = c.elements[(size_t)p].parent;
+    if (p != button) break;  // past its subtree
+    if (e.kind == 1 && !e.text.empty() && !e.lines.empty())
+      return e.x + floor_px((e.w - e.lines[0].width) * k_align(e.text_style.align));
+  }
+  return rect[0] + rect[2];
+}
+
+// The pointing glove on the hovered button, or the focused one.
 void draw_glove(UI_CONTEXT& c) {
   if (c.glove < 0) c.glove = image_index("glove");
   if (c.glove < 0) return;
@@ -681,10 +699,20 @@ void draw_glove(UI_CONTEXT& c) {
     int p = (int)((std::fmod(t, 0.7) / 0.7) * 4);
     bob = t < 0.7 ? (float)(2 * p - 6) : (float)(2 * (4 - p) - 6);
   }
-  const float cx = target->clipped[0], cy = target->clipped[1], ch = target->clipped[3];
-  const float x = cx - 50 * s + bob * s, y = cy + ch / 2 - 15 * s;
-  draw_image(c.glove, x + s, y + 2 * s, 36 * s, 25 * s, 0, 0, 1, 1, colour_hex(0x000000, 0.6f));
-  draw_image(c.glove, x, y, 36 * s, 25 * s, 0, 0, 1, 1, UI_WHITE);
+  // It stands in the button's own box, in the room left of its label (the
+  // room a menu line keeps for its mark), as large as that room allows up
+  // to 36 x 25 units, bobbing within it: beside the box it lay over the
+  // neighbours there. A button without that room shows its focus alone.
+  const float* r = target->rect;
+  const float room = std::min(label_left(c, target->id, r), r[0] + r[2]) - r[0] - 2 * s;
+  const float w = std::min({36 * s, room, r[3] * 36 / 25});
+  if (w < 10 * s) return;
+  const float h = w * 25 / 36;
+  const float x = r[0] + (room - w) * (bob + 6) / 8, y = r[1] + (r[3] - h) / 2;
+  draw_push_clip(target->clipped[0], target->clipped[1], target->clipped[2], target->clipped[3]);
+  draw_image(c.glove, x + s, y + 2 * s, w, h, 0, 0, 1, 1, colour_hex(0x000000, 0.6f));
+  draw_image(c.glove, x, y, w, h, 0, 0, 1, 1, UI_WHITE);
+  draw_pop_clip();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "livemap/live_map.h"
 #include "livemap/zone_view.h"
 #include "menus/menu_windows.h"
+#include "menus/profiles.h"
 #include "menus/settings_window.h"
 #include "play/name_plates.h"
 #include "play/picture_modes.h"
@@ -29,6 +30,8 @@
 #include "session/session.h"
 #include "session/sheet.h"
 #include "ui/chrome.h"
+#include "ui/font_pack.h"
+#include "ui/ui_input.h"
 #include "world/scene_state.h"
 
 namespace {
@@ -997,6 +1000,112 @@ TEST_F(HudSizes, TheSplitIsLaidOutFromItsFirstFrame) {
       EXPECT_GE(story_rows_shown(), 2) << "the story shows its lines";
     }
   }
+}
+
+// Where the glove that marks the focused (or hovered) button was drawn in
+// the last frame, in pixels; false when it was not.
+bool glove_drawn(const h::GAME_HARNESS& ui, h::INK& out) {
+  const IMAGE* g = image_at(image_index("glove"));
+  if (!g) return false;
+  out = h::INK{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (const FLAT_VERTEX& v : ui.vertices) {
+    if (v.place[2] != FLAT_PICTURE || v.texture[0] < g->u0 - 1e-5f || v.texture[0] > g->u1 + 1e-5f ||
+        v.texture[1] < g->v0 - 1e-5f || v.texture[1] > g->v1 + 1e-5f)
+      continue;
+    const float x = (v.place[0] + 1) / 2 * (float)ui.width, y = (1 - v.place[1]) / 2 * (float)ui.height;
+    out = h::INK{std::min(out.x0, x), std::min(out.y0, y), std::max(out.x1, x), std::max(out.y1, y)};
+  }
+  return out.x1 > out.x0;
+}
+
+// The glove, when drawn, lies within the box of the focused button.
+std::vector<std::string> glove_outside_its_line(const h::GAME_HARNESS& ui) {
+  std::vector<std::string> out;
+  h::INK glove;
+  const UI_ID focused = ui_focused_id();
+  if (!focused || !glove_drawn(ui, glove)) return out;
+  const h::RECT r = h::rect(focused);
+  if (!holds(h::INK{r.x, r.y, r.x + r.w, r.y + r.h}, glove)) {
+    char at[160];
+    std::snprintf(at, sizeof at, "the glove at %.0f,%.0f to %.0f,%.0f leaves its line at %.0f,%.0f to %.0f,%.0f",
+                  glove.x0, glove.y0, glove.x1, glove.y1, r.x, r.y, r.x + r.w, r.y + r.h);
+    out.push_back(std::string(at) + " (" + h::access_with_id(focused).name + ")");
+  }
+  return out;
+}
+
+// A window hides what lies under it, the name plates too from the frame it
+// opens in; the glove that marks the focused line stays on that line.
+TEST_F(HudSizes, WindowsHideWhatLiesUnderAndTheFocusMarkStaysOnItsLine) {
+  enter("mobs=on&rooms=on&far=none&turn=600");
+  if (HasFatalFailure()) return;
+  set_picture_mode(1);
+  set_text_view(false);
+  resize(800, 600);
+  ui->game_frames(4);
+  ASSERT_FALSE(plates_drawn().empty()) << "the creatures' plates are drawn";
+
+  // The profile window over the HUD.
+  push_ui_action("profile:");
+  ASSERT_TRUE(ui->game_frames_until([] { return profile_is_open() && h::shown(ui_id("profile_window")); }));
+  ui->game_frames(3);
+  for (const std::string& m : seen_with(ui_id("profile_window"), false)) ADD_FAILURE() << m;
+  h::click(window_close_id(ui_id("profile_window")));
+  ASSERT_TRUE(ui->game_frames_until([] { return !profile_is_open(); }));
+
+  // The game menu, from the frame the Views window's Escape opens it in.
+  set_open_view_window(1);
+  ASSERT_TRUE(ui->game_frames_until([] { return h::shown(ui_id("views_window")); }));
+  h::key(UI_KEY_ESCAPE);
+  for (int frame = 0; frame < 8; frame++) {
+    ui->game_frame();
+    SCOPED_TRACE("frame " + std::to_string(frame) + " after the Views window's Escape");
+    const ELEMENT* menu = h::element(ui_id("game_menu"));
+    if (!menu) continue;
+    const std::vector<float>& plates = plates_drawn();
+    for (size_t i = 0; i + 3 < plates.size(); i += 4)
+      EXPECT_FALSE(meet(h::INK{plates[i], plates[i + 1], plates[i + 2], plates[i + 3]},
+                        h::INK{menu->x, menu->y, menu->x + menu->w, menu->y + menu->h}))
+          << "a plate at " << plates[i] << "," << plates[i + 1] << " shows through the game menu";
+  }
+  ASSERT_TRUE(menu_is_open());
+
+  // The glove on the menu's lines, and on a page's, the pointer away.
+  ui_push_leave();
+  h::key(UI_KEY_DOWN);
+  ui->game_frames(3);
+  ASSERT_NE(ui_focused_id(), 0u);
+  h::INK glove;
+  EXPECT_TRUE(glove_drawn(*ui, glove)) << "keys show the focus";
+  for (const std::string& m : glove_outside_its_line(*ui)) ADD_FAILURE() << m;
+  open_menu_page(1);
+  ASSERT_TRUE(ui->game_frames_until([] { return h::shown(ui_id("items")); }));
+  ui_focus_id(ui_id_indexed("menu_line", 0));
+  ui->game_frames(3);
+  for (const std::string& m : glove_outside_its_line(*ui)) ADD_FAILURE() << "Items: " << m;
+  set_menu_open(0);
+  ui->game_frames(2);
+
+  // The odds of an attack over the fight's board, and the fight bar's
+  // glove beside its mini-board.
+  send_command("fight");
+  ASSERT_TRUE(ui->game_frames_until([] { return battle().menu_mode == 0 && h::shown(ui_id("fight_attack")); }));
+  h::click(ui_id("fight_attack"));
+  ASSERT_TRUE(ui->game_frames_until([] { return h::shown(ui_id_indexed("fight_aim", 2)); }));
+  h::click(ui_id_indexed("fight_aim", 2));
+  ASSERT_TRUE(ui->game_frames_until([] { return h::shown(ui_id("fight_preview")); }));
+  ui->game_frames(3);
+  for (const std::string& m : seen_with(ui_id("fight_preview"), false)) ADD_FAILURE() << m;
+  h::key(UI_KEY_ESCAPE);
+  ui->game_frames(3);
+  set_picture_mode(0);
+  set_text_view(true);
+  ui_push_leave();
+  ASSERT_TRUE(ui->game_frames_until([] { return h::shown(ui_id("fb_attack")); }));
+  ui_focus_id(ui_id("fb_attack"));
+  ui->game_frames(3);
+  EXPECT_TRUE(glove_drawn(*ui, glove)) << "the turn's focus shows";
+  for (const std::string& m : glove_outside_its_line(*ui)) ADD_FAILURE() << "the fight bar: " << m;
 }
 
 }  // namespace

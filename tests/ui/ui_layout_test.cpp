@@ -468,28 +468,56 @@ TEST(UiLayout, TheGlovePointsAtTheHoveredOrFocusedButtonAndBobs) {
   EXPECT_EQ(first_at(ui, 0x000000, 0.6f, 800, 600).first, -1);  // nothing hovered yet
   move(250, 120);
   ui.frame(declare);  // hover found
+  // Within the button's own box (no label: all of its width, but 2 units,
+  // is room), 36 x 25 and centred down, bobbing across the room it leaves:
+  // 98 - 36 = 62 pixels, the bob's -6..2 taken as 0..1.
   fake_time() = 100.0 * 1.4 + 0.2;  // 0.2 s into the cycle: bob -6 + 2
   ui.frame(declare);
   auto shadow = first_at(ui, 0x000000, 0.6f, 800, 600);
   auto glove = first_at(ui, 0xFFFFFF, 1, 800, 600);
-  EXPECT_NEAR(shadow.first, 200 - 50 - 4 + 1, 0.01);
-  EXPECT_NEAR(shadow.second, 100 + 20 - 15 + 2, 0.01);
-  EXPECT_NEAR(glove.first, 200 - 50 - 4, 0.01);
+  EXPECT_NEAR(shadow.first, 200 + 62 * 0.25f + 1, 0.01);
+  EXPECT_NEAR(shadow.second, 100 + (40 - 25) / 2.0f + 2, 0.01);
+  EXPECT_NEAR(glove.first, 200 + 62 * 0.25f, 0.01);
   fake_time() = 100.0 * 1.4 + 0.7 + 0.2;  // on the way back: 2 × (4 − 1) − 6
   ui.frame(declare);
-  EXPECT_NEAR(first_at(ui, 0xFFFFFF, 1, 800, 600).first, 200 - 50 + 0, 0.01);
+  EXPECT_NEAR(first_at(ui, 0xFFFFFF, 1, 800, 600).first, 200 + 62 * 0.75f, 0.01);
   ASSERT_TRUE(set_setting_text("motion", "reduce"));
   ui.frame(declare);
-  EXPECT_NEAR(first_at(ui, 0xFFFFFF, 1, 800, 600).first, 200 - 50 - 6, 0.01);
+  EXPECT_NEAR(first_at(ui, 0xFFFFFF, 1, 800, 600).first, 200, 0.01);
   // Focus shown by a key puts it on the focused button once the pointer has left.
   ui_push_leave();
   key(UI_KEY_DOWN);
   ui.frame(declare);
   ui.frame(declare);
-  EXPECT_NEAR(first_at(ui, 0xFFFFFF, 1, 800, 600).second, 100 + 20 - 15, 0.01);
+  EXPECT_NEAR(first_at(ui, 0xFFFFFF, 1, 800, 600).second, 100 + (40 - 25) / 2.0f, 0.01);
   ui_hide_focus();
   ui.frame(declare);
   EXPECT_EQ(first_at(ui, 0xFFFFFF, 1, 800, 600).first, -1);
+  // Beside a label, the glove takes the room left of it, smaller where the
+  // room is: 22 units of padding give a glove 20 wide; 8 give none.
+  for (const float pad : {22.0f, 8.0f}) {
+    auto labelled = [pad] {
+      STYLE s = box(size_fit(), size_fixed(30), 0);
+      s.padding[0] = pad;
+      s.align_cross = 1;
+      s.role = 4;
+      ui_open(ui_id("b"), &s);
+      TEXT_STYLE t;
+      ui_text("Attack", &t);
+      ui_close();
+    };
+    ui_focus_id(ui_id("b"));
+    ui.frames(2, labelled);
+    ASSERT_EQ(ui_focused_id(), ui_id("b"));
+    float right = -1;
+    for (const FLAT_VERTEX& v : ui.vertices)
+      if (v.place[2] == FLAT_PICTURE && std::fabs(v.tint[0] - 1) < 0.004f && std::fabs(v.see_through - 1) < 0.004f)
+        right = std::max(right, (v.place[0] + 1) / 2 * 800);
+    if (pad == 22)
+      EXPECT_NEAR(right, 20, 0.01) << "the glove ends 2 units short of the label";
+    else
+      EXPECT_EQ(right, -1) << "no room for a glove";
+  }
   // A button that marks its own focus gets no glove, focused or hovered.
   auto marked = [] {
     STYLE s = box(size_fixed(100), size_fixed(40));
