@@ -657,8 +657,23 @@ void draw_element(UI_CONTEXT& c, int index) {
   }
 }
 
+// Whether a text is a mark (a chosen line's "▸", an arrow): no letter or
+// digit, nothing beyond ASCII but the three-byte marks that begin with 0xE2.
+bool only_marks(const std::string& text) {
+  for (size_t i = 0; i < text.size(); i++) {
+    const unsigned char b = (unsigned char)text[i];
+    if ((b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z')) return false;
+    if (b == 0xE2)
+      i += 2;
+    else if (b >= 0x80)
+      return false;
+  }
+  return true;
+}
+
 // Where the label of the button with this id begins, in pixels: the left
-// of the first line of its first text; its right edge when it holds none.
+// of the first line of its first text that is not a mark; its right edge
+// when it holds none.
 float label_left(const UI_CONTEXT& c, UI_ID id, const float rect[4]) {
   int button = -1;
   for (int i = 1; i < c.count; i++)
@@ -669,7 +684,7 @@ float label_left(const UI_CONTEXT& c, UI_ID id, const float rect[4]) {
     int p = e.parent;
     while (p > button) p = c.elements[(size_t)p].parent;
     if (p != button) break;  // past its subtree
-    if (e.kind == 1 && !e.text.empty() && !e.lines.empty())
+    if (e.kind == 1 && !e.lines.empty() && !only_marks(e.text))
       return e.x + floor_px((e.w - e.lines[0].width) * k_align(e.text_style.align));
   }
   return rect[0] + rect[2];

@@ -1082,6 +1082,7 @@ TEST_F(HudSizes, WindowsHideWhatLiesUnderAndTheFocusMarkStaysOnItsLine) {
   ASSERT_TRUE(ui->game_frames_until([] { return h::shown(ui_id("items")); }));
   ui_focus_id(ui_id_indexed("menu_line", 0));
   ui->game_frames(3);
+  EXPECT_TRUE(glove_drawn(*ui, glove)) << "on the chosen line too, beside its mark";
   for (const std::string& m : glove_outside_its_line(*ui)) ADD_FAILURE() << "Items: " << m;
   set_menu_open(0);
   ui->game_frames(2);
