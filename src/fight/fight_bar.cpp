@@ -447,8 +447,7 @@ void skills_rows(const std::string& chosen, uint32_t& n) {
   }
 }
 
-// A part of the veil over the pages row: x0, y0, x1, y1 in pixels, a unit
-// wider where it meets the row's edges.
+// A part of the veil over the pages row, from x0, y0 to x1, y1 in pixels.
 void veil_part(uint32_t part, float x0, float y0, float x1, float y1) {
   const float scale = ui_scale() > 0 ? ui_scale() : 1;
   float ox = 0, oy = 0;
@@ -475,6 +474,7 @@ void veil_part(uint32_t part, float x0, float y0, float x1, float y1) {
 // out the fold button on the row's edge, which folds the bar, list and all.
 void veil_the_pages(const float pages[4]) {
   const float scale = ui_scale() > 0 ? ui_scale() : 1;
+  // A unit wider where it meets the row's sides and foot.
   const float left = pages[0] - scale, right = pages[0] + pages[2] + scale, bottom = pages[1] + pages[3] + scale;
   float fold[4];
   if (!ui_rect_of(ui_id("fb_fold"), fold) || fold[1] + fold[3] <= pages[1]) {
