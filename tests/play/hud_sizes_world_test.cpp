@@ -3,7 +3,12 @@
 // two panels meet, no box cuts the letters it holds, no letter lies under
 // a frame's corner, and the fight's plates keep texts that can be read;
 // and the chat strip over the picture scrolls back to the world's greeting.
-// One session goes through the four sizes in each view.
+// One session goes through the four sizes in each view. With the order the
+// frame was drawn in: a popup or a window hides what lies under it, a
+// popup over the fight bar leaves whole what it does not cover, and the
+// glove stays on its line; the game menu's texts stay whole, a banner's
+// lines clear of its rules, and the text view beside the picture laid out
+// from the first frame of a switch.
 #include <gtest/gtest.h>
 
 #include <algorithm>
