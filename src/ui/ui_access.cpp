@@ -206,6 +206,9 @@ void walk(UI_CONTEXT& c, int index, int parent, int owner, const float* clip_in,
   }
   if (e.style.role != ROLE_NONE) {
     if (!visible) return;
+    // A bare window with no name only stops the pointer (a veil under a
+    // list): a reader would find an empty, nameless window in it.
+    if (e.style.role == ROLE_WINDOW && e.first_child < 0 && e.name.empty()) return;
     parent = add_container(c, index, cut, parent);
     owner = (e.style.role == ROLE_WINDOW || e.style.role == ROLE_LIST) ? -1 : parent;
     holder = 0;

@@ -408,6 +408,33 @@ TEST(UiAccess, WindowsAreAnnouncedOnceWhenOpenedOrRenamed) {
   EXPECT_EQ(api_take_announcement(), nullptr);
 }
 
+// A window with nothing in it and no name, which only stops the pointer, is
+// no item: a reader would find an empty, nameless window.
+TEST(UiAccess, ABareNamelessWindowIsNoItem) {
+  UI_HARNESS ui(640, 480);
+  ASSERT_TRUE(UI_HARNESS::use_built_fonts());
+  ui.frames(2, [] {
+    labelled_box(ui_id("under"), ROLE_BUTTON, "Menu", "Menu");
+    STYLE veil = box(size_fixed(200), size_fixed(100));
+    veil.role = ROLE_WINDOW;
+    ui_open(ui_id("veil"), &veil);
+    ui_close();
+    STYLE named = veil;
+    named.name = "Bag";
+    ui_open(ui_id("bag"), &named);
+    ui_close();
+    STYLE holding = veil;
+    ui_open(ui_id("holding"), &holding);
+    labelled_box(ui_id("inside"), ROLE_BUTTON, "Sell", "Sell");
+    ui_close();
+  });
+  int windows = 0;
+  for (int i = 0; i < ui_access_count(); i++) windows += ui_access_item(i).role == ROLE_WINDOW;
+  EXPECT_EQ(windows, 2);
+  EXPECT_GE(access_index("Bag"), 0);
+  EXPECT_GE(access_index("Sell"), 0);
+}
+
 // The window on top is told as it opens: one that comes on top again when
 // a later window closes was heard already; one that opened under another
 // is heard when it first comes on top.
