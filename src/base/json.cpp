@@ -581,32 +581,64 @@ bool measure(const char* at, const char* end, size_t& arena_bytes, size_t& conta
 
 // ---- Parsing ----
 
+// A parse goes one of two ways. Most texts are read in one pass into one
+// block of a few times their size: the members of the containers still
+// open wait at the block's end, and a container's move down into place at
+// their final size when it closes. A text whose tree and waiting
+// members outgrow that block is measured first (above) and laid out in a
+// block of exactly its size, as a long list is then not gathered twice.
 struct PARSER {
   const char* at;
   const char* end;
-  const uint32_t* counts;  // the next container's
+  const uint32_t* counts;  // measured: the next container's
   const uint32_t* counts_end;
   std::string& escaped;
   ARENA_BLOCK* blocks;
   char* free_at;
-  char* free_end;
+  char* free_end;  // in one pass also where the waiting members begin
   size_t first_size;
+  bool one_pass;
+  bool out_of_room;  // the one pass did not fit its block: measure instead
 };
 
-// A new block: the spare when it is of a fitting size, else one from the
-// heap. The first is of the size measured, so one block holds the tree;
-// any later one (never needed) doubles the last.
+// One pass reads a text into a block of four times its bytes and 1 KiB
+// more, a small text into one of 33 KiB (its limit allows that much): the
+// world's usual messages fit (a full view takes three times its bytes, a
+// long list of numbers four), and a text whose tree does not fit costs no
+// more than that block before its one pass is given up. What one pass
+// takes is within parse_cost_most and would be taken after measuring too:
+// the measure counts at most four times the bytes more than the tree.
+// Texts past 64 MiB are measured first.
+constexpr size_t one_pass_most = 64u << 20;
+inline size_t one_pass_room(size_t length) {
+  return ((std::max<size_t>(length * 4, 32u << 10) + 1024) + 7) & ~(size_t)7;
+}
+
+// The spare when it is of a fitting size, else one from the heap.
+ARENA_BLOCK* take_block(size_t size, bool& was_spare) {
+  ARENA_BLOCK* spare = spare_block.exchange(nullptr, std::memory_order_acq_rel);
+  was_spare = spare && spare->size >= size && spare->size / 8 <= size;
+  if (was_spare) return spare;
+  if (spare) keep_or_free(spare);
+  ARENA_BLOCK* b = (ARENA_BLOCK*)heap_take(sizeof(ARENA_BLOCK) + size);
+  b->size = size;
+  return b;
+}
+
+// A new block for a measured parse. The first is of the size measured, so
+// one block holds the tree; any later one (never needed) doubles the last.
+// One pass has only its own block.
 [[gnu::noinline]] void* arena_grow(PARSER& p, size_t n) {
+  if (p.one_pass) {
+    p.out_of_room = true;
+    return nullptr;
+  }
   ARENA_BLOCK* b = nullptr;
   if (!p.blocks) {
-    ARENA_BLOCK* spare = spare_block.exchange(nullptr, std::memory_order_acq_rel);
-    if (spare && spare->size >= std::max(n, p.first_size) && spare->size / 8 <= std::max<size_t>(p.first_size, 1024))
-      b = spare;
-    else if (spare)
-      keep_or_free(spare);
-  }
-  if (!b) {
-    size_t size = std::max(n, p.blocks ? p.blocks->size * 2 : std::max<size_t>(p.first_size, 1024));
+    bool was_spare;
+    b = take_block(std::max({n, p.first_size, (size_t)1024}), was_spare);
+  } else {
+    size_t size = std::max(n, p.blocks->size * 2);
     if (size > SIZE_MAX / 4) throw std::bad_alloc();
     b = (ARENA_BLOCK*)heap_take(sizeof(ARENA_BLOCK) + size);
     b->size = size;
@@ -666,14 +698,16 @@ void append_utf8(std::string& out, uint32_t cp) {
   }
 }
 
-void place_text(PARSER& p, TEXT& out, const char* bytes, size_t n) {
-  if (n == 0) return;  // no block: the empty text
+bool place_text(PARSER& p, TEXT& out, const char* bytes, size_t n) {
+  if (n == 0) return true;  // no block: the empty text
   TEXT_BLOCK* b = (TEXT_BLOCK*)arena_take(p, sizeof(TEXT_BLOCK) + n + 1);
+  if (!b) return false;
   b->bits = n;
   char* copy = (char*)(b + 1);
   std::memcpy(copy, bytes, n);
   copy[n] = 0;
   BUILDER::set_text(out, b);
+  return true;
 }
 
 // Decodes the rest of a string from its first backslash on.
@@ -723,15 +757,12 @@ bool parse_string(PARSER& p, TEXT& out) {
   p.at = plain_run_end(start, p.end);
   if (p.at >= p.end) return false;
   if (*p.at == '"') {
-    place_text(p, out, start, (size_t)(p.at - start));
     p.at++;
-    return true;
+    return place_text(p, out, start, (size_t)(p.at - 1 - start));
   }
   std::string& decoded = p.escaped;
   decoded.assign(start, (size_t)(p.at - start));
-  if (!parse_escaped(p, decoded)) return false;
-  place_text(p, out, decoded.data(), decoded.size());
-  return true;
+  return parse_escaped(p, decoded) && place_text(p, out, decoded.data(), decoded.size());
 }
 
 inline bool is_number_byte(char c) {
@@ -783,10 +814,12 @@ inline bool parse_number(PARSER& p, VALUE& v) {
   return true;
 }
 
+template <bool ONE_PASS>
 bool parse_value(PARSER& p, VALUE& v, int depth);
 
 // A member or item; numbers and strings, most members, are read here
 // without a call.
+template <bool ONE_PASS>
 inline bool parse_member(PARSER& p, VALUE& v, int depth) {
   skip_space(p);
   if (p.at < p.end && depth < depth_limit) {
@@ -797,8 +830,10 @@ inline bool parse_member(PARSER& p, VALUE& v, int depth) {
       return parse_string(p, v.text_value);
     }
   }
-  return parse_value(p, v, depth);
+  return parse_value<ONE_PASS>(p, v, depth);
 }
+
+// ---- Measured containers ----
 
 // The count the measuring pass gave the container that opens here.
 inline bool next_count(PARSER& p, uint32_t& count) {
@@ -835,14 +870,7 @@ bool parse_numbers(PARSER& p, VALUE& v, uint32_t n, int depth) {
   return true;
 }
 
-bool parse_array(PARSER& p, VALUE& v, int depth) {
-  p.at++;
-  v.kind = 4;
-  skip_space(p);
-  if (p.at < p.end && *p.at == ']') {
-    p.at++;
-    return true;
-  }
+bool parse_counted_array(PARSER& p, VALUE& v, int depth) {
   uint32_t n;
   if (!next_count(p, n)) return false;
   if (n & PACKED) return parse_numbers(p, v, n & ~PACKED, depth);
@@ -854,7 +882,7 @@ bool parse_array(PARSER& p, VALUE& v, int depth) {
   // nothing that was not placed.
   for (uint32_t i = 0; i < n; i++) new (items + i) VALUE();
   for (uint32_t i = 0;;) {
-    if (!parse_member(p, items[i++], depth + 1)) return false;
+    if (!parse_member<false>(p, items[i++], depth + 1)) return false;
     int more = after_item(p, ']', i, n);
     if (more < 0) return false;
     if (more == 0) break;
@@ -863,14 +891,7 @@ bool parse_array(PARSER& p, VALUE& v, int depth) {
   return true;
 }
 
-bool parse_object(PARSER& p, VALUE& v, int depth) {
-  p.at++;
-  v.kind = 5;
-  skip_space(p);
-  if (p.at < p.end && *p.at == '}') {
-    p.at++;
-    return true;
-  }
+bool parse_counted_object(PARSER& p, VALUE& v, int depth) {
   uint32_t n;
   if (!next_count(p, n) || (n & PACKED)) return false;
   LIST_BLOCK* b = (LIST_BLOCK*)arena_take(p, sizeof(LIST_BLOCK) + (size_t)n * sizeof(VALUE));
@@ -891,7 +912,7 @@ bool parse_object(PARSER& p, VALUE& v, int depth) {
     skip_space(p);
     if (p.at >= p.end || *p.at != ':') return false;
     p.at++;
-    if (!parse_member(p, items[i++], depth + 1)) return false;
+    if (!parse_member<false>(p, items[i++], depth + 1)) return false;
     int more = after_item(p, '}', i, n);
     if (more < 0) return false;
     if (more == 0) break;
@@ -901,6 +922,167 @@ bool parse_object(PARSER& p, VALUE& v, int depth) {
   return true;
 }
 
+// ---- Gathered containers (one pass) ----
+
+// The members of the open containers wait below the end of the block, each
+// container's first highest; they hold only fields, pointing into the
+// block, so they are moved as bytes and never destroyed.
+constexpr size_t array_slot = sizeof(VALUE);
+constexpr size_t object_slot = sizeof(VALUE) + sizeof(TEXT);  // the value, then its name
+
+// A waiting slot of that size, its value null and its name empty.
+inline char* gather(PARSER& p, size_t slot) {
+  if ((size_t)(p.free_end - p.free_at) < slot) {
+    p.out_of_room = true;
+    return nullptr;
+  }
+  p.free_end -= slot;
+  new (p.free_end) VALUE();
+  if (slot == object_slot) new (p.free_end + sizeof(VALUE)) TEXT();
+  return p.free_end;
+}
+
+// Moves the n members waiting below base into place.
+bool place_gathered(PARSER& p, VALUE& v, char* base, uint32_t n, bool object) {
+  LIST_BLOCK* b = (LIST_BLOCK*)arena_take(p, sizeof(LIST_BLOCK) + (size_t)n * sizeof(VALUE));
+  LIST_BLOCK* nb = nullptr;
+  if (!b || (object && !(nb = (LIST_BLOCK*)arena_take(p, sizeof(LIST_BLOCK) + (size_t)n * sizeof(TEXT)))))
+    return false;
+  const size_t slot = object ? object_slot : array_slot;
+  b->size = n;
+  b->room = 0;
+  char* items = (char*)(b + 1);
+  const char* from = base;
+  for (uint32_t i = 0; i < n; i++) {
+    from -= slot;
+    std::memcpy(items + (size_t)i * sizeof(VALUE), from, sizeof(VALUE));
+  }
+  BUILDER::set_items(v.items, b);
+  if (object) {
+    nb->size = n;
+    nb->room = 0;
+    char* names = (char*)(nb + 1);
+    from = base;
+    for (uint32_t i = 0; i < n; i++) {
+      from -= slot;
+      std::memcpy(names + (size_t)i * sizeof(TEXT), from + sizeof(VALUE), sizeof(TEXT));
+    }
+    BUILDER::set_names(v.names, nb);
+  }
+  p.free_end = base;
+  return true;
+}
+
+inline bool starts_number(char c) { return is_digit_byte(c) || c == '-' || c == '+' || c == '.'; }
+
+// An array whose first item starts as a number does: its numbers go
+// straight into place, as long as every item does so. Answers 1 when the
+// array was read, 0 on failure, -1 when an item starts otherwise: the
+// numbers before it then wait as values, `gathered` of them, and the
+// position is at that item.
+int parse_numbers_in_place(PARSER& p, VALUE& v, int depth, uint32_t& gathered) {
+  if (depth + 1 >= depth_limit) return 0;
+  LIST_BLOCK* b = (LIST_BLOCK*)arena_take(p, sizeof(LIST_BLOCK));
+  if (!b) return 0;
+  double* numbers = (double*)(b + 1);
+  uint32_t n = 0;
+  for (;;) {
+    if ((size_t)(p.free_end - p.free_at) < sizeof(double)) {
+      p.out_of_room = true;
+      return 0;
+    }
+    if (!parse_number(p, numbers[n])) return 0;
+    n++;
+    p.free_at += sizeof(double);
+    skip_space(p);
+    if (p.at >= p.end) return 0;
+    char next = *p.at++;
+    if (next == ']') break;
+    if (next != ',') return 0;
+    skip_space(p);
+    if (p.at < p.end && !starts_number(*p.at)) {
+      // The numbers leave the block's free room for waiting values.
+      if ((size_t)(p.free_end - p.free_at) < (size_t)n * array_slot) {
+        p.out_of_room = true;
+        return 0;
+      }
+      for (uint32_t i = 0; i < n; i++) {
+        VALUE* item = (VALUE*)gather(p, array_slot);
+        item->kind = 2;
+        item->number_value = numbers[i];
+      }
+      p.free_at = (char*)b;
+      gathered = n;
+      return -1;
+    }
+  }
+  b->size = n;
+  b->room = PACKED;
+  BUILDER::set_items(v.items, b);
+  return 1;
+}
+
+bool parse_gathered_array(PARSER& p, VALUE& v, int depth) {
+  char* base = p.free_end;
+  uint32_t n = 0;
+  if (starts_number(*p.at)) {
+    int read = parse_numbers_in_place(p, v, depth, n);
+    if (read >= 0) return read == 1;
+  }
+  for (;;) {
+    char* slot = gather(p, array_slot);
+    if (!slot) return false;
+    n++;
+    if (!parse_member<true>(p, *(VALUE*)slot, depth + 1)) return false;
+    skip_space(p);
+    if (p.at >= p.end) return false;
+    char next = *p.at++;
+    if (next == ',') continue;
+    return next == ']' && place_gathered(p, v, base, n, false);
+  }
+}
+
+bool parse_gathered_object(PARSER& p, VALUE& v, int depth) {
+  char* base = p.free_end;
+  uint32_t n = 0;
+  for (;;) {
+    char* slot = gather(p, object_slot);
+    if (!slot) return false;
+    n++;
+    skip_space(p);
+    if (p.at >= p.end || *p.at != '"' || !parse_string(p, *(TEXT*)(slot + sizeof(VALUE)))) return false;
+    skip_space(p);
+    if (p.at >= p.end || *p.at != ':') return false;
+    p.at++;
+    if (!parse_member<true>(p, *(VALUE*)slot, depth + 1)) return false;
+    skip_space(p);
+    if (p.at >= p.end) return false;
+    char next = *p.at++;
+    if (next == ',') continue;
+    return next == '}' && place_gathered(p, v, base, n, true);
+  }
+}
+
+// ---- Values ----
+
+template <bool ONE_PASS>
+bool parse_container(PARSER& p, VALUE& v, int depth, bool object) {
+  p.at++;
+  v.kind = object ? 5 : 4;
+  skip_space(p);
+  if (p.at < p.end && *p.at == (object ? '}' : ']')) {
+    p.at++;
+    return true;
+  }
+  if constexpr (ONE_PASS) {
+    if (p.at >= p.end) return false;
+    return object ? parse_gathered_object(p, v, depth) : parse_gathered_array(p, v, depth);
+  } else {
+    return object ? parse_counted_object(p, v, depth) : parse_counted_array(p, v, depth);
+  }
+}
+
+template <bool ONE_PASS>
 bool parse_value(PARSER& p, VALUE& v, int depth) {
   skip_space(p);
   if (p.at >= p.end || depth >= depth_limit) return false;
@@ -909,8 +1091,7 @@ bool parse_value(PARSER& p, VALUE& v, int depth) {
     v.kind = 3;
     return parse_string(p, v.text_value);
   }
-  if (c == '[') return parse_array(p, v, depth);
-  if (c == '{') return parse_object(p, v, depth);
+  if (c == '[' || c == '{') return parse_container<ONE_PASS>(p, v, depth, c == '{');
   size_t left = (size_t)(p.end - p.at);
   if (left >= 4 && std::memcmp(p.at, "true", 4) == 0) {
     v.kind = 1;
@@ -930,21 +1111,50 @@ bool parse_value(PARSER& p, VALUE& v, int depth) {
   return parse_number(p, v);
 }
 
+template <bool ONE_PASS>
+bool parse_text(PARSER& p, VALUE& root) {
+  if (!parse_value<ONE_PASS>(p, root, 0)) return false;
+  skip_space(p);
+  return p.at == p.end;
+}
+
 }  // namespace
 
 bool parse(const char* bytes, size_t length, VALUE& out) {
   SCRATCH& s = scratch;
-  size_t arena_bytes = 0, containers = 0;
-  const bool measured = bytes && measure(bytes, bytes + length, arena_bytes, containers);
   VALUE root;
-  PARSER p{bytes, bytes + length, s.counts, s.counts, s.escaped, nullptr, nullptr, nullptr, arena_bytes};
+  PARSER p{bytes, bytes + length, nullptr, nullptr, s.escaped, nullptr, nullptr, nullptr, 0, false, false};
   bool ok = false;
-  if (measured) {
-    p.counts_end = s.counts + containers;
-    ok = parse_value(p, root, 0);
-    if (ok) {
-      skip_space(p);
-      ok = p.at == p.end;
+  if (bytes && length <= one_pass_most) {
+    bool was_spare;
+    const size_t room = one_pass_room(length);
+    ARENA_BLOCK* b = take_block(room, was_spare);
+    b->next = nullptr;
+    p.blocks = b;
+    p.free_at = (char*)(b + 1);
+    p.free_end = p.free_at + room;
+    p.one_pass = true;
+    ok = parse_text<true>(p, root);
+    if (!ok && p.out_of_room) {
+      // What one pass took goes before the measured parse takes its own.
+      BUILDER::forget(root);
+      if (was_spare)
+        keep_or_free(b);
+      else
+        heap_give(b);
+      p.at = bytes;
+      p.blocks = nullptr;
+      p.free_at = p.free_end = nullptr;
+      p.one_pass = p.out_of_room = false;
+    }
+  }
+  if (bytes && !ok && !p.one_pass) {
+    size_t arena_bytes = 0, containers = 0;
+    if (measure(bytes, bytes + length, arena_bytes, containers)) {
+      p.counts = s.counts;
+      p.counts_end = s.counts + containers;
+      p.first_size = arena_bytes;
+      ok = parse_text<false>(p, root);
     }
   }
   // The old value goes only now: the bytes may have been part of it.

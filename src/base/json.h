@@ -1,11 +1,13 @@
 // The program's one JSON value and its parser. Members of the wrong kind
 // read as the reader's fallback; the parser never throws.
 //
-// A parse first measures the text, then lays the whole tree out in one
-// arena that the top value owns, of the size measured: parsing asks the
-// heap for one block instead of once per member, and what a text may cost
-// is known before anything is taken (a text whose tree would cost more
-// than parse_cost_most allows is refused). Texts, items and names read like
+// A parse lays the whole tree out in one arena block that the top value
+// owns: parsing asks the heap for one block instead of once per member,
+// and what a text may cost is bounded before anything is taken. Most texts
+// are read in one pass into a block of a few times their bytes; a text
+// whose tree would not fit there is measured first and laid out in a block
+// of the size measured (a text whose tree would cost more than
+// parse_cost_most allows is refused). Texts, items and names read like
 // std::string and std::vector; what is parsed is read in place, and writing
 // to a parsed member gives it its own copy first. A member moved out of a
 // parsed tree is copied, so it may outlive the tree.

@@ -307,3 +307,84 @@ TEST(Json, PartsOfAParsedTreeOutliveItAndTakeChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether two trees hold the same, lists of numbers kept as numbers alike.
+bool same_tree(const VALUE& a, const VALUE& b) {
+  if (a.kind != b.kind || a.boolean != b.boolean || a.text_value != b.text_value) return false;
+  if (std::memcmp(&a.number_value, &b.number_value, sizeof(double)) != 0) return false;
+  if (a.items.size() != b.items.size() || a.names.size() != b.names.size()) return false;
+  for (size_t i = 0; i < a.names.size(); i++)
+    if (a.names[i] != b.names[i]) return false;
+  // Read as numbers, so that neither list is laid out as values here.
+  const double *na = a.items.numbers(), *nb = b.items.numbers();
+  if ((na != nullptr) != (nb != nullptr)) return false;
+  if (na) return std::memcmp(na, nb, a.items.size() * sizeof(double)) == 0;
+  for (size_t i = 0; i < a.items.size(); i++)
+    if (!same_tree(a.items[i], b.items[i])) return false;
+  return true;
+}
+
+// Items of every kind: lists of numbers that stay so or turn at some item,
+// lenient numbers, escapes, empty and nested containers, duplicate names.
+const char* const varied_items[] = {
+    R"({"t":"move","l":[[1041,1,0,0,3],[1042,-1,1,0,2]],"n":null,"b":true,"f":false})",
+    R"([1,2,"x",3])",
+    R"([-1,{"a":[]},.5])",
+    R"([+5,.5,1.,01,1e3,-0,2.5E-1, 7 ])",
+    R"([[],{},"",0,true,false,null])",
+    R"({"a":1,"a":[2,"b"],"":{"x":{"y":[3,[4,[5]]]}}})",
+    R"("\u00e9\ud83d\ude00\q caf\u00e9 \"quoted\" and a text longer than sixteen bytes")",
+    R"([0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"tail"])",
+    R"([[0,0],[0,"a"],[[0]],[{"k":[1,2,3]}], [ 4 , 5 ] ])",
+    R"({"rows":["gggwdsr.","wwdd"],"h":["abc"],"blocks":[1,-2,3,0,5,6,-7,8],"props":[{"k":"tree_oak","dx":-3,"up":0.5}]})",
+};
+
+std::string varied_list(int repeats) {
+  std::string list = "[";
+  for (int r = 0; r < repeats; r++)
+    for (const char* item : varied_items) list += std::string(list.size() > 1 ? "," : "") + item;
+  return list + "]";
+}
+
+// Most texts are read in one pass into a block of a few times their bytes;
+// one whose tree does not fit is measured and read again. A list of empty
+// lists before the same items takes more of that block the longer it is,
+// so over these lengths the one pass runs out before, inside and after the
+// varied items, at every kind of place; each text must read the same.
+TEST(Json, ATextReadsTheSameWhereverItsOnePassRunsOut) {
+  const std::string items = varied_list(3);
+  VALUE alone;
+  ASSERT_TRUE(parse(items, alone));
+  ASSERT_EQ(alone.items.size(), 3 * std::size(varied_items));
+  for (size_t empties = 0; empties <= 1600; empties++) {
+    std::string text = "[";
+    for (size_t i = 0; i < empties; i++) text += "[],";
+    text += items.substr(1);
+    VALUE v;
+    ASSERT_TRUE(parse(text, v)) << empties;
+    ASSERT_EQ(v.items.size(), empties + alone.items.size()) << empties;
+    for (size_t i = 0; i < empties; i++) ASSERT_TRUE(v.items[i].kind == 4 && v.items[i].items.empty());
+    for (size_t i = 0; i < alone.items.size(); i++)
+      EXPECT_TRUE(same_tree(v.items[empties + i], alone.items[i])) << empties << " item " << i;
+  }
+}
+
+// The same refusals either way: a text is refused alone and after a list
+// that takes more than its one pass's block.
+TEST(Json, ATextIsRefusedAloneAndMeasured) {
+  const char* refused[] = {
+      "[1,]",     "[1 2]",        "[1,\"a\",]", "{\"a\":1,}", "[1,2",  "[\"a\",1", "[-]",      "[0,+]",
+      "[0,0x1]",  "[1,2,\"x\" 3]", "{\"a\" 1}",  "[.]",       "[0,[", "[0,{]",    "[0,\"a]", "[\"\\u12\"]",
+      "[1,2]]",   "[1,2}",        "{\"a\":[1}", "[0,truex]",
+  };
+  std::string empties;
+  for (int i = 0; i < 3000; i++) empties += "[],";
+  for (const char* text : refused) {
+    EXPECT_FALSE(parses(text)) << text;
+    EXPECT_FALSE(parses("[" + empties + text + "]")) << text;
+  }
+}
+
+}  // namespace
