@@ -110,8 +110,10 @@ struct BUILDER {
     TEXT* t = new (raw) TEXT();
     t->block_ = from.block_;
   }
+  // Packed numbers hold nothing: they stay in the arena.
   static bool holds_anything(const VALUE& v) {
-    return v.arena_ || v.items.block_ || v.names.block_ || (v.text_value.block_ && (v.text_value.block_->bits & TEXT::OWNED));
+    return v.arena_ || (v.items.block_ && v.items.block_->room != ITEMS::PACKED) || v.names.block_ ||
+           (v.text_value.block_ && (v.text_value.block_->bits & TEXT::OWNED));
   }
   static bool owned(const TEXT& t) { return t.block_ && (t.block_->bits & TEXT::OWNED); }
 
@@ -659,7 +661,9 @@ inline void* arena_take(PARSER& p, size_t n) {
   return at;
 }
 
+// Most items follow their separator directly: one look decides.
 inline void skip_space(PARSER& p) {
+  if (p.at < p.end && (unsigned char)*p.at > ' ') return;
   while (p.at < p.end && is_space(*p.at)) p.at++;
 }
 
@@ -799,8 +803,9 @@ inline bool parse_number(PARSER& p, double& out) {
   bool negative = false;
   if (q < end && (*q == '-' || *q == '+')) negative = *q++ == '-';
   const char* digits = q;
+  const char* most = end - q > 19 ? q + 19 : end;
   uint64_t whole = 0;
-  while (q < end && q - digits < 19 && is_digit_byte(*q)) whole = whole * 10 + (uint64_t)(*q++ - '0');
+  while (q < most && is_digit_byte(*q)) whole = whole * 10 + (uint64_t)(*q++ - '0');
   if (q == digits || (q < end && (is_digit_byte(*q) || *q == '.' || *q == 'e' || *q == 'E')))
     return parse_number_run(p, out);
   out = negative ? -(double)whole : (double)whole;
@@ -1158,7 +1163,8 @@ bool parse(const char* bytes, size_t length, VALUE& out) {
     }
   }
   // The old value goes only now: the bytes may have been part of it.
-  out = VALUE();
+  out.~VALUE();
+  new (&out) VALUE();
   if (ok) {
     BUILDER::take_fields(out, root);
     BUILDER::arena(out) = p.blocks;
