@@ -451,8 +451,11 @@ inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c ==
 
 inline bool is_digit_byte(char c) { return (unsigned)(c - '0') < 10; }
 
+// The parse's steps for every byte or item are inlined whatever else is
+// built in the same unit with them.
+
 // The first double quote or backslash from at on, or end.
-inline const char* plain_run_end(const char* at, const char* end) {
+[[gnu::always_inline]] inline const char* plain_run_end(const char* at, const char* end) {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
   while (end - at >= 16) {
@@ -653,7 +656,7 @@ ARENA_BLOCK* take_block(size_t size, bool& was_spare) {
 }
 
 // Everything placed in the arena is a block of 8-byte alignment.
-inline void* arena_take(PARSER& p, size_t n) {
+[[gnu::always_inline]] inline void* arena_take(PARSER& p, size_t n) {
   n = (n + 7) & ~(size_t)7;
   if ((size_t)(p.free_end - p.free_at) < n) return arena_grow(p, n);
   void* at = p.free_at;
@@ -662,7 +665,7 @@ inline void* arena_take(PARSER& p, size_t n) {
 }
 
 // Most items follow their separator directly: one look decides.
-inline void skip_space(PARSER& p) {
+[[gnu::always_inline]] inline void skip_space(PARSER& p) {
   if (p.at < p.end && (unsigned char)*p.at > ' ') return;
   while (p.at < p.end && is_space(*p.at)) p.at++;
 }
@@ -797,7 +800,7 @@ inline bool is_number_byte(char c) {
 
 // Whole numbers of up to 19 digits, most of what the world sends, convert
 // exactly and need no second look.
-inline bool parse_number(PARSER& p, double& out) {
+[[gnu::always_inline]] inline bool parse_number(PARSER& p, double& out) {
   const char* q = p.at;
   const char* end = p.end;
   bool negative = false;
@@ -813,7 +816,7 @@ inline bool parse_number(PARSER& p, double& out) {
   return true;
 }
 
-inline bool parse_number(PARSER& p, VALUE& v) {
+[[gnu::always_inline]] inline bool parse_number(PARSER& p, VALUE& v) {
   if (!parse_number(p, v.number_value)) return false;
   v.kind = 2;
   return true;
@@ -825,7 +828,7 @@ bool parse_value(PARSER& p, VALUE& v, int depth);
 // A member or item; numbers and strings, most members, are read here
 // without a call.
 template <bool ONE_PASS>
-inline bool parse_member(PARSER& p, VALUE& v, int depth) {
+[[gnu::always_inline]] inline bool parse_member(PARSER& p, VALUE& v, int depth) {
   skip_space(p);
   if (p.at < p.end && depth < depth_limit) {
     char c = *p.at;
@@ -849,7 +852,7 @@ inline bool next_count(PARSER& p, uint32_t& count) {
 
 // The separator after an item: true with more to come, false at the end
 // (closer read); fails on anything else or past the count.
-inline int after_item(PARSER& p, char closer, uint32_t taken, uint32_t n) {
+[[gnu::always_inline]] inline int after_item(PARSER& p, char closer, uint32_t taken, uint32_t n) {
   skip_space(p);
   if (p.at >= p.end) return -1;
   char next = *p.at++;
@@ -936,7 +939,7 @@ constexpr size_t array_slot = sizeof(VALUE);
 constexpr size_t object_slot = sizeof(VALUE) + sizeof(TEXT);  // the value, then its name
 
 // A waiting slot of that size, its value null and its name empty.
-inline char* gather(PARSER& p, size_t slot) {
+[[gnu::always_inline]] inline char* gather(PARSER& p, size_t slot) {
   if ((size_t)(p.free_end - p.free_at) < slot) {
     p.out_of_room = true;
     return nullptr;
