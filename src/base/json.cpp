@@ -670,6 +670,12 @@ ARENA_BLOCK* take_block(size_t size, bool& was_spare) {
   while (p.at < p.end && is_space(*p.at)) p.at++;
 }
 
+// The byte after an item and its white space, taken; 0 at the end.
+[[gnu::always_inline]] inline char take_separator(PARSER& p) {
+  skip_space(p);
+  return p.at < p.end ? *p.at++ : 0;
+}
+
 inline int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -853,9 +859,7 @@ inline bool next_count(PARSER& p, uint32_t& count) {
 // The separator after an item: true with more to come, false at the end
 // (closer read); fails on anything else or past the count.
 [[gnu::always_inline]] inline int after_item(PARSER& p, char closer, uint32_t taken, uint32_t n) {
-  skip_space(p);
-  if (p.at >= p.end) return -1;
-  char next = *p.at++;
+  char next = take_separator(p);
   if (next == ',') return taken < n ? 1 : -1;
   return next == closer && taken == n ? 0 : -1;
 }
@@ -1002,9 +1006,7 @@ int parse_numbers_in_place(PARSER& p, VALUE& v, int depth, uint32_t& gathered) {
     if (!parse_number(p, numbers[n])) return 0;
     n++;
     p.free_at += sizeof(double);
-    skip_space(p);
-    if (p.at >= p.end) return 0;
-    char next = *p.at++;
+    char next = take_separator(p);
     if (next == ']') break;
     if (next != ',') return 0;
     skip_space(p);
@@ -1042,9 +1044,7 @@ bool parse_gathered_array(PARSER& p, VALUE& v, int depth) {
     if (!slot) return false;
     n++;
     if (!parse_member<true>(p, *(VALUE*)slot, depth + 1)) return false;
-    skip_space(p);
-    if (p.at >= p.end) return false;
-    char next = *p.at++;
+    char next = take_separator(p);
     if (next == ',') continue;
     return next == ']' && place_gathered(p, v, base, n, false);
   }
@@ -1063,9 +1063,7 @@ bool parse_gathered_object(PARSER& p, VALUE& v, int depth) {
     if (p.at >= p.end || *p.at != ':') return false;
     p.at++;
     if (!parse_member<true>(p, *(VALUE*)slot, depth + 1)) return false;
-    skip_space(p);
-    if (p.at >= p.end) return false;
-    char next = *p.at++;
+    char next = take_separator(p);
     if (next == ',') continue;
     return next == '}' && place_gathered(p, v, base, n, true);
   }
