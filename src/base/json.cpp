@@ -593,6 +593,7 @@ bool measure(const char* at, const char* end, size_t& arena_bytes, size_t& conta
 // members outgrow that block is measured first (above) and laid out in a
 // block of exactly its size, as a long list is then not gathered twice.
 struct PARSER {
+  const char* begin;
   const char* at;
   const char* end;
   const uint32_t* counts;  // measured: the next container's
@@ -601,22 +602,26 @@ struct PARSER {
   ARENA_BLOCK* blocks;
   char* free_at;
   char* free_end;  // in one pass also where the waiting members begin
-  size_t first_size;
+  size_t first_size;  // measured: the tree's
+  size_t room;        // one pass: the block's
   bool one_pass;
   bool out_of_room;  // the one pass did not fit its block: measure instead
 };
 
 // One pass reads a text into a block of four times its bytes and 1 KiB
-// more, a small text into one of 33 KiB (its limit allows that much): the
-// world's usual messages fit (a full view takes three times its bytes, a
-// long list of numbers four), and a text whose tree does not fit costs no
+// more, or, under 64 KiB, of what its limit allows beyond four times its
+// bytes, up to the block of a 64 KiB text: the world's messages fit (a
+// full view takes three times its bytes, a long list of numbers four,
+// small objects about ten), and a text whose tree does not fit costs no
 // more than that block before its one pass is given up. What one pass
-// takes is within parse_cost_most and would be taken after measuring too:
-// the measure counts at most four times the bytes more than the tree.
-// Texts past 64 MiB are measured first.
+// takes would be taken after measuring too, the measure counting at most
+// four times the bytes more than the tree. Texts past 64 MiB are measured
+// first.
 constexpr size_t one_pass_most = 64u << 20;
 inline size_t one_pass_room(size_t length) {
-  return ((std::max<size_t>(length * 4, 32u << 10) + 1024) + 7) & ~(size_t)7;
+  constexpr size_t most_small = (256u << 10) + 1024;
+  const size_t room = std::max(length * 4 + 1024, std::min(length * 12 + (64u << 10), most_small));
+  return (room + 7) & ~(size_t)7;
 }
 
 // The spare when it is of a fitting size, else one from the heap.
@@ -982,6 +987,14 @@ bool place_gathered(PARSER& p, VALUE& v, char* base, uint32_t n, bool object) {
     BUILDER::set_names(v.names, nb);
   }
   p.free_end = base;
+  // A text denser than its block holds, judged once a sixteenth of it is
+  // read, is measured at once rather than after filling the block.
+  const size_t read = (size_t)(p.at - p.begin), length = (size_t)(p.end - p.begin);
+  const size_t used = p.room - (size_t)(p.free_end - p.free_at);
+  if (read >= length / 16 && used * length > p.room * read) {
+    p.out_of_room = true;
+    return false;
+  }
   return true;
 }
 
@@ -1129,7 +1142,7 @@ bool parse_text(PARSER& p, VALUE& root) {
 bool parse(const char* bytes, size_t length, VALUE& out) {
   SCRATCH& s = scratch;
   VALUE root;
-  PARSER p{bytes, bytes + length, nullptr, nullptr, s.escaped, nullptr, nullptr, nullptr, 0, false, false};
+  PARSER p{bytes, bytes, bytes + length, nullptr, nullptr, s.escaped, nullptr, nullptr, nullptr, 0, 0, false, false};
   bool ok = false;
   if (bytes && length <= one_pass_most) {
     bool was_spare;
@@ -1139,6 +1152,7 @@ bool parse(const char* bytes, size_t length, VALUE& out) {
     p.blocks = b;
     p.free_at = (char*)(b + 1);
     p.free_end = p.free_at + room;
+    p.room = room;
     p.one_pass = true;
     ok = parse_text<true>(p, root);
     if (!ok && p.out_of_room) {

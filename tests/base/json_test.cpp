@@ -341,46 +341,50 @@ const char* const varied_items[] = {
     R"({"rows":["gggwdsr.","wwdd"],"h":["abc"],"blocks":[1,-2,3,0,5,6,-7,8],"props":[{"k":"tree_oak","dx":-3,"up":0.5}]})",
 };
 
-std::string varied_list(int repeats) {
-  std::string list = "[";
-  for (int r = 0; r < repeats; r++)
-    for (const char* item : varied_items) list += std::string(list.size() > 1 ? "," : "") + item;
-  return list + "]";
+std::string repeated(const std::string& item, size_t times) {
+  std::string s;
+  for (size_t i = 0; i < times; i++) s += (i ? "," : "") + item;
+  return s;
 }
 
 // Most texts are read in one pass into a block of a few times their bytes;
-// one whose tree does not fit is measured and read again. A list of empty
-// lists before the same items takes more of that block the longer it is,
-// so over these lengths the one pass runs out before, inside and after the
-// varied items, at every kind of place; each text must read the same.
+// one whose tree does not fit is measured and read again. Empty lists
+// before some items fill more of that block the more there are, so over
+// these counts the one pass runs out before, inside and after the items,
+// at every kind of place: numbers laid out in place, numbers turning into
+// values, members waiting, texts and lists placed, and a text seen early
+// to be denser than its block. Each must read as the items alone.
 TEST(Json, ATextReadsTheSameWhereverItsOnePassRunsOut) {
-  const std::string items = varied_list(3);
-  VALUE alone;
-  ASSERT_TRUE(parse(items, alone));
-  ASSERT_EQ(alone.items.size(), 3 * std::size(varied_items));
-  for (size_t empties = 0; empties <= 1600; empties++) {
-    std::string text = "[";
-    for (size_t i = 0; i < empties; i++) text += "[],";
-    text += items.substr(1);
-    VALUE v;
-    ASSERT_TRUE(parse(text, v)) << empties;
-    ASSERT_EQ(v.items.size(), empties + alone.items.size()) << empties;
-    for (size_t i = 0; i < empties; i++) ASSERT_TRUE(v.items[i].kind == 4 && v.items[i].items.empty());
-    for (size_t i = 0; i < alone.items.size(); i++)
-      EXPECT_TRUE(same_tree(v.items[empties + i], alone.items[i])) << empties << " item " << i;
+  std::string varied;
+  for (const char* item : varied_items) varied += std::string(varied.empty() ? "" : ",") + item;
+  const std::string items[] = {
+      "[" + repeated("0", 6000) + "]",
+      "[" + repeated("0", 2000) + ",\"ab\"," + repeated("0", 1500) + "]",
+      repeated("[" + varied + "]", 20),
+  };
+  for (const std::string& item : items) {
+    VALUE alone;
+    ASSERT_TRUE(parse("[" + item + "]", alone));
+    for (size_t empties = 0; empties <= 6000; empties += 50) {
+      VALUE v;
+      ASSERT_TRUE(parse("[" + repeated("[]", empties) + (empties ? "," : "") + item + "]", v)) << empties;
+      ASSERT_EQ(v.items.size(), empties + alone.items.size()) << empties;
+      for (size_t i = 0; i < empties; i++) ASSERT_TRUE(v.items[i].kind == 4 && v.items[i].items.empty());
+      for (size_t i = 0; i < alone.items.size(); i++)
+        EXPECT_TRUE(same_tree(v.items[empties + i], alone.items[i])) << empties << " item " << i;
+    }
   }
 }
 
-// The same refusals either way: a text is refused alone and after a list
-// that takes more than its one pass's block.
+// The same refusals either way: a text is refused alone, and after more
+// empty lists than its one pass's block holds, which it is measured for.
 TEST(Json, ATextIsRefusedAloneAndMeasured) {
   const char* refused[] = {
       "[1,]",     "[1 2]",        "[1,\"a\",]", "{\"a\":1,}", "[1,2",  "[\"a\",1", "[-]",      "[0,+]",
       "[0,0x1]",  "[1,2,\"x\" 3]", "{\"a\" 1}",  "[.]",       "[0,[", "[0,{]",    "[0,\"a]", "[\"\\u12\"]",
       "[1,2]]",   "[1,2}",        "{\"a\":[1}", "[0,truex]",
   };
-  std::string empties;
-  for (int i = 0; i < 3000; i++) empties += "[],";
+  const std::string empties = repeated("[]", 6000) + ",";
   for (const char* text : refused) {
     EXPECT_FALSE(parses(text)) << text;
     EXPECT_FALSE(parses("[" + empties + text + "]")) << text;

@@ -1,9 +1,10 @@
 // Any byte string must parse or fail cleanly, and a success must hold up to
 // walking every member by the readers. A text that parses reads the same
-// again after a list of empty lists too long for a parse's one pass, which
+// again as the last item of a list too long for a parse's one pass, which
 // measures it instead.
 #include "base/json.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -43,18 +44,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int deepest = 0;
   walk(v, 0, deepest);
   if (deepest > 63) return 0;  // one level more would pass the nesting limit
-  // In one pass each empty list waits as a value of 48 bytes, for 3 bytes of
-  // text, and the block is four times the text and 1 KiB, or 33 KiB: these
-  // fill it before the text is reached.
-  const size_t empties = (4 * size + 36 * 1024) / 36 + 1;
-  std::string wrapped = "[";
-  wrapped.reserve(empties * 3 + size + 2);
-  for (size_t i = 0; i < empties; i++) wrapped += "[],";
+  // In one pass each item of a list waits as a value of 48 bytes until the
+  // list is placed beside it, in another 48: zeros, at 2 bytes of text each,
+  // outgrow a one pass's block (four times the text and 1 KiB, or at most
+  // 257 KiB), and the whole text is measured.
+  const size_t zeros = std::max<size_t>(3000, (4 * size + 1100) / 88 + 1);
+  std::string wrapped = "[\"\"";
+  wrapped.reserve(zeros * 2 + size + 8);
+  for (size_t i = 0; i < zeros; i++) wrapped += ",0";
+  wrapped += ',';
   wrapped.append(text, size);
   wrapped += ']';
   y3d::json::VALUE w;
-  if (!y3d::json::parse(wrapped.data(), wrapped.size(), w) || w.items.size() != empties + 1 ||
-      !same_tree(w.items[empties], v))
+  if (!y3d::json::parse(wrapped.data(), wrapped.size(), w) || w.items.size() != zeros + 2 ||
+      !same_tree(w.items.back(), v))
     __builtin_trap();
   return 0;
 }
