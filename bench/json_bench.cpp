@@ -1,7 +1,9 @@
 // The world's message mix through our parser, RapidJSON and simdjson, side
 // by side; the run ends with our time over each of theirs for every
-// message. Goal: at most RapidJSON's time everywhere, and at least 500 MB/s
-// on the full view.
+// message. Goal: at most RapidJSON's time for the four messages of play,
+// and at least 500 MB/s on the full view. The last, a long near list, is
+// too dense for a parse's one pass and is measured first: it shows what
+// that costs.
 #include "base/json.h"
 
 #include <benchmark/benchmark.h>
@@ -111,12 +113,25 @@ std::string mini_view() {
   return v;
 }
 
+// The near list of a crowded place: six hundred entries of short members,
+// seven times its bytes as a tree.
+std::string near_list() {
+  const char* ways[] = {"north", "east", "south", "west"};
+  std::string v = "{\"t\":\"near\",\"near\":[";
+  for (int i = 0; i < 600; i++)
+    v += std::string(i ? "," : "") + "{\"name\":\"Wolf " + std::to_string(i) + "\",\"kind\":\"mob\",\"where\":\"" +
+         ways[i % 4] + "\",\"dist\":" + std::to_string(i % 9) + ",\"hp\":" + std::to_string(10 + i % 30) +
+         ",\"hostile\":" + (i % 3 ? "true" : "false") + "}";
+  return v + "]}";
+}
+
 const std::string& message(int which) {
-  static const std::string messages[] = {cmd_message(), move_message(), text_message(), mini_view()};
+  static const std::string messages[] = {cmd_message(), move_message(), text_message(), mini_view(), near_list()};
   return messages[which];
 }
 
-const char* names[] = {"cmd", "move", "text", "mini"};
+const char* names[] = {"cmd", "move", "text", "mini", "near"};
+constexpr int message_count = 5;
 
 void BM_y3d(benchmark::State& state) {
   const std::string& m = message((int)state.range(0));
@@ -188,9 +203,9 @@ BENCHMARK(BM_y3d_padded)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)
 
 double least(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
-BENCHMARK(BM_y3d)->DenseRange(0, 3)->ComputeStatistics("min", least);
-BENCHMARK(BM_rapidjson)->DenseRange(0, 3)->ComputeStatistics("min", least);
-BENCHMARK(BM_simdjson)->DenseRange(0, 3)->ComputeStatistics("min", least);
+BENCHMARK(BM_y3d)->DenseRange(0, message_count - 1)->ComputeStatistics("min", least);
+BENCHMARK(BM_rapidjson)->DenseRange(0, message_count - 1)->ComputeStatistics("min", least);
+BENCHMARK(BM_simdjson)->DenseRange(0, message_count - 1)->ComputeStatistics("min", least);
 
 }  // namespace
 
@@ -200,7 +215,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n%-6s %8s %10s %15s %14s %17s %16s\n", "msg", "bytes", "ours (ns)", "rapidjson (ns)",
               "simdjson (ns)", "ours / rapidjson", "ours / simdjson");
-  for (int i = 0; i < 4; i++) {
+  for (int i = 0; i < message_count; i++) {
     std::string n = "/" + std::to_string(i);
     if (!reporter.ns.count("BM_y3d" + n) || !reporter.ns.count("BM_rapidjson" + n) ||
         !reporter.ns.count("BM_simdjson" + n))
