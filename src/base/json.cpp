@@ -589,9 +589,10 @@ bool measure(const char* at, const char* end, size_t& arena_bytes, size_t& conta
 // A parse goes one of two ways. Most texts are read in one pass into one
 // block of a few times their size: the members of the containers still
 // open wait at the block's end, and a container's move down into place at
-// their final size when it closes. A text whose tree and waiting
-// members outgrow that block is measured first (above) and laid out in a
-// block of exactly its size, as a long list is then not gathered twice.
+// their final size when it closes. A text whose tree and waiting members
+// outgrow that block, or are seen early to be about to, is measured
+// (above) and read again into a block of exactly its size, where a long
+// list is not gathered twice.
 struct PARSER {
   const char* begin;
   const char* at;
@@ -612,7 +613,7 @@ struct PARSER {
 // more, or, under 64 KiB, of what its limit allows beyond four times its
 // bytes, up to the block of a 64 KiB text: the world's messages fit (a
 // full view takes three times its bytes, a long list of numbers four,
-// small objects about ten), and a text whose tree does not fit costs no
+// small objects up to about ten), and a text whose tree does not fit costs no
 // more than that block before its one pass is given up. What one pass
 // takes would be taken after measuring too, the measure counting at most
 // four times the bytes more than the tree. Texts past 64 MiB are measured

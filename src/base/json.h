@@ -5,8 +5,8 @@
 // owns: parsing asks the heap for one block instead of once per member,
 // and what a text may cost is bounded before anything is taken. Most texts
 // are read in one pass into a block of a few times their bytes; a text
-// whose tree would not fit there is measured first and laid out in a block
-// of the size measured (a text whose tree would cost more than
+// whose tree does not fit there is measured and read again into a block of
+// the size measured (a text whose tree would cost more than
 // parse_cost_most allows is refused). Texts, items and names read like
 // std::string and std::vector; what is parsed is read in place, and writing
 // to a parsed member gives it its own copy first. A member moved out of a
