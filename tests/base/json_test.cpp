@@ -338,7 +338,7 @@ const char* const varied_items[] = {
     R"("\u00e9\ud83d\ude00\q caf\u00e9 \"quoted\" and a text longer than sixteen bytes")",
     R"([0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"tail"])",
     R"([[0,0],[0,"a"],[[0]],[{"k":[1,2,3]}], [ 4 , 5 ] ])",
-    R"({"rows":["gggwdsr.","wwdd"],"h":["abc"],"blocks":[1,-2,3,0,5,6,-7,8],"props":[{"k":"tree_oak","dx":-3,"up":0.5}]})",
+    R"({"rows":["gggwdsr.","wwdd"],"blocks":[1,-2,3,0,5,6,-7,8],"props":[{"k":"tree_oak","dx":-3,"up":0.5}]})",
 };
 
 std::string repeated(const std::string& item, size_t times) {
