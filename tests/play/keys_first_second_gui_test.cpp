@@ -1,10 +1,9 @@
-// The first second in the world with accessibility switched on, as a blind
-// player's desktop has it: the test's own session bus with the
-// accessibility bus and its registry, the bridge and the keys' connection
-// to the registry pumped beside the frames, and the scripted world. An
-// arrow held from the moment the world lets the player in (its first
-// presses still reaching the login's screen) walks, then and later, and
-// shows no focus anywhere.
+// Keys with accessibility switched on, as a blind player's desktop has
+// it: the test's own session bus with the accessibility bus and its
+// registry, the bridge and the keys' connection to the registry pumped
+// beside every frame, and the scripted world. An arrow held from the
+// moment the world lets the player in (its first presses still reaching
+// the login's screen) walks, then and later, and shows no focus anywhere.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -48,12 +47,15 @@ class KeysWithAccessibility : public KEYS_WORLD_TEST {
     stop_a11y_keys();
     KEYS_WORLD_TEST::TearDown();
   }
-  // A pass of the main loop with the bridge: the keys' upkeep before the
-  // events, the bridge after the frame.
-  void pumped_frame() {
-    pump_a11y_keys();
-    frame();
+  // Every pass of the main loop has the bridge after the frame and the
+  // keys' upkeep before the next pass's events.
+  void after_frame() override {
+    KEYS_WORLD_TEST::after_frame();
     pump_a11y();
+    pump_a11y_keys();
+  }
+  void pumped_frame() {
+    frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   void pumped_frames(int n) {

@@ -35,16 +35,6 @@ class KeysFirstSecond : public KEYS_WORLD_TEST {
     return until([] { return session_state() == 3; });
   }
 
-  // What the world received, kept in order as it is read.
-  std::vector<std::string> received;
-  void read_world() {
-    for (std::string& text : received_texts(world, 2)) received.push_back(std::move(text));
-  }
-  bool world_got(const std::string& command) {
-    read_world();
-    const std::string cmd = R"({"t":"cmd","text":")" + command + "\"}";
-    return std::find(received.begin(), received.end(), cmd) != received.end();
-  }
   // The moves that go somewhere among what the world received from `from` on.
   size_t steps_from(size_t from) {
     read_world();
@@ -61,11 +51,6 @@ class KeysFirstSecond : public KEYS_WORLD_TEST {
     size_t n = 0;
     for (const LOG_LINE& line : session().log) n += line.text.find(words) != std::string::npos;
     return n;
-  }
-  // Tab until the control with this id shows the focus; false when it never does.
-  bool tab_to(UI_ID id) {
-    for (int i = 0; i < 16 && ui_focused_id() != id; i++) press(sdl3::SDLK_TAB);
-    return ui_focused_id() == id;
   }
   // Left held over frames: the world gets steps, and no focus shows.
   void expect_left_walks(const char* when) {
@@ -227,12 +212,8 @@ TEST_F(KeysFirstSecond, BackingOutOfTheMenusPagesAndWindowsFindsTheirLine) {
   };
   for (const auto& l : lines) {
     SCOPED_TRACE(l.line);
-    press(sdl3::SDLK_ESCAPE);
-    ASSERT_TRUE(until([] { return menu_is_open(); }));
+    ASSERT_TRUE(choose_menu_line(l.row)) << harness::speech_of(ui_focused_id());
     const UI_ID line = ui_id_indexed("menu_line", l.row);
-    for (int i = 0; i < 24 && ui_focused_id() != line; i++) press(sdl3::SDLK_DOWN);
-    ASSERT_EQ(ui_focused_id(), line) << harness::speech_of(ui_focused_id());
-    press(sdl3::SDLK_RETURN);
     ASSERT_TRUE(until(l.opened));
     frames(3);
     // A box to type in that the focus went to is left first.

@@ -6,6 +6,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -18,7 +19,9 @@
 #include "a11y/a11y_tree.h"
 #include "base/json.h"
 #include "base/key_names.h"
+#include "fight/battle.h"
 #include "frame/events.h"
+#include "menus/menu_windows.h"
 #include "play/name_plates.h"
 #include "play/picture_modes.h"
 #include "play/target_panel.h"
@@ -86,7 +89,7 @@ class KEYS_WORLD_TEST : public GAME_WORLD_TEST {
 
   // The main loop's pass: the session's tick and the screens, what the
   // reader hears of them, then the walking step for the next pass.
-  void after_frame() {
+  virtual void after_frame() {
     reader.listen();
     movement_step(ui->now);
     frame_state().previous_frame_t = ui->now;
@@ -98,12 +101,14 @@ class KEYS_WORLD_TEST : public GAME_WORLD_TEST {
   void frames(int n) {
     for (int i = 0; i < n; i++) frame();
   }
-  // A frame of a program drawing two a second.
-  void slow_frame() {
-    ui->now += 0.484;
-    harness::fake_time() += 0.484;
+  // A frame that takes the given seconds.
+  void frame_of(double seconds) {
+    ui->now += seconds;
+    harness::fake_time() += seconds;
     frame();
   }
+  // A frame of a program drawing two a second.
+  void slow_frame() { frame_of(0.484); }
   static bool holds_a_step(const std::string& text) {
     json::VALUE v;
     if (!json::parse(text.data(), text.size(), v) || std::string(v.text("t", "")) != "move") return false;
@@ -134,6 +139,23 @@ class KEYS_WORLD_TEST : public GAME_WORLD_TEST {
       if (holds_a_step(texts[0])) return true;
     }
   }
+  // What the world received, kept in order as it is read.
+  std::vector<std::string> received;
+  void read_world() {
+    for (std::string& text : received_texts(world, 2)) received.push_back(std::move(text));
+  }
+  // How many times the world received the command.
+  size_t times_sent(const std::string& command) {
+    read_world();
+    const std::string cmd = R"({"t":"cmd","text":")" + command + "\"}";
+    return (size_t)std::count(received.begin(), received.end(), cmd);
+  }
+  bool world_got(const std::string& command) { return times_sent(command) > 0; }
+  // Tab until the control with this id shows the focus; false when it never does.
+  bool tab_to(UI_ID id) {
+    for (int i = 0; i < 16 && ui_focused_id() != id; i++) press(sdl3::SDLK_TAB);
+    return ui_focused_id() == id;
+  }
   bool until(const std::function<bool()>& done) {
     return ui->game_frames_until([&] {
       after_frame();
@@ -158,18 +180,45 @@ class KEYS_WORLD_TEST : public GAME_WORLD_TEST {
     key_up(key, mod);
     frames(3);
   }
-  // Text typed a character a frame, each key with the text it gives.
+  // A character's key pressed and let go, with the text it gives.
+  void type_char(char c) {
+    const char one[2] = {c, 0};
+    key_down((sdl3::SDL_Keycode)(unsigned char)c);
+    sdl3::SDL_Event t{};
+    t.type = sdl3::SDL_EVENT_TEXT_INPUT;
+    t.text.text = one;
+    handle_event(t);
+    key_up((sdl3::SDL_Keycode)(unsigned char)c);
+  }
+  // Text typed a character a frame.
   void type(const char* text) {
     for (const char* c = text; *c; c++) {
-      const char one[2] = {*c, 0};
-      key_down((sdl3::SDL_Keycode)(unsigned char)*c);
-      sdl3::SDL_Event t{};
-      t.type = sdl3::SDL_EVENT_TEXT_INPUT;
-      t.text.text = one;
-      handle_event(t);
-      key_up((sdl3::SDL_Keycode)(unsigned char)*c);
+      type_char(*c);
       frame();
     }
+  }
+  // A session of its own for one case of a test, logged in by keys with
+  // these views: the last case's fight, what the reader heard and what the
+  // world received are forgotten.
+  bool log_in_again(int picture, bool text, const std::string& query) {
+    end_session("");
+    battle() = BATTLE();
+    reader = READER();
+    received.clear();
+    set_picture_mode(picture);
+    set_text_view(text);
+    return log_in_by_keys(query);
+  }
+  // The game menu opened with Escape, Down to the line of this row and
+  // Return on it; false when the menu or the line never came.
+  bool choose_menu_line(uint32_t row) {
+    press(sdl3::SDLK_ESCAPE);
+    if (!until([] { return menu_is_open(); })) return false;
+    const UI_ID line = ui_id_indexed("menu_line", row);
+    for (int i = 0; i < 24 && ui_focused_id() != line; i++) press(sdl3::SDLK_DOWN);
+    if (ui_focused_id() != line) return false;
+    press(sdl3::SDLK_RETURN);
+    return true;
   }
   // Logged in by keys with the text view on and no picture.
   bool log_in_to_text_view(const std::string& query) {
