@@ -43,6 +43,8 @@ How it behaves after a login is chosen by the request path's query:
     after=close   close with 1000 after the fixtures
     login=close   close with 1000 as soon as the login arrives, unanswered
     login=stall   never answer the login
+    login=fence   answer the login only when a "fence" message follows it,
+                  so that a test acts between the login and its answer
     keys=none     a "keys" message holding no bindings in place of the fixture
     view=binary   views are sent as binary view frames instead of "mini" texts
     view=stale    the first view asked for is a delta on a base the client
@@ -536,6 +538,11 @@ def make_handler(accounts, fixtures):
                 if not isinstance(value, dict):
                     continue
                 kind = value.get("t")
+                if kind == "fence" and "held_login" in ctx.state:
+                    kind, value = "login", ctx.state.pop("held_login")
+                elif kind == "login" and query.get("login") == "fence":
+                    ctx.state["held_login"] = value
+                    continue
                 if kind != "cmd" and await offer("on_message", ctx, kind, value):
                     continue
                 if kind == "keys":

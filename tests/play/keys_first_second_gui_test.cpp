@@ -85,19 +85,22 @@ class KeysWithAccessibility : public KEYS_WORLD_TEST {
 };
 
 TEST_F(KeysWithAccessibility, AnArrowHeldAsTheWorldLetsThePlayerInWalksThenAndLater) {
-  set_world(("ws://127.0.0.1:" + std::to_string(world.port) + "/play/ws?mobs=on&rooms=on&far=none").c_str(), "Wren");
+  // The world holds its answer to the login until the test's fence.
+  set_world(("ws://127.0.0.1:" + std::to_string(world.port) + "/play/ws?login=fence&mobs=on&rooms=on&far=none").c_str(),
+            "Wren");
   ASSERT_TRUE(until([] { return ui_editing(ui_id("play_password")); }));
   type("wren");
   key_down(sdl3::SDLK_RETURN);
   key_up(sdl3::SDLK_RETURN);
   ASSERT_TRUE(until([] { return session().login_sent; })) << status_sentence();
-  // Left goes down as the world records the entry, before the program has
-  // read the world's answer: its first presses reach the login's screen.
-  ASSERT_TRUE(world_let_in());
+  // Left goes down before the program has read the world's answer, as the
+  // world lets the character in: its first presses reach the login's
+  // screen.
   ASSERT_NE(session_state(), 3);
   key_down(sdl3::SDLK_LEFT);
   repeat(sdl3::SDLK_LEFT);
   received_texts(world, 2);
+  ASSERT_TRUE(world_let_in());
   // What first showed the focus at a frame's end, as the reader took it, and when.
   std::string focused;
   auto note_focus = [this, &focused](const std::string& when) {
