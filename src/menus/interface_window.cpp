@@ -51,6 +51,9 @@ void draw_interface_window() {
   if (ui_escape_pressed() || ui_clicked(ui_id("interface_back")) || ui_clicked(window_close_id(window))) {
     interface_open = false;
     return_to_menu();
+    // The Escape that closed the window is spent: the menu it goes back to
+    // is drawn later in this frame, and would close on it too.
+    ui_take_escape();
     return;
   }
   window_open(window, "Settings", 700, 620);

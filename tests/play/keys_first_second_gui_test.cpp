@@ -4,6 +4,8 @@
 // beside every frame, and the scripted world. An arrow held from the
 // moment the world lets the player in (its first presses still reaching
 // the login's screen) walks, then and later, and shows no focus anywhere.
+// Back from the interface window the menu's line that opened it has the
+// focus.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +17,8 @@
 #include "a11y/a11y_bus.h"
 #include "a11y/a11y_keys.h"
 #include "keys_world.h"
+#include "menus/interface_window.h"
+#include "menus/menu_windows.h"
 #include "ui/ui_access.h"
 
 namespace y3d::test {
@@ -138,6 +142,34 @@ TEST_F(KeysWithAccessibility, AnArrowHeldAsTheWorldLetsThePlayerInWalksThenAndLa
   pumped_frames(3);
   EXPECT_FALSE(steps_taken().empty()) << "Left walked later";
   EXPECT_EQ(ui_focused_id(), 0u) << harness::speech_of(ui_focused_id());
+}
+
+// Back from the interface window, which two of the game menu's lines
+// open, with Escape: the menu is there again with the focus on the line
+// that opened the window, and Down goes on to the next.
+TEST_F(KeysWithAccessibility, BackFromTheInterfaceWindowTheMenuHasItsLine) {
+  ASSERT_TRUE(log_in_by_keys("far=none")) << status_sentence();
+  frames(5);
+  const struct {
+    const char* line;
+    uint32_t row, next;
+  } lines[] = {{"Interface", 15, 16}, {"Filters & text", 13, 14}};
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.line);
+    ASSERT_TRUE(choose_menu_line(l.row)) << harness::speech_of(ui_focused_id());
+    ASSERT_TRUE(until([] { return interface_window_open(); }));
+    frames(3);
+    press(sdl3::SDLK_ESCAPE);
+    ASSERT_FALSE(interface_window_open());
+    ASSERT_TRUE(menu_is_open()) << "Escape closed the menu with the window";
+    frames(3);
+    EXPECT_EQ(ui_focused_id(), ui_id_indexed("menu_line", l.row)) << harness::speech_of(ui_focused_id());
+    press(sdl3::SDLK_DOWN);
+    EXPECT_EQ(ui_focused_id(), ui_id_indexed("menu_line", l.next)) << harness::speech_of(ui_focused_id());
+    press(sdl3::SDLK_ESCAPE);
+    ASSERT_TRUE(until([] { return !menu_is_open(); }));
+    frames(3);
+  }
 }
 
 }  // namespace y3d::test
