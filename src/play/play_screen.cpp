@@ -498,7 +498,9 @@ void in_world_screen(SESSION& s) {
   }
   const bool fight_view = fight_view_active();
   const bool fight_owns_escape = fight_menu_busy() || fight_bar_busy();
-  set_fight_bar_shown(in_battle() && text_view_on() && !setting_on("fight_bar_folded"));
+  // Under the fight camera the text pane, and the bar in it, is not drawn:
+  // the fight's own menu answers the turn.
+  set_fight_bar_shown(in_battle() && text_view_on() && !s.fight_camera && !setting_on("fight_bar_folded"));
   if (fight_view && !any_window_open() && !fight_text_only()) fight_screen(now);
 
   const float side = s.fight_camera ? 0 : side_column_width();

@@ -4,8 +4,8 @@
 // beside every frame, and the scripted world. An arrow held from the
 // moment the world lets the player in (its first presses still reaching
 // the login's screen) walks, then and later, and shows no focus anywhere.
-// Back from the interface window the menu's line that opened it has the
-// focus.
+// A turn of mine is played by keys whatever the views; back from the
+// interface window the menu's line that opened it has the focus.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,9 +16,12 @@
 #include "a11y/a11y_bridge.h"
 #include "a11y/a11y_bus.h"
 #include "a11y/a11y_keys.h"
+#include "fight/battle.h"
 #include "keys_world.h"
 #include "menus/interface_window.h"
 #include "menus/menu_windows.h"
+#include "play/picture_modes.h"
+#include "play/views_window.h"
 #include "ui/ui_access.h"
 
 namespace y3d::test {
@@ -142,6 +145,59 @@ TEST_F(KeysWithAccessibility, AnArrowHeldAsTheWorldLetsThePlayerInWalksThenAndLa
   pumped_frames(3);
   EXPECT_FALSE(steps_taken().empty()) << "Left walked later";
   EXPECT_EQ(ui_focused_id(), 0u) << harness::speech_of(ui_focused_id());
+}
+
+// Whether the focus shows on a control whose spoken words begin so.
+static bool focus_on(const char* words) { return harness::speech_of(ui_focused_id()).rfind(words, 0) == 0; }
+
+// With the 3D picture and the text view both on, the fight is shown in the
+// 3D view (the text pane gives way to the fight camera): each turn of mine
+// focuses and tells Attack, and Return on it, on the foe it offers and on
+// the odds' go sends the blow. So too when the text view is switched on in
+// the middle of the fight, from the Views window, by keys.
+TEST_F(KeysWithAccessibility, TheTurnWithThe3DPictureAndTheTextViewIsPlayedByKeys) {
+  const struct {
+    const char* how;
+    bool text_from_start;
+  } cases[] = {{"both on from the start", true}, {"the text view switched on in the fight", false}};
+  const UI_ID attack = ui_id("fight_attack"), go = ui_id("fight_preview_go");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    ASSERT_TRUE(log_in_again(1, c.text_from_start, "fight=0&turn=600&far=none")) << status_sentence();
+    size_t before = 0;
+    for (int turn = 0; turn < 2; turn++) {
+      SCOPED_TRACE(turn);
+      ASSERT_TRUE(until([&] { return my_turn() && ui_focused_id() == attack; }))
+          << harness::speech_of(ui_focus_holder()) << "\nheard:\n" << reader.all(before);
+      EXPECT_GE(reader.times("Attack, button", before), 1u) << reader.all(before);
+      if (!c.text_from_start && turn == 0) {
+        // Escape leaves the turn's focus, the next opens the game menu;
+        // its View line, the Views window's Text, and back.
+        press(sdl3::SDLK_ESCAPE);
+        ASSERT_TRUE(choose_menu_line(11)) << harness::speech_of(ui_focused_id());
+        ASSERT_TRUE(until([] { return open_view_window() != 0; }));
+        ASSERT_TRUE(tab_to(ui_id("views_text"))) << harness::speech_of(ui_focused_id());
+        press(sdl3::SDLK_RETURN);
+        ASSERT_TRUE(text_view_on());
+        press(sdl3::SDLK_ESCAPE);
+        ASSERT_TRUE(until([] { return menu_is_open(); }));
+        press(sdl3::SDLK_ESCAPE);
+        ASSERT_TRUE(until([] { return !menu_is_open() && !open_view_window(); }));
+        ASSERT_TRUE(until([&] { return harness::shown(attack); })) << "the turn's menu shows";
+        if (ui_focused_id() != attack) {
+          ASSERT_TRUE(tab_to(attack)) << harness::speech_of(ui_focused_id());
+        }
+      }
+      const size_t blows = times_sent("attack wolf#1");
+      press(sdl3::SDLK_RETURN);
+      ASSERT_TRUE(until([] { return focus_on("Grey Wolf, button"); })) << harness::speech_of(ui_focused_id());
+      press(sdl3::SDLK_RETURN);
+      ASSERT_TRUE(until([&] { return ui_focused_id() == go; })) << harness::speech_of(ui_focused_id());
+      before = reader.heard.size();
+      press(sdl3::SDLK_RETURN);
+      ASSERT_TRUE(until([&] { return times_sent("attack wolf#1") == blows + 1; }));
+    }
+  }
 }
 
 // Back from the interface window, which two of the game menu's lines
