@@ -276,9 +276,12 @@ void focus_menu(const BATTLE& b, bool gate, bool bar_hides_menu) {
   s.focused_mode = m;
   UI_ID first = 0;
   switch (m) {
-    case -2:
-      first = ui_id_indexed("fight_way", 2);
+    case -2: {
+      // My own way, as the ring lights it: the first key faces where I face.
+      const FIGHTER* own = fighter_with_id(b, b.my_id);
+      first = ui_id_indexed("fight_way", own ? (uint32_t)(own->facing & 7) : 2);
       break;
+    }
     case 0:
       first = ui_id("fight_attack");
       break;

@@ -2,9 +2,9 @@
 """A player who answers the world's facing question as a screen reader
 meets it, in the scripted world's fight: "Move" on the turn's card and the
 lit square one east (pointer), then the ring "Face which way?" with its
-eight "Face ..." buttons, gone round by keys: the first key shows the focus
-the ring gave north, Right and Tab go on clockwise and Shift+Tab back, and
-Return answers the way that has the focus. Prints one JSON object a line
+eight "Face ..." buttons, gone round by keys: the first key lands on the
+focus the ring gave my own way (Wren faces north-east), Right and Tab go on
+clockwise and Shift+Tab back, and Return answers the way that has the focus. Prints one JSON object a line
 for the test."""
 import os
 import sys
@@ -23,8 +23,7 @@ WAYS = ["Face " + w for w in ("north", "northeast", "east", "southeast", "south"
 # AT-SPI's state bit of the object that has the focus.
 FOCUSED = 1 << 12
 # Each key, and the way that has the focus after it.
-ROUND = [("Right", "north"), ("Right", "northeast"), ("Right", "east"), ("Tab", "southeast"),
-         ("shift+Tab", "east")]
+ROUND = [("Tab", "northeast"), ("Right", "east"), ("Tab", "southeast"), ("shift+Tab", "east")]
 
 
 def click(p, path):

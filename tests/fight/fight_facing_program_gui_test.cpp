@@ -1,8 +1,8 @@
 // The program as a player with a screen reader meets the world's facing
 // question, under Xvfb with the accessibility bus: after a step the ring
-// and its eight buttons are found by name, the arrows and Tab go round it
-// and never off it to the HUD beside it, and Return answers the way that
-// has the focus, once.
+// and its eight buttons are found by name, the first key lands on my own
+// way, the arrows and Tab go round from it and never off it to the HUD
+// beside it, and Return answers the way that has the focus, once.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,7 +35,7 @@ TEST(FacingProgram, AScreenReaderFindsTheRingAndTheKeysGoRoundIt) {
   EXPECT_NE(out.find(R"("what": "ring", "shown": true)"), std::string::npos) << out << why;
   EXPECT_NE(out.find(R"("what": "roles", "ring": "dialog", "ways": ["push button"])"), std::string::npos)
       << out << why;
-  EXPECT_NE(out.find(R"("what": "round", "ways": ["north", "northeast", "east", "southeast", "east"])"),
+  EXPECT_NE(out.find(R"("what": "round", "ways": ["northeast", "east", "southeast", "east"])"),
             std::string::npos)
       << out << why;
   EXPECT_NE(out.find(R"("what": "answered", "ring_gone": true)"), std::string::npos) << out << why;

@@ -149,10 +149,11 @@ TEST_F(FightOnStage, TheRingAsksWhichWayAndSendsTheChosenOne) {
   const std::vector<std::string> heard = h::announcements();
   EXPECT_NE(std::find(heard.begin(), heard.end(), "Face which way?"), heard.end());
 
-  // Focus went to north unseen; Enter answers with it, once.
+  // Focus went to my own way (Wren faces north-east) unseen; Enter answers
+  // with it, once.
   h::key(UI_KEY_ENTER);
   frames(4);
-  EXPECT_EQ(sent(), std::vector<std::string>{command("face north")});
+  EXPECT_EQ(sent(), std::vector<std::string>{command("face northeast")});
   EXPECT_EQ(battle().menu_mode, 0);
   EXPECT_NEAR(battle().command_sent_at, now, 0.1);
   h::key(UI_KEY_ENTER);
@@ -172,12 +173,12 @@ TEST_F(FightOnStage, TheRingAsksWhichWayAndSendsTheChosenOne) {
 // drawn beside it: on the ring it would lie on the next way round.
 TEST_F(FightOnStage, TheFocusedWayIsLitAndNoPointerLiesOnAnother) {
   open_fight();
-  h::key(UI_KEY_DOWN);  // shows the focus the ring gave north
+  h::key(UI_KEY_DOWN);  // shows the focus the ring gave my own way, north-east
   frames(2);
-  ASSERT_EQ(ui_focused_id(), ui_id_indexed("fight_way", 2));
-  const ELEMENT* north = text_element("N");
-  ASSERT_NE(north, nullptr);
-  EXPECT_TRUE(h::same_colour(ui_element_at(north->parent)->style.background, 0x2A2210, 0.96f));
+  ASSERT_EQ(ui_focused_id(), ui_id_indexed("fight_way", 1));
+  const ELEMENT* own = text_element("NE");
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(h::same_colour(ui_element_at(own->parent)->style.background, 0x2A2210, 0.96f));
   // The glove is a picture drawn first as a black shadow at 0.6.
   int glove_shadow = 0;
   for (const FLAT_VERTEX& v : ui.vertices)
@@ -186,18 +187,18 @@ TEST_F(FightOnStage, TheFocusedWayIsLitAndNoPointerLiesOnAnother) {
 }
 
 // While the facing is asked the keys go round the ring: the first key shows
-// the focus the ring gave north, Right, Down and Tab go on clockwise, Left,
-// Up and Shift+Tab back, past north either way; Enter answers the way that
-// shows the focus.
+// the focus the ring gave my own way (north-east), Right, Down and Tab go on
+// clockwise, Left, Up and Shift+Tab back, past north either way; Enter
+// answers the way that shows the focus.
 TEST_F(FightOnStage, TheArrowsAndTabGoRoundTheRing) {
   open_fight();
   const struct {
     int key;
     const char* way;
-  } steps[] = {{UI_KEY_RIGHT, "north"}, {UI_KEY_RIGHT, "northeast"}, {UI_KEY_DOWN, "east"},
-               {UI_KEY_TAB, "southeast"}, {UI_KEY_LEFT, "east"},      {UI_KEY_UP, "northeast"},
-               {UI_KEY_BACK_TAB, "north"}, {UI_KEY_LEFT, "northwest"}, {UI_KEY_TAB, "north"},
-               {UI_KEY_BACK_TAB, "northwest"}, {UI_KEY_UP, "west"}};
+  } steps[] = {{UI_KEY_RIGHT, "northeast"}, {UI_KEY_RIGHT, "east"},     {UI_KEY_DOWN, "southeast"},
+               {UI_KEY_TAB, "south"},       {UI_KEY_LEFT, "southeast"}, {UI_KEY_UP, "east"},
+               {UI_KEY_BACK_TAB, "northeast"}, {UI_KEY_LEFT, "north"}, {UI_KEY_LEFT, "northwest"},
+               {UI_KEY_TAB, "north"},       {UI_KEY_BACK_TAB, "northwest"}, {UI_KEY_UP, "west"}};
   for (const auto& step : steps) {
     SCOPED_TRACE(step.way);
     h::key(step.key);
