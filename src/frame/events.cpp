@@ -9,6 +9,7 @@
 #include "fight/battle.h"
 #include "livemap/map_controls.h"
 #include "menus/key_capture.h"
+#include "play/chat_line.h"
 #include "play/play_keys.h"
 #include "session/session.h"
 #include "ui/ui_input.h"
@@ -150,6 +151,48 @@ void key_down(const sdl3::SDL_Event& e) {
   else if (k == sdl3::SDLK_V && control) paste();
 }
 
+// ---- Keys in their order ----
+// Each key is taken against the state the one before it left. A key the
+// interface has not answered yet (Enter on a button, Escape, a Tab the
+// focus has still to follow) leaves that state a frame or two later, so
+// the keys that come behind it, in its frame or the next, wait here in the
+// order they came and are taken one by one as the interface answers each.
+struct HELD_KEY {
+  sdl3::SDL_Event event;
+  std::string text;  // a typed text's own copy: SDL's is gone by then
+};
+std::vector<HELD_KEY>& held_keys() {
+  static auto* held = new std::vector<HELD_KEY>();
+  return *held;
+}
+bool taking_held = false;
+bool dropped_repeat = false;
+
+bool is_key_event(const sdl3::SDL_Event& e) {
+  return e.type == sdl3::SDL_EVENT_KEY_DOWN || e.type == sdl3::SDL_EVENT_KEY_UP ||
+         e.type == sdl3::SDL_EVENT_TEXT_INPUT;
+}
+
+// The bar's start of a command, typed in for the player to finish, is
+// theirs once it is written: what they type meanwhile goes there.
+bool keys_wait() { return ui_keys_unanswered() || chat_line_typed_for_player(); }
+
+void hold_key_event(const sdl3::SDL_Event& e) {
+  // A held key's repeats are not kept (nor the text they type): taken a
+  // frame apart, they would run on long after it was let go.
+  if (e.type == sdl3::SDL_EVENT_KEY_DOWN) {
+    // No text of a key before it is still to come.
+    input.swallow_text = false;
+    dropped_repeat = e.key.repeat;
+    if (dropped_repeat) return;
+  } else if (e.type == sdl3::SDL_EVENT_TEXT_INPUT) {
+    const bool drop = dropped_repeat || input.swallow_text;
+    dropped_repeat = input.swallow_text = false;
+    if (drop) return;
+  }
+  held_keys().push_back({e, e.type == sdl3::SDL_EVENT_TEXT_INPUT && e.text.text ? e.text.text : ""});
+}
+
 void forget_pad() {
   input.gamepad = nullptr;
   sink->push_gamepad(0, 0, 0, 0);
@@ -187,6 +230,10 @@ uint32_t next_code_point(const char*& text) {
 }
 
 void handle_event(const sdl3::SDL_Event& e) {
+  if (is_key_event(e) && !taking_held && (!held_keys().empty() || keys_wait())) {
+    hold_key_event(e);
+    return;
+  }
   float density = frame.window ? sdl3::SDL_GetWindowPixelDensity(frame.window) : 1.0f;
   if (!(density > 0)) density = 1;
   switch (e.type) {
@@ -201,6 +248,7 @@ void handle_event(const sdl3::SDL_Event& e) {
     case sdl3::SDL_EVENT_WINDOW_FOCUS_LOST:
       release_all_keys();
       input.pressed.clear();
+      held_keys().clear();
       break;
     case sdl3::SDL_EVENT_WINDOW_MOUSE_LEAVE: sink->push_leave(); break;
     case sdl3::SDL_EVENT_KEY_DOWN: {
@@ -287,7 +335,25 @@ void handle_event(const sdl3::SDL_Event& e) {
   }
 }
 
+void release_held_keys() {
+  std::vector<HELD_KEY>& held = held_keys();
+  size_t k = 0;
+  taking_held = true;
+  for (; k < held.size(); k++) {
+    sdl3::SDL_Event& e = held[k].event;
+    // A typed text goes with the key that typed it.
+    const bool with_key = e.type == sdl3::SDL_EVENT_TEXT_INPUT && k > 0 &&
+                          held[k - 1].event.type == sdl3::SDL_EVENT_KEY_DOWN;
+    if (!with_key && keys_wait()) break;
+    if (e.type == sdl3::SDL_EVENT_TEXT_INPUT) e.text.text = held[k].text.c_str();
+    handle_event(e);
+  }
+  taking_held = false;
+  held.erase(held.begin(), held.begin() + (std::ptrdiff_t)k);
+}
+
 void event_step() {
+  release_held_keys();
   pump_a11y_keys();
   sdl3::SDL_Event e;
   while (sdl3::SDL_PollEvent(&e)) handle_event(e);

@@ -87,6 +87,9 @@ uint32_t next_code_point(const char*& text);
 
 // Handles one event (step 1 of the pass takes every waiting one).
 void handle_event(const sdl3::SDL_Event& event);
+// Takes the keys held back behind one the interface had not answered, as
+// far as it has answered them (the event step begins with it).
+void release_held_keys();
 void event_step();
 
 // What the gamepad step reads of a pad: the 16 physical slots and the sticks

@@ -41,6 +41,7 @@ struct TYPE_IN {
   // The start of an aim the bar typed in last ("attack ", "use X on "):
   // never a command on its own.
   std::string aim_start;
+  int64_t frame = 0;  // the UI frame that last typed
 };
 
 TYPE_IN& typein() {
@@ -237,6 +238,7 @@ void update_chat_line(double now) {
     }
   }
   if (t.text.empty()) return;
+  t.frame = ui_frame_number();
 
   const uint64_t length = t.text.size();
   const double per = std::min(0.028, std::max(0.008, 0.6 / (double)length));
@@ -568,6 +570,11 @@ void chat_keyboard_keys(UI_ID entry) {
     if (!command.empty()) send_command(command.c_str());
     ui_stop_editing();
   }
+}
+
+bool chat_line_typed_for_player() {
+  const TYPE_IN& t = typein();
+  return !t.text.empty() && !t.sends && t.frame == ui_frame_number();
 }
 
 bool focus_chat_line() {

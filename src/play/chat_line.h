@@ -23,6 +23,10 @@ bool focus_chat_line();
 // Once a frame of the world: the typing the chat key began has ended, so
 // the focus it showed goes (the arrows walk again).
 void chat_line_upkeep();
+// The fight bar's start of a command is still being typed in, in the last
+// frame, for the player to finish: the line takes their keys once it is
+// written.
+bool chat_line_typed_for_player();
 
 // The floating panel: opened, a line at a time, its entry (true on Enter),
 // closed.

@@ -452,6 +452,16 @@ void ui_drop_keys() {
   queue.erase(std::remove_if(queue.begin(), queue.end(), key_or_char), queue.end());
 }
 
+bool ui_keys_unanswered() {
+  const UI_CONTEXT& c = ui_context();
+  if (c.clicked || c.escape || c.submitted || c.step_id) return true;
+  for (const INPUT_EVENT& e : c.queue) {
+    const bool edit = e.kind == 6 || (e.kind == 5 && (e.key == UI_KEY_LEFT || e.key == UI_KEY_RIGHT || e.key >= 8));
+    if ((e.kind == 5 || e.kind == 6) && !(c.edited && edit)) return true;
+  }
+  return false;
+}
+
 void ui_push_char_from_keyboard(uint32_t code_point) {
   INPUT_EVENT e;
   e.kind = 6;

@@ -65,6 +65,12 @@ void ui_push_char_from_keyboard(uint32_t code_point);
 // Forgets the keys and characters queued since the last frame: they were
 // pressed on a screen that this frame replaced.
 void ui_drop_keys();
+// Whether a key or character handed over is still on its way: queued and
+// not yet applied (what is typed into the box being edited aside), or
+// applied as a press, a submission, a step or Escape that the screens read
+// only in the next frame. A key that comes meanwhile would be judged
+// against the state before it.
+bool ui_keys_unanswered();
 // bits 0-7 the UI keys Up..Shift+Tab, 0x100 and 0x200 the on-screen
 // keyboard's two editing keys, 0x400 next region, 0x800 action.
 void ui_push_gamepad(uint32_t mask, float stick_x, float stick_y, float scroll_axis);

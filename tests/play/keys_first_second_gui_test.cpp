@@ -5,10 +5,13 @@
 // moment the world lets the player in (its first presses still reaching
 // the login's screen) walks, then and later, and shows no focus anywhere.
 // A turn of mine is played by keys whatever the views; back from the
-// interface window the menu's line that opened it has the focus.
+// interface window the menu's line that opened it has the focus; and keys
+// come in as the player presses them, each taken against what the one
+// before left, however many one frame takes, at one frame a second too.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -17,6 +20,7 @@
 #include "a11y/a11y_bus.h"
 #include "a11y/a11y_keys.h"
 #include "fight/battle.h"
+#include "fight/fight_bar.h"
 #include "keys_world.h"
 #include "menus/interface_window.h"
 #include "menus/menu_windows.h"
@@ -80,6 +84,25 @@ class KeysWithAccessibility : public KEYS_WORLD_TEST {
     for (int i = 0; i < 100; i++) {
       const std::string line = world_line(world, 100);
       if (line.find("\"event\": \"entered\"") != std::string::npos) return true;
+    }
+    return false;
+  }
+  // A key pressed and let go, or a text typed, with no frame after it:
+  // the keys that one frame takes together.
+  void hit(sdl3::SDL_Keycode key) {
+    key_down(key);
+    key_up(key);
+  }
+  void type_at_once(const char* text) {
+    for (const char* c = text; *c; c++) type_char(*c);
+  }
+  // Frames of a program drawing one a second, until done; false when it
+  // never holds.
+  bool slow_until(const std::function<bool()>& done) {
+    for (int i = 0; i < 900; i++) {
+      frame_of(1.0);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
   }
@@ -225,6 +248,87 @@ TEST_F(KeysWithAccessibility, BackFromTheInterfaceWindowTheMenuHasItsLine) {
     press(sdl3::SDLK_ESCAPE);
     ASSERT_TRUE(until([] { return !menu_is_open(); }));
     frames(3);
+  }
+}
+
+// At one frame a second, each key pressed as soon as what it answers is
+// told, from the first frames of each turn: one Return on the focused
+// control is one press. In the text view Return on Attack asks for a foe,
+// and the foe's name, typed the moment the question is told, goes into the
+// line the bar writes for it, not to the key bindings; in the 3D view a
+// frame long enough to take two Returns, on the foe and then on the odds'
+// go, takes both, one after the other.
+TEST_F(KeysWithAccessibility, EachKeyOnATurnsControlActsOnceAtOneFrameASecond) {
+  const struct {
+    const char* view;
+    int picture;
+    bool text;
+  } views[] = {{"text", 0, true}, {"3D", 1, false}};
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.view);
+    ASSERT_TRUE(log_in_again(v.picture, v.text, "fight=0&turn=600&far=none")) << status_sentence();
+    const UI_ID attack = ui_id(v.text ? "fb_attack" : "fight_attack");
+    const char* const blow = v.text ? "attack grey wolf" : "attack wolf#1";
+    size_t before = 0;
+    for (int turn = 0; turn < 2; turn++) {
+      SCOPED_TRACE(turn);
+      ASSERT_TRUE(slow_until(
+          [&] { return my_turn() && ui_focused_id() == attack && reader.times("Attack, button", before) > 0; }))
+          << harness::speech_of(ui_focus_holder()) << "\nheard:\n" << reader.all(before);
+      before = reader.heard.size();
+      hit(sdl3::SDLK_RETURN);
+      if (v.text) {
+        ASSERT_TRUE(slow_until([] { return fight_aim().aiming; })) << harness::speech_of(ui_focused_id());
+        type_at_once("grey");
+        frame_of(1.0);
+        hit(sdl3::SDLK_RETURN);
+      } else {
+        ASSERT_TRUE(slow_until([] { return focus_on("Grey Wolf, button"); })) << harness::speech_of(ui_focused_id());
+        hit(sdl3::SDLK_RETURN);
+        hit(sdl3::SDLK_RETURN);
+      }
+      ASSERT_TRUE(slow_until([&] { return times_sent(blow) == (size_t)turn + 1; }))
+          << "line '" << session().chat_line_text << "', focus " << harness::speech_of(ui_focused_id()) << "\nheard:\n"
+          << reader.all(before);
+      EXPECT_FALSE(menu_is_open()) << "a letter of the name opened the menu";
+      before = reader.heard.size();
+    }
+  }
+}
+
+// Keys that one frame takes together are taken in the order they were
+// pressed, each against what the one before left: on my turn in the text
+// view's fight, Escape leaves Attack's focus and Enter, the chat key,
+// brings the command line, where "look" and Enter go to the world; outside
+// a fight Enter, "look" and Enter alike. At one frame a second, with no
+// button pressed and no window opened on the way.
+TEST_F(KeysWithAccessibility, KeysOfOneFrameAreTakenInTheirOrder) {
+  const struct {
+    const char* where;
+    const char* query;
+    bool fight;
+  } cases[] = {{"my turn in the text view's fight", "fight=0&turn=600&far=none", true},
+               {"outside a fight", "far=none", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    ASSERT_TRUE(log_in_again(0, true, c.query)) << status_sentence();
+    if (c.fight) {
+      ASSERT_TRUE(until([] { return my_turn() && ui_focused_id() == ui_id("fb_attack"); }));
+    }
+    frames(5);
+    if (c.fight) hit(sdl3::SDLK_ESCAPE);
+    hit(sdl3::SDLK_RETURN);
+    type_at_once("look");
+    hit(sdl3::SDLK_RETURN);
+    EXPECT_TRUE(slow_until([&] { return world_got("look"); })) << "line '" << session().chat_line_text << "'";
+    frame_of(1.0);
+    EXPECT_EQ(times_sent("look"), 1u);
+    for (const std::string& text : received)
+      EXPECT_EQ(text.find(R"("text":"attack)"), std::string::npos) << "Attack was pressed: " << text;
+    EXPECT_FALSE(fight_aim().aiming) << "Attack was pressed";
+    EXPECT_FALSE(any_window_open());
+    EXPECT_FALSE(menu_is_open());
+    EXPECT_EQ(session().chat_line_text, "");
   }
 }
 

@@ -75,7 +75,11 @@ class KEYS_WORLD_TEST : public GAME_WORLD_TEST {
     GAME_WORLD_TEST::SetUp();
     frame_state() = FRAME_STATE();
     frame_state().game_mode = true;
-    release_all_keys();
+    // No key of an earlier test stays held or waits: the window lost the
+    // focus.
+    sdl3::SDL_Event lost{};
+    lost.type = sdl3::SDL_EVENT_WINDOW_FOCUS_LOST;
+    handle_event(lost);
     // A target panel an earlier test drew would take Tab for half a second.
     draw_target_panel(false);
   }
@@ -88,9 +92,11 @@ class KEYS_WORLD_TEST : public GAME_WORLD_TEST {
   }
 
   // The main loop's pass: the session's tick and the screens, what the
-  // reader hears of them, then the walking step for the next pass.
+  // reader hears of them, then the keys held back behind one the
+  // interface had not answered and the walking step, for the next pass.
   virtual void after_frame() {
     reader.listen();
+    release_held_keys();
     movement_step(ui->now);
     frame_state().previous_frame_t = ui->now;
   }

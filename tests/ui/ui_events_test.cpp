@@ -83,8 +83,13 @@ TEST_F(UiEvents, PointerKeysTextAndWheelReachTheToolkit) {
   EXPECT_TRUE(ui_clicked(ui_id("ok")));
 
   // A key moves the focus; typed text goes into the field being edited.
+  // The second key of a frame waits for the interface to take the first,
+  // and is taken at the next pass.
   handle_event(key_down(sdl3::SDLK_DOWN));
   handle_event(key_down(sdl3::SDLK_DOWN));
+  frame();
+  EXPECT_EQ(ui_focused_id(), ui_id("ok"));
+  release_held_keys();
   frame();
   EXPECT_EQ(ui_focused_id(), ui_id("next"));
   // The field the key moves onto edits at once.
