@@ -212,13 +212,17 @@ TEST_F(KeysWithAccessibility, TheTurnWithThe3DPictureAndTheTextViewIsPlayedByKey
         }
       }
       const size_t blows = times_sent("attack wolf#1");
+      const int32_t round = battle().round;
       press(sdl3::SDLK_RETURN);
       ASSERT_TRUE(until([] { return focus_on("Grey Wolf, button"); })) << harness::speech_of(ui_focused_id());
       press(sdl3::SDLK_RETURN);
       ASSERT_TRUE(until([&] { return ui_focused_id() == go; })) << harness::speech_of(ui_focused_id());
-      before = reader.heard.size();
       press(sdl3::SDLK_RETURN);
       ASSERT_TRUE(until([&] { return times_sent("attack wolf#1") == blows + 1; }));
+      // The world's answer ends the turn; a busy machine may bring the next
+      // in the same frame.
+      ASSERT_TRUE(until([&] { return !my_turn() || battle().round != round; }));
+      before = reader.heard.size();
     }
   }
 }
@@ -276,6 +280,7 @@ TEST_F(KeysWithAccessibility, EachKeyOnATurnsControlActsOnceAtOneFrameASecond) {
           [&] { return my_turn() && ui_focused_id() == attack && reader.times("Attack, button", before) > 0; }))
           << harness::speech_of(ui_focus_holder()) << "\nheard:\n" << reader.all(before);
       before = reader.heard.size();
+      const int32_t round = battle().round;
       hit(sdl3::SDLK_RETURN);
       if (v.text) {
         ASSERT_TRUE(slow_until([] { return fight_aim().aiming; })) << harness::speech_of(ui_focused_id());
@@ -291,6 +296,10 @@ TEST_F(KeysWithAccessibility, EachKeyOnATurnsControlActsOnceAtOneFrameASecond) {
           << "line '" << session().chat_line_text << "', focus " << harness::speech_of(ui_focused_id()) << "\nheard:\n"
           << reader.all(before);
       EXPECT_FALSE(menu_is_open()) << "a letter of the name opened the menu";
+      // The world's answer ends the turn: frames of a second each outrun a
+      // busy world, and the menu would come again in the same turn, its
+      // gate open three seconds after the blow.
+      ASSERT_TRUE(slow_until([&] { return !my_turn() || battle().round != round; }));
       before = reader.heard.size();
     }
   }
