@@ -97,8 +97,11 @@ std::vector<uint8_t> write_font_pack(const MADE_PACK& pack) {
 namespace {
 
 // No font of ours has the two joined squares the float buttons show; they
-// are made from the white square: two copies, the second a quarter of the
-// size down and right, joined where their distance fields meet.
+// are made from the white square, in its box: two copies of it a quarter of
+// the size smaller, one at the top left and one at the bottom right, joined
+// where their distance fields meet. A copy is the square's field with its
+// right and bottom halves slid in, which keeps the strokes as thick as the
+// square's and the pair where a white square stands.
 constexpr uint32_t JOINED_SQUARES = 0x29C9;
 
 template <typename RENDER>
@@ -106,18 +109,18 @@ bool join_squares(RENDER& render, int size, RENDERED& out) {
   RENDERED square;
   if (!render(0x25A1, square) || square.width <= 0 || square.height <= 0) return false;
   const int shift = std::max(2, size / 4);
+  const int w = square.width - shift, h = square.height - shift;
+  if (w < 2 * shift || h < 2 * shift) return false;
   out = square;
   out.code = JOINED_SQUARES;
-  out.width = square.width + shift;
-  out.height = square.height + shift;
-  out.advance = square.advance + (float)shift / (float)size;
   out.sdf.assign((size_t)out.width * out.height, 0);
   // Inside lies above the edge value, so the union is the larger distance.
   for (int copy = 0; copy < 2; copy++)
-    for (int y = 0; y < square.height; y++)
-      for (int x = 0; x < square.width; x++) {
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        const int from_x = x < w / 2 ? x : x + shift, from_y = y < h / 2 ? y : y + shift;
         uint8_t& d = out.sdf[(size_t)(y + copy * shift) * out.width + (size_t)(x + copy * shift)];
-        d = std::max(d, square.sdf[(size_t)y * square.width + (size_t)x]);
+        d = std::max(d, square.sdf[(size_t)from_y * square.width + (size_t)from_x]);
       }
   return true;
 }

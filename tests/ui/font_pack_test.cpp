@@ -106,31 +106,6 @@ TEST(FontPack, TheBuiltPackHoldsWhatTheScreensUse) {
   const STRIKE* body = choose_strike(font_index("body"), 16);
   for (uint32_t c : {0x2713u, 0x2605u, 0x25BEu, 0x25B8u, 0x263Eu, 0x2600u, 0x29C9u})
     EXPECT_TRUE(body->glyphs.count(c)) << c;
-  // The joined squares, which no font has, are two white squares: the first
-  // stands whole at the top left of the box, the second overlaps it.
-  int aw = 0, ah = 0;
-  const uint8_t* atlas = letter_atlas_pixels(&aw, &ah);
-  for (const STRIKE& s : font_at(font_index("body"))->strikes) {
-    ASSERT_TRUE(s.glyphs.count(0x29C9u) && s.glyphs.count(0x25A1u));
-    const GLYPH& j = s.glyphs.at(0x29C9u);
-    const GLYPH& q = s.glyphs.at(0x25A1u);
-    ASSERT_TRUE(j.ink && q.ink);
-    EXPECT_GT(j.width, q.width);
-    EXPECT_GT(j.advance, q.advance);
-    const int qx = (int)std::lround(q.u0 * aw), qy = (int)std::lround(q.v0 * ah);
-    const int jx = (int)std::lround(j.u0 * aw), jy = (int)std::lround(j.v0 * ah);
-    const int qw = (int)std::lround((q.u1 - q.u0) * aw), qh = (int)std::lround((q.v1 - q.v0) * ah);
-    int differ = 0, inside = 0;
-    for (int y = 0; y < qh; y++)
-      for (int x = 0; x < qw; x++) {
-        const uint8_t a = atlas[((size_t)(qy + y) * aw + (size_t)(qx + x)) * 4];
-        const uint8_t b = atlas[((size_t)(jy + y) * aw + (size_t)(jx + x)) * 4];
-        if (b < a) differ++;
-        if (a > 128) inside++;
-      }
-    EXPECT_EQ(differ, 0) << "the first square is kept whole at size " << s.size;
-    EXPECT_GT(inside, 0);
-  }
   for (const char* name : {"glove", "vine", "vine_gold", "panel_leaf", "diamond", "compass_ring", "joy_ring",
                            "chevron_back", "remove", "figure_1", "voice_mic", "chat_emoji", "filter_all",
                            "filter_places", "filter_things", "filter_beings", "bar_crest", "bar_whisper", "bar_mail",
@@ -188,6 +163,43 @@ int counters(const GLYPH_BOX& b) {
       if (!open) found++;
     }
   return found;
+}
+
+// The joined squares, which no font has, are two white squares in the box of
+// one: they take its room and stand where it stands, their ink turns its
+// top left and its bottom right corners as its own does, and it encloses
+// three counters (each square's and their overlap) where the white square
+// encloses one.
+TEST(FontPack, TheJoinedSquaresAreTwoWhiteSquaresInTheBoxOfOne) {
+  ASSERT_TRUE(load_built_pack());
+  for (const STRIKE& s : font_at(font_index("body"))->strikes) {
+    const std::string where = "at " + std::to_string((int)s.size);
+    ASSERT_TRUE(s.glyphs.count(0x29C9u) && s.glyphs.count(0x25A1u));
+    const GLYPH& j = s.glyphs.at(0x29C9u);
+    const GLYPH& q = s.glyphs.at(0x25A1u);
+    ASSERT_TRUE(j.ink && q.ink);
+    EXPECT_EQ(j.width, q.width) << where;
+    EXPECT_EQ(j.height, q.height) << where;
+    EXPECT_EQ(j.advance, q.advance) << where;
+    EXPECT_EQ(j.left, q.left) << where;
+    EXPECT_EQ(j.top, q.top) << where;
+    const GLYPH_BOX jb = glyph_box(j), qb = glyph_box(q);
+    ASSERT_EQ(jb.width, qb.width);
+    ASSERT_EQ(jb.height, qb.height);
+    int differ = 0, corner_ink = 0;
+    for (int y = 0; y < qb.height; y++)
+      for (int x = 0; x < qb.width; x++) {
+        const bool top_left = 3 * x < qb.width && 3 * y < qb.height;
+        const bool bottom_right = 3 * x >= 2 * qb.width && 3 * y >= 2 * qb.height;
+        if (!top_left && !bottom_right) continue;
+        differ += jb.ink(x, y) != qb.ink(x, y);
+        corner_ink += qb.ink(x, y);
+      }
+    EXPECT_EQ(differ, 0) << where;
+    EXPECT_GT(corner_ink, 0) << where;
+    EXPECT_EQ(counters(qb), 1) << where;
+    EXPECT_EQ(counters(jb), 3) << where;
+  }
 }
 
 // Every letter of the built pack lies whole inside its atlas box, with
