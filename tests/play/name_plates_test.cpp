@@ -48,6 +48,31 @@ class NamePlates : public ::testing::Test {
   void draw(const PLATE_LABEL& l) {
     ui.frame([&] { name_plates(l, now); });
   }
+  // The top of the ink (the fields' inside) of the last frame's letters of
+  // this colour: a letter's box holds a margin of its field above its ink.
+  float ink_top_of(uint32_t rgb) const {
+    int aw = 0, ah = 0;
+    const uint8_t* atlas = letter_atlas_pixels(&aw, &ah);
+    const COLOUR c = colour_hex(rgb, 1);
+    float top = 1e9f;
+    for (size_t i = 0; atlas && i + 5 < ui.vertices.size(); i += 6) {
+      const FLAT_VERTEX& a = ui.vertices[i];
+      const FLAT_VERTEX& b = ui.vertices[i + 2];
+      if (a.place[2] != FLAT_LETTER || std::fabs(a.tint[0] - c.r) > 0.004f || std::fabs(a.tint[1] - c.g) > 0.004f ||
+          std::fabs(a.tint[2] - c.b) > 0.004f)
+        continue;
+      const int x0 = (int)std::lround(a.texture[0] * aw), x1 = (int)std::lround(b.texture[0] * aw);
+      const int y0 = (int)std::lround(a.texture[1] * ah), y1 = (int)std::lround(b.texture[1] * ah);
+      const float py0 = (1 - a.place[1]) / 2 * ui.height, py1 = (1 - b.place[1]) / 2 * ui.height;
+      for (int y = y0; y < y1 && py0 + (float)(y - y0) * (py1 - py0) / (float)(y1 - y0) < top; y++)
+        for (int x = x0; x < x1; x++)
+          if (atlas[((size_t)y * aw + (size_t)x) * 4] >= 128) {
+            top = py0 + (float)(y - y0) * (py1 - py0) / (float)(y1 - y0);
+            break;
+          }
+    }
+    return top;
+  }
   // The pixel box of the last frame's vertices of this colour and alpha.
   BOX box_of(uint32_t rgb, float alpha = 1) const {
     const COLOUR c = colour_hex(rgb, alpha);
@@ -112,14 +137,14 @@ TEST_F(NamePlates, TextPlacesAndLevel) {
   const float ty = 400 - 3 * D - 4.6f * D - 4.4f * D;
 
   // Centred together; the level beside the name after the gap; the text's
-  // top 0.72 size above the baseline.
+  // top 0.72 size above the baseline, its letters' ink below that.
   draw(label("Grey Wolf", 12, 5, 10));
   BOX name = box_of(0xE4E8DC), level = box_of(0xE6C675);
   ASSERT_GT(name.count, 0);
   ASSERT_GT(level.count, 0);
   const BOX with_level = name;
   EXPECT_NEAR(level.x0 - name.x0, wn + 2.5f * D, 3);
-  EXPECT_GE(name.y0, ty - 0.72f * name_size - 1);
+  EXPECT_GE(ink_top_of(0xE4E8DC), ty - 0.72f * name_size - 1);
   EXPECT_LT(name.y0, ty);
 
   // The outline draws each text eight times more in the dark colour.
