@@ -222,6 +222,78 @@ bool render_colour_glyph(FT_Face face, FT_UInt index, size_t strike, uint32_t cp
   return true;
 }
 
+// The rows of a glyph's field that the shader draws about half covered or
+// more: it draws a letter a fifth of a pixel heavier than its outline, and
+// the field falls 128 values over 4 to 6 pixels. ink_rows answers the top
+// and bottom of those rows, in pixels from the baseline; false for a glyph
+// without ink.
+constexpr uint8_t INK_EDGE = 120;
+
+bool ink_rows(const RENDERED& r, int size, float& top, float& bottom) {
+  int first = -1, last = -1;
+  for (int y = 0; y < r.height; y++)
+    for (int x = 0; x < r.width; x++)
+      if (r.sdf[(size_t)y * r.width + x] >= INK_EDGE) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  if (first < 0) return false;
+  top = r.top * (float)size + (float)first;
+  bottom = r.top * (float)size + (float)(last + 1);
+  return true;
+}
+
+// Letters and digits stand on the baseline and are never moved off it.
+bool is_letter(uint32_t cp) {
+  return (cp >= '0' && cp <= '9') || (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || cp == 0xAA ||
+         cp == 0xB5 || cp == 0xBA || (cp >= 0xC0 && cp <= 0xFF && cp != 0xD7 && cp != 0xF7) ||
+         (cp >= 0x152 && cp <= 0x17E);
+}
+
+// Places a strike's glyphs inside the line the interface draws them in and
+// answers the ascent (a fraction of the size) that does it. A line of
+// line_px pixels starts its letters a twelfth of its height below its top,
+// the baseline the ascent below that: with the font's own ascent the
+// baseline sat so low that descenders hung out of the line, and a box that
+// clips its text (a party card's name) cut their tails off. The baseline
+// rises to hold the deepest letter. A letter whose top the light hints then
+// put above the line takes the font's own hints (rehint) where they keep
+// its advance: they set an accent a pixel lower. A sign or a symbol that
+// still hangs out (a low line, a bar, an emoji's shape) is moved into the
+// line; letters never leave the baseline.
+template <typename REHINT>
+float fit_line(std::vector<RENDERED>& glyphs, size_t first, int size, float font_ascent, int line_px,
+               REHINT rehint) {
+  const float lead = (float)line_px / 12;
+  int below = 0;
+  for (size_t i = first; i < glyphs.size(); i++) {
+    float top, bottom;
+    if (is_letter(glyphs[i].code) && ink_rows(glyphs[i], size, top, bottom))
+      below = std::max(below, (int)std::ceil(bottom - 0.001f));
+  }
+  const int baseline = std::min((int)std::floor(font_ascent * (float)size + lead + 0.5f), line_px - below);
+  const float highest = (float)-baseline, lowest = (float)(line_px - baseline);
+  auto inside = [&](const RENDERED& r) {
+    float top, bottom;
+    return !ink_rows(r, size, top, bottom) || (top >= highest - 0.001f && bottom <= lowest + 0.001f);
+  };
+  for (size_t i = first; i < glyphs.size(); i++) {
+    RENDERED& r = glyphs[i];
+    if (inside(r)) continue;
+    if (is_letter(r.code)) {
+      RENDERED again;
+      if (rehint(r.code, again) && again.advance == r.advance && inside(again)) r = std::move(again);
+      continue;
+    }
+    float top, bottom;
+    ink_rows(r, size, top, bottom);
+    if (bottom - top > (float)line_px + 0.001f) continue;
+    r.top += (top < highest ? highest - top : lowest - bottom) / (float)size;
+  }
+  return ((float)baseline - lead) / (float)size;
+}
+
 // Sizes the face for a strike: an outline face to the size, a colour face
 // to its strike nearest above it (or its largest).
 void size_face(const FACE& f, int size) {
@@ -278,22 +350,26 @@ bool render_font_strikes(const std::vector<FONT_SOURCE>& fonts, const std::vecto
       // thin stem may fall between two of them and fade, and a small
       // counter fills (the monospace zero's dot met its sides: an 8).
       const FT_Int32 own_hinting = size < source.whole_pixels_below ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT;
-      auto render = [&](uint32_t cp, RENDERED& r) {
+      auto render_hinted = [&](uint32_t cp, FT_Int32 own, RENDERED& r) {
         for (const FACE& f : faces) {
           FT_UInt index = FT_Get_Char_Index(f.face, cp);
           if (index == 0) continue;
           if (f.colour) return render_colour_glyph(f.face, index, strike_index, cp, size, spread, r);
-          const FT_Int32 hinting = &f == &faces[0] ? own_hinting : FT_LOAD_TARGET_LIGHT;
+          const FT_Int32 hinting = &f == &faces[0] ? own : FT_LOAD_TARGET_LIGHT;
           if (!render_outline_glyph(f.face, index, hinting, strike_index, cp, size, r)) return false;
           if (hinting == FT_LOAD_TARGET_LIGHT || field_follows_outline(f.face, index, hinting, size, r)) return true;
           return render_outline_glyph(f.face, index, FT_LOAD_TARGET_LIGHT, strike_index, cp, size, r);
         }
         return false;
       };
+      auto render = [&](uint32_t cp, RENDERED& r) { return render_hinted(cp, own_hinting, r); };
+      const size_t first = rendered.size();
       for (uint32_t cp : code_points) {
         RENDERED r;
         if (render(cp, r) || (cp == JOINED_SQUARES && join_squares(render, size, r))) rendered.push_back(std::move(r));
       }
+      strike.ascent = fit_line(rendered, first, size, strike.ascent, (int)std::lround(strike.line_height * (float)size),
+                               [&](uint32_t cp, RENDERED& r) { return render_hinted(cp, FT_LOAD_TARGET_NORMAL, r); });
       pack.strikes.push_back(std::move(strike));
     }
     for (const FACE& f : faces) FT_Done_Face(f.face);

@@ -10,6 +10,7 @@
 #include "base/settings.h"
 #include "ui/emoji.h"
 #include "ui_fixtures.h"
+#include "ui_harness.h"
 
 namespace {
 
@@ -237,6 +238,111 @@ TEST(FontPack, BuiltLettersAreWholeInTheirBoxesAndNoZeroReadsAsEight) {
       EXPECT_EQ(counters(glyph_box(s.glyphs.at('8'))), 2) << "the 8 of " << where;
     }
   EXPECT_GT(glyphs, 1000);
+}
+
+std::string utf8(uint32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += (char)cp;
+  } else if (cp < 0x800) {
+    out += (char)(0xC0 | cp >> 6), out += (char)(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += (char)(0xE0 | cp >> 12), out += (char)(0x80 | (cp >> 6 & 0x3F)), out += (char)(0x80 | (cp & 0x3F));
+  } else {
+    out += (char)(0xF0 | cp >> 18), out += (char)(0x80 | (cp >> 12 & 0x3F));
+    out += (char)(0x80 | (cp >> 6 & 0x3F)), out += (char)(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+// Every glyph of every font, at the size of each of its strikes, written
+// alone in a box as tall as its line that clips what it holds (as the
+// party card's name box and a page's title box do), keeps every row of its
+// ink: the rows of its field that the shader draws about half covered or
+// more (from 120 up; the edge is 128 and the field falls 128 over 4 to 6
+// pixels). The fonts' own ascents put the baseline so low in the line
+// that a clipping box cut the tail off every descender, two or three rows
+// of a g at 16 pixels.
+TEST(FontPack, EveryGlyphLiesWholeInsideItsLine) {
+  harness::UI_HARNESS ui(2048, 1200);
+  ASSERT_TRUE(harness::UI_HARNESS::use_built_fonts());
+  use_emoji_sheet_lookup(nullptr);
+  int aw = 0, ah = 0;
+  const uint8_t* atlas = letter_atlas_pixels(&aw, &ah);
+  ASSERT_NE(atlas, nullptr);
+  int checked = 0;
+  for (int f = 0; f < font_count(); f++)
+    for (const STRIKE& s : font_at(f)->strikes) {
+      const std::string where = font_at(f)->name + " at " + std::to_string((int)s.size);
+      std::vector<uint32_t> codes;
+      // A character that shows nothing (the soft hyphen) takes no room.
+      for (const auto& [code, g] : s.glyphs)
+        if (g.ink && measure_text(f, utf8(code).c_str(), s.size) > 0) codes.push_back(code);
+      std::sort(codes.begin(), codes.end());
+      const int across = (int)(2048 / (2.5f * s.size));
+      ui.frame([&] {
+        STYLE page = harness::box(size_fit(), size_fit(), 1);
+        ui_open(0, &page);
+        for (size_t first = 0; first < codes.size(); first += (size_t)across) {
+          STYLE row = harness::box(size_fit(), size_fit(), 0);
+          ui_open(0, &row);
+          for (size_t i = first; i < codes.size() && i < first + (size_t)across; i++) {
+            // Room on the left for letters that reach back past the pen.
+            STYLE cell = harness::box(size_fixed(2.5f * s.size), size_fit(), 1);
+            cell.padding[0] = 0.5f * s.size;
+            cell.clip = 1;
+            ui_open(0, &cell);
+            TEXT_STYLE t;
+            t.font = f;
+            t.size = s.size;
+            t.wrap = 0;
+            ui_text(utf8(codes[i]).c_str(), &t);
+            ui_close();
+          }
+          ui_close();
+        }
+        ui_close();
+      });
+      std::vector<const FLAT_VERTEX*> quads;
+      for (size_t v = 0; v + 5 < ui.vertices.size(); v += 6)
+        if (ui.vertices[v].place[2] == FLAT_LETTER) quads.push_back(&ui.vertices[v]);
+      size_t next = 0;
+      std::string cut;
+      for (uint32_t code : codes) {
+        const GLYPH& g = s.glyphs.at(code);
+        const int x0 = (int)std::lround(g.u0 * aw), x1 = (int)std::lround(g.u1 * aw);
+        const int y0 = (int)std::lround(g.v0 * ah), y1 = (int)std::lround(g.v1 * ah);
+        int top = -1, bottom = -1;
+        for (int y = y0; y < y1; y++)
+          for (int x = x0; x < x1; x++)
+            if (atlas[((size_t)y * aw + (size_t)x) * 4] >= 120) {
+              if (top < 0) top = y;
+              bottom = y + 1;
+              break;
+            }
+        if (top < 0) continue;
+        checked++;
+        // The glyph's quad, its atlas rows cut in proportion by the clip;
+        // none when the clip hid it all.
+        float kept_top = 0, kept_bottom = 0;
+        const auto mine = [&](const FLAT_VERTEX* q) {
+          const float u = (q[0].texture[0] + q[2].texture[0]) / 2, v = (q[0].texture[1] + q[2].texture[1]) / 2;
+          return u > g.u0 && u < g.u1 && v > g.v0 && v < g.v1;
+        };
+        if (next < quads.size() && mine(quads[next])) {
+          kept_top = quads[next][0].texture[1] * (float)ah, kept_bottom = quads[next][2].texture[1] * (float)ah;
+          next++;
+        }
+        const int lost_above = std::max(0, (int)std::ceil(kept_top - (float)top - 0.01f));
+        const int lost_below = std::max(0, (int)std::ceil((float)bottom - kept_bottom - 0.01f));
+        char named[64];
+        std::snprintf(named, sizeof named, " U+%04X (%d above, %d below)", code, lost_above, lost_below);
+        if ((lost_above || lost_below) && cut.size() < 400) cut += named;
+      }
+      EXPECT_EQ(next, quads.size()) << where;
+      EXPECT_EQ(cut, "") << "glyphs the line cuts in " << where;
+    }
+  EXPECT_GT(checked, 4000);
 }
 
 TEST(FontPack, BrokenPacksAreRefusedAndKeepThePreviousTables) {
