@@ -8,6 +8,7 @@
 
 #include "gles_window.h"
 #include "ui/chrome.h"
+#include "ui/value_widgets.h"
 #include "ui/widgets.h"
 #include "ui_harness.h"
 
@@ -97,6 +98,56 @@ TEST_F(WidgetPixels, ATitledWindowWithAFocusedSmallButton) {
   EXPECT_TRUE(near(p, mid_x, top_y, over(under, rgb(0xD4AA55), 0.7f), 4));
   EXPECT_TRUE(near(p, (int)quiet.cx(), (int)quiet.y, rgb(0x24402F), 3));
   EXPECT_TRUE(near(p, (int)quiet.cx(), (int)quiet.y + 3, card_at(quiet.y + 3), 3)) << "no ground when not lit";
+}
+
+// A party card's name stands in a box that clips it at the height of its
+// line. Every pixel the name inks when the toolkit writes it at the same
+// place with nothing clipping it is inked in the card too: the fonts' own
+// ascents set the baseline so low in the line that the card cut the lowest
+// rows off the tails of the g, the y and the Q.
+TEST_F(WidgetPixels, APartyCardDrawsANameWithDescendersWhole) {
+  UI_HARNESS ui(W, H, false);
+  ASSERT_TRUE(UI_HARNESS::use_built_fonts());
+  ui_set_metrics(1, 1, 0, 0, 0, 0);
+  const char* name = "Peggy Quayle";
+  const char* values[3] = {"70%", "100%", "20%"};
+  const float fractions[3] = {0.7f, 1, 0.2f};
+  auto card = [&] {
+    STYLE page = box(size_fixed(360), size_fit());
+    page.padding[0] = page.padding[1] = 20;
+    ui_open(0, &page);
+    member_card(ui_id("plate"), name, "Lv 7 \xC2\xB7 leader", -1, false, values, fractions);
+    ui_close();
+  };
+  frame(card);
+  const PIXELS in_card = frame(card);
+  const ELEMENT* text = nullptr;
+  for (int i = 0; i < ui_element_count(); i++)
+    if (ui_element_at(i)->kind == 1 && ui_element_at(i)->text == name) text = ui_element_at(i);
+  ASSERT_NE(text, nullptr);
+  const float x = text->x, y = text->y, w = text->w, h = text->h;
+  ASSERT_EQ(x, std::floor(x));
+  ASSERT_EQ(y, std::floor(y));
+  const TEXT_STYLE look = text->text_style;
+  const PIXELS alone = frame([&] {
+    STYLE page = box(size_fixed(W), size_fixed(H));
+    page.padding[0] = x, page.padding[1] = y;
+    ui_open(0, &page);
+    ui_text(name, &look);
+    ui_close();
+  });
+  int lit = 0, lost = 0, lowest = -1;
+  for (int py = (int)y - 8; py < (int)(y + h) + 8; py++)
+    for (int px = (int)x - 4; px < (int)(x + w) + 4; px++) {
+      if (alone.at(px, py)[1] < 128) continue;
+      lit++;
+      lowest = std::max(lowest, py);
+      if (in_card.at(px, py)[1] < alone.at(px, py)[1] - 40) lost++;
+    }
+  EXPECT_GT(lit, 150);
+  EXPECT_GE(lowest, (int)(y + 0.75f * h)) << "the tails reach down into the line";
+  EXPECT_EQ(lost, 0) << "pixels of \"" << name << "\" the card's name box cut; the lowest row of ink is " << lowest
+                     << ", the box ends at " << y + h;
 }
 
 }  // namespace
