@@ -348,8 +348,13 @@ bool render_font_strikes(const std::vector<FONT_SOURCE>& fonts, const std::vecto
       size_t strike_index = pack.strikes.size();
       // The distance field is sampled at pixel centres: hinted down only, a
       // thin stem may fall between two of them and fade, and a small
-      // counter fills (the monospace zero's dot met its sides: an 8).
-      const FT_Int32 own_hinting = size < source.whole_pixels_below ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT;
+      // counter fills (the monospace zero's dot met its sides: an 8). Fitted
+      // across, a letter may take a pixel more or less of advance, which
+      // would move every text: it keeps the advance hinted down and is set
+      // in the middle of it. Symbols fitted across lose strokes (a square's
+      // top and left thinned to half a pixel) and are hinted down only.
+      const bool small = size < source.whole_pixels_below;
+      const int heavier = small ? (int)std::lround(source.heavier * 128.0f / (float)spread) : 0;
       auto render_hinted = [&](uint32_t cp, FT_Int32 own, RENDERED& r) {
         for (const FACE& f : faces) {
           FT_UInt index = FT_Get_Char_Index(f.face, cp);
@@ -362,7 +367,17 @@ bool render_font_strikes(const std::vector<FONT_SOURCE>& fonts, const std::vecto
         }
         return false;
       };
-      auto render = [&](uint32_t cp, RENDERED& r) { return render_hinted(cp, own_hinting, r); };
+      auto render = [&](uint32_t cp, RENDERED& r) {
+        if (!render_hinted(cp, FT_LOAD_TARGET_LIGHT, r)) return false;
+        RENDERED whole;
+        if (small && cp < 0x250 && render_hinted(cp, FT_LOAD_TARGET_MONO, whole)) {
+          whole.left += std::round((r.advance - whole.advance) * (float)size / 2) / (float)size;
+          whole.advance = r.advance;
+          r = std::move(whole);
+        }
+        for (uint8_t& d : r.sdf) d = (uint8_t)std::min(255, d + heavier);
+        return true;
+      };
       const size_t first = rendered.size();
       for (uint32_t cp : code_points) {
         RENDERED r;
@@ -675,15 +690,18 @@ std::vector<uint32_t> interface_code_points() {
 std::vector<FONT_SOURCE> interface_fonts(const std::string& dir, const std::string& emoji_font) {
   // The smallest texts (8 to 11 pixels) draw from a strike hinted at 10:
   // scaled down from 16, the bar of an H fades between two rows of pixels.
-  // Monospace letters at 10 are fitted to whole pixels across too, which
-  // keeps the zero's dot apart from its sides and the stem of a d above
-  // its bowl; their advances are whole cells either way.
+  // Monospace and body letters at 10 are fitted to whole pixels across too,
+  // which keeps the zero's dot apart from its sides and the stem of a d
+  // above its bowl; the monospace advances are whole cells either way. The
+  // body's are drawn an eighth of a pixel heavier as well: scaled to 9 and
+  // 9.5 pixels, the stem of a 1 and the strokes of a % broke apart. A
+  // sixteenth left a 7 broken at 9 pixels; a quarter filled the 0.
   const std::vector<int> sizes = {10, 16, 32};
   const std::vector<std::string> regular = {dir + "/DejaVuSans.ttf", emoji_font},
                                  bold = {dir + "/DejaVuSans-Bold.ttf", emoji_font};
   return {
       {"title", dir + "/DejaVuSerif-Bold.ttf", sizes, bold},
-      {"body", dir + "/DejaVuSans.ttf", sizes, {emoji_font}},
+      {"body", dir + "/DejaVuSans.ttf", sizes, {emoji_font}, 16, 0.125f},
       {"body_bold", dir + "/DejaVuSans-Bold.ttf", sizes, {emoji_font}},
       {"body_italic", dir + "/DejaVuSans-Oblique.ttf", sizes, regular},
       {"mono", dir + "/DejaVuSansMono.ttf", sizes, regular, 16},

@@ -39,16 +39,19 @@ struct MADE_PACK {
 
 // One font of the pack: its name in the pack, the font file, its strikes,
 // and the fonts asked in turn for a character the file lacks (a colour
-// font gives its shape in one colour). The file's own letters in strikes
-// under whole_pixels_below are fitted to whole pixels by the font's hints
-// across as well as down; the others are hinted down only, which keeps
-// the widths the font was drawn with.
+// font gives its shape in one colour). In strikes under whole_pixels_below
+// the file's own Latin letters, digits and signs are fitted to whole pixels
+// by the font's hints across as well as down, keeping the advances they
+// have hinted down only, and every glyph is drawn heavier by the pixels of
+// heavier. Elsewhere letters are hinted down only, which keeps the widths
+// the font was drawn with.
 struct FONT_SOURCE {
   std::string name;
   std::string path;
   std::vector<int> sizes;
   std::vector<std::string> fallbacks = {};
   int whole_pixels_below = 0;
+  float heavier = 0;
 };
 
 // The bytes of the pack, in file order (the atlases padded or cut to the

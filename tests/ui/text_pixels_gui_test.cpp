@@ -121,34 +121,81 @@ bool load_built_pack() {
   return !bytes.empty() && load_ui_fonts(bytes.data(), bytes.size());
 }
 
+// A box of the read-back frame, and where ink (half lit or more) lies in it.
+struct CELL {
+  const PIXELS* p;
+  int x0, y0, x1, y1;
+  bool ink(int x, int y) const { return p->at(x, y)[1] >= 128; }
+  // The runs of rows that hold ink, top to bottom: an i's dot and stem are
+  // two when a row nowhere half lit parts them.
+  int runs_down() const {
+    int runs = 0;
+    bool before = false;
+    for (int y = y0; y < y1; y++) {
+      bool here = false;
+      for (int x = x0; x < x1 && !here; x++) here = ink(x, y);
+      runs += here && !before;
+      before = here;
+    }
+    return runs;
+  }
+  // The pieces of ink a third lit or more (8-connected); with half, only
+  // those half lit somewhere, so that a faint speck does not count. A stroke
+  // that breaks parts a letter in two.
+  int pieces(bool half = true) const {
+    const int w = x1 - x0, h = y1 - y0;
+    std::vector<char> seen((size_t)w * h, 0);
+    auto lit = [&](int x, int y) { return p->at(x0 + x, y0 + y)[1] > 85; };
+    int found = 0;
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        if (seen[(size_t)y * w + x] || !lit(x, y)) continue;
+        bool seen_half = false;
+        std::vector<std::pair<int, int>> stack = {{x, y}};
+        seen[(size_t)y * w + x] = 1;
+        while (!stack.empty()) {
+          auto [cx, cy] = stack.back();
+          stack.pop_back();
+          seen_half = seen_half || ink(x0 + cx, y0 + cy);
+          for (int dy = -1; dy <= 1; dy++)
+            for (int dx = -1; dx <= 1; dx++) {
+              const int nx = cx + dx, ny = cy + dy;
+              if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[(size_t)ny * w + nx] || !lit(nx, ny)) continue;
+              seen[(size_t)ny * w + nx] = 1;
+              stack.push_back({nx, ny});
+            }
+        }
+        found += seen_half || !half;
+      }
+    return found;
+  }
+  int top() const {
+    for (int y = y0; y < y1; y++)
+      for (int x = x0; x < x1; x++)
+        if (ink(x, y)) return y;
+    return y1;
+  }
+  // The box's lit part as text, for a failure's message.
+  std::string picture() const {
+    int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1;
+    for (int y = y0; y < y1; y++)
+      for (int x = x0; x < x1; x++)
+        if (p->at(x, y)[1] >= 64)
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    std::string out;
+    for (int y = top; y <= bottom; y++) {
+      out += '\n';
+      for (int x = left; x <= right; x++) out += " .:+#"[p->at(x, y)[1] * 5 / 256];
+    }
+    return out;
+  }
+};
+
 // The pieces of ink (8-connected pixels at least a third lit) in a box.
 int ink_pieces(const PIXELS& p, int x0, int y0, int x1, int y1) {
   x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, W), y1 = std::min(y1, H);
-  const int w = x1 - x0, h = y1 - y0;
-  if (w <= 0 || h <= 0) return 0;
-  std::vector<int> seen((size_t)w * h, 0);
-  auto lit = [&](int x, int y) { return p.at(x0 + x, y0 + y)[1] > 85; };
-  int pieces = 0;
-  std::vector<std::pair<int, int>> stack;
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      if (seen[(size_t)y * w + x] || !lit(x, y)) continue;
-      pieces++;
-      stack.push_back({x, y});
-      seen[(size_t)y * w + x] = 1;
-      while (!stack.empty()) {
-        auto [cx, cy] = stack.back();
-        stack.pop_back();
-        for (int dy = -1; dy <= 1; dy++)
-          for (int dx = -1; dx <= 1; dx++) {
-            const int nx = cx + dx, ny = cy + dy;
-            if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[(size_t)ny * w + nx] || !lit(nx, ny)) continue;
-            seen[(size_t)ny * w + nx] = 1;
-            stack.push_back({nx, ny});
-          }
-      }
-    }
-  return pieces;
+  if (x1 <= x0 || y1 <= y0) return 0;
+  return CELL{&p, x0, y0, x1, y1}.pieces(false);
 }
 
 // "HP" at the smallest sizes the screens write words at, in each font of
@@ -204,32 +251,6 @@ TEST_F(TextPixels, HPReadsAsTwoLettersAtTheSmallestSizes) {
   }
 }
 
-// A box of the read-back frame, and where ink (half lit or more) lies in it.
-struct CELL {
-  const PIXELS* p;
-  int x0, y0, x1, y1;
-  bool ink(int x, int y) const { return p->at(x, y)[1] >= 128; }
-  int top() const {
-    for (int y = y0; y < y1; y++)
-      for (int x = x0; x < x1; x++)
-        if (ink(x, y)) return y;
-    return y1;
-  }
-  // The box's lit part as text, for a failure's message.
-  std::string picture() const {
-    int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1;
-    for (int y = y0; y < y1; y++)
-      for (int x = x0; x < x1; x++)
-        if (p->at(x, y)[1] >= 64)
-          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
-    std::string out;
-    for (int y = top; y <= bottom; y++) {
-      out += '\n';
-      for (int x = left; x <= right; x++) out += " .:+#"[p->at(x, y)[1] * 5 / 256];
-    }
-    return out;
-  }
-};
 
 // Rows of a 0's middle half that its ink crosses unbroken from its left
 // stroke to its right: a bar, which makes the 0 an 8.
@@ -256,7 +277,45 @@ int barred_rows(const CELL& c) {
 
 // Room for a letter at every place between pixels that a line of text puts
 // it at, up to 32 pixels.
-struct MonoPixels : GlesWindow<640, 480> {};
+struct MonoPixels : GlesWindow<640, 480> {
+  PIXELS shot;
+  // Each of the characters after none to nine spaces, in the font at the
+  // size, on odd or even pixels across (parity bit 0) and down (bit 1), in
+  // cells room pixels wider than ten spaces, read back into shot: the cells
+  // by the spaces before, in the characters' order; none when they do not
+  // fit the window.
+  std::vector<std::vector<CELL>> after_spaces(int font, float size, int parity, const std::string& characters,
+                                              float room) {
+    const int row = 2 * (int)std::ceil(font_line_height(font, size) / 2 + 1);
+    const int column = 2 * (int)std::ceil(measure_text(font, "          ", size) / 2 + room);
+    if (4 + (int)characters.size() * column >= 640 || 4 + 10 * row >= 480) {
+      ADD_FAILURE() << "no room for ten lines of " << characters << " at " << size;
+      return {};
+    }
+    FRAME_SCENE scene = neutral_scene();
+    scene.sky[0] = scene.sky[1] = scene.sky[2] = 0;
+    begin_frame(scene);
+    draw_begin(640, 480);
+    std::vector<std::vector<CELL>> cells(10);
+    for (int spaces = 0; spaces < 10; spaces++) {
+      const int y = 4 + spaces * row + parity / 2;
+      for (size_t k = 0; k < characters.size(); k++) {
+        const std::string text = std::string((size_t)spaces, ' ') + characters[k];
+        const int x = 4 + (int)k * column + parity % 2;
+        draw_text(font, text.c_str(), size, (float)x, (float)y, colour_hex(0xFFFFFF, 1));
+        cells[(size_t)spaces].push_back(CELL{&shot, x - 1, y - 1, x + column - 2, y + row - 1});
+      }
+    }
+    draw_flush();
+    shot = read_back();
+    end_frame();
+    if (shot.rgba.size() != (size_t)640 * 480 * 4) {
+      ADD_FAILURE() << "the frame was not read back";
+      return {};
+    }
+    return cells;
+  }
+};
 
 // The small monospace text of the party list and the fight bar, drawn from
 // the built pack at the sizes the screens write it at and at each strike's
@@ -273,30 +332,9 @@ TEST_F(MonoPixels, SmallMonoZeroAndDReadAsThemselves) {
   ASSERT_GE(mono, 0);
   for (float size : {9.5f, 10.0f, 11.0f, 12.0f, 13.0f, 16.0f, 32.0f})
     for (int parity = 0; parity < 4; parity++) {
-      const float line = font_line_height(mono, size);
-      const int row = 2 * (int)std::ceil(line / 2 + 1);
-      const int column = 2 * (int)std::ceil(measure_text(mono, "          ", size) / 2 + 3);
-      FRAME_SCENE scene = neutral_scene();
-      scene.sky[0] = scene.sky[1] = scene.sky[2] = 0;
-      begin_frame(scene);
-      draw_begin(640, 480);
-      std::vector<std::vector<CELL>> cells(10);  // by the spaces before: the 0, the d and the u
-      PIXELS p;
-      for (int spaces = 0; spaces < 10; spaces++) {
-        const int y = 4 + spaces * row + parity / 2;
-        for (int k = 0; k < 3; k++) {
-          const std::string text = std::string((size_t)spaces, ' ') + "0du"[k];
-          const int x = 4 + k * column + parity % 2;
-          draw_text(mono, text.c_str(), size, (float)x, (float)y, colour_hex(0xFFFFFF, 1));
-          cells[(size_t)spaces].push_back(CELL{&p, x - 1, y - 1, x + column - 2, y + row - 1});
-        }
-      }
-      ASSERT_LT(4 + 3 * column, 640);
-      ASSERT_LT(4 + 10 * row, 480);
-      draw_flush();
-      p = read_back();
-      end_frame();
-      ASSERT_EQ(p.rgba.size(), (size_t)640 * 480 * 4);
+      // By the spaces before: the 0, the d and the u.
+      const std::vector<std::vector<CELL>> cells = after_spaces(mono, size, parity, "0du", 3);
+      if (cells.empty()) return;
       for (int spaces = 0; spaces < 10; spaces++) {
         const CELL& zero = cells[(size_t)spaces][0];
         const CELL& d = cells[(size_t)spaces][1];
@@ -307,6 +345,46 @@ TEST_F(MonoPixels, SmallMonoZeroAndDReadAsThemselves) {
         EXPECT_EQ(barred_rows(zero), 0) << "the 0 at " << where << " reads as 8:" << zero.picture();
         EXPECT_GE(u.top() - d.top(), std::max(2.0f, 0.15f * size))
             << "the d at " << where << " reads as u:" << d.picture() << u.picture();
+      }
+    }
+}
+
+// The small body text of the fight's plates and bars and the map's labels,
+// drawn from the built pack at the sizes the screens write it at: each
+// character after none to nine spaces, at odd and even pixels both ways, as
+// the monospace test above places it. A 1, a 2 and a 0 stay one stroke
+// each and a % at most three pieces, a 0 has no bar across its middle, a
+// d's stem stands clear above a u and an i's dot apart from its stem.
+// Hinted down only, the 10-pixel strike put the d's stem between pixel
+// centres (an a), scaled to 9 and 9.5 pixels the 1's stem and the % broke
+// apart, and the fight's turn order read "Tobln" for Tobin.
+TEST_F(MonoPixels, SmallBodyDigitsAndDReadAsThemselves) {
+  ASSERT_TRUE(load_built_pack());
+  const int body = font_index("body");
+  ASSERT_GE(body, 0);
+  const std::string shown = "0d12%ui";
+  int failed = 0;
+  for (float size : {9.0f, 9.5f, 10.0f, 11.0f})
+    for (int parity = 0; parity < 4; parity++) {
+      const std::vector<std::vector<CELL>> cells = after_spaces(body, size, parity, shown, 4);
+      if (cells.empty()) return;
+      for (int spaces = 0; spaces < 10 && failed < 12; spaces++) {
+        const std::vector<CELL>& c = cells[(size_t)spaces];
+        char where[64];
+        std::snprintf(where, sizeof where, "%g px after %d spaces at parity %d", size, spaces, parity);
+        for (int k : {0, 2, 3})
+          if (c[(size_t)k].pieces() != 1) {
+            failed++;
+            ADD_FAILURE() << "the " << shown[k] << " at " << where << " breaks:" << c[(size_t)k].picture();
+          }
+        if (c[4].pieces() > 3) failed++, ADD_FAILURE() << "the % at " << where << " breaks:" << c[4].picture();
+        if (barred_rows(c[0]) != 0) failed++, ADD_FAILURE() << "the 0 at " << where << " reads as 8:" << c[0].picture();
+        if (c[5].top() - c[1].top() < 2)
+          failed++, ADD_FAILURE() << "the d at " << where << " reads as a:" << c[1].picture() << c[5].picture();
+        // One stroke rising above a u is an l; a dot faded at a place
+        // between pixels leaves a stroke no taller than the u.
+        if (c[6].runs_down() < 2 && c[6].top() < c[5].top() - 1)
+          failed++, ADD_FAILURE() << "the i at " << where << " reads as l:" << c[6].picture();
       }
     }
 }
