@@ -378,13 +378,18 @@ bool render_font_strikes(const std::vector<FONT_SOURCE>& fonts, const std::vecto
         for (uint8_t& d : r.sdf) d = (uint8_t)std::min(255, d + heavier);
         return true;
       };
+      auto rehint = [&](uint32_t cp, RENDERED& r) {
+        if (!render_hinted(cp, FT_LOAD_TARGET_NORMAL, r)) return false;
+        for (uint8_t& d : r.sdf) d = (uint8_t)std::min(255, d + heavier);
+        return true;
+      };
       const size_t first = rendered.size();
       for (uint32_t cp : code_points) {
         RENDERED r;
         if (render(cp, r) || (cp == JOINED_SQUARES && join_squares(render, size, r))) rendered.push_back(std::move(r));
       }
-      strike.ascent = fit_line(rendered, first, size, strike.ascent, (int)std::lround(strike.line_height * (float)size),
-                               [&](uint32_t cp, RENDERED& r) { return render_hinted(cp, FT_LOAD_TARGET_NORMAL, r); });
+      strike.ascent =
+          fit_line(rendered, first, size, strike.ascent, (int)std::lround(strike.line_height * (float)size), rehint);
       pack.strikes.push_back(std::move(strike));
     }
     for (const FACE& f : faces) FT_Done_Face(f.face);
