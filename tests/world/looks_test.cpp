@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "body_fitting.h"
 #include "look_data_maker.h"
 #include "picture_pack_maker.h"
 #include "render/recording_ops.h"
@@ -22,18 +23,7 @@
 namespace y3d {
 namespace {
 
-// A body of columns 4..11, rows 2..15, shade 128 against a reference of
-// 128 (so skin shows its own colour), an eye at (7, 3) likewise.
-std::vector<uint8_t> body_fitting() {
-  FIT_SOURCE s;
-  s.size = 16, s.skin_shade = 128 << 8, s.eye_shade = 128 << 8;
-  for (int i = 0; i < 96; i++) {
-    FIT_FRAME_SOURCE f = block_body_frame(4, 2, 11, 15, 128);
-    f.runs.insert(f.runs.begin() + 2, {3, 7, 7, 1, {128}});
-    s.frames.push_back(f);
-  }
-  return fitting_bytes(s);
-}
+using test::body_fitting;
 
 // Eight 16-pixel frames filled with one colour on rows y0..y1, columns x0..x1.
 NAMED_PICTURE sheet(const std::string& name, int y0, int y1, int x0, int x1, uint8_t r, uint8_t g, uint8_t b) {

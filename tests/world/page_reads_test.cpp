@@ -16,6 +16,7 @@
 
 #include "allocation_watch.h"
 #include "huge_pages.h"
+#include "body_fitting.h"
 #include "look_data_maker.h"
 #include "pack_memory.h"
 #include "picture_pack_maker.h"
@@ -38,17 +39,7 @@ namespace {
 
 std::vector<uint8_t> text_bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
-// A body of columns 4..11, rows 2..15 with an eye, as the looks' tests have.
-std::vector<uint8_t> body_fitting() {
-  FIT_SOURCE s;
-  s.size = 16, s.skin_shade = 128 << 8, s.eye_shade = 128 << 8;
-  for (int i = 0; i < 96; i++) {
-    FIT_FRAME_SOURCE f = block_body_frame(4, 2, 11, 15, 128);
-    f.runs.insert(f.runs.begin() + 2, {3, 7, 7, 1, {128}});
-    s.frames.push_back(f);
-  }
-  return fitting_bytes(s);
-}
+using test::body_fitting;
 
 NAMED_PICTURE filled(const std::string& name, uint32_t w, uint32_t h, uint32_t y0, uint32_t y1, uint8_t r, uint8_t g,
                      uint8_t b) {
