@@ -11,8 +11,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <ctime>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace y3d::net {
 
@@ -142,14 +148,63 @@ int wait_for(int fd, short events, int timeout_ms) {
   }
 }
 
-int connect_socket(const char* host, int port, int64_t deadline_ms, std::string& error) {
+// One name lookup on a thread of its own; whoever of the two is last frees
+// what it found.
+struct NAME_LOOKUP {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  bool abandoned = false;
+  addrinfo* found = nullptr;
+};
+
+addrinfo* plain_look_up(const char* host, const std::string& port, const addrinfo& hints) {
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host, port.c_str(), &hints, &found) == 0) return found;
+  if (found) freeaddrinfo(found);
+  return nullptr;
+}
+
+// The addresses of host, or nullptr. getaddrinfo cannot be cut short and a
+// resolver whose server never answers holds it for its own time-outs, so
+// under a deadline a name (not an address, which asks no resolver) is
+// looked up on a thread of its own that the caller leaves behind when its
+// time is up. Where no thread can be had, the caller looks it up itself.
+addrinfo* look_up(const char* host, int port, int64_t deadline_ms) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
   std::string port_text = std::to_string(port);
-  if (getaddrinfo(host, port_text.c_str(), &hints, &found) != 0 || !found) {
-    if (found) freeaddrinfo(found);
+  if (deadline_ms <= 0) return plain_look_up(host, port_text, hints);
+  hints.ai_flags = AI_NUMERICHOST;
+  if (addrinfo* address = plain_look_up(host, port_text, hints)) return address;
+  hints.ai_flags = 0;
+  auto lookup = std::make_shared<NAME_LOOKUP>();
+  try {
+    std::thread([lookup, name = std::string(host), port_text, hints] {
+      addrinfo* found = plain_look_up(name.c_str(), port_text, hints);
+      std::lock_guard<std::mutex> hold(lookup->mutex);
+      if (lookup->abandoned) {
+        if (found) freeaddrinfo(found);
+        return;
+      }
+      lookup->found = found;
+      lookup->finished = true;
+      lookup->done.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return plain_look_up(host, port_text, hints);
+  }
+  std::unique_lock<std::mutex> hold(lookup->mutex);
+  int64_t left = deadline_ms - monotonic_ms();
+  if (left > 0) lookup->done.wait_for(hold, std::chrono::milliseconds(left), [&] { return lookup->finished; });
+  if (!lookup->finished) lookup->abandoned = true;
+  return lookup->found;
+}
+
+int connect_socket(const char* host, int port, int64_t deadline_ms, std::string& error) {
+  addrinfo* found = look_up(host, port, deadline_ms);
+  if (!found) {
     error = NOT_FOUND;
     return -1;
   }

@@ -31,9 +31,10 @@ struct TRANSPORT {
 constexpr int HANDSHAKE_LIMIT_MS = 15000;
 
 // A new transport, or null with error set to the sentence the user sees.
-// With a deadline (monotonic milliseconds, 0 for none) the connection and
-// its TLS handshake are done by then or not at all, however many addresses
-// the host has: a caller with a clock of its own is not held past it.
+// With a deadline (monotonic milliseconds, 0 for none) the name lookup, the
+// connection and its TLS handshake are done by then or not at all, however
+// many addresses the host has: a caller with a clock of its own is not held
+// past it.
 TRANSPORT* open_transport(const char* host, int port, bool tls, std::string& error,
                           int handshake_limit_ms = HANDSHAKE_LIMIT_MS, int64_t deadline_ms = 0);
 // > 0 bytes read; 0 nothing yet (time-out, wake, TLS needing more); -1 failed

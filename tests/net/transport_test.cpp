@@ -329,3 +329,54 @@ TEST(TransportOpen, DISABLED_TwoPlacesChild) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name server that takes every question and answers none, given to a
+// child's own mount namespace by its resolv.conf: a lookup there waits the
+// resolver's whole ten seconds, and a deadline of half a second must end
+// the opening at its time all the same. Root only, as above.
+TEST(TransportOpen, ADeadlineEndsANameLookupThatHangs) {
+  if (getuid() != 0) GTEST_SKIP() << "a resolv.conf of its own takes a mount namespace, so root";
+  int silent = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(0x7F00004D);  // 127.0.0.77
+  a.sin_port = htons(53);
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << "port 53 of 127.0.0.77 is taken";
+  char resolv[] = "/tmp/y3d-resolv.XXXXXX";
+  int fd = mkstemp(resolv);
+  ASSERT_GE(fd, 0);
+  std::string text = "nameserver 127.0.0.77\noptions timeout:10 attempts:1\n";
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fd);
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  std::string command = std::string("unshare -m sh -c 'mount --bind ") + resolv + " /etc/resolv.conf && exec " +
+                        self +
+                        " --gtest_also_run_disabled_tests"
+                        " --gtest_filter=TransportOpen.DISABLED_SilentResolverChild'";
+  int status = std::system(command.c_str());
+  unlink(resolv);
+  close(silent);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(TransportOpen, DISABLED_SilentResolverChild) {
+  struct CASE {
+    const char* what;
+    bool tls;
+  } cases[] = {{"a plain line", false}, {"a TLS line", true}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(open_transport("unanswered.test", 443, c.tls, error, HANDSHAKE_LIMIT_MS, monotonic_ms() + 500), nullptr);
+    EXPECT_EQ(error, "The world's address could not be found. Is this computer on the internet?");
+    EXPECT_GE(elapsed_ms(start), 450);
+    EXPECT_LT(elapsed_ms(start), 3000) << "the lookup held the opening past its deadline";
+  }
+}
+
+}  // namespace
