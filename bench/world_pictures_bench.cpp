@@ -153,10 +153,10 @@ BENCHMARK(BM_find_picture)->Arg(1)->Arg(1000)->Arg(100000)->Unit(benchmark::kNan
 // at one stream of 256 MiB of zeros (some 260 KB), a picture on each, and
 // every picture looked up each frame, as entering a place full of them
 // would, until the pack has settled. Counters: the longest frame's look-ups,
-// the longest tick (which hands a page unpacked apart to the back end: here
-// the recording one, whose copy of 256 MiB stands for a card's upload), the
-// frames it took, what the frame's thread unpacked itself, and what the
-// pages let in unpack to.
+// the longest tick (which hands a page unpacked apart to the back end, a
+// frame's share of rows at a time: here the recording one, whose copy of
+// each band stands for a card's upload), the frames it took, what the
+// frame's thread unpacked itself, and what the pages let in unpack to.
 void BM_many_large_pages(benchmark::State& state) {
   using namespace y3d;
   constexpr uint32_t PAGES = 4096;

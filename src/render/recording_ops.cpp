@@ -45,6 +45,7 @@ void r_update_picture(PICTURE_ID id, int w, int h, const uint8_t* rgba) {
   RECORDED_PICTURE& p = rec.pictures[id];
   p.width = w;
   p.height = h;
+  p.blocks = false;
   p.rgba.assign((size_t)w * (size_t)h * 4, 0);
   if (rgba) std::memcpy(p.rgba.data(), rgba, p.rgba.size());
 }
@@ -127,6 +128,30 @@ PICTURE_ID r_create_compressed_picture(int w, int h, int kind, const uint8_t*, u
   return r_create_picture(w, h, nullptr);
 }
 void r_run_post_pass() { note("run_post_pass"); }
+// Pixels are kept only with the vertices; without them each band is still
+// copied once, as a card's upload copies it to be staged.
+PICTURE_ID r_create_picture_for_rows(int w, int h, int kind) {
+  if (kind > 1) return -1;
+  int id = 0;
+  while (id < (int)rec.pictures.size() && rec.pictures[id].in_use) id++;
+  if (id == (int)rec.pictures.size()) rec.pictures.push_back({});
+  rec.pictures[id] = {true, w, h, {}, kind == 1};
+  if (rec.keep_vertices && !kind) rec.pictures[id].rgba.assign((size_t)w * (size_t)h * 4, 0);
+  note("create_picture_for_rows", id, w * h, kind);
+  return id;
+}
+// Recorded with the rows' count.
+void r_fill_picture_rows(PICTURE_ID id, int y, int rows, const uint8_t* data) {
+  note("fill_picture_rows", id, rows);
+  if (!picture_ok(id)) return;
+  RECORDED_PICTURE& p = rec.pictures[id];
+  if (y > p.height - rows) return;
+  const size_t bytes = (size_t)rows * (size_t)p.width * (p.blocks ? 1 : 4);
+  if (p.rgba.empty())
+    rec.staged.assign(data, data + bytes);
+  else
+    std::memcpy(p.rgba.data() + (size_t)y * p.width * 4, data, bytes);
+}
 }  // namespace
 
 const RENDERER_OPS recording_renderer_ops = {
@@ -135,7 +160,8 @@ const RENDERER_OPS recording_renderer_ops = {
     r_update_mesh,       r_free_mesh,       r_begin_frame,    r_draw_mesh,      r_draw_sprites,
     r_begin_clear_pass,  r_draw_clear_mesh, r_end_frame,      r_native_texture, r_draw_flat_quads,
     r_set_material_picture, r_create_compressed_picture, nullptr, r_run_post_pass, r_draw_flat_additive,
-    r_draw_flat_batch,   nullptr,           nullptr,          nullptr,
+    r_draw_flat_batch,   nullptr,           nullptr,          nullptr,          r_create_picture_for_rows,
+    r_fill_picture_rows,
 };
 
 RECORDING& recording() { return rec; }

@@ -19,6 +19,7 @@ struct RECORDED_PICTURE {
   bool in_use;
   int width = 1, height = 1;
   std::vector<uint8_t> rgba;
+  bool blocks = false;  // made for rows of BC7 blocks, whose pixels are not kept
 };
 
 struct RECORDING {
@@ -30,6 +31,7 @@ struct RECORDING {
   std::vector<std::vector<WORLD_VERTEX>> mesh_vertices;  // by mesh id, as last handed
   std::vector<FLAT_VERTEX> flat_vertices;     // every flat vertex drawn, in order
   std::vector<SPRITE_VERTEX> sprite_vertices; // every sprite instance drawn
+  std::vector<uint8_t> staged;  // the last band of rows whose pixels are not kept
   FRAME_SCENE scene;
   int width = 1, height = 1;
   int frames = 0;      // end_frame calls

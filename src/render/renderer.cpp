@@ -149,6 +149,16 @@ PICTURE_ID create_compressed_picture(int width, int height, int kind, const uint
   return active->create_compressed_picture(width, height, kind, data, size, width / 4);
 }
 
+PICTURE_ID create_picture_for_rows(int width, int height, int kind) {
+  if (!active || !active->create_picture_for_rows || !active->fill_picture_rows) return -1;
+  if (width <= 0 || height <= 0 || kind < 0 || kind > 2 || (kind && (width % 4 || height % 4))) return -1;
+  return active->create_picture_for_rows(width, height, kind);
+}
+
+void fill_picture_rows(PICTURE_ID id, int y, int rows, const uint8_t* data) {
+  if (active && active->fill_picture_rows && data && y >= 0 && rows > 0) active->fill_picture_rows(id, y, rows, data);
+}
+
 bool box_visible(const float* box, const float* planes) {
   for (int i = 0; i < 6; i++) {
     const float* p = planes + 4 * i;

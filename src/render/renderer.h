@@ -16,8 +16,8 @@ namespace y3d {
 
 // A back end. Slots native_texture, set_material_picture,
 // create_compressed_picture, cull_and_draw, run_post_pass,
-// draw_flat_additive and draw_flat_batch may be null; all others must be
-// filled.
+// draw_flat_additive, draw_flat_batch, the pass timings and the pictures
+// filled in bands may be null; all others must be filled.
 struct RENDERER_OPS {
   const char* name;
   // False when the back end cannot run on this window; it prints its own reason.
@@ -60,6 +60,13 @@ struct RENDERER_OPS {
   void (*time_passes)(int on);
   void (*end_pass)(int pass);
   bool (*pass_times)(double* ms);
+  // A picture whose pixels come later in bands of rows, so that a large one
+  // is not copied whole in one frame: kind 0 RGBA, 1 BC7, 2 ASTC 4x4 (-1
+  // for a kind the back end cannot take); then rows [y, y + rows) of it,
+  // RGBA or those rows' blocks (y and rows multiples of 4 for a block
+  // kind, rows ending at the picture's bottom).
+  PICTURE_ID (*create_picture_for_rows)(int width, int height, int kind);
+  void (*fill_picture_rows)(PICTURE_ID id, int y, int rows, const uint8_t* data);
 };
 
 // The two back ends' tables.
@@ -109,6 +116,13 @@ uint64_t compressed_size(int width, int height);
 // -1 unless the sizes are positive multiples of 4, the data is there and
 // size is exactly compressed_size.
 PICTURE_ID create_compressed_picture(int width, int height, int kind, const uint8_t* data, uint64_t size);
+// A picture filled later by fill_picture_rows (kind 0 RGBA, 1 BC7, 2 ASTC
+// 4x4); -1 when the back end cannot take it in bands, or the kind at all.
+// It is not to be drawn until its last row is in.
+PICTURE_ID create_picture_for_rows(int width, int height, int kind);
+// Rows [y, y + rows) of such a picture: width * 4 bytes a row of RGBA, or
+// width bytes a row of blocks.
+void fill_picture_rows(PICTURE_ID id, int y, int rows, const uint8_t* data);
 
 // box: min x, y, z, max x, y, z. planes: six (a, b, c, d); a point p is
 // inside a plane when a*p.x + b*p.y + c*p.z + d >= 0.

@@ -39,7 +39,18 @@ struct PAGE {
 // A page's pixels as a read unpacked them; none when they did not unpack.
 struct KEPT_PIXELS {
   uint32_t page;
-  std::unique_ptr<uint8_t[]> pixels;
+  std::shared_ptr<uint8_t[]> pixels;
+};
+
+// A page unpacked apart that is too large to hand to the renderer in one
+// frame: it goes in bands of rows, a frame's share at a time, and its
+// pictures are found once the last band is in.
+struct BANDED {
+  uint32_t page = 0;
+  PICTURE_ID picture = -1;  // -1 when no page is going in
+  bool blocks = false;      // 4x4 blocks: a row of pixels is width bytes
+  uint32_t next_row = 0;
+  std::shared_ptr<uint8_t[]> bytes;
 };
 
 struct ENTRY {
@@ -65,6 +76,7 @@ struct PACK {
   int kept_idle = 0;      // frames since a read waited or took kept pixels
   int reads_waiting = 0;  // pages a read of pixels waits for
   uint32_t put_off = 0;  // reads answered "not yet"
+  BANDED banded;
 };
 
 PACK pack;
@@ -287,6 +299,7 @@ bool upload_page(uint32_t index, std::unique_ptr<uint8_t[]>& data, bool decoded)
 bool load_page(uint32_t index) {
   PAGE& p = pack.pages[index];
   if (p.picture >= 0) return true;
+  if (pack.banded.picture >= 0 && pack.banded.page == index) return false;
   if (!page_unpackable(p) || !admit(p)) return false;
   if (p.waiting || !take_share(page_work(p))) {
     queue_page(index, false);
@@ -297,13 +310,49 @@ bool load_page(uint32_t index) {
   return data && upload_page(index, data, false);
 }
 
+// Hands the next band of the page going in to the renderer, within what is
+// left of the frame's share (a row at least, so that it always moves on);
+// true once its last band is in and its pictures can be found.
+bool fill_band() {
+  BANDED& b = pack.banded;
+  PAGE& p = pack.pages[b.page];
+  const uint32_t step = b.blocks ? 4 : 1;
+  const uint64_t row_bytes = b.blocks ? p.width : (uint64_t)p.width * 4;
+  uint64_t rows = std::min<uint64_t>(pack.share_left / row_bytes, p.height - b.next_row);
+  rows = std::max<uint64_t>(rows - rows % step, step);
+  fill_picture_rows(b.picture, (int)b.next_row, (int)rows, b.bytes.get() + b.next_row * row_bytes);
+  pack.share_left -= std::min(pack.share_left, rows * row_bytes);
+  b.next_row += (uint32_t)rows;
+  if (b.next_row < p.height) return false;
+  p.picture = b.picture;
+  b = BANDED();
+  return true;
+}
+
+// A page unpacked apart whose upload is past what is left of the frame's
+// share starts going in by bands. The answer is its bytes, which the bands
+// share, or null when the renderer cannot take it so (then it goes whole,
+// as a smaller page does).
+std::shared_ptr<uint8_t[]> band_page(uint32_t index, std::unique_ptr<uint8_t[]>& bytes, bool decoded) {
+  const PAGE& p = pack.pages[index];
+  const bool blocks = p.format >= 2 && !decoded;
+  const uint64_t size = blocks ? unpacked_size(p) : (uint64_t)p.width * p.height * 4;
+  if (size <= pack.share_left) return nullptr;
+  PICTURE_ID picture = create_picture_for_rows((int)p.width, (int)p.height, blocks ? (int)p.format - 1 : 0);
+  if (picture < 0) return nullptr;
+  std::shared_ptr<uint8_t[]> shared(std::move(bytes));
+  pack.banded = BANDED{index, picture, blocks, 0, shared};
+  if (fill_band()) generation++;
+  return shared;
+}
+
 KEPT_PIXELS* kept_pixels(uint32_t index) {
   for (KEPT_PIXELS& k : pack.kept)
     if (k.page == index) return &k;
   return nullptr;
 }
 
-KEPT_PIXELS& keep_pixels(uint32_t index, std::unique_ptr<uint8_t[]> pixels) {
+KEPT_PIXELS& keep_pixels(uint32_t index, std::shared_ptr<uint8_t[]> pixels) {
   KEPT_PIXELS* k = kept_pixels(index);
   if (!k) {
     pack.kept.push_back(KEPT_PIXELS{index, nullptr});
@@ -391,6 +440,7 @@ void close_picture_pack() {
   set_page_source(nullptr, nullptr);
   for (const PAGE& p : pack.pages)
     if (p.picture >= 0) free_picture(p.picture);
+  if (pack.banded.picture >= 0) free_picture(pack.banded.picture);
   pack = PACK();
   generation++;
 }
@@ -399,6 +449,8 @@ int picture_count() { return (int)pack.entries.size(); }
 
 void forget_page_pictures() {
   for (PAGE& p : pack.pages) p.picture = -1;
+  // Its picture was the renderer's before; a look-up unpacks it anew.
+  pack.banded = BANDED();
   pack.astc_refused = false;
   generation++;
 }
@@ -409,18 +461,32 @@ void picture_pack_frame() {
     pack.kept_idle = 0;
   else if (!pack.kept.empty() && ++pack.kept_idle > PIXELS_KEPT_FRAMES)
     pack.kept.clear();
+  // A page going in by bands takes the frame's share first; the next page
+  // done waits on the worker until it is in.
+  if (pack.banded.picture >= 0) {
+    if (fill_band()) generation++;
+    if (pack.banded.picture >= 0) {
+      feed_worker();
+      return;
+    }
+  }
   PAGE_DONE done;
   if (take_page_job(done) && done.page < pack.pages.size()) {
     PAGE& p = pack.pages[done.page];
     const bool drawn = p.drawn, read = p.read;
     pack.reads_waiting -= read;
     p.waiting = p.drawn = p.read = false;
-    // A look-up that found nothing may find it now.
-    if (drawn && done.ok && p.picture < 0 && upload_page(done.page, done.bytes, done.decoded)) generation++;
+    std::shared_ptr<uint8_t[]> kept;
+    // A look-up that found nothing may find it now, or once its bands are in.
+    if (drawn && done.ok && p.picture < 0) {
+      kept = band_page(done.page, done.bytes, done.decoded);
+      if (!kept && upload_page(done.page, done.bytes, done.decoded)) generation++;
+    }
     // Its readers, told to ask again, find the pixels kept, or that they
     // did not unpack; those that keep what they read ask again as well.
     if (read && !done.decoded) {
-      keep_pixels(done.page, done.ok ? std::move(done.bytes) : nullptr);
+      if (!kept) kept = std::move(done.bytes);
+      keep_pixels(done.page, done.ok ? kept : nullptr);
       pack.kept_idle = 0;
       generation++;
     }
@@ -429,7 +495,7 @@ void picture_pack_frame() {
 }
 
 PICTURE_PACK_WORK picture_pack_work() {
-  int waiting = 0;
+  int waiting = pack.banded.picture >= 0;
   for (const PAGE& p : pack.pages) waiting += p.waiting;
   return {pack.admitted, pack.unpacked_here, waiting};
 }

@@ -32,6 +32,30 @@ PICTURE_ID create_compressed_picture(int width, int height, int kind, const uint
   sink = data[size - 1];
   return pictures++;
 }
+// Pictures made for bands: each band's bytes are read through, its last
+// byte at the end of what the picture's row bytes allow.
+struct BANDED {
+  int id, width, height;
+  bool blocks;
+};
+static std::vector<BANDED> banded;
+PICTURE_ID create_picture_for_rows(int width, int height, int kind) {
+  if (width <= 0 || height <= 0 || kind < 0 || kind > 1) return -1;
+  banded.push_back({pictures, width, height, kind == 1});
+  return pictures++;
+}
+void fill_picture_rows(PICTURE_ID id, int y, int rows, const uint8_t* data) {
+  for (const BANDED& b : banded) {
+    if (b.id != id) continue;
+    if (y < 0 || rows <= 0 || y > b.height - rows) __builtin_trap();
+    const size_t bytes = (size_t)b.width * (size_t)rows * (b.blocks ? 1 : 4);
+    uint8_t x = data[bytes - 1];
+    for (size_t i = 0; i < bytes; i += 61) x ^= data[i];
+    sink = x;
+    return;
+  }
+  __builtin_trap();
+}
 }  // namespace y3d
 
 namespace {
@@ -51,6 +75,7 @@ uint32_t u32_at(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace y3d;
   INPUT in{data, size};
+  banded.clear();
   if (!open_picture_pack(read_input, &in)) return 0;
   std::vector<std::string> names = {"", "a", "data/boxes"};
   uint64_t blob = 20 + 24ull * u32_at(data + 8) + 16ull * u32_at(data + 12), blob_size = u32_at(data + 16);

@@ -48,7 +48,8 @@ const RENDERER_OPS bare_ops = {
     bare_update_mesh, bare_free_mesh,     bare_begin_frame,   bare_draw_mesh,     bare_draw_sprites,
     bare_clear_pass, bare_clear_mesh,     bare_end_frame,     nullptr,            bare_flat,
     nullptr,         nullptr,             nullptr,            nullptr,            nullptr,
-    nullptr,         nullptr,             nullptr,            nullptr,
+    nullptr,         nullptr,             nullptr,            nullptr,            nullptr,
+    nullptr,
 };
 
 RENDERER_OPS failing_ops() {
@@ -139,6 +140,8 @@ TEST_F(FrontEnd, EmptyOptionalSlotsAnswerOrFallBack) {
   set_material_picture(7);
   uint8_t block[64] = {};
   EXPECT_EQ(create_compressed_picture(8, 8, 1, block, 64), -1);  // no slot 21
+  EXPECT_EQ(create_picture_for_rows(8, 8, 0), -1);               // pictures go whole
+  fill_picture_rows(7, 0, 8, block);                              // must not crash
   FLAT_VERTEX v[6] = {};
   bare_log.clear();
   draw_flat_additive(7, v, 6);
@@ -210,6 +213,14 @@ TEST_F(FrontEnd, CompressedPicturesNeedExactSizes) {
     EXPECT_EQ(id >= 0, c.made) << c.w << "x" << c.h << " " << c.size;
   }
   EXPECT_EQ(create_compressed_picture(8, 8, 2, data.data(), 64), -1);  // the back end refuses ASTC
+  // Pictures made for bands: block kinds take whole blocks only.
+  struct ROWS_CASE {
+    int w, h, kind;
+    bool made;
+  } rows_cases[] = {{8, 8, 0, true},  {6, 7, 0, true},   {8, 8, 1, true},  {6, 8, 1, false},
+                    {0, 8, 0, false}, {8, 8, 3, false},  {8, 8, -1, false}, {8, 8, 2, false}};
+  for (const ROWS_CASE& c : rows_cases)
+    EXPECT_EQ(create_picture_for_rows(c.w, c.h, c.kind) >= 0, c.made) << c.w << "x" << c.h << " kind " << c.kind;
 }
 
 TEST_F(FrontEnd, PictureAndMeshIdsReuseTheFirstFreeRow) {

@@ -13,6 +13,7 @@
 #include "base/sdl_layer.h"
 #include "frame/window_settings.h"
 #include "gl_fixture.h"
+#include "picture_pack_maker.h"
 #include "render/renderer.h"
 #include "ui/draw_list.h"
 #include "ui/font_pack.h"
@@ -435,6 +436,115 @@ TEST(VulkanPictures, AgreeWithOpenGlEsAndGpuCullingMatchesTheCpuLoop) {
   EXPECT_EQ(read_all(log), "");
 }
 
+
+// A picture of 64 by 64 handed over whole on the left and the same handed
+// over in three bands of rows, one a frame, on the right: RGBA (kind 0) or
+// BC7 blocks of a colour each (kind 1). An empty shot when the back end
+// takes the kind neither way.
+SHOT draw_whole_beside_banded(int kind, const char* title) {
+  constexpr int SIDE = 64;
+  std::vector<uint8_t> data;
+  PICTURE_ID whole = -1;
+  if (kind == 0) {
+    data.resize((size_t)SIDE * SIDE * 4);
+    for (int y = 0; y < SIDE; y++)
+      for (int x = 0; x < SIDE; x++) {
+        uint8_t* q = &data[((size_t)y * SIDE + x) * 4];
+        q[0] = (uint8_t)(x * 4), q[1] = (uint8_t)(y * 4), q[2] = (uint8_t)(255 - (x + y) * 2), q[3] = 255;
+      }
+    whole = create_picture(SIDE, SIDE, data.data());
+  } else {
+    data.resize(compressed_size(SIDE, SIDE));
+    for (int by = 0; by < SIDE / 4; by++)
+      for (int bx = 0; bx < SIDE / 4; bx++)
+        bc7_solid_block((uint8_t)(by * 16), (uint8_t)(255 - by * 16), (uint8_t)(bx * 16), 255,
+                        &data[((size_t)by * (SIDE / 4) + bx) * 16]);
+    whole = create_compressed_picture(SIDE, SIDE, 1, data.data(), data.size());
+  }
+  PICTURE_ID banded = create_picture_for_rows(SIDE, SIDE, kind);
+  EXPECT_EQ(whole < 0, banded < 0) << "a kind taken whole is taken in bands, and the other way round";
+  if (whole < 0 || banded < 0) return SHOT();
+  const size_t row_bytes = kind ? SIDE : SIDE * 4;
+  const int bands[3][2] = {{0, 20}, {20, 24}, {44, 20}};
+  auto half = [](float x0, float x1) {
+    float corners[6][4] = {{x0, -1, 0, 1}, {x1, -1, 1, 1}, {x1, 1, 1, 0},
+                           {x0, -1, 0, 1}, {x1, 1, 1, 0},  {x0, 1, 0, 0}};
+    std::vector<FLAT_VERTEX> v;
+    for (auto& c : corners) v.push_back({{c[0], c[1], 0}, {c[2], c[3]}, 1, {1, 1, 1}});
+    return v;
+  };
+  const std::vector<FLAT_VERTEX> left = half(-1, 0), right = half(0, 1);
+  FRAME_SCENE scene = neutral_scene();
+  for (int frame = 0; frame < 5; frame++) {
+    if (frame < 3)
+      fill_picture_rows(banded, bands[frame][0], bands[frame][1], data.data() + bands[frame][0] * row_bytes);
+    begin_frame(scene);
+    run_post_pass();
+    if (frame >= 3) {
+      draw_flat_quads(whole, left.data(), (int)left.size());
+      draw_flat_quads(banded, right.data(), (int)right.size());
+    }
+    end_frame();
+  }
+  free_picture(whole);
+  free_picture(banded);
+  sdl3::SDL_Delay(100);
+  return grab(title);
+}
+
+// How far the right half of a shot is from its left half, and how far its
+// left half's top is from its bottom (that something was drawn at all).
+struct HALVES {
+  double apart = 1e9, top_to_bottom = 0;
+};
+
+HALVES compare_halves(const SHOT& s) {
+  HALVES h;
+  if (s.w < 2 || s.h < 2) return h;
+  double apart = 0, span = 0;
+  const int half = s.w / 2;
+  for (int y = 0; y < s.h; y++)
+    for (int x = 0; x < half; x++)
+      for (int c = 0; c < 3; c++) {
+        const int left = s.rgb[3 * ((size_t)y * s.w + x) + c];
+        apart += std::abs(left - s.rgb[3 * ((size_t)y * s.w + x + half) + c]);
+        if (y < s.h / 4) span += std::abs(left - s.rgb[3 * ((size_t)(s.h - 1 - y) * s.w + x) + c]);
+      }
+  h.apart = apart / (3.0 * half * s.h);
+  h.top_to_bottom = span / (3.0 * half * (s.h / 4));
+  return h;
+}
+
+// A picture handed over in bands of rows across frames draws as the same
+// picture handed over whole, RGBA and BC7, on Vulkan with its validation
+// layer watching the bands' barriers, and on OpenGL ES.
+TEST(VulkanPictures, APictureFilledInBandsDrawsAsOneHandedOverWhole) {
+  std::string log = switch_validation_on();
+  struct CASE {
+    bool vulkan;
+    int kind;
+    const char* what;
+    bool must;  // the back end takes the kind
+  } cases[] = {{true, 0, "Vulkan RGBA", true}, {true, 1, "Vulkan BC7", true}, {false, 0, "OpenGL ES RGBA", true},
+               {false, 1, "OpenGL ES BC7", false}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    SHOT shot;
+    {
+      SHOT_WINDOW w;
+      const char* title = c.vulkan ? "y3d-vulkan-shot" : "y3d-gles-shot";
+      ASSERT_TRUE(w.open(c.vulkan, title));
+      ASSERT_STREQ(renderer_name(), c.vulkan ? "Vulkan 1.2" : "OpenGL ES 3");
+      shot = draw_whole_beside_banded(c.kind, title);
+    }
+    if (shot.rgb.empty() && !c.must) continue;
+    ASSERT_EQ(shot.w, SHOT_W);
+    const HALVES h = compare_halves(shot);
+    EXPECT_GT(h.top_to_bottom, 20.0) << "the picture is drawn";
+    EXPECT_LT(h.apart, 0.5) << "the banded picture is the whole one";
+  }
+  EXPECT_EQ(read_all(log), "");
+}
 
 TEST(VulkanBackEnd, AStartThatFailsPrintsItsReasonAndStopIsSafe) {
   std::string log = switch_validation_on();

@@ -489,6 +489,151 @@ TEST_F(PicturePack, ReadsPastTheFramesShareAreUnpackedApartAndCountInTheTotal) {
   EXPECT_EQ(picture_pack_work().admitted, 3 * page_bytes) << "a page counts once";
 }
 
+// What the back end was handed for each picture in bands: rows and bytes.
+struct BANDS {
+  std::vector<int> rows;  // by picture id
+  uint64_t bytes = 0;
+};
+
+BANDS bands_since(size_t call) {
+  BANDS b;
+  const RECORDING& r = recording();
+  for (size_t i = call; i < r.calls.size(); i++) {
+    const RECORDED_CALL& c = r.calls[i];
+    if (c.operation != "fill_picture_rows" || c.id < 0 || c.id >= (int)r.pictures.size()) continue;
+    if ((size_t)c.id >= b.rows.size()) b.rows.resize((size_t)c.id + 1);
+    b.rows[(size_t)c.id] += c.count;
+    b.bytes += (uint64_t)c.count * (uint64_t)r.pictures[(size_t)c.id].width * (r.pictures[(size_t)c.id].blocks ? 1 : 4);
+  }
+  return b;
+}
+
+// Pages too large for a frame's share, unpacked apart, reach the back end
+// in bands of rows: no frame hands it more than its share and no page goes
+// whole, a page's pictures are found only once its last band is in, and
+// the bands make the page up row for row. An RGBA page goes in three bands,
+// a BC7 page as rows of blocks, and an ASTC page the back end refuses is
+// decoded apart and banded as RGBA. A read of a page going in shares its
+// bytes: it is not unpacked again.
+TEST_F(PicturePack, PagesPastAFramesShareGoToTheBackEndInBands) {
+  constexpr uint32_t W = 4096, H = 2500, BC7_W = 8192, BC7_H = 4096, ASTC_H = 1104;
+  PACK_PAGE rgba{W, H, 1, {}, false, 0};
+  rgba.data.resize((size_t)W * H * 4);
+  for (uint32_t y = 0; y < H; y++)
+    for (uint32_t x = 0; x < W; x++) {
+      uint8_t* q = &rgba.data[((size_t)y * W + x) * 4];
+      q[0] = (uint8_t)x, q[1] = (uint8_t)y, q[2] = (uint8_t)(y >> 8), q[3] = 255;
+    }
+  PACK_PAGE bc7{BC7_W, BC7_H, 2, std::vector<uint8_t>(compressed_size(BC7_W, BC7_H)), false, 0};
+  for (size_t i = 0; i < bc7.data.size(); i += 16) bc7_solid_block(255, 1, 255, 255, bc7.data.data() + i);
+  PACK_PAGE astc{W, ASTC_H, 3, std::vector<uint8_t>(compressed_size(W, ASTC_H)), false, 0};
+  for (size_t i = 0; i < astc.data.size(); i += 16)
+    astc_void_extent(0xFFFF, 0x8000, 0x00FF, 0xFFFF, astc.data.data() + i);
+  PACK_SOURCE s;
+  s.pages = {rgba, bc7, astc};
+  s.entries = {{"astc", 2, 0, 0, 8, 4, 0}, {"bc7", 1, 0, 0, 8, 8, 0}, {"rgba", 0, 4, 2, 8, 4, 0}};
+  ASSERT_TRUE(open(write_picture_pack(s).bytes));
+  struct PAGE_SEEN {
+    const char* name;
+    int height;
+    int found_at = -1;
+    PICTURE_REF ref{};
+  } seen[] = {{"rgba", (int)H}, {"bc7", (int)BC7_H}, {"astc", (int)ASTC_H}};
+  std::vector<uint8_t> read;
+  int rw = 0, rh = 0;
+  bool later = false, read_done = false;
+  uint64_t most_in_a_frame = 0;
+  int frames = 0, found = 0;
+  for (auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       found < 3 && std::chrono::steady_clock::now() < give_up; frames++) {
+    const size_t before = recording().calls.size();
+    picture_pack_frame();
+    for (PAGE_SEEN& p : seen) {
+      if (p.found_at >= 0) continue;
+      if (find_picture(p.name, &p.ref) != 1) continue;
+      p.found_at = frames;
+      found++;
+      const BANDS all = bands_since(0);
+      ASSERT_LT((size_t)p.ref.picture, all.rows.size()) << p.name << " came in no band";
+      EXPECT_EQ(all.rows[(size_t)p.ref.picture], p.height) << p.name << " is found with its last band";
+    }
+    if (!read_done) read_done = picture_pixels("rgba", read, rw, rh, &later);
+    most_in_a_frame = std::max(most_in_a_frame, bands_since(before).bytes);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(found, 3);
+  EXPECT_EQ(created(), 0) << "no page goes to the back end whole";
+  EXPECT_LE(most_in_a_frame, FRAME_UNPACK_SHARE);
+  EXPECT_GT(most_in_a_frame, FRAME_UNPACK_SHARE / 2) << "a band fills what the share allows";
+  int rgba_bands = 0;
+  for (const RECORDED_CALL& c : recording().calls)
+    rgba_bands += c.operation == "fill_picture_rows" && c.id == seen[0].ref.picture;
+  EXPECT_GE(rgba_bands, 3) << "40 MiB go in three bands at least";
+  const RECORDED_PICTURE& page = recording().pictures[(size_t)seen[0].ref.picture];
+  ASSERT_EQ(page.rgba.size(), rgba.data.size());
+  EXPECT_TRUE(page.rgba == rgba.data) << "the bands make the page up row for row";
+  const RECORDED_PICTURE& decoded = recording().pictures[(size_t)seen[2].ref.picture];
+  ASSERT_EQ(decoded.rgba.size(), (size_t)W * ASTC_H * 4);
+  EXPECT_EQ(std::vector<int>(decoded.rgba.end() - 4, decoded.rgba.end()), (std::vector<int>{255, 128, 0, 255}));
+  EXPECT_TRUE(recording().pictures[(size_t)seen[1].ref.picture].blocks);
+  ASSERT_TRUE(read_done);
+  EXPECT_EQ(std::vector<int>(read.begin(), read.begin() + 4), (std::vector<int>{4, 2, 0, 255}));
+  EXPECT_LE(picture_pack_work().unpacked_here, compressed_size(W, ASTC_H))
+      << "the read shares the page's bytes, unpacked apart once (only the ASTC blocks may be unpacked here)";
+  EXPECT_EQ(picture_pack_work().waiting, 0);
+}
+
+// A new back end starting while a page goes in by bands: the bands end,
+// and a look-up unpacks the page anew for the new one. The pack closing in
+// the middle of a page's bands frees its picture.
+TEST_F(PicturePack, BandsEndWithTheirBackEndAndWithThePack) {
+  constexpr uint32_t SIDE = 4096;
+  PACK_SOURCE s;
+  s.pages.push_back(PACK_PAGE{SIDE, SIDE, 1, test::zlib_zeros((uint64_t)SIDE * SIDE * 4), true, 0});
+  s.entries = {{"big", 0, 0, 0, 4, 4, 0}};
+  const std::vector<uint8_t> bytes = write_picture_pack(s).bytes;
+  ASSERT_TRUE(open(bytes));
+  PICTURE_REF ref;
+  // Frames until the first band is handed over.
+  auto first_band = [&] {
+    for (auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         std::chrono::steady_clock::now() < give_up;) {
+      const size_t before = recording().calls.size();
+      picture_pack_frame();
+      if (find_picture("big", &ref) == 1) {
+        ADD_FAILURE() << "the page was found before any band";
+        return false;
+      }
+      if (bands_since(before).bytes > 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  };
+  ASSERT_TRUE(first_band());
+  forget_page_pictures();
+  const size_t restarted = recording().calls.size();
+  int frames = 0;
+  for (; frames < 10000 && find_picture("big", &ref) != 1; frames++) {
+    picture_pack_frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(find_picture("big", &ref), 1);
+  const BANDS after = bands_since(restarted);
+  ASSERT_LT((size_t)ref.picture, after.rows.size());
+  EXPECT_EQ(after.rows[(size_t)ref.picture], (int)SIDE) << "the page went in whole again, from its first row";
+  close_picture_pack();
+
+  ASSERT_TRUE(open(bytes));
+  ASSERT_TRUE(first_band());
+  int banded = -1;
+  for (const RECORDED_CALL& c : recording().calls)
+    if (c.operation == "fill_picture_rows") banded = c.id;
+  close_picture_pack();
+  ASSERT_FALSE(recording().calls.empty());
+  EXPECT_EQ(recording().calls.back().operation, "free_picture");
+  EXPECT_EQ(recording().calls.back().id, banded);
+}
+
 TEST_F(PicturePack, TheMakerPacksAManifestOfPicturesDataAndAstcPages) {
   char tmpl[] = "/tmp/y3d-pack-maker.XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);

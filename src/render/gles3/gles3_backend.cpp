@@ -25,7 +25,8 @@ namespace {
   X(glActiveTexture) X(glAttachShader) X(glBindBuffer) X(glBindFramebuffer) X(glBindRenderbuffer)           \
   X(glBindTexture) X(glBindVertexArray) X(glBlendFunc) X(glBlendFuncSeparate) X(glBlitFramebuffer)          \
   X(glBufferData) X(glBufferSubData) X(glCheckFramebufferStatus) X(glClear) X(glClearColor)                 \
-  X(glCompileShader) X(glCompressedTexImage2D) X(glCreateProgram) X(glCreateShader) X(glDeleteBuffers)      \
+  X(glCompileShader) X(glCompressedTexImage2D) X(glCompressedTexSubImage2D) X(glCreateProgram)              \
+  X(glCreateShader) X(glDeleteBuffers)                                                                      \
   X(glDeleteFramebuffers) X(glDeleteProgram) X(glDeleteRenderbuffers) X(glDeleteShader)                     \
   X(glDeleteTextures) X(glDeleteVertexArrays) X(glDepthFunc) X(glDepthMask) X(glDisable) X(glDrawArrays)    \
   X(glDrawArraysInstanced) X(glEnable) X(glEnableVertexAttribArray) X(glFinish) X(glFramebufferRenderbuffer)            \
@@ -33,7 +34,8 @@ namespace {
   X(glGenVertexArrays) X(glGenerateMipmap) X(glGetIntegerv) X(glGetProgramInfoLog) X(glGetProgramiv)        \
   X(glGetShaderInfoLog) X(glGetShaderiv) X(glGetString) X(glGetUniformLocation) X(glLinkProgram)            \
   X(glRenderbufferStorageMultisample) X(glShaderSource) X(glTexImage2D) X(glTexParameteri)                  \
-  X(glTexStorage2D) X(glTexStorage3D) X(glTexSubImage3D) X(glUniform1f) X(glUniform1i) X(glUniform2f)       \
+  X(glTexStorage2D) X(glTexStorage3D) X(glTexSubImage2D) X(glTexSubImage3D) X(glUniform1f) X(glUniform1i)  \
+  X(glUniform2f)                                                                                            \
   X(glUniform3f) X(glUniform4f) X(glUniform4fv) X(glUniformMatrix3fv) X(glUniformMatrix4fv)                 \
   X(glUseProgram) X(glVertexAttribDivisor) X(glVertexAttribPointer) X(glViewport)
 
@@ -56,8 +58,11 @@ struct GL_PROGRAM {
 };
 
 struct PICTURE_ROW {
-  GLuint texture;
-  bool in_use;
+  GLuint texture = 0;
+  bool in_use = false;
+  // Filled in bands of rows: its storage is fixed, and blocks when BC7.
+  bool fixed = false, blocks = false;
+  int width = 0, height = 0;
 };
 
 struct MESH_ROW {
@@ -439,20 +444,39 @@ void gl_upload_texture_layer(int layer, const uint8_t* rgba) {
 int take_picture_row() {
   int id = 0;
   while (id < (int)pictures.size() && pictures[id].in_use) id++;
-  if (id == (int)pictures.size()) pictures.push_back({0, false});
+  if (id == (int)pictures.size()) pictures.push_back(PICTURE_ROW());
   pictures[id].in_use = true;
   gl.glGenTextures(1, &pictures[id].texture);
   return id;
 }
 
-void gl_update_picture(PICTURE_ID id, int width, int height, const uint8_t* rgba) {
-  if (!picture_in_use(id) || width <= 0 || height <= 0) return;
-  gl.glBindTexture(GL_TEXTURE_2D, pictures[id].texture);
-  gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+const GLenum BPTC_RGBA_UNORM = 0x8E8C;
+
+bool bptc_offered() {
+  const char* extensions = reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS));
+  return extensions && (std::strstr(extensions, "GL_EXT_texture_compression_bptc") ||
+                        std::strstr(extensions, "GL_ARB_texture_compression_bptc"));
+}
+
+void linear_clamped() {
   gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void gl_update_picture(PICTURE_ID id, int width, int height, const uint8_t* rgba) {
+  if (!picture_in_use(id) || width <= 0 || height <= 0) return;
+  PICTURE_ROW& p = pictures[id];
+  if (p.fixed) {
+    // Storage made for bands cannot be made anew: a texture of its own.
+    gl.glDeleteTextures(1, &p.texture);
+    gl.glGenTextures(1, &p.texture);
+    p.fixed = p.blocks = false;
+  }
+  gl.glBindTexture(GL_TEXTURE_2D, p.texture);
+  gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  linear_clamped();
 }
 
 PICTURE_ID gl_create_picture(int width, int height, const uint8_t* rgba) {
@@ -464,7 +488,7 @@ PICTURE_ID gl_create_picture(int width, int height, const uint8_t* rgba) {
 void gl_free_picture(PICTURE_ID id) {
   if (!picture_in_use(id)) return;
   gl.glDeleteTextures(1, &pictures[id].texture);
-  pictures[id] = {0, false};
+  pictures[id] = PICTURE_ROW();
 }
 
 uint32_t gl_native_texture(PICTURE_ID id) { return picture_in_use(id) ? pictures[id].texture : 0; }
@@ -472,21 +496,38 @@ uint32_t gl_native_texture(PICTURE_ID id) { return picture_in_use(id) ? pictures
 PICTURE_ID gl_create_compressed_picture(int width, int height, int kind, const uint8_t* data, uint64_t size,
                                         int blocks_across) {
   (void)blocks_across;
-  if (kind != 1) return -1;
-  const char* extensions = reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS));
-  if (!extensions || (!std::strstr(extensions, "GL_EXT_texture_compression_bptc") &&
-                      !std::strstr(extensions, "GL_ARB_texture_compression_bptc")))
-    return -1;
+  if (kind != 1 || !bptc_offered()) return -1;
   if (size > 0x7fffffffu) return -1;
   int id = take_picture_row();
-  const GLenum bptc_rgba_unorm = 0x8E8C;
   gl.glBindTexture(GL_TEXTURE_2D, pictures[id].texture);
-  gl.glCompressedTexImage2D(GL_TEXTURE_2D, 0, bptc_rgba_unorm, width, height, 0, (GLsizei)size, data);
-  gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl.glCompressedTexImage2D(GL_TEXTURE_2D, 0, BPTC_RGBA_UNORM, width, height, 0, (GLsizei)size, data);
+  linear_clamped();
   return id;
+}
+
+PICTURE_ID gl_create_picture_for_rows(int width, int height, int kind) {
+  if (kind > 1 || (kind == 1 && !bptc_offered())) return -1;
+  int id = take_picture_row();
+  PICTURE_ROW& p = pictures[id];
+  gl.glBindTexture(GL_TEXTURE_2D, p.texture);
+  gl.glTexStorage2D(GL_TEXTURE_2D, 1, kind ? BPTC_RGBA_UNORM : GL_RGBA8, width, height);
+  linear_clamped();
+  p.fixed = true;
+  p.blocks = kind == 1;
+  p.width = width;
+  p.height = height;
+  return id;
+}
+
+void gl_fill_picture_rows(PICTURE_ID id, int y, int rows, const uint8_t* data) {
+  if (!picture_in_use(id)) return;
+  const PICTURE_ROW& p = pictures[id];
+  if (!p.fixed || y > p.height - rows || (p.blocks && (y % 4 || rows % 4))) return;
+  gl.glBindTexture(GL_TEXTURE_2D, p.texture);
+  if (p.blocks)
+    gl.glCompressedTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, p.width, rows, BPTC_RGBA_UNORM, p.width * rows, data);
+  else
+    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, p.width, rows, GL_RGBA, GL_UNSIGNED_BYTE, data);
 }
 
 void gl_update_mesh(MESH_ID id, const WORLD_VERTEX* vertices, int count) {
@@ -816,6 +857,8 @@ const RENDERER_OPS gles3_renderer_ops = {
     gl_time_passes,
     gl_end_pass,
     gl_pass_times,
+    gl_create_picture_for_rows,
+    gl_fill_picture_rows,
 };
 
 }  // namespace y3d

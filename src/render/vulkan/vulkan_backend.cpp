@@ -74,6 +74,7 @@ struct VK_PICTURE {
   int height = 0;
   uint64_t drawn = 0;
   uint8_t in_use = 0;
+  uint8_t blocks = 0;  // of 4x4 blocks, filled in bands of rows
 };
 
 struct VK_MESH {
@@ -1713,7 +1714,7 @@ void vk_update_picture(PICTURE_ID id, int width, int height, const uint8_t* rgba
   VK_PICTURE& p = vk.pictures[id];
   VkDeviceSize bytes = (VkDeviceSize)width * (VkDeviceSize)height * 4;
   bool drawn_now = vk.recording && p.drawn == vk.serial;
-  if (p.image && p.view && p.width == width && p.height == height && !drawn_now) {
+  if (p.image && p.view && p.width == width && p.height == height && !p.blocks && !drawn_now) {
     image_barrier(p.image, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
                   VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_SHADER_READ_BIT,
                   VK_ACCESS_TRANSFER_WRITE_BIT, 1, 0, 1);
@@ -1725,6 +1726,7 @@ void vk_update_picture(PICTURE_ID id, int width, int height, const uint8_t* rgba
   }
   release_picture_parts(p);
   p.width = p.height = 0;
+  p.blocks = 0;
   VK_IMAGE m = make_image(width, height, 1, 1, VK_FORMAT_R8G8B8A8_UNORM,
                           VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, VK_SAMPLE_COUNT_1_BIT,
                           VK_IMAGE_ASPECT_COLOR_BIT, false);
@@ -1752,17 +1754,20 @@ void vk_free_picture(PICTURE_ID id) {
   vk.pictures[id] = VK_PICTURE();
 }
 
-PICTURE_ID vk_create_compressed_picture(int width, int height, int kind, const uint8_t* data, uint64_t size,
-                                        int blocks_across) {
-  (void)blocks_across;
-  if (!vk.device || !vk.upload_open || width <= 0 || height <= 0 || !data) return -1;
-  VkFormat format;
-  if (kind == 1 && vk.bc)
-    format = VK_FORMAT_BC7_UNORM_BLOCK;
-  else if (kind == 2 && vk.astc)
-    format = VK_FORMAT_ASTC_4x4_UNORM_BLOCK;
-  else
-    return -1;
+// The format of a picture kind (0 RGBA, 1 BC7, 2 ASTC 4x4); undefined for
+// a kind the device does not take.
+VkFormat picture_format(int kind) {
+  if (kind == 0) return VK_FORMAT_R8G8B8A8_UNORM;
+  if (kind == 1 && vk.bc) return VK_FORMAT_BC7_UNORM_BLOCK;
+  if (kind == 2 && vk.astc) return VK_FORMAT_ASTC_4x4_UNORM_BLOCK;
+  return VK_FORMAT_UNDEFINED;
+}
+
+// A one-level picture of the kind in a row of its own, its pixels still to
+// come; -1 when it could not be had.
+PICTURE_ID new_picture(int width, int height, int kind) {
+  const VkFormat format = picture_format(kind);
+  if (format == VK_FORMAT_UNDEFINED) return -1;
   VK_IMAGE m = make_image(width, height, 1, 1, format, VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT,
                           VK_SAMPLE_COUNT_1_BIT, VK_IMAGE_ASPECT_COLOR_BIT, false);
   if (!m.view) {
@@ -1774,9 +1779,52 @@ PICTURE_ID vk_create_compressed_picture(int width, int height, int kind, const u
   p.image = m.image;
   p.memory = m.memory;
   p.view = m.view;
-  fill_new_image(p.image, data, size, width, height);
   p.set = make_picture_set(vk.picture_layout, p.view);
   return id;
+}
+
+PICTURE_ID vk_create_compressed_picture(int width, int height, int kind, const uint8_t* data, uint64_t size,
+                                        int blocks_across) {
+  (void)blocks_across;
+  if (!vk.device || !vk.upload_open || width <= 0 || height <= 0 || !data || (kind != 1 && kind != 2)) return -1;
+  PICTURE_ID id = new_picture(width, height, kind);
+  if (id >= 0) fill_new_image(vk.pictures[id].image, data, size, width, height);
+  return id;
+}
+
+PICTURE_ID vk_create_picture_for_rows(int width, int height, int kind) {
+  if (!vk.device || !vk.upload_open) return -1;
+  PICTURE_ID id = new_picture(width, height, kind);
+  if (id < 0) return -1;
+  VK_PICTURE& p = vk.pictures[id];
+  // Readable from the start, as every band leaves it.
+  image_barrier(p.image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, VK_ACCESS_SHADER_READ_BIT,
+                1, 0, 1);
+  p.width = width;
+  p.height = height;
+  p.blocks = kind != 0;
+  return id;
+}
+
+void vk_fill_picture_rows(PICTURE_ID id, int y, int rows, const uint8_t* data) {
+  if (!vk.device || !vk.upload_open || !picture_in_use(id)) return;
+  VK_PICTURE& p = vk.pictures[id];
+  if (!p.image || y > p.height - rows || (p.blocks && (y % 4 || rows % 4))) return;
+  STAGED s = stage(data, (VkDeviceSize)p.width * (VkDeviceSize)rows * (p.blocks ? 1 : 4));
+  if (!s.buffer) return;
+  image_barrier(p.image, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_SHADER_READ_BIT,
+                VK_ACCESS_TRANSFER_WRITE_BIT, 1, 0, 1);
+  VkBufferImageCopy copy{};
+  copy.bufferOffset = s.offset;
+  copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+  copy.imageOffset = {0, y, 0};
+  copy.imageExtent = {(uint32_t)p.width, (uint32_t)rows, 1};
+  vk.f.vkCmdCopyBufferToImage(current().upload, s.buffer, p.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
+  image_barrier(p.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
+                VK_ACCESS_SHADER_READ_BIT, 1, 0, 1);
 }
 
 void vk_set_material_picture(PICTURE_ID id) { vk.material = id; }
@@ -2131,6 +2179,8 @@ const RENDERER_OPS vulkan_renderer_ops = {
     vk_time_passes,
     vk_end_pass,
     vk_pass_times,
+    vk_create_picture_for_rows,
+    vk_fill_picture_rows,
 };
 
 }  // namespace y3d
