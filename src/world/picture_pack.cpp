@@ -311,15 +311,20 @@ bool load_page(uint32_t index) {
 }
 
 // Hands the next band of the page going in to the renderer, within what is
-// left of the frame's share (a row at least, so that it always moves on);
-// true once its last band is in and its pictures can be found.
+// left of the frame's share (with a whole share, a row at least, so that it
+// always moves on); true once its last band is in and its pictures can be
+// found.
 bool fill_band() {
   BANDED& b = pack.banded;
   PAGE& p = pack.pages[b.page];
   const uint32_t step = b.blocks ? 4 : 1;
   const uint64_t row_bytes = b.blocks ? p.width : (uint64_t)p.width * 4;
   uint64_t rows = std::min<uint64_t>(pack.share_left / row_bytes, p.height - b.next_row);
-  rows = std::max<uint64_t>(rows - rows % step, step);
+  rows -= rows % step;
+  if (rows == 0) {
+    if (pack.share_left < FRAME_UNPACK_SHARE) return false;
+    rows = step;
+  }
   fill_picture_rows(b.picture, (int)b.next_row, (int)rows, b.bytes.get() + b.next_row * row_bytes);
   pack.share_left -= std::min(pack.share_left, rows * row_bytes);
   b.next_row += (uint32_t)rows;
