@@ -338,16 +338,21 @@ namespace {
 // the opening at its time all the same. Root only, as above.
 TEST(TransportOpen, ADeadlineEndsANameLookupThatHangs) {
   if (getuid() != 0) GTEST_SKIP() << "a resolv.conf of its own takes a mount namespace, so root";
+  // Port 53 of a loopback address no name server of this machine holds.
   int silent = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(0x7F00004D);  // 127.0.0.77
-  a.sin_port = htons(53);
-  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << "port 53 of 127.0.0.77 is taken";
+  int last = 77;
+  for (; last < 100; last++) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(0x7F000000u | (uint32_t)last);
+    a.sin_port = htons(53);
+    if (bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) break;
+  }
+  ASSERT_LT(last, 100) << "port 53 of 127.0.0.77 to 99 is taken";
   char resolv[] = "/tmp/y3d-resolv.XXXXXX";
   int fd = mkstemp(resolv);
   ASSERT_GE(fd, 0);
-  std::string text = "nameserver 127.0.0.77\noptions timeout:10 attempts:1\n";
+  std::string text = "nameserver 127.0.0." + std::to_string(last) + "\noptions timeout:10 attempts:1\n";
   ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   close(fd);
   char self[4096] = {};
