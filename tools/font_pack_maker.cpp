@@ -286,7 +286,7 @@ float fit_line(std::vector<RENDERED>& glyphs, size_t first, int size, float font
       if (rehint(r.code, again) && again.advance == r.advance && inside(again)) r = std::move(again);
       continue;
     }
-    float top, bottom;
+    float top = 0, bottom = 0;
     ink_rows(r, size, top, bottom);
     if (bottom - top > (float)line_px + 0.001f) continue;
     r.top += (top < highest ? highest - top : lowest - bottom) / (float)size;
