@@ -1,6 +1,7 @@
 #include "render/recording_ops.h"
 
 #include <cstring>
+#include <utility>
 
 namespace y3d {
 namespace {
@@ -49,11 +50,16 @@ void r_update_picture(PICTURE_ID id, int w, int h, const uint8_t* rgba) {
   p.rgba.assign((size_t)w * (size_t)h * 4, 0);
   if (rgba) std::memcpy(p.rgba.data(), rgba, p.rgba.size());
 }
-PICTURE_ID r_create_picture(int w, int h, const uint8_t* rgba) {
+// The first free picture row, taken.
+PICTURE_ID take_picture_row(RECORDED_PICTURE picture) {
   int id = 0;
   while (id < (int)rec.pictures.size() && rec.pictures[id].in_use) id++;
   if (id == (int)rec.pictures.size()) rec.pictures.push_back({});
-  rec.pictures[id] = {true, 0, 0, {}};
+  rec.pictures[id] = std::move(picture);
+  return id;
+}
+PICTURE_ID r_create_picture(int w, int h, const uint8_t* rgba) {
+  PICTURE_ID id = take_picture_row({true, 0, 0, {}});
   note("create_picture", id);
   r_update_picture(id, w, h, rgba);
   return id;
@@ -132,10 +138,7 @@ void r_run_post_pass() { note("run_post_pass"); }
 // copied once, as a card's upload copies it to be staged.
 PICTURE_ID r_create_picture_for_rows(int w, int h, int kind) {
   if (kind > 1) return -1;
-  int id = 0;
-  while (id < (int)rec.pictures.size() && rec.pictures[id].in_use) id++;
-  if (id == (int)rec.pictures.size()) rec.pictures.push_back({});
-  rec.pictures[id] = {true, w, h, {}, kind == 1};
+  PICTURE_ID id = take_picture_row({true, w, h, {}, kind == 1});
   if (rec.keep_vertices && !kind) rec.pictures[id].rgba.assign((size_t)w * (size_t)h * 4, 0);
   note("create_picture_for_rows", id, w * h, kind);
   return id;

@@ -497,13 +497,15 @@ void image_barrier(VkImage image, VkImageLayout from, VkImageLayout to, VkPipeli
   vk.f.vkCmdPipelineBarrier(current().upload, src_stage, dst_stage, 0, 0, nullptr, 0, nullptr, 1, &b);
 }
 
+// Rows from y of the image's level and layer, as tall as height.
 void copy_to_image(VkImage image, const void* data, VkDeviceSize size, int width, int height, uint32_t level,
-                   uint32_t layer) {
+                   uint32_t layer, int y = 0) {
   STAGED s = stage(data, size);
   if (!s.buffer) return;
   VkBufferImageCopy copy{};
   copy.bufferOffset = s.offset;
   copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, level, layer, 1};
+  copy.imageOffset = {0, y, 0};
   copy.imageExtent = {(uint32_t)width, (uint32_t)height, 1};
   vk.f.vkCmdCopyBufferToImage(current().upload, s.buffer, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
 }
@@ -514,6 +516,18 @@ void fill_new_image(VkImage image, const void* data, VkDeviceSize size, int widt
                 VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, VK_ACCESS_TRANSFER_WRITE_BIT, 1,
                 0, 1);
   copy_to_image(image, data, size, width, height, 0, 0);
+  image_barrier(image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
+                VK_ACCESS_SHADER_READ_BIT, 1, 0, 1);
+}
+
+// Rows [y, y + rows) of a one-level picture image that shaders read,
+// readable again after.
+void refill_image_rows(VkImage image, const void* data, VkDeviceSize size, int width, int y, int rows) {
+  image_barrier(image, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_SHADER_READ_BIT,
+                VK_ACCESS_TRANSFER_WRITE_BIT, 1, 0, 1);
+  copy_to_image(image, data, size, width, rows, 0, 0, y);
   image_barrier(image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
                 VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
                 VK_ACCESS_SHADER_READ_BIT, 1, 0, 1);
@@ -1715,13 +1729,7 @@ void vk_update_picture(PICTURE_ID id, int width, int height, const uint8_t* rgba
   VkDeviceSize bytes = (VkDeviceSize)width * (VkDeviceSize)height * 4;
   bool drawn_now = vk.recording && p.drawn == vk.serial;
   if (p.image && p.view && p.width == width && p.height == height && !p.blocks && !drawn_now) {
-    image_barrier(p.image, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                  VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_SHADER_READ_BIT,
-                  VK_ACCESS_TRANSFER_WRITE_BIT, 1, 0, 1);
-    copy_to_image(p.image, rgba, bytes, width, height, 0, 0);
-    image_barrier(p.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
-                  VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
-                  VK_ACCESS_SHADER_READ_BIT, 1, 0, 1);
+    refill_image_rows(p.image, rgba, bytes, width, 0, height);
     return;
   }
   release_picture_parts(p);
@@ -1811,20 +1819,7 @@ void vk_fill_picture_rows(PICTURE_ID id, int y, int rows, const uint8_t* data) {
   if (!vk.device || !vk.upload_open || !picture_in_use(id)) return;
   VK_PICTURE& p = vk.pictures[id];
   if (!p.image || y > p.height - rows || (p.blocks && (y % 4 || rows % 4))) return;
-  STAGED s = stage(data, (VkDeviceSize)p.width * (VkDeviceSize)rows * (p.blocks ? 1 : 4));
-  if (!s.buffer) return;
-  image_barrier(p.image, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_SHADER_READ_BIT,
-                VK_ACCESS_TRANSFER_WRITE_BIT, 1, 0, 1);
-  VkBufferImageCopy copy{};
-  copy.bufferOffset = s.offset;
-  copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-  copy.imageOffset = {0, y, 0};
-  copy.imageExtent = {(uint32_t)p.width, (uint32_t)rows, 1};
-  vk.f.vkCmdCopyBufferToImage(current().upload, s.buffer, p.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &copy);
-  image_barrier(p.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
-                VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
-                VK_ACCESS_SHADER_READ_BIT, 1, 0, 1);
+  refill_image_rows(p.image, data, (VkDeviceSize)p.width * (VkDeviceSize)rows * (p.blocks ? 1 : 4), p.width, y, rows);
 }
 
 void vk_set_material_picture(PICTURE_ID id) { vk.material = id; }
