@@ -40,6 +40,8 @@ void read_text(std::string& out, const VALUE& v, const char* name, const std::st
 
 // A name of FIGHT_NAME_MOST bytes at most (the fallback when the member is no
 // text): a longer one keeps its start, cut at a character, and ends in "…".
+// Whatever the screens show or the bar types for the player is a name so
+// kept: a skill, a thing, a fighter, a part.
 void read_name(std::string& out, const VALUE& v, const char* member, const std::string& fallback) {
   const VALUE& m = v.get(member);
   const std::string_view name = m.kind == 3 ? m.text_value.view() : std::string_view(fallback);
@@ -159,14 +161,14 @@ void read_fighter(FIGHTER& f, const VALUE& v) {
   f.level = int_member(v, "level", 0);
   const VALUE& cast = v.get("cast");
   if (cast.kind == 5) {
-    read_text(f.cast_skill, cast, "skill", std::string());
+    read_name(f.cast_skill, cast, "skill", std::string());
     read_text(f.cast_target, cast, "target", std::string());
   }
   const json::ITEMS& parts = items_of(v, "parts");
   for (size_t i = 0, n = keep_count("parts of a fighter", parts.size(), MOST_PARTS, false); i < n; i++) {
     const VALUE& p = parts[i];
     FIGHTER_PART part;
-    read_text(part.name, p, "name", std::string());
+    read_name(part.name, p, "name", std::string());
     part.pct = int_member(p, "pct", 100);
     part.near = truth(p, "near");
     part.broken = truth(p, "broken");
@@ -184,7 +186,7 @@ void read_fighter(FIGHTER& f, const VALUE& v) {
 }
 
 void read_skill(SKILL& s, const VALUE& v) {
-  read_text(s.name, v, "name", std::string());
+  read_name(s.name, v, "name", std::string());
   read_text(s.id, v, "id", s.name);
   read_text(s.cls, v, "cls", std::string());
   read_text(s.family, v, "family", s.name);
@@ -229,7 +231,7 @@ void read_you(BATTLE& b, const VALUE& you) {
   const json::ITEMS& items = items_of(you, "items");
   for (size_t i = 0, n = keep_count("items to use", items.size(), MOST_ITEMS, false); i < n; i++) {
     ITEM item;
-    read_text(item.name, items[i], "name", std::string());
+    read_name(item.name, items[i], "name", std::string());
     item.count = int_member(items[i], "count", 1);
     b.items.push_back(std::move(item));
   }
@@ -326,8 +328,8 @@ void read_preview(BATTLE& b, const VALUE& reply) {
   p.present = true;
   p.none = truth(reply, "none");
   if (p.none) return;
-  read_text(p.name, reply, "name", b.preview_name);
-  read_text(p.target_name, reply, "target_name", std::string());
+  read_name(p.name, reply, "name", b.preview_name);
+  read_name(p.target_name, reply, "target_name", std::string());
   p.has_hit = reply.get("hit").kind == 2;
   p.hit = int_member(reply, "hit", 0);
   p.least = int_member(reply, "least", 0);
@@ -414,7 +416,7 @@ void parse_battle(const VALUE& message, double now) {
     const VALUE& v = objects[i];
     FIGHT_OBJECT o;
     read_text(o.id, v, "id", std::string());
-    read_text(o.name, v, "name", std::string());
+    read_name(o.name, v, "name", std::string());
     read_text(o.look, v, "look", "rock");
     o.x = int_member(v, "x", 0);
     o.y = int_member(v, "y", 0);

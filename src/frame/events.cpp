@@ -165,32 +165,49 @@ std::vector<HELD_KEY>& held_keys() {
   static auto* held = new std::vector<HELD_KEY>();
   return *held;
 }
+// A few seconds of a fast typist's keys: a press past them is dropped
+// whole, its text and its release with it.
+constexpr size_t MOST_HELD_KEYS = 192;
+// Keys whose press was dropped, whose release goes the same way.
+std::vector<sdl3::SDL_Keycode>& dropped_presses() {
+  static auto* dropped = new std::vector<sdl3::SDL_Keycode>();
+  return *dropped;
+}
 bool taking_held = false;
-bool dropped_repeat = false;
+bool dropped_press = false;  // the last key down was not kept, nor is its text
 
 bool is_key_event(const sdl3::SDL_Event& e) {
   return e.type == sdl3::SDL_EVENT_KEY_DOWN || e.type == sdl3::SDL_EVENT_KEY_UP ||
          e.type == sdl3::SDL_EVENT_TEXT_INPUT;
 }
 
-// The bar's start of a command, typed in for the player to finish, is
-// theirs once it is written: what they type meanwhile goes there.
-bool keys_wait() { return ui_keys_unanswered() || chat_line_typed_for_player(); }
+bool keys_wait() { return ui_keys_unanswered(); }
 
 void hold_key_event(const sdl3::SDL_Event& e) {
+  std::vector<HELD_KEY>& held = held_keys();
   // A held key's repeats are not kept (nor the text they type): taken a
   // frame apart, they would run on long after it was let go.
   if (e.type == sdl3::SDL_EVENT_KEY_DOWN) {
     // No text of a key before it is still to come.
     input.swallow_text = false;
-    dropped_repeat = e.key.repeat;
-    if (dropped_repeat) return;
+    dropped_press = e.key.repeat || held.size() >= MOST_HELD_KEYS;
+    if (dropped_press && !e.key.repeat) dropped_presses().push_back(e.key.key);
+    if (dropped_press) return;
   } else if (e.type == sdl3::SDL_EVENT_TEXT_INPUT) {
-    const bool drop = dropped_repeat || input.swallow_text;
-    dropped_repeat = input.swallow_text = false;
+    // The text of a kept press goes with it; one of no press counts as one.
+    const bool with_press = !held.empty() && held.back().event.type == sdl3::SDL_EVENT_KEY_DOWN;
+    const bool drop = dropped_press || input.swallow_text || (!with_press && held.size() >= MOST_HELD_KEYS);
+    dropped_press = input.swallow_text = false;
     if (drop) return;
+  } else {
+    std::vector<sdl3::SDL_Keycode>& dropped = dropped_presses();
+    const auto was_dropped = std::find(dropped.begin(), dropped.end(), e.key.key);
+    if (was_dropped != dropped.end()) {
+      dropped.erase(was_dropped);
+      return;
+    }
   }
-  held_keys().push_back({e, e.type == sdl3::SDL_EVENT_TEXT_INPUT && e.text.text ? e.text.text : ""});
+  held.push_back({e, e.type == sdl3::SDL_EVENT_TEXT_INPUT && e.text.text ? e.text.text : ""});
 }
 
 void forget_pad() {
@@ -234,6 +251,11 @@ void handle_event(const sdl3::SDL_Event& e) {
     hold_key_event(e);
     return;
   }
+  // The fight bar's start of a command, still being typed for the player,
+  // is written whole at once when they press a key: the key goes on from
+  // its end, and no key waits on the typing, however long the start.
+  if ((e.type == sdl3::SDL_EVENT_KEY_DOWN || e.type == sdl3::SDL_EVENT_TEXT_INPUT) && chat_line_typed_for_player())
+    finish_typing_for_player();
   float density = frame.window ? sdl3::SDL_GetWindowPixelDensity(frame.window) : 1.0f;
   if (!(density > 0)) density = 1;
   switch (e.type) {
@@ -249,6 +271,7 @@ void handle_event(const sdl3::SDL_Event& e) {
       release_all_keys();
       input.pressed.clear();
       held_keys().clear();
+      dropped_presses().clear();
       break;
     case sdl3::SDL_EVENT_WINDOW_MOUSE_LEAVE: sink->push_leave(); break;
     case sdl3::SDL_EVENT_KEY_DOWN: {

@@ -252,18 +252,28 @@ void update_chat_line(double now) {
     ui_set_caret(chat_line_id(), n);
     return;
   }
+  if (!t.sends) {
+    finish_typing_for_player();
+    return;
+  }
   line = t.text;
   t.written = line;
   ui_set_caret(chat_line_id(), line.size());
-  if (t.sends) {
-    if (now >= t.start + (double)(length - std::min(t.kept, length)) * per + 0.14) {
-      t.text.clear();
-      submit_chat_line(false);
-    }
-  } else {
+  if (now >= t.start + (double)(length - std::min(t.kept, length)) * per + 0.14) {
     t.text.clear();
-    if (!ui_narrow()) ui_start_editing(chat_line_id());
+    submit_chat_line(false);
   }
+}
+
+void finish_typing_for_player() {
+  TYPE_IN& t = typein();
+  if (t.text.empty() || t.sends) return;
+  std::string& line = session().chat_line_text;
+  line = t.text;
+  t.written = line;
+  t.text.clear();
+  ui_set_caret(chat_line_id(), line.size());
+  if (!ui_narrow()) ui_start_editing(chat_line_id());
 }
 
 namespace {

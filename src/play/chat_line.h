@@ -27,6 +27,9 @@ void chat_line_upkeep();
 // frame, for the player to finish: the line takes their keys once it is
 // written.
 bool chat_line_typed_for_player();
+// Writes the rest of the bar's start of a command at once, the line then
+// edited: a key that comes while it is typed goes on from its end.
+void finish_typing_for_player();
 
 // The floating panel: opened, a line at a time, its entry (true on Enter),
 // closed.

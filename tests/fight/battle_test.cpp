@@ -319,7 +319,9 @@ TEST_F(Battle, SnapshotTimesNamesAndQueue) {
 
 // Names of any length keep their start within FIGHT_NAME_MOST bytes, cut at
 // a character with "…" after it: a fighter named with a megabyte held every
-// frame of the fight for a second.
+// frame of the fight for a second, and a skill named with 16 KiB had the bar
+// type it letter by letter for two minutes. So too the names of skills,
+// things to use, objects on the squares, a fighter's parts and its cast.
 TEST_F(Battle, LongNamesKeepTheirStart) {
   const std::string MORE = "\xE2\x80\xA6";
   // 'é' is two bytes: the cut after an odd count of bytes falls inside one.
@@ -341,10 +343,15 @@ TEST_F(Battle, LongNamesKeepTheirStart) {
     const std::string name = name_of(c.bytes, c.accented);
     const std::string kept = c.kept ? name.substr(0, c.kept - MORE.size()) + MORE : name;
     // Named, and named by a long id alone, which stays whole.
-    std::string fighters = fighter("w", 2, 1, 1, "\"name\":\"" + name + "\"") + "," + fighter(name.c_str(), 2, 2, 2);
-    std::string more = "\"current\":\"w\",\"queue\":[{\"id\":\"w\",\"name\":\"" + name + "\"},{\"id\":\"" + name + "\"}]";
+    const std::string named = "\"name\":\"" + name + "\"";
+    std::string fighters = fighter("w", 2, 1, 1,
+                                   named + ",\"parts\":[{" + named + "}],\"cast\":{\"skill\":\"" + name + "\"}") +
+                           "," + fighter(name.c_str(), 2, 2, 2);
+    std::string more = "\"current\":\"w\",\"queue\":[{\"id\":\"w\",\"name\":\"" + name + "\"},{\"id\":\"" + name +
+                       "\"}],\"objects\":[{\"id\":\"o\"," + named + "}]";
+    const std::string you = "{\"id\":\"me\",\"skills\":[{" + named + ",\"target\":\"enemy\"}],\"items\":[{" + named + "}]}";
     battle() = BATTLE();
-    ASSERT_TRUE(offer(snapshot(fighters, "{\"id\":\"me\"}", more), 1.0)) << c.bytes;
+    ASSERT_TRUE(offer(snapshot(fighters, you, more), 1.0)) << c.bytes;
     const BATTLE& b = battle();
     ASSERT_EQ(b.fighters.size(), 2u);
     EXPECT_TRUE(b.fighters[0].name == kept) << c.bytes << (c.accented ? " accented" : "");
@@ -355,6 +362,12 @@ TEST_F(Battle, LongNamesKeepTheirStart) {
     ASSERT_EQ(b.queue.size(), 2u);
     EXPECT_TRUE(b.queue[0].name == kept && b.queue[1].name == kept) << c.bytes;
     EXPECT_TRUE(in_fight_by_name(kept));
+    ASSERT_EQ(b.skills.size(), 1u);
+    ASSERT_EQ(b.items.size(), 1u);
+    ASSERT_EQ(b.objects.size(), 1u);
+    ASSERT_EQ(b.fighters[0].parts.size(), 1u);
+    EXPECT_TRUE(b.skills[0].name == kept && b.items[0].name == kept && b.objects[0].name == kept) << c.bytes;
+    EXPECT_TRUE(b.fighters[0].parts[0].name == kept && b.fighters[0].cast_skill == kept) << c.bytes;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "frame/events.h"
 #include "base/key_names.h"
+#include "ui/ui_input.h"
 
 namespace y3d {
 namespace {
@@ -444,6 +445,42 @@ TEST_F(Events, ATapBetweenTwoStepsCountsForTheNextStepOnce) {
   handle_event(of_type(sdl3::SDL_EVENT_WINDOW_FOCUS_LOST));
   movement_step(t += 0.5);
   EXPECT_EQ(seen.direction[0], 0);
+}
+
+
+// Keys behind one the interface has not answered wait, a few seconds of a
+// fast typist's keys at most: a press past them is dropped whole, its text
+// and its release with it, never half taken; a key pressed before the bound
+// and let go after it is still let go.
+TEST_F(Events, TheKeysThatWaitHaveABoundAndEachIsTakenWhole) {
+  ui_push_key(UI_KEY_ENTER);
+  ASSERT_TRUE(ui_keys_unanswered());
+  handle_event(key('w'));
+  std::string typed;
+  for (int i = 0; i < 1000; i++) {
+    const char letter[2] = {(char)('a' + i % 26), 0};
+    handle_event(key((sdl3::SDL_Keycode)letter[0]));
+    handle_event(text(letter));
+    handle_event(key((sdl3::SDL_Keycode)letter[0], false));
+    typed += letter;
+  }
+  handle_event(key('w', false));
+  EXPECT_TRUE(seen.chars.empty()) << "the keys wait for the one before";
+  ui_drop_keys();
+  ASSERT_FALSE(ui_keys_unanswered());
+  release_held_keys();
+  ASSERT_FALSE(seen.chars.empty());
+  EXPECT_LT(seen.chars.size(), 100u) << "a bound of a few seconds' keys";
+  for (size_t i = 0; i < seen.chars.size(); i++) ASSERT_EQ(seen.chars[i], (uint32_t)typed[i]) << i;
+  EXPECT_FALSE(key_held("w")) << "let go after the bound";
+  for (char c = 'a'; c <= 'z'; c++) EXPECT_FALSE(key_held(std::string(1, c).c_str())) << c;
+
+  // The keys go on once the waiting ones are taken.
+  seen.chars.clear();
+  handle_event(key('z'));
+  handle_event(text("z"));
+  handle_event(key('z', false));
+  EXPECT_EQ(seen.chars, std::vector<uint32_t>{'z'});
 }
 
 }  // namespace

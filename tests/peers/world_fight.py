@@ -18,7 +18,9 @@ that runs out (TURN_SECONDS, or S seconds with the query turn=S, which
 slow test machines use; a facing question then waits as long) passes to
 the foes. When both wolves fall the
 Warden flees: "battle_end" and the "fight_end" page with the spoils. "flee"
-ends the fight at once.
+ends the fight at once. With the query long_skill=N the snapshots offer one
+skill alone, foe-aimed, named "Blast" and x's to N bytes, as a careless
+world might.
 
 Damage is fixed, so tests know the lines: the first blow of a fight is a
 critical 7, every later attack 24, a Firebolt 15, a Frost Nova 9 on every
@@ -173,6 +175,11 @@ def usable(me):
     return out
 
 
+def long_skill(fight):
+    n = fight.get("long_skill", 0)
+    return [{"name": "Blast" + "x" * (n - 5), "cls": "mage", "target": "enemy", "ok": True}] if n > 5 else []
+
+
 def spend(me, skill):
     cost = skill.get("cost", {})
     me["mp"] = me.get("mp", 0) - cost.get("mp", 0)
@@ -196,7 +203,7 @@ def snapshot(fight, current, thinking=None):
     me = fight["fighters"]["p1"]["at"]
     reach = ["%d,%d" % tuple(square((me[0] + dx, me[1] + dy))) for dx, dy in REACH] if not fight["moved"] else []
     you = {"id": "p1", "my_turn": fight["mine"], "facing": fight["facing"], "moved": fight["moved"], "move": 3,
-           "row": "front", "reach": reach + ["beside the well"], "skills": usable(fight["fighters"]["p1"]),
+           "row": "front", "reach": reach + ["beside the well"], "skills": long_skill(fight) or usable(fight["fighters"]["p1"]),
            "items": [i for i in fight["items"] if i.get("count", 1) > 0]}
     left = facing_seconds(fight) if fight["facing"] else turn_seconds(fight)
     message = {"t": "battle", "fighters": fighters, "objects": objects, "you": you, "round": fight["round"],
@@ -438,6 +445,7 @@ async def start(ctx):
         fight["turn"] = max(1, int(ctx.query.get("turn", 0))) if "turn" in ctx.query else None
     except ValueError:
         fight["turn"] = None
+    fight["long_skill"] = int(ctx.query["long_skill"]) if ctx.query.get("long_skill", "").isdigit() else 0
     if fight["on"]:
         await ctx.send({"t": "text", "kind": "system", "text": "You are already fighting."})
         return

@@ -305,6 +305,49 @@ TEST_F(KeysWithAccessibility, EachKeyOnATurnsControlActsOnceAtOneFrameASecond) {
   }
 }
 
+// A skill the world names carelessly long, chosen by keys in the text
+// view's fight: the bar types its aim's start for the player, and the keys
+// pressed as it begins (Escape, which leaves the line, the chat key, which
+// takes it up again, "look", Enter) are taken at once in their order,
+// going on from the start's end, whatever the name's length. The screens
+// and the bar have the name cut short; it never goes to the world whole.
+// They are all taken within a quarter of a second of frames, less than
+// even a short start takes to type: no key waits on the typing.
+TEST_F(KeysWithAccessibility, ALongNameFromTheWorldHoldsNoKey) {
+  const struct {
+    const char* name;
+    int bytes;
+  } names[] = {{"eight letters", 8}, {"16 KiB", 16384}};
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.name);
+    ASSERT_TRUE(log_in_again(0, true, "fight=0&turn=600&far=none&long_skill=" + std::to_string(n.bytes)))
+        << status_sentence();
+    ASSERT_TRUE(until([] { return my_turn() && ui_focused_id() == ui_id("fb_attack") && battle().skills.size() == 1; }))
+        << harness::speech_of(ui_focused_id());
+    const std::string skill = battle().skills[0].name;
+    EXPECT_LE(skill.size(), FIGHT_NAME_MOST);
+    for (int i = 0; i < 4 && ui_focused_id() != ui_id("fb_skills"); i++) press(sdl3::SDLK_RIGHT);
+    ASSERT_EQ(ui_focused_id(), ui_id("fb_skills")) << harness::speech_of(ui_focused_id());
+    press(sdl3::SDLK_RETURN);
+    ASSERT_TRUE(until([] { return focus_on("Blast"); })) << harness::speech_of(ui_focused_id());
+    hit(sdl3::SDLK_RETURN);
+    ASSERT_TRUE(until([] { return session().chat_line_text.rfind("skill Blast", 0) == 0; }))
+        << "line '" << session().chat_line_text << "'";
+    hit(sdl3::SDLK_ESCAPE);
+    hit(sdl3::SDLK_RETURN);
+    type_at_once("look");
+    hit(sdl3::SDLK_RETURN);
+    for (int i = 0; i < 15 && !session().chat_line_text.empty(); i++) frame();
+    EXPECT_EQ(session().chat_line_text.substr(0, 80), "") << "the keys waited on the typing";
+    const std::string line = "skill " + skill + " on look";
+    EXPECT_TRUE(until([&] { return world_got(line); })) << "line '" << session().chat_line_text.substr(0, 80) << "'";
+    for (const std::string& text : received)
+      if (text.rfind(R"({"t":"cmd")", 0) == 0) {
+        EXPECT_LT(text.size(), 200u) << "the world's long name went to it: " << text.substr(0, 80);
+      }
+  }
+}
+
 // Keys that one frame takes together are taken in the order they were
 // pressed, each against what the one before left: on my turn in the text
 // view's fight, Escape leaves Attack's focus and Enter, the chat key,
