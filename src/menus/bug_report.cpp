@@ -157,8 +157,10 @@ void draw_bug_window(double now) {
   s.now = now;
   if (!s.open) return;
   const UI_ID window = ui_id("bug_window");
-  // The window's own close button does what Cancel does.
-  if ((s.close_at >= 0 && now >= s.close_at) || ui_escape_pressed() || ui_clicked(window_close_id(window))) {
+  // The window's own close button does what Cancel does. It opens typing in
+  // its first field: Escape there leaves the window, not only the field.
+  const bool escape = ui_escape_pressed() || ui_escaped(what_field) || ui_escaped(ui_id("bug_expected"));
+  if ((s.close_at >= 0 && now >= s.close_at) || escape || ui_clicked(window_close_id(window))) {
     close_bug_window();
     return;
   }

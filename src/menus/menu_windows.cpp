@@ -9,9 +9,11 @@
 #include "base/settings.h"
 #include "menus/menu_pages.h"
 #include "menus/notices.h"
+#include "menus/profiles.h"
 #include "menus/sheet_blocks.h"
 #include "menus/sound_settings.h"
 #include "play/bars.h"
+#include "session/session.h"
 #include "session/sheet.h"
 #include "ui/chrome.h"
 #include "ui/ui_edit.h"
@@ -68,6 +70,10 @@ const MENU_LINE menu_lines[] = {
 };
 constexpr int line_count = (int)(sizeof menu_lines / sizeof menu_lines[0]);
 
+// How long a line's window may take to come: the profile waits for the
+// world's answer.
+constexpr double WINDOW_WAIT = 10;
+
 void forget_choices(MENU_STATE& m) {
   m.bag_selection.clear();
   m.dismiss_pending.clear();
@@ -99,6 +105,13 @@ void run_line(int row) {
     set_menu_open(0);
   } else if (line.kind == LINE_ACTION) {
     const std::string action = line.action;
+    // The settings, the interface window and the Views window go back to
+    // the menu themselves; these three know nothing of it.
+    if (action == "profile:" || action == "lmap" || action == "report") {
+      m.window_line = row;
+      m.window_seen = false;
+      m.window_due = ui_now() + WINDOW_WAIT;
+    }
     if (audio_ready() && action == "set:Voice") {
       open_settings(0);
     } else if (audio_ready() && action == "set:Accessibility") {
@@ -181,6 +194,28 @@ void focus_first_line(MENU_STATE& m) {
     ui_set_focus(ui_id_indexed("menu_line", 0));
 }
 
+// A window a line opened, closed by its own key or button, gives the menu
+// back with the focus on that line, told, in the frame it closes: the
+// Escape that closed it is spent, or the menu would close on it too.
+void follow_line_window(MENU_STATE& m) {
+  if (m.window_line < 0) return;
+  if (m.open || session().state != 3) {
+    m.window_line = -1;
+    return;
+  }
+  if (any_window_open() || profile_is_open()) {
+    m.window_seen = true;
+    return;
+  }
+  if (!m.window_seen) {
+    if (ui_now() > m.window_due) m.window_line = -1;
+    return;
+  }
+  m.window_line = -1;
+  return_to_menu();
+  ui_take_escape();
+}
+
 }  // namespace
 
 MENU_STATE& menu_state() {
@@ -244,6 +279,7 @@ void settle_game_menu() {
 
 void draw_game_menu() {
   MENU_STATE& m = menu_state();
+  follow_line_window(m);
   settle_game_menu();
   if (!m.open) return;
   if (ui_escape_pressed() || ui_clicked(ui_id("page_back"))) {

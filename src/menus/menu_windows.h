@@ -56,6 +56,11 @@ struct MENU_STATE {
   // Shown again from a page or a window that a line opened: the line to
   // give the focus back to; -1 for the first line.
   int return_line = -1;
+  // The line whose window is awaited or open, -1 for none; whether it has
+  // shown, and until when it may still come (the world answers for some).
+  int window_line = -1;
+  bool window_seen = false;
+  double window_due = 0;
 };
 MENU_STATE& menu_state();
 

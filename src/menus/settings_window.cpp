@@ -21,6 +21,7 @@ namespace {
 
 bool settings_open = false;
 int current_tab = 0;
+bool focus_tab = false;  // opened, its tab not yet focused
 
 struct OPTION {
   const char* shown;
@@ -239,6 +240,7 @@ void leave_settings() {
 void open_settings(int tab) {
   settings_open = true;
   current_tab = tab >= 0 && tab <= 5 ? tab : 0;
+  focus_tab = true;
   scroll_page_to_top();
 }
 
@@ -333,6 +335,12 @@ void draw_settings_window() {
       cancel_captures();
     }
   tabs_close();
+  // Opened on a tab, the window gives the focus to the tab it shows, which
+  // a reader hears, rather than to its first.
+  if (focus_tab) {
+    focus_tab = false;
+    if (!ui_editing_any()) ui_place_focus(ui_id_indexed("settings_tab", (uint32_t)current_tab), false);
+  }
   scroll_body_open(ui_id_part(window), 6);
   switch (current_tab) {
     case 0: sound_tab(); break;

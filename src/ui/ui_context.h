@@ -158,6 +158,7 @@ struct UI_CONTEXT {
   std::vector<EDIT_OP> edit_queue, edit_queue_last;
   UI_ID queue_id = 0, queue_id_last = 0;
   UI_ID submitted = 0, submitted_last = 0;
+  UI_ID escaped = 0, escaped_last = 0;  // the field Escape stopped editing
 
   // ---- Accessibility list ----
   // Slots past access_count keep their strings' storage, as elements do.

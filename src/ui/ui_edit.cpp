@@ -155,6 +155,7 @@ bool ui_edit_text(UI_ID id, std::string& text, int max_characters, size_t* out_c
 }
 
 bool ui_submitted(UI_ID id) { return id && ui_context().submitted_last == id; }
+bool ui_escaped(UI_ID id) { return id && ui_context().escaped_last == id; }
 
 size_t ui_caret(UI_ID id, const std::string& text) {
   const UI_CONTEXT& c = ui_context();

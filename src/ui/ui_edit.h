@@ -21,6 +21,9 @@ bool ui_editing(UI_ID id);
 // out_caret (may be null).
 bool ui_edit_text(UI_ID id, std::string& text, int max_characters, size_t* out_caret);
 bool ui_submitted(UI_ID id);
+// Escape ended the editing of the field in the last frame (Escape then
+// sets no Escape of its own).
+bool ui_escaped(UI_ID id);
 // True while what was typed into the field in the last frame waits for its
 // widget to apply it this frame.
 bool ui_edits_waiting(UI_ID id);

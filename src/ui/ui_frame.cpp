@@ -196,6 +196,7 @@ void ui_begin_frame(int width, int height) {
   c.escape_last = c.escape;
   c.escape_from_focus_last = c.escape_from_focus;
   c.submitted_last = c.submitted;
+  c.escaped_last = c.escaped;
   c.clicked = 0;
   c.click_pointer = false;
   c.step_id = 0;
@@ -203,6 +204,7 @@ void ui_begin_frame(int width, int height) {
   c.escape = false;
   c.escape_from_focus = false;
   c.submitted = 0;
+  c.escaped = 0;
   std::swap(c.edit_queue, c.edit_queue_last);
   c.edit_queue.clear();
   c.queue_id_last = c.queue_id;

@@ -721,6 +721,7 @@ void ui_key(int key) {
       c.submitted = field;
       return;
     }
+    if (key == UI_KEY_ESCAPE) c.escaped = field;
     if (key == UI_KEY_ESCAPE || key > 7) return;
     // The caret showed where the focus was, clicked into or not: the key
     // that leaves the field moves on from it at once, so what is typed next

@@ -235,9 +235,9 @@ TEST_F(SettingsWindow, SliderTextsWithDecimalsSuffixesAndDivisors) {
 
 TEST_F(SettingsWindow, ASliderMovedByKeyStoresOnTheRowsStep) {
   open_at(0);
+  // Opened with no pointer in play, the window shows its focus: the first
+  // key on the slider steps it.
   ui_set_focus(ui_id("sound_loudness"));
-  h::key(UI_KEY_RIGHT);  // the first key shows where the focus is
-  frames(1);
   h::key(UI_KEY_RIGHT);
   frames(3);
   EXPECT_EQ(setting_number("sound_loudness"), 65) << "60 and a twentieth of 0..100";

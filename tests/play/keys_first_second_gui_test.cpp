@@ -4,8 +4,9 @@
 // beside every frame, and the scripted world. An arrow held from the
 // moment the world lets the player in (its first presses still reaching
 // the login's screen) walks, then and later, and shows no focus anywhere.
-// A turn of mine is played by keys whatever the views; back from the
-// interface window the menu's line that opened it has the focus; and keys
+// A turn of mine is played by keys whatever the views; back from each
+// page and window of the game menu its line has the focus, and the
+// settings open with the focus on the tab they show; and keys
 // come in as the player presses them, each taken against what the one
 // before left, however many one frame takes, at one frame a second too.
 #include <gtest/gtest.h>
@@ -22,8 +23,14 @@
 #include "fight/battle.h"
 #include "fight/fight_bar.h"
 #include "keys_world.h"
+#include "livemap/live_map.h"
+#include "menus/bug_report.h"
 #include "menus/interface_window.h"
 #include "menus/menu_windows.h"
+#include "menus/notices.h"
+#include "menus/profiles.h"
+#include "menus/settings_window.h"
+#include "menus/sound_settings.h"
 #include "play/picture_modes.h"
 #include "play/views_window.h"
 #include "ui/ui_access.h"
@@ -227,32 +234,90 @@ TEST_F(KeysWithAccessibility, TheTurnWithThe3DPictureAndTheTextViewIsPlayedByKey
   }
 }
 
-// Back from the interface window, which two of the game menu's lines
-// open, with Escape: the menu is there again with the focus on the line
-// that opened the window, and Down goes on to the next.
-TEST_F(KeysWithAccessibility, BackFromTheInterfaceWindowTheMenuHasItsLine) {
+// Back from every page and window the game menu's lines open, with one
+// Escape: what the line opened is closed, the menu is there again with the
+// focus on that line, told, and Down goes on to the next line.
+TEST_F(KeysWithAccessibility, BackFromEveryPageAndWindowOfTheMenuItsLineHasTheFocus) {
+  static const char notices_text[] = "Fonts\n=====\n\nA font's notice.\n";
+  load_notices((const uint8_t*)notices_text, sizeof notices_text - 1);
+  // As the program starts: the settings' lines open the window at once.
+  set_audio_ready(true);
   ASSERT_TRUE(log_in_by_keys("far=none")) << status_sentence();
   frames(5);
   const struct {
     const char* line;
     uint32_t row, next;
-  } lines[] = {{"Interface", 15, 16}, {"Filters & text", 13, 14}};
+    bool (*open)();
+  } lines[] = {
+      {"Items", 0, 1, [] { return menu_state().page == 1; }},
+      {"Equipment", 1, 2, [] { return menu_state().page == 2; }},
+      {"Skills & stats", 2, 3, [] { return menu_state().page == 3; }},
+      {"Hired help", 7, 8, [] { return menu_state().page == 4; }},
+      {"Profile", 8, 9, profile_is_open},
+      {"View", 11, 12, open_view_window},
+      {"Sound & Voice", 12, 13, settings_is_open},
+      {"Filters & text", 13, 14, interface_window_open},
+      {"Controls", 14, 15, settings_is_open},
+      {"Interface", 15, 16, interface_window_open},
+      {"Accessibility", 16, 18, settings_is_open},
+      {"Live map", 18, 19, live_map_is_open},
+      {"Bug/Suggestion", 21, 22, bug_window_open},
+      {"Notices", 22, 24, [] { return menu_state().page == 5; }},
+  };
   for (const auto& l : lines) {
     SCOPED_TRACE(l.line);
+    const UI_ID line = ui_id_indexed("menu_line", l.row);
     ASSERT_TRUE(choose_menu_line(l.row)) << harness::speech_of(ui_focused_id());
-    ASSERT_TRUE(until([] { return interface_window_open(); }));
+    ASSERT_TRUE(until(l.open));
     frames(3);
+    // A page shows the lines beside it, where the focus may stay.
+    const bool left = ui_focused_id() != line;
+    const size_t before = reader.heard.size();
     press(sdl3::SDLK_ESCAPE);
-    ASSERT_FALSE(interface_window_open());
-    ASSERT_TRUE(menu_is_open()) << "Escape closed the menu with the window";
+    EXPECT_FALSE(l.open()) << "one Escape closes it";
+    EXPECT_TRUE(menu_is_open()) << "Escape closed the menu with it";
     frames(3);
-    EXPECT_EQ(ui_focused_id(), ui_id_indexed("menu_line", l.row)) << harness::speech_of(ui_focused_id());
+    EXPECT_EQ(ui_focused_id(), line) << harness::speech_of(ui_focused_id());
+    if (left) {
+      EXPECT_GE(reader.times(harness::speech_of(line), before), 1u) << reader.all(before);
+    }
     press(sdl3::SDLK_DOWN);
     EXPECT_EQ(ui_focused_id(), ui_id_indexed("menu_line", l.next)) << harness::speech_of(ui_focused_id());
     press(sdl3::SDLK_ESCAPE);
-    ASSERT_TRUE(until([] { return !menu_is_open(); }));
+    ASSERT_TRUE(until([] { return !menu_is_open() && !any_window_open(); }));
     frames(3);
   }
+  load_notices(nullptr, 0);
+  set_audio_ready(false);
+}
+
+// A line of the menu that opens the settings on one of their tabs gives
+// the focus to that tab, and a reader hears the tab shown.
+TEST_F(KeysWithAccessibility, TheSettingsOpenWithTheFocusOnTheTabShown) {
+  set_audio_ready(true);
+  ASSERT_TRUE(log_in_by_keys("far=none")) << status_sentence();
+  frames(5);
+  const struct {
+    const char* line;
+    uint32_t row;
+    int tab;
+  } lines[] = {{"Sound & Voice", 12, 0}, {"Accessibility", 16, 2}, {"Controls", 14, 4}};
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.line);
+    const size_t before = reader.heard.size();
+    ASSERT_TRUE(choose_menu_line(l.row)) << harness::speech_of(ui_focused_id());
+    ASSERT_TRUE(until([] { return settings_is_open(); }));
+    frames(3);
+    ASSERT_EQ(settings_tab(), l.tab);
+    const UI_ID tab = ui_id_indexed("settings_tab", (uint32_t)l.tab);
+    EXPECT_EQ(ui_focused_id(), tab) << harness::speech_of(ui_focused_id());
+    EXPECT_GE(reader.times(harness::speech_of(tab), before), 1u) << reader.all(before);
+    press(sdl3::SDLK_ESCAPE);
+    ASSERT_TRUE(until([] { return menu_is_open(); }));
+    press(sdl3::SDLK_ESCAPE);
+    ASSERT_TRUE(until([] { return !menu_is_open() && !any_window_open(); }));
+  }
+  set_audio_ready(false);
 }
 
 // At one frame a second, each key pressed as soon as what it answers is

@@ -149,7 +149,8 @@ TEST_F(UiEdit, EditingEndsByEnterEscapeKeysPressesAndDisappearing) {
   frame();
   EXPECT_FALSE(ui_submitted(field.id()));
 
-  // Escape ends editing and is not seen by the screen.
+  // Escape ends editing and is not seen by the screen as its own Escape;
+  // the field knows, for one frame, that Escape left it.
   click(field.id());
   frame();
   ASSERT_TRUE(ui_editing_any());
@@ -158,6 +159,10 @@ TEST_F(UiEdit, EditingEndsByEnterEscapeKeysPressesAndDisappearing) {
   EXPECT_FALSE(ui_editing_any());
   frame();
   EXPECT_FALSE(ui_escape_pressed());
+  EXPECT_TRUE(ui_escaped(field.id()));
+  EXPECT_FALSE(ui_escaped(ui_id("other")));
+  frame();
+  EXPECT_FALSE(ui_escaped(field.id()));
 
   // A press on a key that keeps the focus leaves editing on; on anything else it ends.
   click(field.id());
