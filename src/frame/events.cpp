@@ -11,6 +11,7 @@
 #include "menus/key_capture.h"
 #include "play/chat_line.h"
 #include "play/play_keys.h"
+#include "play/views_window.h"
 #include "session/session.h"
 #include "ui/ui_input.h"
 
@@ -181,7 +182,12 @@ bool is_key_event(const sdl3::SDL_Event& e) {
          e.type == sdl3::SDL_EVENT_TEXT_INPUT;
 }
 
-bool keys_wait() { return ui_keys_unanswered(); }
+// The game menu comes in the tick after the frame that read the key asking
+// for it (Escape on the play screen, or closing the Views window): the
+// keys behind that key are the menu's.
+bool menu_on_its_way() { return session().menu_request || views_closed_pending(); }
+
+bool keys_wait() { return ui_keys_unanswered() || menu_on_its_way(); }
 
 void hold_key_event(const sdl3::SDL_Event& e) {
   std::vector<HELD_KEY>& held = held_keys();

@@ -28,6 +28,8 @@ bool open_view_window() { return view_window == 1; }
 
 void set_open_view_window(int open) { view_window = open ? 1 : 0; }
 
+bool views_closed_pending() { return views_closed; }
+
 bool take_views_closed() {
   bool was = views_closed;
   views_closed = false;

@@ -10,6 +10,8 @@ bool open_view_window();
 void set_open_view_window(int open);
 // True once after the window closed itself; the call clears it.
 bool take_views_closed();
+// The window closed itself and the menu has not yet come back for it.
+bool views_closed_pending();
 // Declares the window while it is open.
 void draw_views_window();
 

@@ -285,7 +285,8 @@ bool in_list(const std::vector<UI_ID>& list, UI_ID id) {
 
 void focus_upkeep(UI_CONTEXT& c) {
   if (c.edited && ui_find_hit(c, c.edited) < 0) ui_stop_editing();
-  if (c.focused && ui_find_hit(c, c.focused) < 0) {
+  const bool lost = c.focused && ui_find_hit(c, c.focused) < 0;
+  if (lost) {
     c.focused = 0;
     c.focus_placed = false;
     while (c.trail_count > 0) {
@@ -320,6 +321,13 @@ void focus_upkeep(UI_CONTEXT& c) {
       int first = first_focusable_in(c, top);
       if (first >= 0) focus_item(c, first);
     }
+  }
+  // A focus whose control went, with nowhere on the trail to go back to,
+  // shows no more: a window or panel that comes in a later frame gets it
+  // from the player's next key, not of itself.
+  if (lost && c.focused == 0) {
+    c.focus_shown = false;
+    c.focus_by_keys = false;
   }
   std::swap(c.focus_regions, c.focus_regions_last);
   if (c.focus_placed_now) {

@@ -234,6 +234,109 @@ TEST_F(KeysWithAccessibility, TheTurnWithThe3DPictureAndTheTextViewIsPlayedByKey
   }
 }
 
+// The game menu opens in the tick after the frame that read the Escape
+// asking for it: on the play screen, or from the Views window its View
+// line opened. It opens told, on its line; a key pressed in that gap, as a
+// player at one frame a second presses Down once Escape is taken, waits
+// for the menu and moves in it: it walked the player, and the menu that
+// opened after it seemed the next Escape's to close.
+TEST_F(KeysWithAccessibility, KeysBehindAnEscapeThatAsksForTheMenuGoToTheMenu) {
+  ASSERT_TRUE(log_in_by_keys("far=none")) << status_sentence();
+  frames(5);
+  const struct {
+    const char* from;
+    uint32_t line;  // the menu's line the focus comes back to
+  } cases[] = {{"the play screen", 0}, {"the Views window", 11}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    if (c.line == 11) {
+      ASSERT_TRUE(choose_menu_line(11)) << harness::speech_of(ui_focused_id());
+      ASSERT_TRUE(until([] { return open_view_window(); }));
+      frames(3);
+    }
+    steps_taken();
+    const size_t before = reader.heard.size();
+    hit(sdl3::SDLK_ESCAPE);
+    frame_of(1.0);  // the Escape is applied
+    frame_of(1.0);  // and read: the menu is asked for
+    ASSERT_FALSE(menu_is_open()) << "the menu opens a tick later";
+    hit(sdl3::SDLK_DOWN);
+    for (int i = 0; i < 6; i++) frame_of(1.0);
+    ASSERT_TRUE(menu_is_open());
+    EXPECT_GE(reader.times(harness::speech_of(ui_id_indexed("menu_line", c.line)), before), 1u) << reader.all(before);
+    EXPECT_EQ(ui_focused_id(), ui_id_indexed("menu_line", c.line + 1)) << harness::speech_of(ui_focused_id());
+    EXPECT_TRUE(steps_taken().empty()) << "Down walked";
+    press(sdl3::SDLK_ESCAPE);
+    ASSERT_TRUE(until([] { return !menu_is_open() && !any_window_open(); }));
+    frames(3);
+  }
+}
+
+// Between my turns the focus goes nowhere of itself: once a blow is sent
+// by keys (both views on, the fight in 3D), no control shows the focus
+// until my next turn places it on Attack, however the screen changes with
+// the foes' acts (a new state on my card among them); and after the last
+// blow wins the fight none shows either, so a held arrow walks. At frames
+// of a quiet machine and of a busy one.
+TEST_F(KeysWithAccessibility, BetweenTurnsAndAfterAVictoryTheFocusGoesToNoControlOfItself) {
+  const struct {
+    const char* machine;
+    double frame;
+  } machines[] = {{"quiet", 0}, {"busy", 1.0}};
+  const UI_ID attack = ui_id("fight_attack"), go = ui_id("fight_preview_go");
+  for (const auto& m : machines) {
+    SCOPED_TRACE(m.machine);
+    ASSERT_TRUE(log_in_again(1, true, "fight=0&turn=600&far=none")) << status_sentence();
+    auto frames_until = [&](const std::function<bool()>& done) {
+      for (int i = 0; i < 600; i++) {
+        m.frame > 0 ? frame_of(m.frame) : frame();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      }
+      return false;
+    };
+    // What shows the focus, other than a turn's Attack, until done.
+    auto focus_until = [&](std::string& shown, const std::function<bool()>& done) {
+      return frames_until([&] {
+        const UI_ID f = ui_focused_id();
+        if (f != 0 && f != attack && shown.find(harness::speech_of(f)) == std::string::npos)
+          shown += harness::speech_of(f) + "\n";
+        return done();
+      });
+    };
+    ASSERT_TRUE(frames_until([] { return in_battle(); }));
+    for (int turn = 0; turn < 6 && in_battle(); turn++) {
+      SCOPED_TRACE(turn);
+      ASSERT_TRUE(frames_until([&] { return my_turn() && ui_focused_id() == attack; }))
+          << harness::speech_of(ui_focus_holder());
+      const int32_t round = battle().round;
+      hit(sdl3::SDLK_RETURN);
+      ASSERT_TRUE(frames_until([] { return focus_on("Grey Wolf, button") || focus_on("Lean Wolf, button"); }))
+          << "one Return on Attack answers it: " << harness::speech_of(ui_focused_id());
+      hit(sdl3::SDLK_RETURN);
+      ASSERT_TRUE(frames_until([&] { return ui_focused_id() == go; })) << harness::speech_of(ui_focused_id());
+      hit(sdl3::SDLK_RETURN);
+      ASSERT_TRUE(frames_until([&] { return ui_focused_id() != go; }));
+      std::string shown;
+      ASSERT_TRUE(focus_until(shown, [&] {
+        return !in_battle() || (battle().round != round && my_turn() && ui_focused_id() == attack);
+      })) << harness::speech_of(ui_focus_holder());
+      EXPECT_EQ(shown, "") << "the focus went there of itself";
+    }
+    ASSERT_FALSE(in_battle()) << "the wolves fall in four blows";
+    std::string shown;
+    int n = 0;
+    focus_until(shown, [&] { return ++n == 10; });
+    EXPECT_EQ(shown, "") << "the focus went there of itself after the victory";
+    steps_taken();
+    key_down(sdl3::SDLK_LEFT);
+    for (int i = 0; i < 6; i++) m.frame > 0 ? frame_of(m.frame) : frame();
+    key_up(sdl3::SDLK_LEFT);
+    frames(3);
+    EXPECT_TRUE(world_receives_a_step()) << "a held arrow walks after the victory";
+  }
+}
+
 // Back from every page and window the game menu's lines open, with one
 // Escape: what the line opened is closed, the menu is there again with the
 // focus on that line, told, and Down goes on to the next line.

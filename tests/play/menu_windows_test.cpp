@@ -141,8 +141,11 @@ TEST_F(GameMenu, OpensWithFocusOnItsFirstLine) {
   frames();
   EXPECT_EQ(ui_focused_id(), ui_id_indexed("menu_line", 1));
   // Opened again while keys are in use, it starts on its first line again,
-  // shown, and a letter still types nowhere.
+  // shown, and a letter still types nowhere. (Closed, it took the focus
+  // with it: a key of the player's shows it again.)
   set_menu_open(0);
+  frames();
+  h::key(UI_KEY_TAB);
   frames();
   set_menu_open(1);
   frames(2);

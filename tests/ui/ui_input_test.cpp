@@ -348,6 +348,43 @@ TEST(UiFocus, AWindowOpenedByKeyTakesFocusAndGivesItBackWhenItCloses) {
   EXPECT_FALSE(ui_focus_region(ui_id("no such region")));
 }
 
+// The focus a key showed, left on nothing when its control went with
+// nowhere on the trail to go back to, is taken by no window that comes
+// later of itself (the next turn's, a card's): the focus comes there by the
+// player's next key. A window that opens in the frame the focus lost its
+// place, as the key's press opened it, still takes it.
+TEST(UiFocus, AFocusLeftOnNothingIsTakenByNoLaterWindow) {
+  UI_HARNESS ui(800, 600);
+  const char* shown = "turn";  // the window declared, "" none
+  auto declare = [&] {
+    button("base", 100, 30);
+    if (*shown) {
+      window_open(shown, 200, 100);
+      button((std::string(shown) + "_first").c_str(), 60, 30);
+      ui_close();
+    }
+  };
+  ui.frame(declare);
+  key(UI_KEY_TAB);
+  ui.frame(declare);
+  ASSERT_EQ(ui_focused_id(), ui_id("turn_first"));
+  shown = "";
+  ui.frame(declare);
+  EXPECT_EQ(ui_focused_id(), 0u);
+  shown = "card";
+  ui.frames(2, declare);
+  EXPECT_EQ(ui_focused_id(), 0u) << "the card took the focus of itself";
+  key(UI_KEY_TAB);
+  ui.frame(declare);
+  EXPECT_EQ(ui_focused_id(), ui_id("card_first")) << "a key brings it";
+
+  // The card's control pressed by key, and in its place, in the same frame,
+  // the window the press opens.
+  shown = "answer";
+  ui.frame(declare);
+  EXPECT_EQ(ui_focused_id(), ui_id("answer_first"));
+}
+
 TEST(UiFocus, FocusScrollsIntoViewAndSkipsDisabledAndNoKeyFocus) {
   UI_HARNESS ui;
   UI_ID list = ui_id("list");
