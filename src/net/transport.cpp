@@ -19,6 +19,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace y3d::net {
 
@@ -148,15 +149,31 @@ int wait_for(int fd, short events, int timeout_ms) {
   }
 }
 
-// One name lookup on a thread of its own; whoever of the two is last frees
-// what it found.
+// A name being looked up on a thread of its own. Whoever wants the same name
+// meanwhile waits for this lookup rather than starting another, so a
+// resolver that never answers holds one thread a name however often it is
+// asked. Whoever lets go last frees it.
 struct NAME_LOOKUP {
-  std::mutex mutex;
-  std::condition_variable done;
+  std::string host, port;
   bool finished = false;
-  bool abandoned = false;
-  addrinfo* found = nullptr;
+  addrinfo* found = nullptr;  // set once, as it finishes
+  ~NAME_LOOKUP() {
+    if (found) freeaddrinfo(found);
+  }
 };
+
+// The lookups whose threads still run. Made once and never freed: the
+// threads may outlive everything else.
+struct NAME_LOOKUPS {
+  std::mutex mutex;
+  std::condition_variable finished;  // one of them has ended
+  std::vector<std::shared_ptr<NAME_LOOKUP>> running;
+};
+
+NAME_LOOKUPS& name_lookups() {
+  static NAME_LOOKUPS* lookups = new NAME_LOOKUPS();
+  return *lookups;
+}
 
 addrinfo* plain_look_up(const char* host, const std::string& port, const addrinfo& hints) {
   addrinfo* found = nullptr;
@@ -165,51 +182,81 @@ addrinfo* plain_look_up(const char* host, const std::string& port, const addrinf
   return nullptr;
 }
 
-// The addresses of host, or nullptr. getaddrinfo cannot be cut short and a
+std::shared_ptr<NAME_LOOKUP> look_up_here(const char* host, const std::string& port, const addrinfo& hints) {
+  auto lookup = std::make_shared<NAME_LOOKUP>();
+  lookup->found = plain_look_up(host, port, hints);
+  lookup->finished = true;
+  return lookup;
+}
+
+// Called with the lookups' mutex held. The running lookup of host and port,
+// else a new one when fewer than the most run; null when they all do.
+std::shared_ptr<NAME_LOOKUP> join_or_start(NAME_LOOKUPS& all, const char* host, const std::string& port,
+                                           const addrinfo& hints) {
+  for (const std::shared_ptr<NAME_LOOKUP>& running : all.running)
+    if (running->host == host && running->port == port) return running;
+  if (all.running.size() >= NAME_LOOKUPS_MOST) return nullptr;
+  auto lookup = std::make_shared<NAME_LOOKUP>();
+  lookup->host = host;
+  lookup->port = port;
+  std::thread([lookup, hints] {
+    addrinfo* found = plain_look_up(lookup->host.c_str(), lookup->port, hints);
+    NAME_LOOKUPS& all = name_lookups();
+    std::lock_guard<std::mutex> hold(all.mutex);
+    lookup->found = found;
+    lookup->finished = true;
+    std::erase(all.running, lookup);
+    all.finished.notify_all();
+  }).detach();
+  all.running.push_back(lookup);
+  return lookup;
+}
+
+// The addresses of host, or null. getaddrinfo cannot be cut short and a
 // resolver whose server never answers holds it for its own time-outs, so
 // under a deadline a name (not an address, which asks no resolver) is
 // looked up on a thread of its own that the caller leaves behind when its
 // time is up. Where no thread can be had, the caller looks it up itself.
-addrinfo* look_up(const char* host, int port, int64_t deadline_ms) {
+std::shared_ptr<NAME_LOOKUP> look_up(const char* host, int port, int64_t deadline_ms) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   std::string port_text = std::to_string(port);
-  if (deadline_ms <= 0) return plain_look_up(host, port_text, hints);
+  if (deadline_ms <= 0) return look_up_here(host, port_text, hints);
   hints.ai_flags = AI_NUMERICHOST;
-  if (addrinfo* address = plain_look_up(host, port_text, hints)) return address;
+  std::shared_ptr<NAME_LOOKUP> lookup = look_up_here(host, port_text, hints);
+  if (lookup->found) return lookup;
   hints.ai_flags = 0;
-  auto lookup = std::make_shared<NAME_LOOKUP>();
+  NAME_LOOKUPS& all = name_lookups();
+  std::unique_lock<std::mutex> hold(all.mutex);
+  // Waits for any lookup to end; false once the deadline has passed.
+  auto wait = [&] {
+    int64_t left = deadline_ms - monotonic_ms();
+    if (left <= 0) return false;
+    all.finished.wait_for(hold, std::chrono::milliseconds(left));
+    return true;
+  };
   try {
-    std::thread([lookup, name = std::string(host), port_text, hints] {
-      addrinfo* found = plain_look_up(name.c_str(), port_text, hints);
-      std::lock_guard<std::mutex> hold(lookup->mutex);
-      if (lookup->abandoned) {
-        if (found) freeaddrinfo(found);
-        return;
-      }
-      lookup->found = found;
-      lookup->finished = true;
-      lookup->done.notify_all();
-    }).detach();
+    // With every thread taken, one may come free in time.
+    while (!(lookup = join_or_start(all, host, port_text, hints)))
+      if (!wait()) return nullptr;
   } catch (const std::system_error&) {
-    return plain_look_up(host, port_text, hints);
+    hold.unlock();
+    return look_up_here(host, port_text, hints);
   }
-  std::unique_lock<std::mutex> hold(lookup->mutex);
-  int64_t left = deadline_ms - monotonic_ms();
-  if (left > 0) lookup->done.wait_for(hold, std::chrono::milliseconds(left), [&] { return lookup->finished; });
-  if (!lookup->finished) lookup->abandoned = true;
-  return lookup->found;
+  while (!lookup->finished)
+    if (!wait()) return nullptr;
+  return lookup;
 }
 
 int connect_socket(const char* host, int port, int64_t deadline_ms, std::string& error) {
-  addrinfo* found = look_up(host, port, deadline_ms);
-  if (!found) {
+  std::shared_ptr<NAME_LOOKUP> lookup = look_up(host, port, deadline_ms);
+  if (!lookup || !lookup->found) {
     error = NOT_FOUND;
     return -1;
   }
   int fd = -1;
-  for (addrinfo* a = found; a; a = a->ai_next) {
+  for (addrinfo* a = lookup->found; a; a = a->ai_next) {
     int wait_ms = CONNECT_WAIT_MS;
     if (deadline_ms > 0) {
       int64_t left = deadline_ms - monotonic_ms();
@@ -233,7 +280,6 @@ int connect_socket(const char* host, int port, int64_t deadline_ms, std::string&
     close(fd);
     fd = -1;
   }
-  freeaddrinfo(found);
   if (fd < 0) {
     error = NOT_REACHED;
     return -1;

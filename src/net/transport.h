@@ -30,6 +30,11 @@ struct TRANSPORT {
 // the opening handshakes before the line counts as unreachable.
 constexpr int HANDSHAKE_LIMIT_MS = 15000;
 
+// How many names may be looked up at once on threads of their own. A lookup
+// its caller has left behind keeps its thread until the resolver gives up;
+// beyond these a new name waits for one of them within its deadline.
+constexpr size_t NAME_LOOKUPS_MOST = 8;
+
 // A new transport, or null with error set to the sentence the user sees.
 // With a deadline (monotonic milliseconds, 0 for none) the name lookup, the
 // connection and its TLS handshake are done by then or not at all, however

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../peers/http_peer_process.h"
+#include "../support/own_names.h"
 #include "peer.h"
 
 using namespace y3d::net;
@@ -197,19 +198,9 @@ TEST(TransportOpen, SilentTlsServerRunsOutOfTime) {
 // and in a TLS handshake that a server never answers, both long before
 // their own limits (10 s a connect, the handshake's 15 s).
 TEST(TransportOpen, ADeadlineEndsTheConnectAndTheHandshake) {
-  LISTENER full = listen_loopback(0), silent = listen_loopback();
+  y3d::test::HANGING full = y3d::test::hanging_listeners(1, 1);
+  LISTENER silent = listen_loopback();
   ASSERT_GT(full.port, 0);
-  // Never accepted: once these fill its queue, the kernel drops new greetings.
-  std::vector<int> waiting;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(full.port));
-  for (int i = 0; i < 3; i++) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    waiting.push_back(fd);
-  }
   struct CASE {
     const char* what;
     int port;
@@ -224,8 +215,7 @@ TEST(TransportOpen, ADeadlineEndsTheConnectAndTheHandshake) {
     EXPECT_GE(elapsed_ms(start), 450);
     EXPECT_LT(elapsed_ms(start), 5000);
   }
-  for (int fd : waiting) close(fd);
-  close(full.fd);
+  y3d::test::close_hanging(full);
   close(silent.fd);
 }
 
@@ -288,21 +278,11 @@ TEST(TransportOpen, NextAddressAfterARefusal) {
   if (getuid() != 0) GTEST_SKIP() << "a hosts file of its own takes a mount namespace, so root";
   LISTENER l = listen_loopback();
   ASSERT_GT(l.port, 0);
-  char hosts[] = "/tmp/y3d-hosts.XXXXXX";
-  int fd = mkstemp(hosts);
-  ASSERT_GE(fd, 0);
-  std::string text = "127.0.0.1 localhost\n::1 twoplaces.test\n127.0.0.1 twoplaces.test\n";
-  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  close(fd);
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
   setenv("Y3D_TEST_PORT", std::to_string(l.port).c_str(), 1);
-  std::string command = std::string("unshare -m sh -c 'mount --bind ") + hosts + " /etc/hosts && exec " + self +
-                        " --gtest_also_run_disabled_tests --gtest_filter=TransportOpen.DISABLED_TwoPlacesChild'";
-  int status = std::system(command.c_str());
-  unlink(hosts);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(y3d::test::run_child_with_files(
+                {{"/etc/hosts", "127.0.0.1 localhost\n::1 twoplaces.test\n127.0.0.1 twoplaces.test\n"}},
+                "TransportOpen.DISABLED_TwoPlacesChild"),
+            0);
   int server = accept(l.fd, nullptr, nullptr);
   ASSERT_GE(server, 0);
   char got[3] = {};
@@ -334,41 +314,23 @@ namespace {
 
 // A name server that takes every question and answers none, given to a
 // child's own mount namespace by its resolv.conf: a lookup there waits the
-// resolver's whole ten seconds, and a deadline of half a second must end
-// the opening at its time all the same. Root only, as above.
+// resolver's whole time, and a deadline must end the opening at its time all
+// the same. The lookups its callers leave behind hold one thread a name,
+// however often it is asked for, and no more than the most for many names.
+// Root only, as above.
 TEST(TransportOpen, ADeadlineEndsANameLookupThatHangs) {
   if (getuid() != 0) GTEST_SKIP() << "a resolv.conf of its own takes a mount namespace, so root";
-  // Port 53 of a loopback address no name server of this machine holds.
-  int silent = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  int last = 77;
-  for (; last < 100; last++) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(0x7F000000u | (uint32_t)last);
-    a.sin_port = htons(53);
-    if (bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) break;
-  }
-  ASSERT_LT(last, 100) << "port 53 of 127.0.0.77 to 99 is taken";
-  char resolv[] = "/tmp/y3d-resolv.XXXXXX";
-  int fd = mkstemp(resolv);
-  ASSERT_GE(fd, 0);
-  std::string text = "nameserver 127.0.0." + std::to_string(last) + "\noptions timeout:10 attempts:1\n";
-  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  close(fd);
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  std::string command = std::string("unshare -m sh -c 'mount --bind ") + resolv + " /etc/resolv.conf && exec " +
-                        self +
-                        " --gtest_also_run_disabled_tests"
-                        " --gtest_filter=TransportOpen.DISABLED_SilentResolverChild'";
-  int status = std::system(command.c_str());
-  unlink(resolv);
-  close(silent);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  y3d::test::SILENT_NAME_SERVER silent = y3d::test::silent_name_server();
+  ASSERT_GE(silent.fd, 0) << "port 53 of 127.0.0.77 to 99 is taken";
+  int status = y3d::test::run_child_with_files(
+      {{"/etc/resolv.conf", "nameserver " + silent.address + "\noptions timeout:30 attempts:1\n"}},
+      "TransportOpen.DISABLED_SilentResolverChild");
+  close(silent.fd);
+  EXPECT_EQ(status, 0);
 }
 
 TEST(TransportOpen, DISABLED_SilentResolverChild) {
+  const int threads_before = y3d::test::thread_count();
   struct CASE {
     const char* what;
     bool tls;
@@ -381,6 +343,23 @@ TEST(TransportOpen, DISABLED_SilentResolverChild) {
     EXPECT_EQ(error, "The world's address could not be found. Is this computer on the internet?");
     EXPECT_GE(elapsed_ms(start), 450);
     EXPECT_LT(elapsed_ms(start), 3000) << "the lookup held the opening past its deadline";
+  }
+  // Asked again and again, and then for many names, each caller leaving as
+  // soon as its deadline is up.
+  struct TRIES {
+    const char* what;
+    bool many_names;
+    size_t most_left_behind;
+  } tries[] = {{"the same name", false, 1}, {"many names", true, NAME_LOOKUPS_MOST}};
+  for (const TRIES& t : tries) {
+    SCOPED_TRACE(t.what);
+    for (int i = 0; i < 12; i++) {
+      std::string name = t.many_names ? "unanswered" + std::to_string(i) + ".test" : "unanswered.test";
+      std::string error;
+      EXPECT_EQ(open_transport(name.c_str(), 443, false, error, HANDSHAKE_LIMIT_MS, monotonic_ms() + 100), nullptr);
+      EXPECT_EQ(error, "The world's address could not be found. Is this computer on the internet?");
+    }
+    EXPECT_LE(y3d::test::thread_count(), threads_before + static_cast<int>(t.most_left_behind));
   }
 }
 
