@@ -40,6 +40,7 @@ struct LINE {
   std::string error;
   std::deque<LINE_MESSAGE> received;
   size_t received_bytes = 0;  // what the queued messages hold, by capacity
+  int open_limit_ms = LINE_OPEN_LIMIT_MS;
   int handshake_limit_ms = HANDSHAKE_LIMIT_MS;
   int write_limit_ms = WRITE_LIMIT_MS;
 };
@@ -172,11 +173,16 @@ bool publish_pass(CONNECTION& c, TRANSPORT* t, PASS& pass) {
   return false;
 }
 
-void run_line(std::shared_ptr<CONNECTION> connection, int handshake_limit_ms, int write_limit_ms) {
+void run_line(std::shared_ptr<CONNECTION> connection, int64_t deadline_ms, int handshake_limit_ms,
+              int write_limit_ms) {
   CONNECTION& c = *connection;
   LINE& l = line();
   std::string error;
-  TRANSPORT* t = open_transport(c.address.host, c.address.port, c.address.tls, error, handshake_limit_ms);
+  // One clock for the lookup, every address, the TLS handshake and, through
+  // the transport's handshake deadline, the upgrade: on clocks of their own,
+  // a name standing for many addresses that all hang held the login for
+  // minutes.
+  TRANSPORT* t = open_transport(c.address.host, c.address.port, c.address.tls, error, handshake_limit_ms, deadline_ms);
   if (!t) {
     std::lock_guard<std::mutex> guard(l.mutex);
     if (is_current(c)) {
@@ -274,7 +280,9 @@ void open_line(const char* address) {
   l.state = 1;
   l.current = c;
   try {
-    std::thread(run_line, c, l.handshake_limit_ms, l.write_limit_ms).detach();
+    // The login's clock starts here, not when the thread first runs.
+    int64_t deadline_ms = monotonic_ms() + l.open_limit_ms;
+    std::thread(run_line, c, deadline_ms, l.handshake_limit_ms, l.write_limit_ms).detach();
   } catch (const std::system_error&) {
     l.state = 3;
     l.error = BROKE;
@@ -342,6 +350,12 @@ const char* line_error() {
   std::lock_guard<std::mutex> guard(l.mutex);
   *kept = l.error;
   return kept->c_str();
+}
+
+void set_line_open_limit(int milliseconds) {
+  LINE& l = line();
+  std::lock_guard<std::mutex> guard(l.mutex);
+  l.open_limit_ms = milliseconds;
 }
 
 void set_line_handshake_limit(int milliseconds) {

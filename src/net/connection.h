@@ -30,6 +30,14 @@ size_t line_waiting();
 LINE_STATE line_state();
 const char* line_error();
 
+// How long reaching the world may take, from open_line on: the name lookup,
+// every address's connect (each still at most 10 s of it), the TLS
+// handshake and the upgrade. Past it the line fails with the sentence of
+// the step it was in.
+constexpr int LINE_OPEN_LIMIT_MS = 30000;
+// Lines opened afterwards use it; tests shorten it.
+void set_line_open_limit(int milliseconds);
+
 // How long a world may take, from the TCP connection on, to finish the TLS
 // and WebSocket handshakes before the line fails as unreachable. Lines opened
 // afterwards use it; tests shorten it.

@@ -3,6 +3,7 @@
 #include "net/connection.h"
 #include "net/transport.h"
 #include "peer.h"
+#include "../support/own_names.h"
 #include "../support/without_library.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <dirent.h>
+#include <netdb.h>
 #include <dlfcn.h>
 #include <deque>
 #include <thread>
@@ -31,16 +32,6 @@ const char NOT_REACHED[] = "The world could not be reached.";
 const char NOT_TRUSTED[] = "The world's certificate could not be trusted, or the line could not be locked.";
 const char NOT_THE_GAME[] = "The world answered with something that is not the game.";
 const char BROKE[] = "The line to the world broke.";
-
-// Threads of this process, from /proc.
-int thread_count() {
-  int n = 0;
-  if (DIR* d = opendir("/proc/self/task")) {
-    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-    closedir(d);
-  }
-  return n;
-}
 
 class Line : public ::testing::Test {
  protected:
@@ -550,8 +541,10 @@ TEST_F(Line, AWorldThatStopsReadingBreaksTheLineWithinTheWriteLimit) {
   }
 }
 
-TEST_F(Line, HandshakeLimitDefaultsTo15Seconds) {
+TEST_F(Line, OpeningLimitsDefaultTo15And30Seconds) {
   EXPECT_EQ(net::HANDSHAKE_LIMIT_MS, 15000);
+  // From the login's start to the upgrade, whatever the name stands for.
+  EXPECT_EQ(net::LINE_OPEN_LIMIT_MS, 30000);
   PEER& silent = raw(R"([{"op":"stall"}])");
   net::open_line(address("ws", silent, "/").c_str());
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -625,6 +618,98 @@ TEST(NoOpenSsl, DISABLED_Child) {
   ASSERT_TRUE(wait_for_message(m)) << net::line_error();
   EXPECT_EQ(text_of(m), "welcome");
   net::close_line();
+}
+
+// Reaching the world has one deadline from the opening on, whatever the
+// world's name stands for: twenty addresses whose connects all hang (10 s
+// each), or a resolver that never answers (30 s, five times). A world behind
+// twenty addresses that refuse is still reached, and every try after a
+// failure starts at once, leaving no more than the one lookup of a name
+// behind. The names come from a hosts file and a resolv.conf of a child's
+// own, so root only; the deadline is shortened.
+TEST(LineDeadline, ReachingTheWorldEndsByItsDeadline) {
+  if (getuid() != 0) GTEST_SKIP() << "names of its own take a mount namespace, so root";
+  // Refused addresses sort before this one: it shares the fewest leading
+  // bits with the machine's own 127.0.0.1.
+  PEER world = start_peer({"--host", "127.0.0.200", "standard"});
+  ASSERT_GT(world.port, 0);
+  HANGING hanging = hanging_listeners(2, 21, world.port);
+  SILENT_NAME_SERVER silent = silent_name_server();
+  std::string hosts = "127.0.0.1 localhost\n";
+  for (int at = 2; at <= 41; at++)
+    hosts += "127.0.0." + std::to_string(at) + (at <= 21 ? " hanging.test\n" : " refusing.test\n");
+  hosts += "127.0.0.200 refusing.test\n";
+  int status = -1;
+  if (hanging.port == world.port && silent.fd >= 0) {
+    setenv("Y3D_TEST_PORT", std::to_string(world.port).c_str(), 1);
+    status = run_child_with_files(
+        {{"/etc/hosts", hosts}, {"/etc/resolv.conf", "nameserver " + silent.address + "\noptions timeout:30 attempts:5\n"}},
+        "LineDeadline.DISABLED_Child");
+  }
+  close_hanging(hanging);
+  if (silent.fd >= 0) close(silent.fd);
+  stop_peer(world);
+  ASSERT_EQ(hanging.port, world.port) << "the hanging listeners could not be made";
+  ASSERT_GE(silent.fd, 0) << "no loopback address for a silent name server";
+  EXPECT_EQ(status, 0);
+}
+
+TEST(LineDeadline, DISABLED_Child) {
+  const int threads_before = thread_count();
+  const std::string port = std::getenv("Y3D_TEST_PORT") ? std::getenv("Y3D_TEST_PORT") : "0";
+  {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    ASSERT_EQ(getaddrinfo("refusing.test", port.c_str(), &hints, &found), 0);
+    std::vector<std::string> order;
+    char text[64];
+    for (addrinfo* a = found; a; a = a->ai_next)
+      if (getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) == 0) order.push_back(text);
+    freeaddrinfo(found);
+    ASSERT_EQ(order.size(), 21u);
+    ASSERT_EQ(order.back(), "127.0.0.200") << "the world comes after every address that refuses";
+  }
+  constexpr int limit = 1000, slack = 2500;
+  net::set_line_open_limit(limit);
+  struct ROW {
+    std::string address;
+    net::LINE_STATE state;
+    const char* sentence;
+  } rows[] = {
+      {"ws://hanging.test:" + port + "/", 3, NOT_REACHED},
+      {"wss://hanging.test:" + port + "/", 3, NOT_REACHED},
+      {"ws://unanswered.test:" + port + "/", 3, NOT_FOUND},
+      {"wss://unanswered.test:" + port + "/", 3, NOT_FOUND},
+      {"ws://refusing.test:" + port + "/echo", 2, ""},
+  };
+  for (const ROW& r : rows) {
+    SCOPED_TRACE(r.address);
+    int64_t start = net::monotonic_ms();
+    net::open_line(r.address.c_str());
+    bool reached = wait_for_state(r.state, limit + slack);
+    int64_t took = net::monotonic_ms() - start;
+    EXPECT_TRUE(reached) << "state " << net::line_state() << " after " << took << " ms";
+    EXPECT_STREQ(net::line_error(), r.sentence);
+    if (r.state == 3) {
+      EXPECT_GE(took, limit - 20) << "gave up before the deadline";
+    }
+  }
+  LINE_MESSAGE m;
+  ASSERT_TRUE(wait_for_message(m)) << net::line_error();
+  EXPECT_EQ(text_of(m), "welcome");
+  // Trying again and again while the resolver still holds the name's first
+  // lookup starts no other.
+  net::set_line_open_limit(300);
+  for (int i = 0; i < 4; i++) {
+    net::open_line(("ws://unanswered.test:" + port + "/").c_str());
+    EXPECT_TRUE(wait_for_state(3, 300 + slack));
+    EXPECT_STREQ(net::line_error(), NOT_FOUND);
+  }
+  net::close_line();
+  for (int i = 0; i < 300 && thread_count() > threads_before + 1; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_LE(thread_count(), threads_before + 1) << "threads left behind";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""A loopback world for the line tests, on 127.0.0.1 with a kernel-chosen port.
+"""A loopback world for the line tests, on 127.0.0.1 (or the loopback address
+given by --host) with a kernel-chosen port.
 
-world.py [--tls CERT KEY] standard
+world.py [--host ADDRESS] [--tls CERT KEY] standard
     A WebSocket world made with the websockets package. What it does depends
     on the request path:
       /echo             sends "welcome", then echoes every message
@@ -16,7 +17,7 @@ world.py [--tls CERT KEY] standard
                         dots), then closes with 1000
       /http200          answers HTTP 200 with a web page instead of upgrading
 
-world.py [--tls CERT KEY] raw 'JSON'
+world.py [--host ADDRESS] [--tls CERT KEY] raw 'JSON'
     Plays a script of steps on every connection, byte by byte as told. Bytes
     the steps make are gathered and written by the next "flush" (and before
     any step that waits). Steps are objects with "op":
@@ -242,6 +243,10 @@ async def refuse_http(path, headers):
 
 async def main():
     args = sys.argv[1:]
+    host = "127.0.0.1"
+    if args and args[0] == "--host":
+        host = args[1]
+        args = args[2:]
     context = None
     if args and args[0] == "--tls":
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
@@ -250,13 +255,13 @@ async def main():
     mode = args[0]
     if mode == "standard":
         import websockets
-        async with websockets.serve(standard, "127.0.0.1", 0, ssl=context, process_request=refuse_http,
+        async with websockets.serve(standard, host, 0, ssl=context, process_request=refuse_http,
                                     max_size=None, ping_interval=None) as server:
             log_port(server.sockets[0].getsockname()[1])
             await asyncio.Future()
     else:
         script = json.loads(args[1])
-        server = await asyncio.start_server(lambda r, w: play(script, r, w), "127.0.0.1", 0, ssl=context,
+        server = await asyncio.start_server(lambda r, w: play(script, r, w), host, 0, ssl=context,
                                             limit=1 << 16)
         log_port(server.sockets[0].getsockname()[1])
         async with server:

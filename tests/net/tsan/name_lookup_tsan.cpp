@@ -1,8 +1,10 @@
-// The name lookups of the transport alone under ThreadSanitizer: callers on
-// many threads ask for the same names and for others at once, some leaving
-// their lookup behind at once, some waiting for it. Exits 1 when an opening
-// ends wrongly or a lookup's thread never ends; the sanitizer itself fails
-// the run on a data race.
+// The name lookups of the transport and the line's opening alone under
+// ThreadSanitizer: callers on many threads ask for the same names and for
+// others at once, some leaving their lookup behind at once, some waiting for
+// it, while the main thread opens lines that replace one another before
+// their lookups end. Exits 1 when an opening ends wrongly or a lookup's
+// thread never ends; the sanitizer itself fails the run on a data race.
+#include "net/connection.h"
 #include "net/transport.h"
 #include "../../support/own_names.h"
 
@@ -82,7 +84,20 @@ int main() {
   int refusing = refused_port();
   std::vector<std::thread> workers;
   for (int w = 0; w < 8; w++) workers.emplace_back(ask, w, listening, refusing);
+  // Meanwhile lines replace one another while their lookups run.
+  const std::string line = "ws://localhost:" + std::to_string(refusing) + "/";
+  for (int i = 0; i < 30; i++) {
+    set_line_open_limit(i % 2 ? 3000 : 1);
+    open_line(line.c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(i % 5));
+  }
+  for (int waited = 0; waited < 10000 && line_state() == 1; waited++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (line_state() != 3) report("the last line did not fail", std::to_string(line_state()));
+  std::string error = line_error();
+  if (error != NOT_REACHED) report("the last line's sentence", error);
   for (std::thread& w : workers) w.join();
+  close_line();
   // Every lookup ends with the resolver's answer.
   for (int waited = 0; waited < 10000 && thread_count() > threads_before; waited++)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
