@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -33,6 +34,7 @@ const char NOT_LOCKED[] = "The line to the world could not be locked.";
 const char NOT_TRUSTED[] = "The world's certificate could not be trusted, or the line could not be locked.";
 
 constexpr int CONNECT_WAIT_MS = 10000;
+constexpr int NEXT_ADDRESS_MS = 250;
 constexpr size_t PIECE = 65536;
 constexpr int SSL_ERROR_WANT_READ = 2;
 constexpr int SSL_ERROR_WANT_WRITE = 3;
@@ -249,41 +251,91 @@ std::shared_ptr<NAME_LOOKUP> look_up(const char* host, int port, int64_t deadlin
   return lookup;
 }
 
+// One address's connect in progress, and when it may wait no longer.
+struct ATTEMPT {
+  int fd;
+  int64_t ends_ms;
+};
+
+// A connected socket to one of host's addresses, tried in the resolver's
+// order, each for at most CONNECT_WAIT_MS. An address that neither answers
+// nor refuses does not hold up the rest: the next is started NEXT_ADDRESS_MS
+// later (or as soon as an earlier one fails) while it waits, and the first to
+// connect is taken. Tried one after another, a name standing for a few
+// addresses that hang used up the deadline before its world's turn came.
 int connect_socket(const char* host, int port, int64_t deadline_ms, std::string& error) {
   std::shared_ptr<NAME_LOOKUP> lookup = look_up(host, port, deadline_ms);
   if (!lookup || !lookup->found) {
     error = NOT_FOUND;
     return -1;
   }
+  std::vector<ATTEMPT> waiting;
+  std::vector<pollfd> polled;
+  const addrinfo* next = lookup->found;
+  int64_t next_ms = 0;  // when the next address is due
   int fd = -1;
-  for (addrinfo* a = lookup->found; a; a = a->ai_next) {
-    int wait_ms = CONNECT_WAIT_MS;
-    if (deadline_ms > 0) {
-      int64_t left = deadline_ms - monotonic_ms();
-      if (left <= 0) break;
-      if (left < wait_ms) wait_ms = static_cast<int>(left);
+  for (;;) {
+    int64_t now = monotonic_ms();
+    if (deadline_ms > 0 && now >= deadline_ms) break;
+    if (next && (waiting.empty() || now >= next_ms)) {
+      const addrinfo* a = next;
+      next = next->ai_next;
+      int s = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+      if (s < 0) continue;
+      if (connect(s, a->ai_addr, a->ai_addrlen) == 0) {
+        fd = s;
+        break;
+      }
+      if (errno != EINPROGRESS) {
+        close(s);
+        continue;
+      }
+      int64_t ends = now + CONNECT_WAIT_MS;
+      if (deadline_ms > 0 && deadline_ms < ends) ends = deadline_ms;
+      waiting.push_back({s, ends});
+      next_ms = now + NEXT_ADDRESS_MS;
+      continue;
     }
-    fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-    if (fd < 0) continue;
-    int flags = fcntl(fd, F_GETFL, 0);
-    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    bool connected = connect(fd, a->ai_addr, a->ai_addrlen) == 0;
-    if (!connected && errno == EINPROGRESS && wait_for(fd, POLLOUT, wait_ms) == 1) {
-      int pending = -1;
-      socklen_t size = sizeof pending;
-      connected = getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &size) == 0 && pending == 0;
+    if (waiting.empty()) break;
+    int64_t until = next ? next_ms : waiting.front().ends_ms;
+    polled.clear();
+    for (const ATTEMPT& w : waiting) {
+      until = std::min(until, w.ends_ms);
+      polled.push_back({w.fd, POLLOUT, 0});
     }
-    if (connected) {
-      fcntl(fd, F_SETFL, flags);
-      break;
+    if (deadline_ms > 0) until = std::min(until, deadline_ms);
+    int ready = poll(polled.data(), polled.size(), static_cast<int>(std::max<int64_t>(until - now, 0)));
+    if (ready < 0 && errno != EINTR) break;
+    now = monotonic_ms();
+    size_t kept = 0;
+    for (size_t i = 0; i < waiting.size(); i++) {
+      const ATTEMPT w = waiting[i];
+      bool done = ready > 0 && polled[i].revents != 0;
+      if (done && fd < 0) {
+        int pending = -1;
+        socklen_t size = sizeof pending;
+        if (getsockopt(w.fd, SOL_SOCKET, SO_ERROR, &pending, &size) == 0 && pending == 0) {
+          fd = w.fd;
+          continue;
+        }
+      }
+      if (done || now >= w.ends_ms || fd >= 0) {
+        close(w.fd);
+        if (fd < 0) next_ms = now;  // a failure lets the next address start at once
+        continue;
+      }
+      waiting[kept++] = w;
     }
-    close(fd);
-    fd = -1;
+    waiting.resize(kept);
+    if (fd >= 0) break;
   }
+  for (const ATTEMPT& w : waiting) close(w.fd);
   if (fd < 0) {
     error = NOT_REACHED;
     return -1;
   }
+  int flags = fcntl(fd, F_GETFL, 0);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   int one = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   return fd;

@@ -623,10 +623,11 @@ TEST(NoOpenSsl, DISABLED_Child) {
 // Reaching the world has one deadline from the opening on, whatever the
 // world's name stands for: twenty addresses whose connects all hang (10 s
 // each), or a resolver that never answers (30 s, five times). A world behind
-// twenty addresses that refuse is still reached, and every try after a
-// failure starts at once, leaving no more than the one lookup of a name
-// behind. The names come from a hosts file and a resolv.conf of a child's
-// own, so root only; the deadline is shortened.
+// twenty addresses that refuse, or twenty that hang, is still reached within
+// it, and every try after a failure starts at once, leaving no more than the
+// one lookup of a name behind, and no socket. The names come from a hosts
+// file and a resolv.conf of a child's own, so root only; the deadline is
+// shortened.
 TEST(LineDeadline, ReachingTheWorldEndsByItsDeadline) {
   if (getuid() != 0) GTEST_SKIP() << "names of its own take a mount namespace, so root";
   // Refused addresses sort before this one: it shares the fewest leading
@@ -639,6 +640,8 @@ TEST(LineDeadline, ReachingTheWorldEndsByItsDeadline) {
   for (int at = 2; at <= 41; at++)
     hosts += "127.0.0." + std::to_string(at) + (at <= 21 ? " hanging.test\n" : " refusing.test\n");
   hosts += "127.0.0.200 refusing.test\n";
+  for (int at = 2; at <= 21; at++) hosts += "127.0.0." + std::to_string(at) + " behind.test\n";
+  hosts += "127.0.0.200 behind.test\n";
   int status = -1;
   if (hanging.port == world.port && silent.fd >= 0) {
     setenv("Y3D_TEST_PORT", std::to_string(world.port).c_str(), 1);
@@ -656,6 +659,7 @@ TEST(LineDeadline, ReachingTheWorldEndsByItsDeadline) {
 
 TEST(LineDeadline, DISABLED_Child) {
   const int threads_before = thread_count();
+  const int files_before = open_file_count();
   const std::string port = std::getenv("Y3D_TEST_PORT") ? std::getenv("Y3D_TEST_PORT") : "0";
   {
     addrinfo hints{};
@@ -671,28 +675,33 @@ TEST(LineDeadline, DISABLED_Child) {
     ASSERT_EQ(order.back(), "127.0.0.200") << "the world comes after every address that refuses";
   }
   constexpr int limit = 1000, slack = 2500;
-  net::set_line_open_limit(limit);
+  // Twenty hanging addresses before the world: at 10 s each, tried in turn,
+  // it came after 200 s.
+  constexpr int behind_limit = 10000;
   struct ROW {
     std::string address;
+    int limit;
     net::LINE_STATE state;
     const char* sentence;
   } rows[] = {
-      {"ws://hanging.test:" + port + "/", 3, NOT_REACHED},
-      {"wss://hanging.test:" + port + "/", 3, NOT_REACHED},
-      {"ws://unanswered.test:" + port + "/", 3, NOT_FOUND},
-      {"wss://unanswered.test:" + port + "/", 3, NOT_FOUND},
-      {"ws://refusing.test:" + port + "/echo", 2, ""},
+      {"ws://hanging.test:" + port + "/", limit, 3, NOT_REACHED},
+      {"wss://hanging.test:" + port + "/", limit, 3, NOT_REACHED},
+      {"ws://unanswered.test:" + port + "/", limit, 3, NOT_FOUND},
+      {"wss://unanswered.test:" + port + "/", limit, 3, NOT_FOUND},
+      {"ws://refusing.test:" + port + "/echo", limit, 2, ""},
+      {"ws://behind.test:" + port + "/echo", behind_limit, 2, ""},
   };
   for (const ROW& r : rows) {
     SCOPED_TRACE(r.address);
+    net::set_line_open_limit(r.limit);
     int64_t start = net::monotonic_ms();
     net::open_line(r.address.c_str());
-    bool reached = wait_for_state(r.state, limit + slack);
+    bool reached = wait_for_state(r.state, r.limit + slack);
     int64_t took = net::monotonic_ms() - start;
     EXPECT_TRUE(reached) << "state " << net::line_state() << " after " << took << " ms";
     EXPECT_STREQ(net::line_error(), r.sentence);
     if (r.state == 3) {
-      EXPECT_GE(took, limit - 20) << "gave up before the deadline";
+      EXPECT_GE(took, r.limit - 20) << "gave up before the deadline";
     }
   }
   LINE_MESSAGE m;
@@ -710,6 +719,8 @@ TEST(LineDeadline, DISABLED_Child) {
   for (int i = 0; i < 300 && thread_count() > threads_before + 1; i++)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_LE(thread_count(), threads_before + 1) << "threads left behind";
+  // That lookup may hold its question's socket; the hanging addresses hold none.
+  EXPECT_LE(open_file_count(), files_before + 1) << "sockets left behind";
 }
 
 }  // namespace

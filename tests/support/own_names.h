@@ -131,6 +131,16 @@ inline HANGING hanging_listeners(int first, int last, int port = 0) {
   return h;
 }
 
+// Open files of this process, from /proc.
+inline int open_file_count() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+    closedir(d);
+  }
+  return n - 1;  // the listing's own
+}
+
 // Threads of this process, from /proc.
 inline int thread_count() {
   int n = 0;
