@@ -5,7 +5,6 @@
 // or /etc/resolv.conf in a mount namespace of its own, so the machine is
 // left as it was; that takes root.
 #pragma once
-#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -14,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "process_counts.h"
 
 namespace y3d::test {
 
@@ -129,26 +130,6 @@ inline HANGING hanging_listeners(int first, int last, int port = 0) {
   }
   h.port = port;
   return h;
-}
-
-// Open files of this process, from /proc.
-inline int open_file_count() {
-  int n = 0;
-  if (DIR* d = opendir("/proc/self/fd")) {
-    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-    closedir(d);
-  }
-  return n - 1;  // the listing's own
-}
-
-// Threads of this process, from /proc.
-inline int thread_count() {
-  int n = 0;
-  if (DIR* d = opendir("/proc/self/task")) {
-    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-    closedir(d);
-  }
-  return n;
 }
 
 }  // namespace y3d::test

@@ -2,7 +2,6 @@
 // shared loaders, a load superseded while it waits is never fetched, and a
 // thread the system will not make fails a play without ending the program.
 #include <gtest/gtest.h>
-#include <dirent.h>
 #include <grp.h>
 #include <pthread.h>
 #include <pwd.h>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "../net/peer.h"
+#include "../support/process_counts.h"
 #include "net/http_client.h"
 #include "net/url_cache.h"
 #include "voice/music_cues.h"
@@ -28,16 +28,6 @@ namespace y3d {
 namespace {
 
 using sound::sound_state;
-
-int loaders_thread_count() {
-  int n = 0;
-  if (DIR* d = opendir("/proc/self/task")) {
-    while (dirent* entry = readdir(d))
-      if (entry->d_name[0] != '.') n++;
-    closedir(d);
-  }
-  return n;
-}
 
 // Polls as a frame loop would, for up to a minute: long enough for a loaded
 // machine, and only a failing test waits it out.
@@ -100,12 +90,12 @@ TEST(SoundLoaders, CuesThatNeverArriveHoldAFewThreadsAndOnlyTheNewestAreFetched)
   reset_sound();
   set_sound_base(("ws://" + host + "/").c_str());
 
-  const int before = loaders_thread_count();
+  const int before = test::thread_count();
   int most = before;
   constexpr int cues = 400;
   for (int i = 0; i < cues; i++) {
     on_music_message(test::parse("{\"t\":\"sound\",\"name\":\"" + cue_name(i) + "\"}"));
-    most = std::max(most, loaders_thread_count());
+    most = std::max(most, test::thread_count());
   }
   std::set<std::string> first, newest, seen;
   for (int i = 0; i < 3; i++) first.insert("/sounds/" + cue_name(i) + ".m4a");
@@ -118,7 +108,7 @@ TEST(SoundLoaders, CuesThatNeverArriveHoldAFewThreadsAndOnlyTheNewestAreFetched)
   for (int i = 0; i < 20; i++) {
     ahead.push_back("http://" + host + "/sounds/ahead_" + std::to_string(i) + ".wav");
     sound::prefetch_url(ahead.back().c_str(), i % 2);
-    most = std::max(most, loaders_thread_count());
+    most = std::max(most, test::thread_count());
   }
   for (int i = 0; i < 20; i++) {
     const bool let_go = net::claim_pending(ahead[i]);
@@ -130,7 +120,7 @@ TEST(SoundLoaders, CuesThatNeverArriveHoldAFewThreadsAndOnlyTheNewestAreFetched)
   const std::string sentence = "http://" + host + "/speech/1.wav";
   sound::play_sound(0, sentence.c_str(), false, 1);
   EXPECT_TRUE(loaders_wait_for([&] {
-    most = std::max(most, loaders_thread_count());
+    most = std::max(most, test::thread_count());
     return sound_state(0) >= 2;
   }));
   EXPECT_TRUE(sound_state(0) == 2 || sound_state(0) == 3) << "the sentence plays beside the waiting cues";
@@ -161,7 +151,7 @@ TEST(SoundLoaders, CuesThatNeverArriveHoldAFewThreadsAndOnlyTheNewestAreFetched)
   }
   EXPECT_EQ(after, newest);
   // Idle loaders end.
-  EXPECT_TRUE(loaders_wait_for([&] { return loaders_thread_count() <= before; }));
+  EXPECT_TRUE(loaders_wait_for([&] { return test::thread_count() <= before; }));
 
   test::stop_peer(peer);
   reset_sound();
@@ -230,7 +220,7 @@ TEST(SoundLoaders, DISABLED_UnderAThreadLimit) {
   // One loader waits on an answer that is held back.
   sound::play_sound(3, (host + "/held/a.wav").c_str(), false, 1);
   ASSERT_EQ(test::peer_line(peer, 30000), "/held/a.wav");
-  const int with_one_loader = loaders_thread_count();
+  const int with_one_loader = test::thread_count();
 
   rlimit limit{};
   ASSERT_EQ(getrlimit(RLIMIT_NPROC, &limit), 0);
@@ -255,7 +245,7 @@ TEST(SoundLoaders, DISABLED_UnderAThreadLimit) {
   EXPECT_EQ(sound_state(3), 4);
   EXPECT_TRUE(sound_state(2) == 2 || sound_state(2) == 3);
   EXPECT_TRUE(loaders_wait_for([&] { return net::is_cached(ahead); })) << "the waiting prefetch was fetched";
-  EXPECT_TRUE(loaders_wait_for([&] { return loaders_thread_count() < with_one_loader; }));
+  EXPECT_TRUE(loaders_wait_for([&] { return test::thread_count() < with_one_loader; }));
 
   // With no loader left, a play fails at once and a prefetch is let go.
   sound::play_sound(4, cached.c_str(), false, 1);
