@@ -243,6 +243,9 @@ void set_menu_open(int flag) {
     m.page = 0;
     m.focus_pending = true;
     forget_choices(m);
+    // The lines keep their scroll while closed: opened again, they start at
+    // their top, where the focus is, not scrolled past it.
+    ui_set_scroll(ui_id("menu"), 0);
     send_text("{\"t\":\"party_view\"}");
   }
   m.open = flag != 0;
@@ -251,7 +254,9 @@ void set_menu_open(int flag) {
 void return_to_menu() {
   MENU_STATE& m = menu_state();
   if (m.open) return;
+  const float scroll = ui_scroll_of(ui_id("menu"));
   set_menu_open(1);
+  ui_set_scroll(ui_id("menu"), scroll);  // as the player left the lines
   m.return_line = m.last_line;
 }
 

@@ -552,4 +552,67 @@ TEST_F(KeysWithAccessibility, KeysOfOneFrameAreTakenInTheirOrder) {
   }
 }
 
+// The game menu opened again starts at its top, Items focused and told,
+// however far down the player left it: on Notices, one of its last lines,
+// from the Notices page or from the report window a line below opened; and
+// Down then goes on to Equipment.
+TEST_F(KeysWithAccessibility, TheGameMenuOpenedAgainStartsAtItsTopOnItems) {
+  static const char notices_text[] = "Fonts\n=====\n\nA font's notice.\n";
+  load_notices((const uint8_t*)notices_text, sizeof notices_text - 1);
+  // The next test's menu has no Notices line, whatever stops this one.
+  struct UNLOAD {
+    ~UNLOAD() { load_notices(nullptr, 0); }
+  } unload;
+  ASSERT_TRUE(log_in_by_keys("far=none")) << status_sentence();
+  frames(5);
+  const UI_ID list = ui_id("menu"), items = ui_id_indexed("menu_line", 0),
+              equipment = ui_id_indexed("menu_line", 1);
+  press(sdl3::SDLK_ESCAPE);
+  ASSERT_TRUE(until([] { return menu_is_open(); }));
+  frames(3);
+  ASSERT_EQ(ui_focused_id(), items) << harness::speech_of(ui_focused_id());
+  const struct {
+    const char* left;
+    uint32_t row;
+    bool (*open)();  // what the line opens, closed again by Escape; null: the line is only reached
+  } cases[] = {
+      {"on Notices", 22, nullptr},
+      {"back from the Notices page", 22, [] { return menu_state().page == 5; }},
+      {"back from the report window", 21, bug_window_open},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.left);
+    ASSERT_TRUE(menu_is_open());
+    const UI_ID line = ui_id_indexed("menu_line", c.row);
+    for (int i = 0; i < 24 && ui_focused_id() != line; i++) press(sdl3::SDLK_DOWN);
+    ASSERT_EQ(ui_focused_id(), line) << harness::speech_of(ui_focused_id());
+    if (c.open) {
+      press(sdl3::SDLK_RETURN);
+      ASSERT_TRUE(until(c.open));
+      frames(3);
+      press(sdl3::SDLK_ESCAPE);
+      ASSERT_TRUE(until([&] { return menu_is_open() && menu_state().page == 0 && !c.open(); }));
+      frames(3);
+      ASSERT_EQ(ui_focused_id(), line) << harness::speech_of(ui_focused_id());
+    }
+    ASSERT_GT(ui_scroll_of(list), 0.0f) << "the lines scrolled to show the line";
+    press(sdl3::SDLK_ESCAPE);
+    ASSERT_TRUE(until([] { return !menu_is_open(); }));
+    frames(3);
+    const size_t before = reader.heard.size();
+    press(sdl3::SDLK_ESCAPE);
+    ASSERT_TRUE(until([] { return menu_is_open(); }));
+    frames(3);
+    EXPECT_EQ(ui_scroll_of(list), 0.0f);
+    EXPECT_EQ(ui_focused_id(), items) << harness::speech_of(ui_focused_id());
+    EXPECT_GE(reader.times("Items, button", before), 1u) << reader.all(before);
+    const size_t down = reader.heard.size();
+    press(sdl3::SDLK_DOWN);
+    EXPECT_EQ(ui_focused_id(), equipment) << harness::speech_of(ui_focused_id());
+    EXPECT_GE(reader.times("Equipment, button", down), 1u) << reader.all(down);
+  }
+  press(sdl3::SDLK_ESCAPE);
+  EXPECT_TRUE(until([] { return !menu_is_open(); }));
+}
+
 }  // namespace y3d::test

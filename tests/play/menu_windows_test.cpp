@@ -155,6 +155,35 @@ TEST_F(GameMenu, OpensWithFocusOnItsFirstLine) {
   EXPECT_EQ(menu_state().party_search, "");
 }
 
+// Its lines scrolled to their end, the menu closed and opened again starts
+// at its top with Items in sight and focused; given back by a window one of
+// its lines opened, the lines stay where the player left them.
+TEST_F(GameMenu, OpenedAgainItStartsAtItsTop) {
+  const UI_ID list = ui_id("menu");
+  set_menu_open(1);
+  frames(2);
+  scroll_to_end();
+  const float end = ui_scroll_of(list);
+  ASSERT_GT(end, 0.0f);
+  ASSERT_LT(h::access_index("Items"), 0) << "scrolled out of sight";
+  set_menu_open(0);
+  frames();
+  h::key(UI_KEY_TAB);
+  frames();
+  set_menu_open(1);
+  frames(2);
+  EXPECT_EQ(ui_scroll_of(list), 0.0f);
+  EXPECT_GE(h::access_index("Items"), 0);
+  EXPECT_EQ(ui_focused_id(), ui_id_indexed("menu_line", 0));
+  scroll_to_end();
+  choose("Bug/Suggestion");
+  ASSERT_FALSE(menu_is_open());
+  return_to_menu();
+  frames(2);
+  EXPECT_EQ(ui_scroll_of(list), end);
+  EXPECT_EQ(ui_focus_holder(), ui_id_indexed("menu_line", 21));
+}
+
 TEST_F(GameMenu, WhatEachKindOfLineDoes) {
   // line, then what leaves, the UI action queued, and whether the menu stays
   const struct {
