@@ -194,8 +194,10 @@ void wire_session() {
   };
 
   s.orbit_takers = {take_fight_orbit, zoom_and_turn_view};
-  s.windows = {menu_is_open,     near_is_open,     settings_is_open,     open_view_window,
-               bug_window_open,  live_map_is_open, interface_window_open};
+  // The rebirth offered in the world stands over the world like any window:
+  // its keys are its own, the arrows included, and nobody walks behind it.
+  s.windows = {menu_is_open,     near_is_open,     settings_is_open,      open_view_window,
+               bug_window_open,  live_map_is_open, interface_window_open, rebirth_in_world};
   s.line_added = {mark_chat_tab_unread};
   s.creator_info_wanted = creator_info_wanted;
   s.fight_view_active = fight_in_view;

@@ -14,6 +14,7 @@
 #include "ui/chrome.h"
 #include "ui/ui_access.h"
 #include "ui/ui_edit.h"
+#include "ui/ui_frame.h"
 #include "ui/ui_input.h"
 #include "ui/widget_look.h"
 #include "ui/widgets.h"
@@ -111,10 +112,10 @@ void rebirth_door(DOORS& d) {
   const bool in_world = d.rebirth.in_world;
   const UI_ID window = ui_id("door_reborn");
   // Before entering the choice is the only way on, so nothing closes it.
-  if (in_world && leaving(window)) {
-    send_from_door({DOOR_SEND, CANCEL_REBIRTH, "", 0}, d.rebirth_error);
-    return;
-  }
+  // In the world it stays drawn until the world's word closes it: a frame
+  // without it would have it heard opening again.
+  const bool leave = in_world && leaving(window);
+  if (leave) send_from_door({DOOR_SEND, CANCEL_REBIRTH, "", 0}, d.rebirth_error);
   if (in_world)
     window_open(window, "You are reborn", 820, 0);
   else
@@ -142,6 +143,7 @@ void rebirth_door(DOORS& d) {
   door_message(d.rebirth_error.c_str());
   window_close();
 
+  if (leave) return;
   if (go) {
     d.rebirth_error.clear();
     std::string message = in_world ? "{\"t\":\"rebirth_done\"" : "{\"t\":\"reincarnate\"";
@@ -203,6 +205,79 @@ void reset_door(DOORS& d) {
   send_from_door({DOOR_SEND, message, "", 0}, d.reset_error);
 }
 
+// ---- The focus ----
+
+// A door opens over whatever the player was on, mostly with no focus shown
+// (walking, or the chat line just sent), where the toolkit gives a new
+// window none of itself: the door puts it on its first control, as the
+// settings put it on their tab, so that a reader hears where the keys
+// begin. Closed, the control goes and the focus with it.
+struct DOOR_FOCUS {
+  int32_t state = DOOR_NONE;  // the door drawn in the frame below
+  int64_t frame = -1;
+  bool due = false;
+  double opened = 0;
+  bool whole = false;  // that frame drew the door's own controls
+};
+DOOR_FOCUS door_focus;
+
+// The peoples lead the doors that show them: the first control waits a
+// moment for the world's list rather than land in the look below it.
+constexpr double PEOPLES_WAIT = 2;
+
+UI_ID door_window(int32_t state) {
+  switch (state) {
+    case DOOR_CREATOR: return ui_id("door_creator");
+    case DOOR_TERMS: return ui_id("door_terms");
+    case DOOR_REBIRTH: return ui_id("door_reborn");
+    case DOOR_RESET: return ui_id("door_reset");
+    default: return 0;
+  }
+}
+
+// Before the door is drawn: a door that was not on screen in the last
+// frame, or another one, is opening. The hit list is the last frame's.
+void focus_opening_door(const DOORS& d) {
+  DOOR_FOCUS& f = door_focus;
+  const int64_t frame = ui_frame_number();
+  if (d.door_state != f.state || f.frame + 1 != frame) {
+    f.due = true;
+    f.opened = ui_now();
+    f.whole = false;
+    // It opens at its top, where its first control is seen and heard, not
+    // scrolled where the last offer was left.
+    ui_set_scroll(ui_id_part(door_window(d.door_state)), 0);
+    // Nor does a focus shown from before go to whatever the door shows
+    // first while its list is on the way: it is told once, where it lands.
+    if (!ui_editing_any()) ui_hide_focus();
+  }
+  f.state = d.door_state;
+  f.frame = frame;
+  if (!f.due || !f.whole) return;
+  // A field the player typed in before the door came keeps them there.
+  if (ui_editing_any()) {
+    f.due = false;
+    return;
+  }
+  // By the window's own layer, not its rectangle: it may open scrolled
+  // where it was left, its first control out of sight until focused.
+  const HIT_ITEM* window = ui_hit_item(ui_hit_index(door_window(d.door_state)));
+  if (!window) return;
+  for (int i = 0; i < ui_hit_count(); i++) {
+    if (ui_hit_item(i)->region != window->region || !ui_focusable(i)) continue;
+    ui_place_focus(ui_hit_item(i)->id, false);
+    f.due = false;
+    return;
+  }
+}
+
+// After: whether what this frame drew is the door as it stays.
+void note_door_drawn(const DOORS& d) {
+  DOOR_FOCUS& f = door_focus;
+  const bool peoples = d.door_state == DOOR_REBIRTH || d.door_state == DOOR_CREATOR;
+  f.whole = f.state == d.door_state && (!peoples || d.creator_info_received || ui_now() - f.opened >= PEOPLES_WAIT);
+}
+
 }  // namespace
 
 std::string grouped_number(int64_t value) {
@@ -224,6 +299,7 @@ void send_from_door(DOOR_REQUEST request, std::string& message_line) {
 void draw_doors() {
   clear_preview_draws();
   DOORS& d = doors();
+  focus_opening_door(d);
   switch (d.door_state) {
     case DOOR_CREATOR:
       draw_creator_door();
@@ -240,6 +316,7 @@ void draw_doors() {
     default:
       break;
   }
+  note_door_drawn(d);
 }
 
 }  // namespace y3d

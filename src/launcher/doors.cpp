@@ -2,6 +2,7 @@
 
 #include "session/world_store.h"
 #include "ui/ui_edit.h"
+#include "ui/ui_input.h"
 
 #include <cfloat>
 #include <cmath>
@@ -184,7 +185,12 @@ bool on_door_message(const json::VALUE& message) {
     return true;
   }
   if (type == "rebirth_end") {
-    if (d.door_state == DOOR_REBIRTH) d.door_state = DOOR_NONE;
+    if (d.door_state == DOOR_REBIRTH) {
+      d.door_state = DOOR_NONE;
+      // The focus goes with the door, not to the first button of the
+      // screen it stood over: in the world the arrows walk again.
+      ui_hide_focus();
+    }
     return true;
   }
   if (type == "auth") return read_refusal(d, message);

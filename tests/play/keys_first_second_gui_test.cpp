@@ -615,4 +615,111 @@ TEST_F(KeysWithAccessibility, TheGameMenuOpenedAgainStartsAtItsTopOnItems) {
   EXPECT_TRUE(until([] { return !menu_is_open(); }));
 }
 
+// A window the world opens takes the focus on its first control, told,
+// with no key pressed: the rebirth offered at the entry (to an account the
+// world offers one to, before the world's peoples have come) and in the
+// world (the chat line's rebirth, the window last left scrolled to its
+// choice), the terms of play a newcomer agrees to, and the password reset
+// that the login form's Forgot password opens. The keys then walk the
+// window, the arrows too, and walk nobody. Closed, the focus goes back: on
+// the play screen none shows, nothing is told and an arrow walks; at the
+// entry the login form has it again.
+TEST_F(KeysWithAccessibility, AWindowTheWorldOpensTakesTheFocusOnItsFirstControlTold) {
+  enum { BY_ESCAPE, BY_CHOICE };
+  const struct {
+    const char* window;
+    const char* name;
+    const char* password;  // none: Forgot password rather than a login
+    bool chat_rebirth;     // offered once in the world, asked for on the chat line
+    UI_ID id, first;
+    sdl3::SDL_Keycode key;  // one that moves the focus within the window
+    int close;
+    bool to_world;  // closed, the play screen is there; else the login form
+  } cases[] = {
+      {"You are reborn, at the entry", "Reborn", "again", false, ui_id("door_reborn"),
+       ui_id_indexed("door_reborn_people", 0), sdl3::SDLK_RIGHT, BY_CHOICE, true},
+      {"You are reborn, in the world", "Wren", "wren", true, ui_id("door_reborn"),
+       ui_id_indexed("door_reborn_people", 0), sdl3::SDLK_RIGHT, BY_ESCAPE, true},
+      {"the terms of play", "Newcomer", "fresh", false, ui_id("door_terms"), ui_id("door_terms_agree"),
+       sdl3::SDLK_TAB, BY_ESCAPE, false},
+      {"the password reset", "Wren", nullptr, false, ui_id("door_reset"), ui_id("door_reset_name"), sdl3::SDLK_TAB,
+       BY_ESCAPE, false},
+  };
+  const UI_ID form = ui_id("play_login");
+  // Whether the focus shows on a control inside that window.
+  auto focus_inside = [](UI_ID window) {
+    return ui_focused_id() != 0 && ui_container_holds(window, ui_hit_index(ui_focused_id()));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window);
+    end_session("");
+    reader = READER();
+    received.clear();
+    set_world(("ws://127.0.0.1:" + std::to_string(world.port) + "/play/ws?far=none").c_str(), c.name);
+    if (c.password) {
+      ASSERT_TRUE(until([] { return ui_editing(ui_id("play_password")); }));
+      type(c.password);
+      press(sdl3::SDLK_RETURN);
+    } else {
+      ASSERT_TRUE(until([&] { return ui_hit_index(form) >= 0; }));
+      ASSERT_TRUE(tab_to(ui_id("play_forgot"))) << harness::speech_of(ui_focused_id());
+      press(sdl3::SDLK_RETURN);
+    }
+    if (c.chat_rebirth) {
+      ASSERT_TRUE(until([] { return session_state() == 3; })) << status_sentence();
+      frames(5);
+      press(sdl3::SDLK_RETURN);
+      type("rebirth");
+      press(sdl3::SDLK_RETURN);
+    }
+    const UI_ID window = c.id;
+    ASSERT_TRUE(until([&] { return ui_hit_index(window) >= 0; })) << status_sentence();
+    EXPECT_TRUE(until([&] { return ui_focused_id() == c.first; }))
+        << "focused: " << harness::speech_of(ui_focused_id()) << "\nheard:\n" << reader.all();
+    const std::string first = harness::speech_of(c.first);
+    EXPECT_NE(first, "") << "the first control is in sight";
+    EXPECT_GE(reader.times(first), 1u) << reader.all();
+
+    steps_taken();
+    size_t before = reader.heard.size();
+    press(c.key);
+    frames(3);
+    const std::string next = harness::speech_of(ui_focused_id());
+    EXPECT_TRUE(focus_inside(window) && ui_focused_id() != c.first && next != "") << next;
+    EXPECT_GE(reader.times(next, before), 1u) << reader.all(before);
+    EXPECT_TRUE(steps_taken().empty()) << "the key walked";
+
+    if (c.close == BY_CHOICE) {
+      // Back from the first control round to the last, the choice.
+      const UI_ID go = ui_id("door_reborn_go");
+      for (int i = 0; i < 8 && ui_focused_id() != go; i++) press(sdl3::SDLK_TAB, sdl3::SDL_KMOD_SHIFT);
+      ASSERT_EQ(ui_focused_id(), go) << harness::speech_of(ui_focused_id());
+    }
+    before = reader.heard.size();
+    press(c.close == BY_CHOICE ? sdl3::SDLK_RETURN : sdl3::SDLK_ESCAPE);
+    if (c.to_world) {
+      // The offer stays until the world's word closes it.
+      ASSERT_TRUE(until([&] {
+        return session_state() == 3 && ui_hit_index(window) < 0 && harness::access_index("The bar along the top") >= 0;
+      })) << status_sentence();
+      frames(5);
+      EXPECT_EQ(reader.times("You are reborn", before), 0u) << "heard opening again:\n" << reader.all(before);
+      EXPECT_EQ(reader.times(", button", before), 0u) << "a button took the focus:\n" << reader.all(before);
+      EXPECT_EQ(ui_focused_id(), 0u) << harness::speech_of(ui_focused_id()) << "\nheard:\n" << reader.all(before);
+      steps_taken();
+      key_down(sdl3::SDLK_LEFT);
+      frames(6);
+      key_up(sdl3::SDLK_LEFT);
+      frames(3);
+      EXPECT_TRUE(world_receives_a_step()) << "an arrow walks once it closed";
+    } else {
+      ASSERT_TRUE(until([&] { return session_state() == 1 && ui_hit_index(window) < 0 && focus_inside(form); }))
+          << harness::speech_of(ui_focused_id());
+      const std::string back = harness::speech_of(ui_focused_id());
+      EXPECT_NE(back, "");
+      EXPECT_GE(reader.times(back, before), 1u) << reader.all(before);
+    }
+  }
+}
+
 }  // namespace y3d::test
