@@ -464,8 +464,17 @@ bool ui_keys_unanswered() {
   const UI_CONTEXT& c = ui_context();
   if (c.clicked || c.escape || c.submitted || c.step_id) return true;
   for (const INPUT_EVENT& e : c.queue) {
-    const bool edit = e.kind == 6 || (e.kind == 5 && (e.key == UI_KEY_LEFT || e.key == UI_KEY_RIGHT || e.key >= 8));
-    if ((e.kind == 5 || e.kind == 6) && !(c.edited && edit)) return true;
+    if (e.kind == 6) {
+      // A character outside any box to type in is only handed to the
+      // screens, unless it is a space, which presses, or the focus shows on
+      // a box, which it starts to edit.
+      if (c.edited || e.code_point <= 31 || e.code_point == 127) continue;
+      const int f = c.focus_shown ? ui_find_hit(c, c.focused) : -1;
+      if (e.code_point == 32 || (f >= 0 && c.hits[(size_t)f].role == 13)) return true;
+      continue;
+    }
+    const bool edit = e.key == UI_KEY_LEFT || e.key == UI_KEY_RIGHT || e.key >= 8;
+    if (e.kind == 5 && !(c.edited && edit)) return true;
   }
   return false;
 }

@@ -483,5 +483,20 @@ TEST_F(Events, TheKeysThatWaitHaveABoundAndEachIsTakenWhole) {
   EXPECT_EQ(seen.chars, std::vector<uint32_t>{'z'});
 }
 
+// A character typed outside any box to type in, other than a space, is
+// only handed to the screens: the keys behind it need not wait for it.
+TEST_F(Events, ACharacterOutsideAnyBoxLeavesNothingUnanswered) {
+  ASSERT_FALSE(ui_keys_unanswered());
+  ui_push_char('x');
+  EXPECT_FALSE(ui_keys_unanswered()) << "a letter";
+  ui_push_char(' ');
+  EXPECT_TRUE(ui_keys_unanswered()) << "a space presses what has the focus";
+  ui_drop_keys();
+  ui_push_key(UI_KEY_DOWN);
+  ui_push_char('x');
+  EXPECT_TRUE(ui_keys_unanswered()) << "a key";
+  ui_drop_keys();
+}
+
 }  // namespace
 }  // namespace y3d
