@@ -158,9 +158,13 @@ void key_down(const sdl3::SDL_Event& e) {
 // focus has still to follow) leaves that state a frame or two later, so
 // the keys that come behind it, in its frame or the next, wait here in the
 // order they came and are taken one by one as the interface answers each.
+// A key let go does not wait: it changes no screen, and a held arrow would
+// walk on for as long as the presses before it took.
 struct HELD_KEY {
   sdl3::SDL_Event event;
-  std::string text;  // a typed text's own copy: SDL's is gone by then
+  std::string text;    // a typed text's own copy: SDL's is gone by then
+  double kept_at = 0;  // the frame's clock when it came
+  uint64_t kept_pass = 0;
 };
 std::vector<HELD_KEY>& held_keys() {
   static auto* held = new std::vector<HELD_KEY>();
@@ -169,6 +173,17 @@ std::vector<HELD_KEY>& held_keys() {
 // A few seconds of a fast typist's keys: a press past them is dropped
 // whole, its text and its release with it.
 constexpr size_t MOST_HELD_KEYS = 192;
+// Each key that waits may cost a frame: on a slow machine (one frame a
+// second) the keys behind an Escape and a burst of arrows would hold every
+// later key for minutes. A press that waited longer than this by the
+// frame's clock goes the same way, unless the wait was one or two long
+// frames, which are a hitch, not a slow machine.
+constexpr double MOST_HELD_SECONDS = 4;
+constexpr uint64_t FEWEST_HELD_PASSES = 3;
+uint64_t passes = 0;  // of release_held_keys
+// Keys kept while the game menu was on its way: if it never comes (the line
+// closed first), they were pressed for a screen that is not there.
+bool kept_for_menu = false;
 // Keys whose press was dropped, whose release goes the same way.
 std::vector<sdl3::SDL_Keycode>& dropped_presses() {
   static auto* dropped = new std::vector<sdl3::SDL_Keycode>();
@@ -189,6 +204,31 @@ bool menu_on_its_way() { return session().menu_request || views_closed_pending()
 
 bool keys_wait() { return ui_keys_unanswered() || menu_on_its_way(); }
 
+bool forget_dropped_press(sdl3::SDL_Keycode key) {
+  std::vector<sdl3::SDL_Keycode>& dropped = dropped_presses();
+  const auto was_dropped = std::find(dropped.begin(), dropped.end(), key);
+  if (was_dropped == dropped.end()) return false;
+  dropped.erase(was_dropped);
+  return true;
+}
+
+sdl3::SDL_Keymod modifier_of(sdl3::SDL_Keycode key) {
+  if (key == sdl3::SDLK_LSHIFT || key == sdl3::SDLK_RSHIFT) return sdl3::SDL_KMOD_SHIFT;
+  if (key == sdl3::SDLK_LCTRL || key == sdl3::SDLK_RCTRL) return sdl3::SDL_KMOD_CTRL;
+  return 0;
+}
+
+// A release waits only behind a press of its own key, which would be left
+// held if it came after, or one made with it as a modifier (Shift+1 taken
+// once Shift is let go would be 1).
+bool release_waits(const sdl3::SDL_Event& e) {
+  const sdl3::SDL_Keymod modifier = modifier_of(e.key.key);
+  for (const HELD_KEY& h : held_keys())
+    if (h.event.type == sdl3::SDL_EVENT_KEY_DOWN && (h.event.key.key == e.key.key || (h.event.key.mod & modifier) != 0))
+      return true;
+  return false;
+}
+
 void hold_key_event(const sdl3::SDL_Event& e) {
   std::vector<HELD_KEY>& held = held_keys();
   // A held key's repeats are not kept (nor the text they type): taken a
@@ -205,15 +245,29 @@ void hold_key_event(const sdl3::SDL_Event& e) {
     const bool drop = dropped_press || input.swallow_text || (!with_press && held.size() >= MOST_HELD_KEYS);
     dropped_press = input.swallow_text = false;
     if (drop) return;
-  } else {
-    std::vector<sdl3::SDL_Keycode>& dropped = dropped_presses();
-    const auto was_dropped = std::find(dropped.begin(), dropped.end(), e.key.key);
-    if (was_dropped != dropped.end()) {
-      dropped.erase(was_dropped);
+  }
+  if (menu_on_its_way()) kept_for_menu = true;
+  held.push_back({e, e.type == sdl3::SDL_EVENT_TEXT_INPUT && e.text.text ? e.text.text : "", frame.previous_frame_t,
+                  passes});
+}
+
+// Drops the press kept at k (or a text of no press) with its text and its
+// release, whether that is kept too or still to come.
+void drop_held_press(std::vector<HELD_KEY>& held, size_t k) {
+  const sdl3::SDL_Event e = held[k].event;
+  held.erase(held.begin() + (std::ptrdiff_t)k);
+  if (e.type != sdl3::SDL_EVENT_KEY_DOWN) return;
+  if (k < held.size() && held[k].event.type == sdl3::SDL_EVENT_TEXT_INPUT) held.erase(held.begin() + (std::ptrdiff_t)k);
+  for (size_t j = k; j < held.size(); j++)
+    if (held[j].event.type == sdl3::SDL_EVENT_KEY_UP && held[j].event.key.key == e.key.key) {
+      held.erase(held.begin() + (std::ptrdiff_t)j);
       return;
     }
-  }
-  held.push_back({e, e.type == sdl3::SDL_EVENT_TEXT_INPUT && e.text.text ? e.text.text : ""});
+  dropped_presses().push_back(e.key.key);
+}
+
+bool waited_too_long(const HELD_KEY& h) {
+  return frame.previous_frame_t - h.kept_at > MOST_HELD_SECONDS && passes - h.kept_pass >= FEWEST_HELD_PASSES;
 }
 
 void forget_pad() {
@@ -253,9 +307,14 @@ uint32_t next_code_point(const char*& text) {
 }
 
 void handle_event(const sdl3::SDL_Event& e) {
-  if (is_key_event(e) && !taking_held && (!held_keys().empty() || keys_wait())) {
-    hold_key_event(e);
-    return;
+  if (is_key_event(e) && !taking_held) {
+    if (e.type == sdl3::SDL_EVENT_KEY_UP && forget_dropped_press(e.key.key)) return;
+    const bool waits =
+        e.type == sdl3::SDL_EVENT_KEY_UP ? release_waits(e) : !held_keys().empty() || keys_wait();
+    if (waits) {
+      hold_key_event(e);
+      return;
+    }
   }
   // The fight bar's start of a command, still being typed for the player,
   // is written whole at once when they press a key: the key goes on from
@@ -278,6 +337,7 @@ void handle_event(const sdl3::SDL_Event& e) {
       input.pressed.clear();
       held_keys().clear();
       dropped_presses().clear();
+      kept_for_menu = false;
       break;
     case sdl3::SDL_EVENT_WINDOW_MOUSE_LEAVE: sink->push_leave(); break;
     case sdl3::SDL_EVENT_KEY_DOWN: {
@@ -366,16 +426,41 @@ void handle_event(const sdl3::SDL_Event& e) {
 
 void release_held_keys() {
   std::vector<HELD_KEY>& held = held_keys();
-  size_t k = 0;
+  passes++;
   taking_held = true;
-  for (; k < held.size(); k++) {
+  auto take = [&held](size_t k) {
     sdl3::SDL_Event& e = held[k].event;
-    // A typed text goes with the key that typed it.
-    const bool with_key = e.type == sdl3::SDL_EVENT_TEXT_INPUT && k > 0 &&
-                          held[k - 1].event.type == sdl3::SDL_EVENT_KEY_DOWN;
-    if (!with_key && keys_wait()) break;
     if (e.type == sdl3::SDL_EVENT_TEXT_INPUT) e.text.text = held[k].text.c_str();
     handle_event(e);
+  };
+  if (menu_on_its_way()) {
+    kept_for_menu = kept_for_menu || !held.empty();
+  } else if (kept_for_menu) {
+    kept_for_menu = false;
+    // The menu did not come: only the releases of keys taken before go on.
+    if (!sink->menu_is_open())
+      while (!held.empty()) {
+        if (held[0].event.type == sdl3::SDL_EVENT_KEY_UP) {
+          take(0);
+          held.erase(held.begin());
+        } else {
+          drop_held_press(held, 0);
+        }
+      }
+  }
+  size_t k = 0;
+  while (k < held.size()) {
+    const sdl3::SDL_EventType type = held[k].event.type;
+    // A typed text goes with the key that typed it; a release waits for
+    // nothing once the presses before it are taken.
+    const bool with_key =
+        type == sdl3::SDL_EVENT_TEXT_INPUT && k > 0 && held[k - 1].event.type == sdl3::SDL_EVENT_KEY_DOWN;
+    if (!with_key && type != sdl3::SDL_EVENT_KEY_UP && keys_wait()) {
+      if (!waited_too_long(held[k])) break;
+      drop_held_press(held, k);
+      continue;
+    }
+    take(k++);
   }
   taking_held = false;
   held.erase(held.begin(), held.begin() + (std::ptrdiff_t)k);

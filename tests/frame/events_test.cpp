@@ -2,11 +2,13 @@
 // hand on is caught by a sink of the test's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "frame/events.h"
 #include "base/key_names.h"
+#include "session/session.h"
 #include "ui/ui_input.h"
 
 namespace y3d {
@@ -19,6 +21,7 @@ struct SEEN {
   int session = 0;
   bool editing = false, on_ui = false, menu = false, focus = false, chat_takes = false;
   std::vector<std::string> bound;  // keys handle_bound_key takes
+  std::vector<std::string> asked;  // keys handle_bound_key was asked about, "+Shift" while Shift was held
   uint16_t pad_taken = 0;
   std::string clipboard;
   uint32_t pad_bits = 0;
@@ -68,6 +71,7 @@ const INPUT_SINK test_sink = {
       seen.orbit[2] += c;
     },
     [](const char* name) {
+      seen.asked.push_back(std::string(name) + (key_held("Shift") ? "+Shift" : ""));
       for (const std::string& b : seen.bound)
         if (b == name) return true;
       return false;
@@ -98,7 +102,12 @@ class Events : public ::testing::Test {
     release_all_keys();
     set_input_sink(&test_sink);
   }
-  void TearDown() override { set_input_sink(nullptr); }
+  void TearDown() override {
+    ui_drop_keys();
+    session().menu_request = false;
+    handle_event(of_type(sdl3::SDL_EVENT_WINDOW_FOCUS_LOST));
+    set_input_sink(nullptr);
+  }
 
   static sdl3::SDL_Event key(sdl3::SDL_Keycode k, bool down = true, sdl3::SDL_Keymod mod = 0, bool repeat = false,
                              sdl3::SDL_Scancode scan = 0) {
@@ -483,6 +492,64 @@ TEST_F(Events, TheKeysThatWaitHaveABoundAndEachIsTakenWhole) {
   EXPECT_EQ(seen.chars, std::vector<uint32_t>{'z'});
 }
 
+// A key let go is let go at once, whatever presses wait behind one the
+// interface has not answered; a release whose press still waits keeps its
+// place behind it, so the key is not left held, and a modifier let go stays
+// behind the presses made with it.
+TEST_F(Events, ALetGoIsTakenAtOnceYetKeepsItsPlaceBehindItsOwnPress) {
+  frame_state().game_mode = true;
+  struct CASE {
+    const char* what;
+    bool held_before;            // Down was pressed before the keys began to wait
+    bool shift_with_digit;       // Shift, and Shift+1 waiting, instead of Down
+    bool held_at_once;           // Down (or Shift) held right after the release came
+    float first_step, next_step; // the walking of the two steps after the answer
+  } cases[] = {
+      {"held before, let go behind 300 letters", true, false, false, 0, 0},
+      {"pressed and let go behind the wait", false, false, false, -1, 0},
+      {"Shift let go behind Shift+1", true, true, true, 0, 0},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    handle_event(of_type(sdl3::SDL_EVENT_WINDOW_FOCUS_LOST));
+    seen.asked.clear();
+    const sdl3::SDL_Keycode k = c.shift_with_digit ? sdl3::SDLK_LSHIFT : sdl3::SDLK_DOWN;
+    const char* name = c.shift_with_digit ? "Shift" : "ArrowDown";
+    double t = 1;
+    if (c.held_before) {
+      handle_event(key(k));
+      movement_step(t += 0.1);
+    }
+    ui_push_key(UI_KEY_ENTER);
+    ASSERT_TRUE(ui_keys_unanswered());
+    if (!c.held_before) handle_event(key(k));
+    if (c.shift_with_digit) {
+      handle_event(key('1', true, 0x0001, false, sdl3::SDL_SCANCODE_1));
+      handle_event(text("!"));
+      handle_event(key('1', false, 0x0001, false, sdl3::SDL_SCANCODE_1));
+    } else {
+      for (int i = 0; i < 300; i++) {
+        handle_event(key('x'));
+        handle_event(text("x"));
+        handle_event(key('x', false));
+      }
+    }
+    handle_event(key(k, false));
+    EXPECT_EQ(key_held(name), c.held_at_once);
+    ui_drop_keys();
+    release_held_keys();
+    EXPECT_FALSE(key_held(name)) << "left held";
+    if (c.shift_with_digit) {
+      const auto with_shift = std::find(seen.asked.begin(), seen.asked.end(), "Digit1+Shift");
+      EXPECT_NE(with_shift, seen.asked.end()) << "taken without Shift";
+    }
+    movement_step(t += 0.1);
+    EXPECT_EQ(seen.direction[1], c.first_step);
+    movement_step(t += 0.1);
+    EXPECT_EQ(seen.direction[1], c.next_step);
+  }
+}
+
 // A character typed outside any box to type in, other than a space, is
 // only handed to the screens: the keys behind it need not wait for it.
 TEST_F(Events, ACharacterOutsideAnyBoxLeavesNothingUnanswered) {
@@ -496,6 +563,77 @@ TEST_F(Events, ACharacterOutsideAnyBoxLeavesNothingUnanswered) {
   ui_push_char('x');
   EXPECT_TRUE(ui_keys_unanswered()) << "a key";
   ui_drop_keys();
+}
+
+// The keys behind one the interface has not answered wait a few seconds
+// of the frame's clock at most: at one frame a second the presses that
+// waited longer are dropped (their releases with them), and a key pressed
+// later acts; fast frames, or one long frame, drop none.
+TEST_F(Events, KeysWaitAFewSecondsOfTheFramesClockAtMost) {
+  const struct {
+    const char* what;
+    double frame_seconds;
+    int frames;
+    bool dropped;
+  } cases[] = {
+      {"one frame a second", 1.0, 6, true},
+      {"sixty frames a second", 1.0 / 60, 60, false},
+      {"one long frame", 30.0, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    handle_event(of_type(sdl3::SDL_EVENT_WINDOW_FOCUS_LOST));
+    seen.keys.clear();
+    seen.chars.clear();
+    double& clock = frame_state().previous_frame_t;
+    clock = 100;
+    release_held_keys();
+    ui_push_key(UI_KEY_ESCAPE);
+    ASSERT_TRUE(ui_keys_unanswered());
+    for (int i = 0; i < 20; i++) {
+      handle_event(key(sdl3::SDLK_DOWN));
+      handle_event(key(sdl3::SDLK_DOWN, false));
+    }
+    for (int i = 0; i < c.frames; i++) {
+      clock += c.frame_seconds;
+      release_held_keys();
+      if (i == c.frames / 2) {
+        handle_event(key('z'));  // pressed later
+        handle_event(text("z"));
+        handle_event(key('z', false));
+      }
+    }
+    EXPECT_TRUE(seen.keys.empty()) << "the interface has still to answer";
+    ui_drop_keys();
+    clock += c.frame_seconds;
+    release_held_keys();
+    EXPECT_EQ(seen.keys.size(), c.dropped ? 0u : 20u);
+    EXPECT_EQ(seen.chars, std::vector<uint32_t>{'z'}) << "the later key";
+    EXPECT_FALSE(key_held("ArrowDown"));
+    EXPECT_FALSE(key_held("z"));
+  }
+}
+
+// Keys kept for the game menu go to it once it comes; when it does not
+// come (the line closed meanwhile) they are dropped, not given to the
+// screen that came instead.
+TEST_F(Events, KeysKeptForAMenuThatNeverComesAreDropped) {
+  for (bool comes : {true, false}) {
+    SCOPED_TRACE(comes ? "the menu comes" : "the menu never comes");
+    handle_event(of_type(sdl3::SDL_EVENT_WINDOW_FOCUS_LOST));
+    seen.keys.clear();
+    seen.menu = false;
+    session().menu_request = true;
+    handle_event(key(sdl3::SDLK_DOWN));
+    handle_event(key(sdl3::SDLK_DOWN, false));
+    release_held_keys();
+    EXPECT_TRUE(seen.keys.empty()) << "the Down waits for the menu";
+    session().menu_request = false;
+    seen.menu = comes;
+    release_held_keys();
+    EXPECT_EQ(seen.keys, comes ? std::vector<int>{UI_KEY_DOWN} : std::vector<int>{});
+    EXPECT_FALSE(key_held("ArrowDown"));
+  }
 }
 
 }  // namespace
