@@ -66,7 +66,8 @@ void ui_push_char_from_keyboard(uint32_t code_point);
 // pressed on a screen that this frame replaced.
 void ui_drop_keys();
 // Whether a key or character handed over is still on its way: queued and
-// not yet applied (what is typed into the box being edited aside), or
+// not yet applied (what is typed into the box being edited aside, and a
+// letter outside any box, which only the screens read), or
 // applied as a press, a submission, a step or Escape that the screens read
 // only in the next frame. A key that comes meanwhile would be judged
 // against the state before it.
