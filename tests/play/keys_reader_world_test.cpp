@@ -20,6 +20,7 @@
 #include "play/target_panel.h"
 #include "play/views_window.h"
 #include "session/movement.h"
+#include "session/world_store.h"
 #include "world/camera.h"
 #include "world/scene_state.h"
 
@@ -235,7 +236,10 @@ TEST_F(KeysAndReader, AWindowClosedWithEscapeLeavesTheArrowsToWalk) {
 // frames) still walks: each of five taps of Right takes the player a step.
 TEST_F(KeysAndReader, EachTapOfAnArrowWalksOnASlowFrame) {
   ASSERT_TRUE(log_in_to_text_view("far=none")) << status_sentence();
-  ASSERT_TRUE(until([] { return movement_ready(); }));
+  // The player walks only with the world's view held: a view that came
+  // during the slow frames below would make a tap's frame the first step,
+  // and the slow frame after it a lone hitch that runs no time.
+  ASSERT_TRUE(until([] { return movement_ready() && have_view(); }));
   // Slow frames one after another are a slow machine, not a hitch.
   for (int i = 0; i < 4; i++) slow_frame();
   for (int tap = 0; tap < 5; tap++) {

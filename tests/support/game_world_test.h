@@ -26,6 +26,13 @@ class GAME_WORLD_TEST : public ::testing::Test {
     // in the same process, would keep its effects' and its view's times
     // from the old clock and shut this test's gate for as long.
     y3d::battle() = y3d::BATTLE();
+    // The camera orbit outlives a session, as the program keeps it for the
+    // player: a test before (a target picked turns the camera, a test of
+    // figures sets its own yaw) would turn this test's walking keys.
+    const y3d::SESSION fresh;
+    y3d::SESSION& s = y3d::session();
+    s.yaw = fresh.yaw, s.pitch = fresh.pitch, s.distance = fresh.distance;
+    s.effective_pitch = fresh.effective_pitch, s.effective_distance = fresh.effective_distance;
     received_texts(world, 50);
   }
   void TearDown() override {
