@@ -314,7 +314,17 @@ void focus_upkeep(UI_CONTEXT& c) {
   // A placed focus stays where it was put for the player, whatever layer
   // opens before their next key.
   const bool placed = c.focus_placed || c.focus_placed_now;
-  if (top > 0 && !in_list(c.focus_regions_last, top_id) && c.focus_shown && !placed) {
+  // With nowhere on the trail to go back to, only a window that opens now
+  // takes the focus: a panel of the screen the closed window stood over
+  // (the HUD's, drawn again) does not, or the next key would show and tell
+  // a control the player never went to.
+  bool window = true;
+  if (lost && c.focused == 0) {
+    window = false;
+    for (const HIT_ITEM& h : c.hits)
+      if (h.region == top && h.role == ROLE_WINDOW) window = true;
+  }
+  if (top > 0 && !in_list(c.focus_regions_last, top_id) && c.focus_shown && !placed && window) {
     int f = ui_find_hit(c, c.focused);
     if (f < 0 || c.hits[(size_t)f].region != top) {
       if (c.focused && trail_has_room(c)) c.trail[c.trail_count++] = c.focused;

@@ -606,6 +606,7 @@ TEST_F(KeysWithAccessibility, TheGameMenuOpenedAgainStartsAtItsTopOnItems) {
     EXPECT_EQ(ui_scroll_of(list), 0.0f);
     EXPECT_EQ(ui_focused_id(), items) << harness::speech_of(ui_focused_id());
     EXPECT_GE(reader.times("Items, button", before), 1u) << reader.all(before);
+    EXPECT_EQ(reader.times("Hide the minimap", before), 0u) << reader.all(before);
     const size_t down = reader.heard.size();
     press(sdl3::SDLK_DOWN);
     EXPECT_EQ(ui_focused_id(), equipment) << harness::speech_of(ui_focused_id());
