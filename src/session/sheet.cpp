@@ -57,17 +57,21 @@ void set_text(std::string& out, const VALUE& v, const char* name, const char* fa
   }
 }
 
-// A name, of a being, a place or a thing, kept as every name from the world
-// is: at most its first WORLD_NAME_MOST bytes.
+// A name, of a being, a place or a thing, or any other text the world sends
+// for one line (a role, a kind, a place, a zone, a title, a label, a word
+// on a button), kept as every name from the world is: at most its first
+// WORLD_NAME_MOST bytes. Every frame that shows one lays it out and draws
+// it; what wraps (a description, an item's info, an ability's text) is
+// read whole with text_of.
 std::string name_of(const VALUE& v, const char* member, const std::string& fallback = std::string()) {
   const VALUE& m = v.get(member);
   return m.kind == 3 ? world_name(m.text_value.view()) : fallback;
 }
 
-void set_name(std::string& out, const VALUE& v, const char* member) {
+void set_name(std::string& out, const VALUE& v, const char* member, const char* fallback = "") {
   const VALUE& m = v.get(member);
   if (m.kind != 3)
-    out.clear();
+    out.assign(fallback);
   else if (m.text_value.size() <= WORLD_NAME_MOST)
     out.assign(m.text_value);
   else
@@ -81,13 +85,6 @@ const json::ITEMS& array_of(const VALUE& v, const char* name) {
   return m.kind == 4 ? m.items : json::null_value().items;
 }
 
-std::vector<std::string> texts_of(const VALUE& v, const char* name) {
-  std::vector<std::string> out;
-  for (const VALUE& e : array_of(v, name))
-    if (e.kind == 3) out.push_back(e.text_value);
-  return out;
-}
-
 std::vector<std::string> names_of(const VALUE& v, const char* member) {
   std::vector<std::string> out;
   for (const VALUE& e : array_of(v, member))
@@ -98,7 +95,7 @@ std::vector<std::string> names_of(const VALUE& v, const char* member) {
 void read_stats(const VALUE& m, STATS& s) {
   s.valid = true;
   s.name = name_of(m, "name", s.name);
-  s.title = text_of(m, "title");
+  s.title = name_of(m, "title");
   s.level = int_of(m, "level", s.level);
   s.gold = num_of(m, "gold", s.gold);
   s.xp = num_of(m, "xp", s.xp);
@@ -121,11 +118,11 @@ void read_stats(const VALUE& m, STATS& s) {
 
 void read_item_into(INVENTORY_ITEM& item, const VALUE& e) {
   set_name(item.name, e, "name");
-  set_text(item.pic, e, "pic");
-  set_text(item.slot, e, "slot");
-  set_text(item.slot_name, e, "slot_name");
+  set_name(item.pic, e, "pic");
+  set_name(item.slot, e, "slot");
+  set_name(item.slot_name, e, "slot_name");
   set_text(item.info, e, "info");
-  set_text(item.cat, e, "cat", "other");
+  set_name(item.cat, e, "cat", "other");
   item.count = int_of(e, "count", 1);
   item.gain = num_of(e, "gain", 0);
   item.worn = truth_of(e, "worn");
@@ -148,8 +145,8 @@ void read_sheet(const VALUE& m, SHEET& s) {
   for (size_t i = 0; i < equipment.size(); i++) {
     const VALUE& e = equipment[i];
     EQUIPMENT_SLOT& slot = s.equipment[i];
-    set_text(slot.slot, e, "slot");
-    set_text(slot.label, e, "label");
+    set_name(slot.slot, e, "slot");
+    set_name(slot.label, e, "label");
     slot.has_item = e.get("item").kind == 5;
     // Without an item the slot holds an all-empty one, even its category.
     if (slot.has_item) {
@@ -161,7 +158,7 @@ void read_sheet(const VALUE& m, SHEET& s) {
   const json::ITEMS& attrs = array_of(m, "attrs");
   s.attrs.resize(attrs.size());
   for (size_t i = 0; i < attrs.size(); i++) {
-    set_text(s.attrs[i].key, attrs[i], "key");
+    set_name(s.attrs[i].key, attrs[i], "key");
     set_name(s.attrs[i].name, attrs[i], "name");
     s.attrs[i].base = num_of(attrs[i], "base", 0);
     s.attrs[i].total = num_of(attrs[i], "total", 0);
@@ -170,9 +167,9 @@ void read_sheet(const VALUE& m, SHEET& s) {
   s.known.resize(known.size());
   for (size_t i = 0; i < known.size(); i++) {
     KNOWN_ABILITY& k = s.known[i];
-    set_text(k.guild, known[i], "guild");
+    set_name(k.guild, known[i], "guild");
     set_name(k.name, known[i], "name");
-    set_text(k.kind, known[i], "kind");
+    set_name(k.kind, known[i], "kind");
     set_text(k.text, known[i], "text");
     k.level = int_of(known[i], "level", 0);
     k.have = truth_of(known[i], "have");
@@ -180,9 +177,9 @@ void read_sheet(const VALUE& m, SHEET& s) {
   const json::ITEMS& recommend = array_of(m, "recommend");
   s.recommend.resize(recommend.size());
   for (size_t i = 0; i < recommend.size(); i++) {
-    set_text(s.recommend[i].slot_name, recommend[i], "slot_name");
-    set_text(s.recommend[i].item, recommend[i], "item");
-    set_text(s.recommend[i].current, recommend[i], "current");
+    set_name(s.recommend[i].slot_name, recommend[i], "slot_name");
+    set_name(s.recommend[i].item, recommend[i], "item");
+    set_name(s.recommend[i].current, recommend[i], "current");
     s.recommend[i].gain = num_of(recommend[i], "gain", 0);
   }
   s.derived = read_rows(m.get("derived"));
@@ -194,8 +191,8 @@ void read_party(const VALUE& m, PARTY& party) {
   for (const VALUE& e : array_of(m, "rows")) {
     PARTY_ROW r;
     r.name = name_of(e, "name");
-    r.kind = text_of(e, "kind");
-    r.role = text_of(e, "role");
+    r.kind = name_of(e, "kind");
+    r.role = name_of(e, "role");
     r.owner = name_of(e, "owner");
     r.level = int_of(e, "level", 0);
     r.hp = num_of(e, "hp", 0);
@@ -217,10 +214,10 @@ HIRES read_hires(const VALUE& m) {
   for (const VALUE& e : array_of(m, "list")) {
     HIRED c;
     c.name = name_of(e, "name");
-    c.kind = text_of(e, "kind");
-    c.job = text_of(e, "job");
-    c.stance = text_of(e, "stance");
-    c.left = text_of(e, "left");
+    c.kind = name_of(e, "kind");
+    c.job = name_of(e, "job");
+    c.stance = name_of(e, "stance");
+    c.left = name_of(e, "left");
     c.level = int_of(e, "level", 0);
     c.health = num_of(e, "health", 0);
     c.per_hour = num_of(e, "per_hour", 0);
@@ -237,21 +234,22 @@ ROOM read_room(const VALUE& m) {
   r.valid = true;
   r.name = name_of(m, "name");
   r.desc = text_of(m, "desc");
-  r.zone = text_of(m, "zone");
-  r.phase = text_of(m, "phase");
+  r.zone = name_of(m, "zone");
+  r.phase = name_of(m, "phase");
   r.outdoors = truth_of(m, "outdoors");
   r.people = names_of(m, "people");
-  r.exits = texts_of(m, "exits");
+  r.exits = names_of(m, "exits");
   const VALUE& climbs = m.get("climbs");
   if (climbs.kind == 5)
     for (size_t i = 0; i < climbs.items.size() && i < climbs.names.size(); i++)
-      r.climbs.push_back({climbs.names[i], climbs.items[i].kind == 3 ? climbs.items[i].text_value : std::string()});
+      r.climbs.push_back({world_name(climbs.names[i]),
+                          climbs.items[i].kind == 3 ? world_name(climbs.items[i].text_value.view()) : std::string()});
   r.near = read_near_entry(m.get("near"));
   for (const VALUE& e : array_of(m, "things")) {
     THING t;
     t.name = name_of(e, "name");
     t.base = name_of(e, "base", t.name);
-    t.verbs = texts_of(e, "verbs");
+    t.verbs = names_of(e, "verbs");
     t.hostile = truth_of(e, "hostile");
     t.away = truth_of(e, "away");
     r.things.push_back(std::move(t));
@@ -260,7 +258,7 @@ ROOM read_room(const VALUE& m) {
 }
 
 void read_clock(const VALUE& m, CLOCK& c) {
-  c.phase = text_of(m, "phase", c.phase);
+  c.phase = name_of(m, "phase", c.phase);
   if (m.get("hour").kind == 2) {
     c.valid = true;
     c.hour = int_of(m, "hour", 0);
@@ -269,8 +267,8 @@ void read_clock(const VALUE& m, CLOCK& c) {
   const VALUE& sky = m.get("sky");
   if (sky.kind == 5) {
     c.sky = true;
-    c.sky_kind = text_of(sky, "kind");
-    c.sky_label = text_of(sky, "label");
+    c.sky_kind = name_of(sky, "kind");
+    c.sky_label = name_of(sky, "label");
     // Rounded, halves away from zero: 12.5 shows as 13, -2.5 as -3.
     c.temperature = cut(std::round(num_of(sky, "temp", 0)));
   }
@@ -341,10 +339,10 @@ std::vector<NEAR_ENTRY> read_near_entry(const VALUE& array) {
   for (const VALUE& e : array.items) {
     NEAR_ENTRY n;
     n.name = name_of(e, "name");
-    n.kind = text_of(e, "kind");
-    n.where = text_of(e, "where");
-    n.quest = text_of(e, "quest");
-    n.verbs = texts_of(e, "verbs");
+    n.kind = name_of(e, "kind");
+    n.where = name_of(e, "where");
+    n.quest = name_of(e, "quest");
+    n.verbs = names_of(e, "verbs");
     n.dist = int_of(e, "dist", 0);
     n.hp = num_of(e, "hp", -1);
     n.hostile = truth_of(e, "hostile");
@@ -361,7 +359,7 @@ std::vector<SHEET_ROW> read_rows(const VALUE& array) {
     if (e.kind != 4 || e.items.size() < 2) continue;
     SHEET_ROW row;
     for (size_t i = 0; i < 3 && i < e.items.size(); i++)
-      if (e.items[i].kind == 3) row.text[i] = e.items[i].text_value;
+      if (e.items[i].kind == 3) row.text[i] = world_name(e.items[i].text_value.view());
     out.push_back(std::move(row));
   }
   return out;

@@ -255,8 +255,9 @@ void choose_zone_entries(const json::ITEMS& list, const char* what, size_t most,
 }
 
 void read_zone(const json::VALUE& view) {
-  zone.title = view.text("zone", "");
-  zone.level = view.text("level", "");
+  // One line each on the minimap, kept as names are.
+  zone.title = world_name(view.text("zone", ""));
+  zone.level = world_name(view.text("level", ""));
   zone.edges.clear();
   zone.givers.clear();
   zone.marks.clear();
