@@ -80,7 +80,7 @@ void read_live_sky(LIVE_SKY& sky, const json::VALUE& v, size_t& moons_named) {
   for (size_t i = 0; i < moons.size() && i < MOST_MOONS; i++) {
     const json::VALUE& m = moons[i];
     MOON moon;
-    moon.name = member_text(m, "name", "");
+    moon.name = member_line(m, "name", "");
     moon.phase = member_f32(m, "phase", 0);
     moon.colour = moon_colour_of(m);
     moon.up = m.get("up").truthy();
@@ -178,19 +178,19 @@ void read_bestiary(const json::VALUE& reply, std::map<std::string, BESTIARY_ENTR
     b.id = member_text(e, "id", "");
     if (b.id.empty()) continue;
     b.level = value_text(e.get("level"));
-    b.category = member_text(e, "category", "");
+    b.category = member_line(e, "category", "");
     b.boss = e.get("boss").truthy();
-    b.tag = member_text(e, "tag", "");
-    b.region = member_text(e, "region", "");
+    b.tag = member_line(e, "tag", "");
+    b.region = member_line(e, "region", "");
     b.long_text = member_text(e, "long", "");
     b.hp = value_text(e.get("hp"));
     b.xp = value_text(e.get("xp"));
     b.gold = value_text(e.get("gold"));
     b.skills = member_texts(e, "skills");
     const json::ITEMS& places = list_items(e.get("places"));
-    if (!places.empty()) b.place = text_or(places[0], "");
+    if (!places.empty()) b.place = world_name(places[0].kind == 3 ? places[0].text_value.view() : "");
     for (const json::VALUE& loot : list_items(e.get("loot"))) {
-      b.loot_names.push_back(member_text(loot, "name", ""));
+      b.loot_names.push_back(member_line(loot, "name", ""));
       b.loot_chances.push_back(value_text(loot.get("chance")));
     }
     std::string id = b.id;
@@ -244,7 +244,7 @@ void read_live_list(const json::VALUE& list, std::vector<LIVE_ENTITY>& out) {
     l.z = member_i32(e, "z", 0);
     l.x = member_f32(e, "x", 0);
     l.y = member_f32(e, "y", 0);
-    l.name = member_text(e, "name", "");
+    l.name = member_line(e, "name", "");
     l.world = e.get("world").truthy();
     l.id = member_text(e, "id", "");
     l.way = member_text(e, "way", "");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/text_start.h"
 #include "session/world_store.h"
 
 namespace y3d {
@@ -38,6 +39,19 @@ inline float member_f32(const json::VALUE& object, const char* name, float fallb
 inline int32_t member_i32(const json::VALUE& object, const char* name, int32_t fallback) {
   const json::VALUE& v = object.get(name);
   return v.kind == 2 ? trunc32(v.number_value) : fallback;
+}
+// A text the map shows on one line (a world's, zone's, level's or place's
+// name, a label, a kind), kept as names from the world are.
+inline std::string member_line(const json::VALUE& object, const char* name, const char* fallback) {
+  const json::VALUE& v = object.get(name);
+  return world_name(v.kind == 3 ? v.text_value.view() : std::string_view(fallback));
+}
+inline std::vector<std::string> member_lines(const json::VALUE& object, const char* name) {
+  std::vector<std::string> lines;
+  const json::ITEMS& items = list_items(object.get(name));
+  lines.reserve(items.size());
+  for (const json::VALUE& item : items) lines.push_back(item.kind == 3 ? world_name(item.text_value.view()) : "");
+  return lines;
 }
 // The texts of a list member; an element that is no text reads as empty.
 inline std::vector<std::string> member_texts(const json::VALUE& object, const char* name) {

@@ -94,7 +94,7 @@ void read_heights(MAP_ZONE& z, const json::VALUE& zone) {
 void read_places(MAP_ZONE& z, const json::VALUE& list) {
   for (const json::VALUE& e : list_items(list)) {
     ZONE_PLACE p;
-    p.name = member_text(e, "name", "");
+    p.name = member_line(e, "name", "");
     p.x = member_i32(e, "x", 0);
     p.y = member_i32(e, "y", 0);
     p.z = member_i32(e, "z", 0);
@@ -114,7 +114,7 @@ void read_sky(MAP_ZONE& z, const json::VALUE& list) {
     size_t widest = 0;
     for (const std::string& row : s.rows) widest = std::max(widest, row.size());
     if ((int64_t)widest * (int64_t)s.rows.size() > MAP_CELL_CAP) continue;
-    s.name = member_text(e, "name", "");
+    s.name = member_line(e, "name", "");
     s.z = member_i32(e, "z", 0);
     s.x0 = member_i32(e, "x0", 0);
     s.y0 = member_i32(e, "y0", 0);
@@ -153,12 +153,12 @@ MAP_ZONE read_zone(const json::VALUE& e) {
   MAP_ZONE z;
   z.id = member_text(e, "id", "");
   const json::VALUE& name = e.get("name");
-  z.name = name.kind == 3 ? name.text_value : z.id;
-  z.group = member_text(e, "group", "elsewhere");
+  z.name = world_name(name.kind == 3 ? name.text_value.view() : std::string_view(z.id));
+  z.group = member_line(e, "group", "elsewhere");
   z.w = member_i32(e, "w", 1);
   z.h = member_i32(e, "h", 1);
   z.step = read_step(e);
-  z.levels = member_texts(e, "levels");
+  z.levels = member_lines(e, "levels");
   for (const json::VALUE& v : list_items(e.get("zs"))) z.zs.push_back(item_i32(v));
   read_rows(z, e.get("rows"));
   if (z.zs.empty()) z.zs.push_back(0);
@@ -185,7 +185,7 @@ MAP_ZONE read_zone(const json::VALUE& e) {
   const json::VALUE& city = e.get("city");
   if (city.kind == 5) {
     z.city.present = true;
-    z.city.name = member_text(city, "name", "Ridorudu");
+    z.city.name = member_line(city, "name", "Ridorudu");
     z.city.x = member_i32(city, "x", 0);
     z.city.y = member_i32(city, "y", 0);
     z.city.r = member_i32(city, "r", 0);
@@ -194,8 +194,8 @@ MAP_ZONE read_zone(const json::VALUE& e) {
     z.sky_lifts.push_back({member_f32(l, "x", 0), member_f32(l, "y", 0), member_f32(l, "z0", 0), member_f32(l, "z1", 0)});
   for (const json::VALUE& n : list_items(e.get("entrances"))) {
     ZONE_ENTRANCE entrance;
-    entrance.name = member_text(n, "name", "");
-    entrance.kind = member_text(n, "kind", "place");
+    entrance.name = member_line(n, "name", "");
+    entrance.kind = member_line(n, "kind", "place");
     entrance.x = member_f32(n, "x", 0);
     entrance.y = member_f32(n, "y", 0);
     z.entrances.push_back(std::move(entrance));
@@ -204,7 +204,7 @@ MAP_ZONE read_zone(const json::VALUE& e) {
 }
 
 void read_world(WORLD_MAP& m, const json::VALUE& world, MAP_NAMED& named) {
-  m.world_name = member_text(world, "name", "The World");
+  m.world_name = member_line(world, "name", "The World");
   m.world_width = member_f32(world, "w", 0);
   m.world_height = member_f32(world, "h", 0);
 
@@ -248,7 +248,7 @@ void read_world(WORLD_MAP& m, const json::VALUE& world, MAP_NAMED& named) {
     c.x = member_f32(e, "x", 0);
     c.y = member_f32(e, "y", 0);
     c.size = member_f32(e, "size", 0);
-    c.kind = member_text(e, "kind", "");
+    c.kind = member_line(e, "kind", "");
     m.clouds.push_back(std::move(c));
   }
   // Drawing order: lower levels first, then from the back (y - x large).
