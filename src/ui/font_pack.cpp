@@ -403,11 +403,24 @@ float draw_text_n(int font, const char* text, size_t length, float size, float x
   float baseline = std::floor(s->ascent * size + y + 0.5f);
   const unsigned char* p = (const unsigned char*)text;
   uint64_t n = text_length(text, length);
+  // Nothing shows past the clip's right edge, nor past the target's: a pen
+  // that only goes forward stops there, so a line costs what its box
+  // shows, however long its text. Letters left of the clip are skipped.
+  float clip[4];
+  const bool clipped = draw_clip_rect(clip);
+  float target_w = 0, target_h = 0;
+  draw_target_size(&target_w, &target_h);
+  float right = target_w > 0 ? target_w : HUGE_VALF;
+  if (clipped) right = std::min(right, clip[0] + clip[2]);
+  const float left_edge = clipped ? clip[0] : -HUGE_VALF;
+  const bool stops = s->forward && spacing >= 0 && size > 0;
+  const float reach = s->reach_left * size - 1;
   // Letters go to the list a run at a time.
   LETTER_QUAD run[64];
   size_t queued = 0;
   TEXT_STEP step;
   for (uint64_t i = 0; i < n; i += step.bytes) {
+    if (stops && pen + reach >= right) break;
     if (p[i] < 0x80) {
       step.bytes = 1;
       step.emoji_picture = -1;
@@ -428,7 +441,7 @@ float draw_text_n(int font, const char* text, size_t length, float size, float x
     }
     const GLYPH* g = step.glyph;
     if (!g) continue;
-    if (g->ink) {
+    if (g->ink && pen + (g->left + g->width) * size > left_edge) {
       float left = pen + g->left * size, top = baseline + g->top * size;
       run[queued++] = LETTER_QUAD{left, top, left + g->width * size, top + g->height * size, g->u0, g->v0, g->u1, g->v1};
       if (queued == sizeof run / sizeof run[0]) {

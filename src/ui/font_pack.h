@@ -73,7 +73,9 @@ const STRIKE* choose_strike(int font, float size);
 float font_line_height(int font, float size);
 float measure_text_n(int font, const char* text, size_t length, float size, float spacing);
 float measure_text(int font, const char* text, float size);
-// Draws with the text's top at y; answers the pen x after the last character.
+// Draws with the text's top at y; answers the pen x after the last character
+// drawn. Drawing stops where the pen passes the clip's right edge (the
+// target's without a clip): nothing after it would show.
 float draw_text_n(int font, const char* text, size_t length, float size, float x, float y, const COLOUR& colour,
                   float spacing);
 float draw_text(int font, const char* text, float size, float x, float y, const COLOUR& colour);

@@ -34,6 +34,7 @@ struct TEXT_MEASURE {
   int32_t font = -1;
   float size = 0, spacing = 0;
   uint64_t fonts = 0;  // font_pack_generation() when measured
+  float bound = 0;     // how far along a line was measured (infinity: whole)
   std::vector<TEXT_WORD> words;
   float space = 0, widest_line = 0, widest_word = 0;
   float line_height = 0;  // font_line_height of the font and size

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/settings.h"
+#include "base/text_start.h"
 #include "ui/font_pack.h"
 #include "ui/ui_context.h"
 
@@ -73,15 +74,39 @@ struct MEASURE {
   }
 };
 
+// How far along a line of this text can show: a line that does not wrap
+// shows no more of itself than the view is wide, from its start, unless a
+// clipping row aligned to its end holds it (a field typed past its width
+// shows its end). Infinity: the whole text.
+float line_bound(const UI_CONTEXT& c, const ELEMENT& e) {
+  if (e.text_style.wrap) return HUGE_VALF;
+  for (int a = e.parent; a >= 0; a = c.elements[(size_t)a].parent) {
+    const STYLE& st = c.elements[(size_t)a].style;
+    if (!st.clip) continue;
+    if (st.direction == 0 && st.align_main == 2) return HUGE_VALF;
+    break;
+  }
+  return c.width > 0 ? c.width : HUGE_VALF;
+}
+
+// Words longer than this are measured a piece at a time where a bound
+// applies, so that measuring stops at the bound: no honest word comes
+// near it, and shorter ones are measured whole, as they are drawn.
+constexpr size_t WORD_PIECE = 1024;
+
 // The widest line unwrapped and the widest word, from the words of the
-// text, measured unless the slot's last ones still hold.
+// text, measured unless the slot's last ones still hold. A line that does
+// not wrap is measured up to its bound, and what lies beyond is neither
+// measured nor kept: laid out and drawn, it would lie past the view.
 void fit_text_x(UI_CONTEXT& c, int index, MEASURE& m) {
   ELEMENT& e = c.elements[(size_t)index];
   const TEXT_STYLE& ts = e.text_style;
   TEXT_MEASURE& tm = c.text_measures[(size_t)index];
   const uint64_t fonts = font_pack_generation();
+  const float bound = line_bound(c, e);
   const bool kept = tm.reusable && tm.font == ts.font && std::memcmp(&tm.size, &ts.size, sizeof tm.size) == 0 &&
-                    std::memcmp(&tm.spacing, &ts.letter_spacing, sizeof tm.spacing) == 0 && tm.fonts == fonts;
+                    std::memcmp(&tm.spacing, &ts.letter_spacing, sizeof tm.spacing) == 0 && tm.fonts == fonts &&
+                    std::memcmp(&tm.bound, &bound, sizeof bound) == 0;
   tm.measured = !kept;
   if (!kept) {
     m.use(ts);
@@ -93,6 +118,12 @@ void fit_text_x(UI_CONTEXT& c, int index, MEASURE& m) {
     float widest_line = 0, widest_word = 0, line = 0;
     size_t i = 0;
     while (i < n) {
+      if (line > bound) {
+        // The rest of the line lies past the bound.
+        const void* feed = std::memchr(t + i, '\n', n - i);
+        i = feed ? (size_t)((const char*)feed - t) : n;
+        continue;
+      }
       if (t[i] == '\n') {
         widest_line = std::max(widest_line, line);
         line = 0;
@@ -103,8 +134,29 @@ void fit_text_x(UI_CONTEXT& c, int index, MEASURE& m) {
         i++;
       } else {
         size_t k = i;
-        for (; k < n && !is_break(t[k]); k++) plain = plain && (unsigned char)t[k] < 0x80;
-        float word = m.span(t + i, k - i);
+        for (; k < n && !is_break(t[k]) && (k - i <= WORD_PIECE || bound == HUGE_VALF); k++)
+          plain = plain && (unsigned char)t[k] < 0x80;
+        float word;
+        if (k - i <= WORD_PIECE || bound == HUGE_VALF) {
+          word = m.span(t + i, k - i);
+        } else {
+          // A word past the piece: pieces cut where characters begin, until
+          // the line passes the bound or the word ends.
+          k = i;
+          word = 0;
+          while (k < n && !is_break(t[k]) && line + word <= bound) {
+            size_t end = std::min(n, k + WORD_PIECE);
+            const char* brk = std::find_if(t + k, t + end, is_break);
+            if (brk != t + end)
+              end = (size_t)(brk - t);
+            else if (end < n)
+              end = k + cut_at(std::string_view(t + k, n - k), WORD_PIECE);
+            if (end <= k) end = k + 1;
+            for (size_t q = k; q < end; q++) plain = plain && (unsigned char)t[q] < 0x80;
+            word += m.span(t + k, end - k);
+            k = end;
+          }
+        }
         widest_word = std::max(widest_word, word);
         line += word;
         tm.words.push_back(TEXT_WORD{i, k - i, word});
@@ -114,7 +166,7 @@ void fit_text_x(UI_CONTEXT& c, int index, MEASURE& m) {
     tm.widest_line = std::max(widest_line, line);
     tm.widest_word = widest_word;
     tm.space = space;
-    tm.font = ts.font, tm.size = ts.size, tm.spacing = ts.letter_spacing, tm.fonts = fonts;
+    tm.font = ts.font, tm.size = ts.size, tm.spacing = ts.letter_spacing, tm.fonts = fonts, tm.bound = bound;
     tm.line_height = font_line_height(ts.font, ts.size);
     tm.reusable = plain;
     c.kept_drawing[(size_t)index].kept = false;
