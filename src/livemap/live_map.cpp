@@ -186,6 +186,10 @@ void shift_world_view(float dx, float dy) {
   v.centre_y += w * c - u * s;
 }
 
+// How much of a long name a toolbar chip or title keeps where the row
+// lacks room.
+constexpr float CHIP_KEEP = 160;
+
 bool map_chip(UI_ID id, const char* label, bool chosen) {
   STYLE s;
   s.direction = 0;
@@ -207,7 +211,9 @@ bool map_chip(UI_ID id, const char* label, bool chosen) {
   t.size = 13;
   t.colour = colour_hex(0xE8DCAE, 1);
   t.wrap = 0;
-  ui_text(label, &t);
+  // A long name from the world (the world's, a level's) gives way before
+  // the chips beside it.
+  kept_line(label, t, CHIP_KEEP);
   ui_close();
   return ui_clicked(id);
 }
@@ -268,7 +274,7 @@ void toolbar(bool has_placements) {
     t.size = 15;
     t.colour = colour_hex(0xF6F1E2, 1);
     t.wrap = 0;
-    ui_text(title, &t);
+    kept_line(title, t, CHIP_KEEP);
   }
   row_close();
 }

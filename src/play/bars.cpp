@@ -11,6 +11,7 @@
 #include "ui/font_pack.h"
 #include "ui/ui_access.h"
 #include "ui/widget_look.h"
+#include "ui/widgets.h"
 
 namespace y3d {
 namespace {
@@ -23,6 +24,8 @@ constexpr float TOP_HEIGHT = 34, BOTTOM_HEIGHT = 26, SIDE_COLUMN = 330;
 // a narrower view the column stays hidden, and the Near switch stands in the
 // top bar, as when the player hides it.
 constexpr float SIDE_COLUMN_LEAST = 1100;
+// How much of a long name the top bar keeps where it lacks room.
+constexpr float NAME_KEEP = 120;
 constexpr uint32_t BAR_GROUND = 0x06120C, BAR_LINE = 0x24402F;
 
 bool bar_fight_mode = false;
@@ -315,7 +318,14 @@ int draw_top_bar(const char* fallback_name, bool near_open, bool show_near) {
 
   fit_row(10);
   const std::string& own = player_stats().name;
-  text(!own.empty() ? own.c_str() : fallback_name ? fallback_name : "", "title", 14, 0xE6C675);
+  // A long name gives way before the place and the level do.
+  TEXT_STYLE name = text_look("title", 14, 0xE6C675);
+  name.wrap = 0;
+  STYLE name_box;
+  name_box.height = size_grow();
+  name_box.direction = 0;
+  name_box.align_cross = 1;
+  kept_line(!own.empty() ? own.c_str() : fallback_name ? fallback_name : "", name, NAME_KEEP, name_box);
   if (width >= 640) {
     char digits[24], level[32];
     const int l = player_stats().level;

@@ -10,6 +10,7 @@
 #include "ui/ui_input.h"
 #include "ui/ui_marks.h"
 #include "ui/widget_look.h"
+#include "ui/widgets.h"
 
 namespace y3d {
 
@@ -382,15 +383,19 @@ void member_card(UI_ID id, const char* name, const char* second_line, int image,
   head.gap = 8;
   head.align_cross = 2;
   ui_open(0, &head);
+  // Where the row lacks room, the second line (a role from the world) gives
+  // way first, down to SECOND_KEEP units, and the name keeps NAME_KEEP of
+  // itself: a long role covered the name.
+  constexpr float NAME_KEEP = 120, SECOND_KEEP = 200;
+  const TEXT_STYLE nt = text_look("title", 16, HUE_INK);
   STYLE name_box;
-  name_box.width = size_grow();
+  name_box.width = size_grow(1, std::min(line_units(name, nt), NAME_KEEP));
   name_box.clip = 1;
   ui_open(0, &name_box);
-  TEXT_STYLE nt = text_look("title", 16, HUE_INK);
   ui_text(name ? name : "", &nt);
   ui_close();
-  TEXT_STYLE st = text_look("mono", 11, HUE_MUTED);
-  ui_text(second_line ? second_line : "", &st);
+  const TEXT_STYLE st = text_look("mono", 11, HUE_MUTED);
+  kept_line(second_line, st, SECOND_KEEP);
   ui_close();
   const TEXT_STYLE small = text_look("mono", 10, HUE_MUTED);
   for (int i = 0; i < 3; i++) {

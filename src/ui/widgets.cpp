@@ -1,6 +1,11 @@
 #include "ui/widgets.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
 #include "ui/field_text.h"
+#include "ui/font_pack.h"
 #include "ui/ui_access.h"
 #include "ui/ui_edit.h"
 #include "ui/ui_input.h"
@@ -171,6 +176,62 @@ void note_text(const char* text) {
   text_box(t, text, 8, 10, 8, 10);
 }
 
+namespace {
+
+// Past this much of a text, measuring it for a box would cost what the box
+// saves: such a text counts as wider than any box.
+constexpr size_t MEASURED_MOST = 1024;
+
+// Units of a span of text at the look's size, measured at the pixel size
+// the layout measures it at.
+float span_units(const char* text, size_t n, const TEXT_STYLE& look) {
+  const float s = ui_scale() > 0 ? ui_scale() : 1;
+  return std::ceil(measure_text_n(look.font, text, n, look.size * s, look.letter_spacing * s)) / s;
+}
+
+}  // namespace
+
+float line_units(const char* text, const TEXT_STYLE& look) {
+  const std::string_view t = or_empty(text);
+  if (t.size() > MEASURED_MOST) return HUGE_VALF;
+  float widest = 0;
+  for (size_t at = 0; at <= t.size();) {
+    size_t end = t.find('\n', at);
+    if (end == std::string_view::npos) end = t.size();
+    widest = std::max(widest, span_units(t.data() + at, end - at, look));
+    at = end + 1;
+  }
+  return widest;
+}
+
+float widest_word_units(const char* text, const TEXT_STYLE& look) {
+  const std::string_view t = or_empty(text);
+  if (t.size() > MEASURED_MOST) return HUGE_VALF;
+  float widest = 0;
+  for (size_t at = 0; at < t.size();) {
+    size_t end = t.find_first_of(" \n", at);
+    if (end == std::string_view::npos) end = t.size();
+    if (end > at) widest = std::max(widest, span_units(t.data() + at, end - at, look));
+    at = end + 1;
+  }
+  return widest;
+}
+
+void kept_line(const char* text, const TEXT_STYLE& look, float keep, STYLE box) {
+  if (!(line_units(text, look) > keep)) {
+    ui_text(or_empty(text), &look);
+    return;
+  }
+  box.width = size_fit(keep);
+  box.clip = 1;
+  ui_open(0, &box);
+  ui_text(or_empty(text), &look);
+  ui_close();
+}
+
+// How far a value of a status row gives way where its row lacks room.
+constexpr float VALUE_KEEP = 120;
+
 void label_value_row(const char* label1, const char* value1, const char* label2, const char* value2) {
   TEXT_STYLE label = text_look("mono", 12, HUE_MUTED), value = text_look("mono", 12, HUE_GOLD);
   // Where the pairs have no room side by side (a status box beside a page
@@ -186,6 +247,12 @@ void label_value_row(const char* label1, const char* value1, const char* label2,
     STYLE v;
     v.width = size_grow();
     v.align_cross = 2;
+    // A word too wide to wrap (a long place) is cut at its box instead of
+    // pushing the other pair out of sight.
+    if (widest_word_units(pair[1], value) > VALUE_KEEP) {
+      v.width = size_grow(1, VALUE_KEEP);
+      v.clip = 1;
+    }
     ui_open(0, &v);
     ui_text(or_empty(pair[1]), &value);
     ui_close();
