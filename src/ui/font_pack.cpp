@@ -402,7 +402,9 @@ float draw_text_n(int font, const char* text, size_t length, float size, float x
   float pen = std::floor(x + 0.5f);
   float baseline = std::floor(s->ascent * size + y + 0.5f);
   const unsigned char* p = (const unsigned char*)text;
-  uint64_t n = text_length(text, length);
+  // The first zero byte ends the text: looked for as the text is read, so
+  // that a long text drawn in part is not read to its end for it.
+  const uint64_t n = length;
   // Nothing shows past the clip's right edge, nor past the target's: a pen
   // that only goes forward stops there, so a line costs what its box
   // shows, however long its text. Letters left of the clip are skipped.
@@ -419,7 +421,7 @@ float draw_text_n(int font, const char* text, size_t length, float size, float x
   LETTER_QUAD run[64];
   size_t queued = 0;
   TEXT_STEP step;
-  for (uint64_t i = 0; i < n; i += step.bytes) {
+  for (uint64_t i = 0; i < n && p[i] != 0; i += step.bytes) {
     if (stops && pen + reach >= right) break;
     if (p[i] < 0x80) {
       step.bytes = 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "ui/ui_context.h"
 #include "ui/ui_marks.h"
@@ -16,9 +17,17 @@ constexpr uint32_t FNV_BASIS = 0x811C9DC5u, FNV_PRIME = 0x01000193u;
 
 inline uint32_t fnv(uint32_t h, uint32_t v) { return (h ^ v) * FNV_PRIME; }
 
-uint32_t fnv_bytes(uint32_t h, const std::string& s) {
+uint32_t fnv_bytes(uint32_t h, std::string_view s) {
   for (unsigned char b : s) h = fnv(h, b);
   return fnv(h, 0xFF);
+}
+
+// What is heard of a text: all of it, but of a line laid out only as far
+// as it can show, that part.
+std::string_view heard_words(const UI_CONTEXT& c, int element) {
+  const std::string& text = c.elements[(size_t)element].text;
+  const uint64_t shown = (size_t)element < c.text_measures.size() ? c.text_measures[(size_t)element].shown : UINT64_MAX;
+  return std::string_view(text).substr(0, (size_t)std::min<uint64_t>(shown, text.size()));
 }
 
 inline bool focusable_role(int role) {
@@ -39,7 +48,7 @@ void intersect(const float* a, const float* b, float* out) {
   out[0] = x0, out[1] = y0, out[2] = x1 - x0, out[3] = y1 - y0;
 }
 
-bool equal_ignoring_case(const std::string& a, const std::string& b) {
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); i++) {
     unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
@@ -53,7 +62,7 @@ bool equal_ignoring_case(const std::string& a, const std::string& b) {
 // Whether a text inside an item says anything: a letter or digit, or a
 // character beyond ASCII other than the marks (arrows, bullets, crosses)
 // whose UTF-8 starts with 0xE2.
-bool says_something(const std::string& t) {
+bool says_something(std::string_view t) {
   for (size_t i = 0; i < t.size(); i++) {
     unsigned char b = (unsigned char)t[i];
     if (b < 0x80) {
@@ -76,10 +85,9 @@ uint32_t parent_id(const UI_CONTEXT& c, int parent) { return parent < 0 ? 0 : c.
 
 // A text's id, kept with its words while they and its parent's id hold.
 uint32_t text_id(UI_CONTEXT& c, int element, uint32_t parent) {
-  const ELEMENT& e = c.elements[(size_t)element];
   TEXT_MEASURE* tm = (size_t)element < c.text_measures.size() ? &c.text_measures[(size_t)element] : nullptr;
   if (tm && tm->access_kept && tm->access_parent == parent) return tm->access_id;
-  const uint32_t id = fnv_bytes(fnv(fnv(FNV_BASIS, parent), ROLE_TEXT), e.text);
+  const uint32_t id = fnv_bytes(fnv(fnv(FNV_BASIS, parent), ROLE_TEXT), heard_words(c, element));
   if (tm) {
     tm->access_kept = true;
     tm->access_parent = parent;
@@ -119,7 +127,7 @@ uint32_t stable_text_id(UI_CONTEXT& c, uint32_t words_id, uint32_t parent, bool 
 // row, so that a line scrolled away leaves no id for an equal newer one
 // to take (a reader would not hear the newer one come).
 void add_text(UI_CONTEXT& c, int element, const float* cut, int parent, int owner, uint32_t holder) {
-  const ELEMENT& e = c.elements[(size_t)element];
+  const std::string_view words = heard_words(c, element);
   if (owner < 0) {
     int index;
     const bool in_list = parent >= 0 && c.access[(size_t)parent].role == ROLE_LIST;
@@ -132,17 +140,17 @@ void add_text(UI_CONTEXT& c, int element, const float* cut, int parent, int owne
     item.parent = parent;
     std::copy(cut, cut + 4, item.rect);
     item.focusable = 0;
-    item.name = e.text;
+    item.name.assign(words);
     item.description.clear();
     item.text.clear();
     return;
   }
   ACCESS_ITEM& o = c.access[(size_t)owner];
-  if (o.role == ROLE_SWITCH || equal_ignoring_case(e.text, o.name) || equal_ignoring_case(e.text, o.description) ||
-      !says_something(e.text))
+  if (o.role == ROLE_SWITCH || equal_ignoring_case(words, o.name) || equal_ignoring_case(words, o.description) ||
+      !says_something(words))
     return;
   if (!o.text.empty()) o.text += ' ';
-  o.text += e.text;
+  o.text += words;
 }
 
 int add_container(UI_CONTEXT& c, int element, const float* cut, int parent) {

@@ -35,6 +35,9 @@ struct TEXT_MEASURE {
   float size = 0, spacing = 0;
   uint64_t fonts = 0;  // font_pack_generation() when measured
   float bound = 0;     // how far along a line was measured (infinity: whole)
+  // The bytes before the first that lay past the bound: what is heard of a
+  // line laid out only in part. The whole text's length when none did.
+  uint64_t shown = UINT64_MAX;
   std::vector<TEXT_WORD> words;
   float space = 0, widest_line = 0, widest_word = 0;
   float line_height = 0;  // font_line_height of the font and size

@@ -117,9 +117,11 @@ void fit_text_x(UI_CONTEXT& c, int index, MEASURE& m) {
     bool plain = true;
     float widest_line = 0, widest_word = 0, line = 0;
     size_t i = 0;
+    tm.shown = n;
     while (i < n) {
       if (line > bound) {
         // The rest of the line lies past the bound.
+        tm.shown = std::min<uint64_t>(tm.shown, i);
         const void* feed = std::memchr(t + i, '\n', n - i);
         i = feed ? (size_t)((const char*)feed - t) : n;
         continue;

@@ -1,13 +1,14 @@
 // A text on one line is laid out and drawn only as far as it can show: a
 // megabyte of it in a small box costs about what the box's worth of text
-// costs, in the bytes laid out and the letters drawn, and what shows is
-// what showed before. A wrapped text, and a line a clipping row shows the
+// costs, in the bytes laid out, the letters drawn and the words heard, and
+// what shows is what showed before. A wrapped text, and a line a clipping row shows the
 // end of (a field typed past its width), are laid out whole.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "ui/ui_access.h"
 #include "ui_harness.h"
 
 namespace {
@@ -74,7 +75,15 @@ TEST(LineCut, ALongLineInABoxLaysOutAndDrawsWhatTheBoxShows) {
     EXPECT_LE(laid_out(e), 4096u) << "of " << c.text.size() << " bytes";
     EXPECT_LE(e->pref_w, 2 * 400 + 12 * 1024) << "measured past the view";
     EXPECT_LE(letter_vertices(ui.vertices), box_letters + 6 * 4);
+    // What is heard of it is what was laid out, its start.
+    size_t heard = 0;
+    for (int i = 0; i < ui_access_count(); i++) heard += ui_access_item(i).name.size() + ui_access_item(i).text.size();
+    EXPECT_LE(heard, 4096u);
+    EXPECT_LE(heard, c.text.size());
   }
+  // A text that fits is heard whole.
+  ui.frames(2, declare("AB BA"));
+  EXPECT_TRUE(heard_anywhere("AB BA"));
   // What shows of a long line is what the box's worth shows.
   ui.frames(2, declare(repeated_to("A", 1 << 20)));
   EXPECT_EQ(letter_vertices(ui.vertices), box_letters);
