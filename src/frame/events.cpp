@@ -180,6 +180,10 @@ constexpr size_t MOST_HELD_KEYS = 192;
 // frames, which are a hitch, not a slow machine.
 constexpr double MOST_HELD_SECONDS = 4;
 constexpr uint64_t FEWEST_HELD_PASSES = 3;
+// A handful of presses (a walk down a menu and its Return) always wait their
+// turn, however slow the frames: dropping one of them would have the rest
+// act on another control.
+constexpr size_t FEW_HELD_PRESSES = 6;
 uint64_t passes = 0;  // of release_held_keys
 // Keys kept while the game menu was on its way: if it never comes (the line
 // closed first), they were pressed for a screen that is not there.
@@ -266,8 +270,14 @@ void drop_held_press(std::vector<HELD_KEY>& held, size_t k) {
   dropped_presses().push_back(e.key.key);
 }
 
-bool waited_too_long(const HELD_KEY& h) {
-  return frame.previous_frame_t - h.kept_at > MOST_HELD_SECONDS && passes - h.kept_pass >= FEWEST_HELD_PASSES;
+// The press kept at k, with more than a handful behind it still waiting.
+bool waited_too_long(const std::vector<HELD_KEY>& held, size_t k) {
+  const HELD_KEY& h = held[k];
+  if (frame.previous_frame_t - h.kept_at <= MOST_HELD_SECONDS || passes - h.kept_pass < FEWEST_HELD_PASSES) return false;
+  const auto presses = std::count_if(held.begin() + (std::ptrdiff_t)k, held.end(), [](const HELD_KEY& e) {
+    return e.event.type == sdl3::SDL_EVENT_KEY_DOWN;
+  });
+  return (size_t)presses > FEW_HELD_PRESSES;
 }
 
 void forget_pad() {
@@ -456,7 +466,7 @@ void release_held_keys() {
     const bool with_key =
         type == sdl3::SDL_EVENT_TEXT_INPUT && k > 0 && held[k - 1].event.type == sdl3::SDL_EVENT_KEY_DOWN;
     if (!with_key && type != sdl3::SDL_EVENT_KEY_UP && keys_wait()) {
-      if (!waited_too_long(held[k])) break;
+      if (!waited_too_long(held, k)) break;
       drop_held_press(held, k);
       continue;
     }

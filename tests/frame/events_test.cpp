@@ -566,19 +566,23 @@ TEST_F(Events, ACharacterOutsideAnyBoxLeavesNothingUnanswered) {
 }
 
 // The keys behind one the interface has not answered wait a few seconds
-// of the frame's clock at most: at one frame a second the presses that
-// waited longer are dropped (their releases with them), and a key pressed
-// later acts; fast frames, or one long frame, drop none.
+// of the frame's clock at most: at one frame a second the oldest presses
+// that waited longer are dropped (their releases with them) down to a
+// handful, the later key among them, which acts; a handful alone waits
+// its turn however slow the frames, and fast frames, or one long frame,
+// drop none.
 TEST_F(Events, KeysWaitAFewSecondsOfTheFramesClockAtMost) {
   const struct {
     const char* what;
+    int downs;
     double frame_seconds;
     int frames;
-    bool dropped;
+    size_t taken;  // Downs taken once the interface answers
   } cases[] = {
-      {"one frame a second", 1.0, 6, true},
-      {"sixty frames a second", 1.0 / 60, 60, false},
-      {"one long frame", 30.0, 1, false},
+      {"one frame a second", 20, 1.0, 6, 5},
+      {"a handful at one frame a second", 5, 1.0, 30, 5},
+      {"sixty frames a second", 20, 1.0 / 60, 60, 20},
+      {"one long frame", 20, 30.0, 1, 20},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -590,7 +594,7 @@ TEST_F(Events, KeysWaitAFewSecondsOfTheFramesClockAtMost) {
     release_held_keys();
     ui_push_key(UI_KEY_ESCAPE);
     ASSERT_TRUE(ui_keys_unanswered());
-    for (int i = 0; i < 20; i++) {
+    for (int i = 0; i < c.downs; i++) {
       handle_event(key(sdl3::SDLK_DOWN));
       handle_event(key(sdl3::SDLK_DOWN, false));
     }
@@ -607,7 +611,7 @@ TEST_F(Events, KeysWaitAFewSecondsOfTheFramesClockAtMost) {
     ui_drop_keys();
     clock += c.frame_seconds;
     release_held_keys();
-    EXPECT_EQ(seen.keys.size(), c.dropped ? 0u : 20u);
+    EXPECT_EQ(seen.keys.size(), c.taken);
     EXPECT_EQ(seen.chars, std::vector<uint32_t>{'z'}) << "the later key";
     EXPECT_FALSE(key_held("ArrowDown"));
     EXPECT_FALSE(key_held("z"));

@@ -116,8 +116,34 @@ TEST_F(KeysLetGo, KeysKeptBehindAnEscapeTakeAFewSecondsAtOneFrameASecond) {
     frame_of(1.0);
     frames_to_close++;
   }
-  EXPECT_LE(frames_to_close, 6) << "the later Escape waited behind the Downs";
+  // Past a few seconds the oldest Downs are dropped; a handful, the
+  // Escape with them, still goes a frame each.
+  EXPECT_LE(frames_to_close, 10) << "the later Escape waited behind the Downs";
   EXPECT_TRUE(steps_taken().empty()) << "a Down walked";
+}
+
+// A handful of keys pressed together on a slow machine all act, in their
+// order, however long they take: five Downs in the game menu at one frame
+// a second reach the line five Downs reach at the machine's own rate.
+TEST_F(KeysLetGo, AHandfulOfKeysAtOneFrameASecondAllAct) {
+  ASSERT_TRUE(log_in_by_keys("far=none")) << status_sentence();
+  ASSERT_TRUE(until([] { return movement_ready(); }));
+  frames(5);
+  press(sdl3::SDLK_ESCAPE);
+  ASSERT_TRUE(until([] { return menu_is_open(); }));
+  frames(3);
+  for (int i = 0; i < 5; i++) press(sdl3::SDLK_DOWN);
+  const UI_ID fifth = ui_focused_id();
+  ASSERT_NE(fifth, ui_id_indexed("menu_line", 0));
+  press(sdl3::SDLK_ESCAPE);
+  ASSERT_TRUE(until([] { return !menu_is_open(); }));
+  frames(3);
+  slow_frames(4);
+  hit(sdl3::SDLK_ESCAPE);
+  for (int i = 0; i < 5; i++) hit(sdl3::SDLK_DOWN);
+  slow_frames(20);
+  ASSERT_TRUE(menu_is_open());
+  EXPECT_EQ(ui_focused_id(), fifth) << harness::speech_of(ui_focused_id());
 }
 
 // Escape asks for the game menu and Downs come behind it, then the world
