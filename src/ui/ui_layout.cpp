@@ -80,6 +80,10 @@ struct MEASURE {
 // shows its end). Infinity: the whole text.
 float line_bound(const UI_CONTEXT& c, const ELEMENT& e) {
   if (e.text_style.wrap) return HUGE_VALF;
+  // Most lines are too short to reach the view's edge whatever their
+  // letters (none is wider than twice its size): no walk up for them.
+  const TEXT_STYLE& ts = e.text_style;
+  if ((double)e.text.size() * (2.0 * ts.size + std::fabs(ts.letter_spacing)) <= (double)c.width) return HUGE_VALF;
   for (int a = e.parent; a >= 0; a = c.elements[(size_t)a].parent) {
     const STYLE& st = c.elements[(size_t)a].style;
     if (!st.clip) continue;
