@@ -115,8 +115,10 @@ struct UI_CONTEXT {
   // request or the program's placing it.
   bool focus_by_keys = false;
   // The program placed the focus for the player: the first key that would
-  // move it lands on it instead.
+  // move it lands on it instead, while it is not shown, or not yet drawn.
   bool focus_placed = false;
+  // Placed since the last frame took its keys: not drawn nor told yet.
+  bool focus_placed_unseen = false;
   // Placed in this frame: scrolled into view once drawn.
   bool focus_placed_now = false;
   UI_ID trail[8] = {};

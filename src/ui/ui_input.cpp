@@ -413,6 +413,7 @@ void ui_apply_input(UI_CONTEXT& c) {
     }
   }
   c.queue.clear();
+  c.focus_placed_unseen = false;
   update_hover(c);
   std::swap(c.chars, c.chars_last);
   c.chars.clear();
@@ -642,6 +643,7 @@ void ui_place_focus(UI_ID id, bool lands) {
   // The pointer's player would not want to see it; anyone else hears it.
   if (!c.pointer_last) c.focus_shown = true;
   c.focus_placed = lands;
+  c.focus_placed_unseen = true;
   c.focus_placed_now = true;
 }
 
@@ -758,8 +760,10 @@ void ui_key(int key) {
     return;
   }
   const bool was_shown = c.focus_shown;
-  // A placed focus is where the keys begin: the first key lands on it.
-  const bool placed = c.focus_placed;
+  // A placed focus is where the keys begin: a key pressed before it was
+  // drawn and told lands on it. Once it was, the player heard where the
+  // keys are, and the first one moves on from there.
+  const bool placed = c.focus_placed && (!was_shown || c.focus_placed_unseen);
   c.focus_placed = false;
   c.focus_shown = true;
   c.focus_by_keys = true;

@@ -104,9 +104,10 @@ void ui_set_focus(UI_ID id);
 // The program puts the focus on id for the player (a turn's first control,
 // the line a page was opened from): shown unless the pointer is the
 // player's hand, so that a reader hears it at once, and scrolled into view
-// once it is drawn. With lands, the first key that would move the focus
-// lands on it instead, as on a focus not yet shown: a key pressed as the
-// focus came there is not carried past it.
+// once it is drawn. With lands, a key pressed as the focus came there, in
+// the frame that first draws it, is not carried past it: the first that
+// would move the focus lands on it instead, as on a focus not yet shown.
+// Once drawn and told, the first key moves on from it.
 void ui_place_focus(UI_ID id, bool lands);
 // A focus placed to land on waits for the player's first key.
 bool ui_focus_placed();

@@ -481,10 +481,9 @@ TEST(Orca, WinsTheFightByKeysHearingEveryLine) {
         << "Orca said:\n" << transcript(orca, before);
     if (blow == 0) {
       // The skills first: one that cannot be used now is still reached, and
-      // says why; Escape goes back to the turn's Attack. The turn's first
-      // key lands on Attack, where the player hears they are.
+      // says why; Escape goes back to the turn's Attack. From Attack, where
+      // the player hears they are, the first Tab goes on to Skills.
       before = orca.spoken().size();
-      keys("Tab", window);
       for (const char* control : {"Skills", "Firebolt"}) {
         const size_t pressed = orca.spoken().size();
         keys(control[0] == 'S' ? "Tab" : "Return", window);

@@ -154,11 +154,11 @@ TEST_F(FightKeys, EveryTurnOfALongFightIsToldAndFocusedWhateverAFrameTakes) {
         << harness::speech_of(ui_focused_id()) << "\nheard:\n" << reader.all();
     const size_t pressed = reader.heard.size();
     if (turn < guards) {
-      // Guard, the bar's fourth action (the first Tab lands on Attack, where
-      // the turn put the focus); the world's answers up to my next turn (my
-      // guard, the wolf's turn and bite, the poison, my turn) are taken by
-      // one frame, from the second turn on.
-      for (int k = 0; k < 4; k++) press(sdl3::SDLK_TAB);
+      // Guard, the bar's fourth action, from Attack, told where the turn put
+      // the focus; the world's answers up to my next turn (my guard, the
+      // wolf's turn and bite, the poison, my turn) are taken by one frame,
+      // from the second turn on.
+      for (int k = 0; k < 3; k++) press(sdl3::SDLK_TAB);
       ASSERT_EQ(ui_focused_id(), ui_id("fb_guard")) << harness::speech_of(ui_focused_id());
       press(sdl3::SDLK_RETURN);
       ASSERT_TRUE(until([] { return session().chat_line_text == "guard"; }));
@@ -202,8 +202,8 @@ TEST_F(FightKeys, EveryTurnOfALongFightIsToldAndFocusedWhateverAFrameTakes) {
 TEST_F(FightKeys, AStepAndTheFacingItAsksForAreAnsweredByKeys) {
   ASSERT_TRUE(log_in_to_text_view("fight=0&turn=600")) << status_sentence();
   ASSERT_TRUE(until([] { return my_turn() && ui_focused_id() == ui_id("fb_attack"); }));
-  // The first Tab lands on Attack, where the turn put the focus.
-  for (int k = 0; k < 3; k++) press(sdl3::SDLK_TAB);
+  // From Attack, told where the turn put the focus, the first Tab goes on.
+  for (int k = 0; k < 2; k++) press(sdl3::SDLK_TAB);
   ASSERT_EQ(ui_focused_id(), ui_id("fb_move")) << harness::speech_of(ui_focused_id());
   size_t before = reader.heard.size();
   press(sdl3::SDLK_RETURN);
@@ -221,10 +221,7 @@ TEST_F(FightKeys, AStepAndTheFacingItAsksForAreAnsweredByKeys) {
   EXPECT_EQ(reader.times("Face which way?", before), 1u) << reader.all(before);
   EXPECT_EQ(reader.times("Face northeast, button", before), 1u) << reader.all(before);
   EXPECT_EQ(reader.times("Your turn", before), 0u) << "the same turn goes on\n" << reader.all(before);
-  // The first key lands on her own way; down the compass from it, to the
-  // east, and Return.
-  press(sdl3::SDLK_DOWN);
-  EXPECT_EQ(ui_focused_id(), ui_id_indexed("fb_way", 1)) << harness::speech_of(ui_focused_id());
+  // Down the compass from her own way, told, to the east, and Return.
   press(sdl3::SDLK_DOWN);
   EXPECT_EQ(harness::speech_of(ui_focused_id()).rfind("Face east, button", 0), 0u)
       << harness::speech_of(ui_focused_id());
@@ -378,7 +375,6 @@ TEST_F(FightKeys, EachPageOfTheTurnsMenuTakesTheFocusAndEscapeStepsBack) {
 TEST_F(FightKeys, ThePanelsListsAndAimStepBackWithEscape) {
   ASSERT_TRUE(log_in_to_text_view("fight=0&turn=600")) << status_sentence();
   ASSERT_TRUE(until([] { return my_turn() && ui_focused_id() == ui_id("fb_attack"); }));
-  press(sdl3::SDLK_TAB);  // lands on Attack, where the turn put the focus
   press(sdl3::SDLK_TAB);
   ASSERT_EQ(harness::speech_of(ui_focused_id()), "Skills \xE2\x80\xBA, button");
   press(sdl3::SDLK_RETURN);

@@ -114,10 +114,10 @@ TEST(FightScreenProgram, TheFightAsAPlayerMeetsIt) {
   EXPECT_GT(mine_rings, 300) << "my side's rings";
   EXPECT_GT(foe_rings, 100) << "the foes' rings";
 
-  // The turn's menu takes orders by now: the first key shows the focus on
-  // Attack, four more go down to Guard, Return answers.
+  // The turn's menu takes orders by now: Attack has the focus, shown and
+  // told, four Downs go on to Guard, Return answers.
   std::system("W=$(xdotool search --name 'Yorvane' | head -1); xdotool windowfocus --sync $W key --delay 150 "
-              "Down Down Down Down Down Return");
+              "Down Down Down Down Return");
   EXPECT_TRUE(run.holds("record", R"({\"t\":\"cmd\",\"text\":\"guard\"})", 60000)) << why();
   run.keep = ::testing::Test::HasFailure();
 }

@@ -587,11 +587,11 @@ TEST_F(FightScreen, TheTurnAnsweredWithKeysAlone) {
     }
   };
   // The menu's first control has the focus, shown so that a reader hears
-  // it, and the first key lands on it.
+  // it, and the first key goes on from it.
   EXPECT_EQ(ui_focused_id(), ui_id("fight_attack"));
   keys({UI_KEY_DOWN});
-  EXPECT_EQ(ui_focused_id(), ui_id("fight_attack"));
-  keys({UI_KEY_DOWN, UI_KEY_DOWN, UI_KEY_DOWN, UI_KEY_DOWN});
+  EXPECT_EQ(ui_focused_id(), ui_id("fight_skills"));
+  keys({UI_KEY_DOWN, UI_KEY_DOWN, UI_KEY_DOWN});
   EXPECT_EQ(ui_focused_id(), ui_id("fight_guard"));
   keys({UI_KEY_ENTER});
   frame();

@@ -149,7 +149,7 @@ TEST_F(FightOnStage, TheRingAsksWhichWayAndSendsTheChosenOne) {
   const std::vector<std::string> heard = h::announcements();
   EXPECT_NE(std::find(heard.begin(), heard.end(), "Face which way?"), heard.end());
 
-  // Focus went to my own way (Wren faces north-east) unseen; Enter answers
+  // Focus went to my own way (Wren faces north-east), told; Enter answers
   // with it, once.
   h::key(UI_KEY_ENTER);
   frames(4);
@@ -173,8 +173,8 @@ TEST_F(FightOnStage, TheRingAsksWhichWayAndSendsTheChosenOne) {
 // drawn beside it: on the ring it would lie on the next way round.
 TEST_F(FightOnStage, TheFocusedWayIsLitAndNoPointerLiesOnAnother) {
   open_fight();
-  h::key(UI_KEY_DOWN);  // shows the focus the ring gave my own way, north-east
   frames(2);
+  // The ring gave my own way, north-east, the focus, shown.
   ASSERT_EQ(ui_focused_id(), ui_id_indexed("fight_way", 1));
   const ELEMENT* own = text_element("NE");
   ASSERT_NE(own, nullptr);
@@ -186,16 +186,18 @@ TEST_F(FightOnStage, TheFocusedWayIsLitAndNoPointerLiesOnAnother) {
   EXPECT_EQ(glove_shadow, 0);
 }
 
-// While the facing is asked the keys go round the ring: the first key shows
-// the focus the ring gave my own way (north-east), Right, Down and Tab go on
+// While the facing is asked the keys go round the ring: from my own way
+// (north-east), where the ring shows the focus, Right, Down and Tab go on
 // clockwise, Left, Up and Shift+Tab back, past north either way; Enter
 // answers the way that shows the focus.
 TEST_F(FightOnStage, TheArrowsAndTabGoRoundTheRing) {
   open_fight();
+  frames(2);
+  ASSERT_EQ(ui_focused_id(), ui_id_indexed("fight_way", 1));
   const struct {
     int key;
     const char* way;
-  } steps[] = {{UI_KEY_RIGHT, "northeast"}, {UI_KEY_RIGHT, "east"},     {UI_KEY_DOWN, "southeast"},
+  } steps[] = {{UI_KEY_RIGHT, "east"},     {UI_KEY_DOWN, "southeast"},
                {UI_KEY_TAB, "south"},       {UI_KEY_LEFT, "southeast"}, {UI_KEY_UP, "east"},
                {UI_KEY_BACK_TAB, "northeast"}, {UI_KEY_LEFT, "north"}, {UI_KEY_LEFT, "northwest"},
                {UI_KEY_TAB, "north"},       {UI_KEY_BACK_TAB, "northwest"}, {UI_KEY_UP, "west"}};

@@ -1,7 +1,7 @@
 // Keys from the player's first second in the world on, against the
 // scripted world: the turn's first control is told and the first key,
-// Tab too, lands on it (Attack, or my own way when the world asks for a
-// facing); in the text view's fight the chat key brings the command line
+// Tab too, goes on from it (Attack, or my own way when the world asks for
+// a facing), at one frame a second too; in the text view's fight the chat key brings the command line
 // and what is typed there goes to the world without pressing a button; a
 // fight's end gives the arrows back to walking at once; and backing out of
 // a page or window of the game menu finds the line that opened it.
@@ -69,10 +69,10 @@ class KeysFirstSecond : public KEYS_WORLD_TEST {
 
 // Each turn of mine puts the focus on Attack from the frame its menu
 // shows, told to a reader though no key was pressed yet, and the first key,
-// Tab too, lands on it; the second goes on. In the 3D view a Tab pressed
-// while the fight's opening still hides the menu goes among the plates,
-// and Attack takes the focus from there as the menu shows.
-TEST_F(KeysFirstSecond, EachTurnOfMineFocusesAndTellsAttackAndTabLandsOnIt) {
+// Tab too, goes on from it. In the 3D view a Tab pressed while the fight's
+// opening still hides the menu goes among the plates, and Attack takes the
+// focus from there as the menu shows.
+TEST_F(KeysFirstSecond, EachTurnOfMineFocusesAndTellsAttackAndTheFirstKeyGoesOn) {
   const struct {
     const char* view;
     int picture;
@@ -100,8 +100,6 @@ TEST_F(KeysFirstSecond, EachTurnOfMineFocusesAndTellsAttackAndTabLandsOnIt) {
           << harness::speech_of(ui_focus_holder()) << "\nheard:\n" << reader.all(before);
       EXPECT_GE(reader.times("Attack, button", before), 1u) << reader.all(before);
       press(sdl3::SDLK_TAB);
-      EXPECT_EQ(ui_focused_id(), attack) << "the first key lands on Attack: " << harness::speech_of(ui_focused_id());
-      press(sdl3::SDLK_TAB);
       EXPECT_EQ(ui_focused_id(), ui_id(v.next)) << harness::speech_of(ui_focused_id());
       // Guard, to reach the next turn.
       const UI_ID guard = ui_id(v.text ? "fb_guard" : "fight_guard");
@@ -118,10 +116,43 @@ TEST_F(KeysFirstSecond, EachTurnOfMineFocusesAndTellsAttackAndTabLandsOnIt) {
   }
 }
 
+// The 3D turn's menu from its told Attack: Skills, Move, Wait, Guard and,
+// at the fifth Down, Items, on a quiet machine's frames and at one a
+// second, where each Down is pressed once what the last one reached is
+// told.
+TEST_F(KeysFirstSecond, FiveDownsFromTheToldAttackReachItems) {
+  const struct {
+    const char* machine;
+    double frame;
+  } machines[] = {{"quiet", 0}, {"one frame a second", 1.0}};
+  const UI_ID attack = ui_id("fight_attack");
+  for (const auto& m : machines) {
+    SCOPED_TRACE(m.machine);
+    end_session("");
+    battle() = BATTLE();
+    reader = READER();
+    set_picture_mode(1);
+    set_text_view(false);
+    ASSERT_TRUE(log_in_at_once("fight=0&turn=600&far=none")) << status_sentence();
+    ASSERT_TRUE(until([&] { return my_turn() && ui_focused_id() == attack && reader.times("Attack, button") > 0; }))
+        << harness::speech_of(ui_focus_holder()) << "\nheard:\n" << reader.all();
+    const char* const reached[] = {"fight_skills", "fight_move", "fight_wait", "fight_guard", "fight_items"};
+    for (const char* control : reached) {
+      SCOPED_TRACE(control);
+      const size_t before = reader.heard.size();
+      key_down(sdl3::SDLK_DOWN);
+      key_up(sdl3::SDLK_DOWN);
+      for (int i = 0; i < 3; i++) m.frame > 0 ? frame_of(m.frame) : frame();
+      ASSERT_EQ(ui_focused_id(), ui_id(control)) << harness::speech_of(ui_focused_id()) << "\n" << reader.all(before);
+      EXPECT_GE(reader.times(harness::speech_of(ui_id(control)), before), 1u) << reader.all(before);
+    }
+  }
+}
+
 // The world asks which way to face in the text view: my own way takes the
-// focus, told, and the first key (Tab) lands on it, so Tab and Return face
-// the way I face.
-TEST_F(KeysFirstSecond, TheFacingQuestionsFirstKeyLandsOnMyOwnWay) {
+// focus, told; the first key (Tab) goes on to the next way, and back on
+// mine, Return faces the way I face.
+TEST_F(KeysFirstSecond, TheFacingQuestionTellsMyOwnWayAndTheFirstKeyGoesOn) {
   ASSERT_TRUE(log_in_to_text_view("fight=0&turn=600&far=none")) << status_sentence();
   ASSERT_TRUE(until([] { return my_turn() && ui_focused_id() == ui_id("fb_attack"); }));
   ASSERT_TRUE(tab_to(ui_id("fb_move"))) << harness::speech_of(ui_focused_id());
@@ -137,7 +168,10 @@ TEST_F(KeysFirstSecond, TheFacingQuestionsFirstKeyLandsOnMyOwnWay) {
   ASSERT_TRUE(until([&] { return ui_focused_id() == own; })) << harness::speech_of(ui_focus_holder());
   EXPECT_EQ(reader.times("Face northeast, button", before), 1u) << reader.all(before);
   press(sdl3::SDLK_TAB);
-  EXPECT_EQ(ui_focused_id(), own) << "the first key lands on my own way: " << harness::speech_of(ui_focused_id());
+  EXPECT_NE(ui_focused_id(), own) << harness::speech_of(ui_focused_id());
+  EXPECT_EQ(harness::speech_of(ui_focused_id()).rfind("Face ", 0), 0u) << harness::speech_of(ui_focused_id());
+  press(sdl3::SDLK_TAB, sdl3::SDL_KMOD_SHIFT);
+  EXPECT_EQ(ui_focused_id(), own) << harness::speech_of(ui_focused_id());
   press(sdl3::SDLK_RETURN);
   EXPECT_TRUE(until([&] { return world_got("face northeast"); })) << (received.empty() ? "" : received.back());
   EXPECT_FALSE(world_got("face west"));
