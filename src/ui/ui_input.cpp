@@ -76,19 +76,29 @@ void scroll_fallback(const UI_CONTEXT& c, float units) {
   if (i >= 0) scroll_by(c.hits[(size_t)i].id, units);
 }
 
+// Into each scroll area it lies in, from the innermost out: an area inside
+// another (a list in a window's body) may itself lie out of its outer
+// one's sight, and the item only shows once that one scrolls to it too.
 void scroll_into_view(const UI_CONTEXT& c, int index) {
   const HIT_ITEM& item = c.hits[(size_t)index];
-  if (item.scroll_parent < 0) return;
-  const HIT_ITEM& p = c.hits[(size_t)item.scroll_parent];
-  ELEMENT_STATE* st = ui_find_state(p.id);
-  if (!st) return;
-  float above = p.clipped[1] - item.rect[1];
-  float below = (item.rect[1] + item.rect[3]) - (p.clipped[1] + p.clipped[3]);
-  if (above > 0)
-    st->scroll -= above / c.scale;
-  else if (below > 0)
-    st->scroll += below / c.scale;
-  st->scroll = std::min(std::max(st->scroll, 0.0f), st->scroll_max);
+  float top = item.rect[1], bottom = item.rect[1] + item.rect[3];
+  for (int k = item.scroll_parent; k >= 0; k = c.hits[(size_t)k].scroll_parent) {
+    const HIT_ITEM& p = c.hits[(size_t)k];
+    ELEMENT_STATE* st = ui_find_state(p.id);
+    if (!st) return;
+    // An inner area shows its whole box once its outer one shows it.
+    const float* view = p.scroll_parent >= 0 ? p.rect : p.clipped;
+    const float above = view[1] - top, below = bottom - (view[1] + view[3]);
+    const float before = st->scroll;
+    if (above > 0)
+      st->scroll -= above / c.scale;
+    else if (below > 0)
+      st->scroll += below / c.scale;
+    st->scroll = std::min(std::max(st->scroll, 0.0f), st->scroll_max);
+    const float moved = (st->scroll - before) * c.scale;
+    top -= moved;
+    bottom -= moved;
+  }
 }
 
 // ---- Focus ----

@@ -34,10 +34,13 @@ namespace y3d::test {
 
 // What a screen reader hears: the words of the items added to live lists
 // that were on screen already, the announcements, and the item that newly
-// holds the focus.
+// holds the focus, as the bridge tells it: once it is in the list (a
+// control scrolled into view by the key that focused it is told a frame
+// later).
 struct READER {
   std::unique_ptr<BRIDGE_LIST> list;
   UI_ID focus = 0;
+  bool focus_told = false;
   std::vector<std::string> heard;
 
   void listen() {
@@ -51,7 +54,15 @@ struct READER {
     }
     list = std::move(fresh);
     for (std::string said; ui_take_announcement(&said);) heard.push_back(said);
-    if (ui_focused_id() != focus && (focus = ui_focused_id()) != 0) heard.push_back(harness::speech_of(focus));
+    if (ui_focused_id() != focus) {
+      focus = ui_focused_id();
+      focus_told = false;
+    }
+    const std::string words = focus_told || focus == 0 ? "" : harness::speech_of(focus);
+    if (!words.empty()) {
+      heard.push_back(words);
+      focus_told = true;
+    }
   }
   // How many times the words were heard, within what was heard from `from` on.
   size_t times(const std::string& words, size_t from = 0) const {
@@ -225,6 +236,16 @@ class KEYS_WORLD_TEST : public GAME_WORLD_TEST {
     if (ui_focused_id() != line) return false;
     press(sdl3::SDLK_RETURN);
     return true;
+  }
+  // Logged in by keys as the account the world offers a rebirth to at the
+  // entry; true once the offer shows with the world's peoples, its first
+  // card focused.
+  bool log_in_to_a_rebirth() {
+    set_world(("ws://127.0.0.1:" + std::to_string(world.port) + "/play/ws?far=none").c_str(), "Reborn");
+    if (!until([] { return ui_editing(ui_id("play_password")); })) return false;
+    type("again");
+    press(sdl3::SDLK_RETURN);
+    return until([] { return ui_focused_id() == ui_id_indexed("door_reborn_people", 0); });
   }
   // Logged in by keys with the text view on and no picture.
   bool log_in_to_text_view(const std::string& query) {

@@ -1,0 +1,82 @@
+// Windows the world opens, played by keys against the scripted world as a
+// reader hears them: every stop of the rebirth's look is scrolled into
+// sight and told, at both window sizes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "keys_world.h"
+#include "ui/chrome.h"
+
+namespace y3d::test {
+
+class KeysInWorldWindows : public KEYS_WORLD_TEST {
+ protected:
+  // Keys until the focus shows on id; false when it never does.
+  bool walk_to(UI_ID id, sdl3::SDL_Keycode key, sdl3::SDL_Keymod mod = 0) {
+    for (int i = 0; i < 40 && ui_focused_id() != id; i++) press(key, mod);
+    return ui_focused_id() == id;
+  }
+  // Whether the control holding the focus lies whole in the sight the
+  // window's scrolling body gives.
+  static bool focus_in_sight(UI_ID window) {
+    const HIT_ITEM* item = ui_hit_item(ui_hit_index(ui_focused_id()));
+    const HIT_ITEM* body = ui_hit_item(ui_hit_index(ui_id_part(window)));
+    if (!item || !body || item->hidden) return false;
+    const float top = body->clipped[1], bottom = body->clipped[1] + body->clipped[3];
+    return item->rect[1] >= top - 0.5f && item->rect[1] + item->rect[3] <= bottom + 0.5f;
+  }
+};
+
+// Between "Skin tone" and "Hair colour" stand the hair styles: each one the
+// keys reach, by Tab from the last skin tone, Down from the first or Up
+// from the second hair colour, is scrolled into sight and told, and Tab
+// goes on past them to the hair colours.
+TEST_F(KeysInWorldWindows, EveryStopOfTheRebirthsLookIsInSightAndTold) {
+  const UI_ID window = ui_id("door_reborn");
+  const struct {
+    int width, height;
+  } sizes[] = {{1280, 720}, {800, 600}};
+  const struct {
+    const char* from;
+    UI_ID start;
+    sdl3::SDL_Keycode key;
+    int presses;
+    UI_ID after;  // where the last press leaves the focus
+  } walks[] = {
+      {"Tab from Skin tone Moss", ui_id_indexed("door_skin", 2), sdl3::SDLK_TAB, 4,
+       ui_id_indexed("door_hair_colour", 0)},
+      {"Down from Skin tone Fair", ui_id_indexed("door_skin", 0), sdl3::SDLK_DOWN, 1, 0},
+      {"Up from Hair colour Straw", ui_id_indexed("door_hair_colour", 1), sdl3::SDLK_UP, 1, 0},
+  };
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.width);
+    delete ui;
+    ui = new harness::GAME_HARNESS(size.width, size.height);
+    for (const auto& w : walks) {
+      SCOPED_TRACE(w.from);
+      end_session("");
+      reader = READER();
+      ASSERT_TRUE(log_in_to_a_rebirth()) << harness::speech_of(ui_focus_holder()) << status_sentence();
+      ASSERT_TRUE(walk_to(w.start, sdl3::SDLK_TAB)) << harness::speech_of(ui_focused_id());
+      for (int k = 0; k < w.presses; k++) {
+        SCOPED_TRACE(k);
+        const size_t before = reader.heard.size();
+        press(w.key);
+        const std::string heard = harness::speech_of(ui_focused_id());
+        EXPECT_NE(heard, "") << "the focus is on what nobody hears: " << harness::speech_of(ui_focus_holder());
+        EXPECT_GE(reader.times(heard, before), 1u) << reader.all(before);
+        EXPECT_TRUE(focus_in_sight(window)) << heard;
+        if (k + 1 < w.presses || !w.after) {
+          EXPECT_EQ(heard.find(", button"), heard.find(',')) << "a hair style: " << heard;
+          EXPECT_TRUE(ui_container_holds(ui_id("door_hair_box"), ui_hit_index(ui_focused_id()))) << heard;
+        }
+      }
+      if (w.after) {
+        EXPECT_EQ(ui_focused_id(), w.after) << harness::speech_of(ui_focused_id());
+      }
+    }
+  }
+}
+
+}  // namespace y3d::test
