@@ -7,6 +7,7 @@
 #include "fight/fight_camera.h"
 #include "fight/fight_squares.h"
 #include "fight/stage_events.h"
+#include "launcher/door_screens.h"
 #include "launcher/doors.h"
 #include "launcher/figure_preview.h"
 #include "launcher/launcher_mode.h"
@@ -223,6 +224,9 @@ void wire_frame() {
 }  // namespace
 
 void declare_game_screens() {
+  // A door the world opens stands over every window, drawn after them all,
+  // and its Escape is its own: no window beneath it closes on it.
+  if (play_screen_door()) take_escape_for_door();
   // Windows that close on the last frame's input close before anything is
   // declared: the frame they close in shows what they covered.
   settle_settings_window();
@@ -232,6 +236,7 @@ void declare_game_screens() {
   if (menu_is_open()) set_near_open(0);
   draw_near_window();
   draw_settings_window();
+  if (play_screen_door()) draw_doors();
 }
 
 void install_hooks() {

@@ -140,7 +140,7 @@ void register_character(DOORS& d, const std::string& people) {
 void draw_creator_door() {
   DOORS& d = doors();
   const UI_ID window = ui_id("door_creator");
-  if (ui_escape_pressed() || ui_clicked(window_close_id(window))) {
+  if (door_escape_pressed() || ui_clicked(window_close_id(window))) {
     push_door_request(DOOR_END_SESSION, "");
     return;
   }

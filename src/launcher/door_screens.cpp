@@ -31,8 +31,11 @@ void spacer() {
   ui_close();
 }
 
+// The frame whose Escape was taken for the door.
+int64_t escape_frame = -1;
+
 // The window's "✕" is the door's Escape.
-bool leaving(UI_ID window) { return ui_escape_pressed() || ui_clicked(window_close_id(window)); }
+bool leaving(UI_ID window) { return door_escape_pressed() || ui_clicked(window_close_id(window)); }
 
 std::string trim_right(const std::string& text) {
   size_t end = text.size();
@@ -290,6 +293,14 @@ std::string grouped_number(int64_t value) {
   }
   return negative ? "-" + out : out;
 }
+
+void take_escape_for_door() {
+  if (!ui_escape_pressed()) return;
+  escape_frame = ui_frame_number();
+  ui_take_escape();
+}
+
+bool door_escape_pressed() { return escape_frame == ui_frame_number() || ui_escape_pressed(); }
 
 void send_from_door(DOOR_REQUEST request, std::string& message_line) {
   push_door_request(std::move(request));

@@ -10,7 +10,6 @@
 #include "fight/fight_bar.h"
 #include "fight/fight_menu.h"
 #include "fight/fight_screen.h"
-#include "launcher/door_screens.h"
 #include "launcher/doors.h"
 #include "livemap/live_data.h"
 #include "livemap/live_map.h"
@@ -587,24 +586,25 @@ void run_ui_action(const std::string& action) {
   }
 }
 
+bool play_screen_door() {
+  const int32_t state = session().state;
+  return ((state == 1 || state == 2) && door_is_open()) || (state == 3 && rebirth_in_world());
+}
+
 void play_screen() {
   run_door_requests();
   SESSION& s = session();
+  // A door takes the place of the login form or the world's screen.
+  const bool door = play_screen_door();
   if (s.state == 1 || s.state == 2) {
-    if (door_is_open())
-      draw_doors();
-    else
-      login_form(s);
+    if (!door) login_form(s);
   } else if (s.state == 3) {
     // The login form's focus has no place in the world, nor the keys pressed
     // on it before the world's answer was read: an arrow held as the world
     // lets the player in walks, and moves no button of the world's screen.
     keys_back_to_world = keys_back_to_world || !in_world_before;
     if (!in_world_before) ui_drop_keys();
-    if (rebirth_in_world())
-      draw_doors();
-    else
-      in_world_screen(s);
+    if (!door) in_world_screen(s);
   }
   in_world_before = s.state == 3;
   tell_new_lines(s);

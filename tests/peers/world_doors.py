@@ -9,7 +9,8 @@ other a failure with an error.
 
 The command "rebirth" makes the world offer a rebirth ("reincarnate", from the
 fixture), with "inworld" true once the connection has entered and the
-query's cost= in place of the fixture's cost when given. An account
+query's cost= in place of the fixture's cost when given; "rebirth N" offers
+it N seconds later, so that a player can open a window meanwhile. An account
 whose answer is "rebirth" is offered one in place of its auth reply. The
 player's choice before entering ("reincarnate") enters the world when the
 people is one of the fixture's and is refused with an auth error otherwise;
@@ -20,7 +21,10 @@ the terms are the fixture's version and is refused otherwise. "register"
 enters a new name with the right terms and a known people, and is refused
 with an auth error otherwise.
 """
+import asyncio
 import json
+
+import websockets
 
 RESET_CODE = "424242"
 
@@ -130,8 +134,20 @@ async def on_message(ctx, kind, value):
     return False
 
 
-async def on_command(ctx, said):
-    if said.strip() == "rebirth":
+async def offer_later(ctx, seconds):
+    await asyncio.sleep(seconds)
+    try:
         await ctx.send(offer(ctx))
+    except websockets.exceptions.ConnectionClosed:
+        pass
+
+
+async def on_command(ctx, said):
+    words = said.split()
+    if words == ["rebirth"]:
+        await ctx.send(offer(ctx))
+        return True
+    if len(words) == 2 and words[0] == "rebirth" and words[1].replace(".", "", 1).isdigit():
+        ctx.state["rebirth_later"] = asyncio.get_running_loop().create_task(offer_later(ctx, float(words[1])))
         return True
     return False

@@ -142,7 +142,9 @@ struct UI_HARNESS {
 struct GAME_HARNESS : UI_HARNESS {
   double now = 1;
 
-  explicit GAME_HARNESS(int w = 1280, int h = 720) : UI_HARNESS(w, h) { EXPECT_TRUE(use_built_fonts()); }
+  explicit GAME_HARNESS(int w = 1280, int h = 720, bool recording = true) : UI_HARNESS(w, h, recording) {
+    EXPECT_TRUE(use_built_fonts());
+  }
 
   void game_frame() {
     now += 0.016;

@@ -1,0 +1,151 @@
+// Windows the world opens, played by keys against the scripted world with
+// the screens drawn by OpenGL ES and read back: a rebirth offered while
+// the game menu is open stands over it, looking as it does over the world,
+// and has the keys, Escape first.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "../ui/gles_window.h"
+#include "keys_world.h"
+#include "menus/menu_windows.h"
+#include "render/renderer.h"
+
+namespace y3d::test {
+
+constexpr int W = 1280, H = 720;
+
+class WorldWindowsDrawn : public KEYS_WORLD_TEST {
+ protected:
+  sdl3::SDL_Window* window = nullptr;
+
+  void SetUp() override {
+    KEYS_WORLD_TEST::SetUp();
+    if (HasFatalFailure()) return;
+    // The screens drawn as the program draws them.
+    delete ui;
+    ui = nullptr;
+    window = fixture::open_gles_window(W, H);
+    ASSERT_NE(window, nullptr);
+    ui = new harness::GAME_HARNESS(W, H, false);
+  }
+  void TearDown() override {
+    KEYS_WORLD_TEST::TearDown();
+    fixture::close_gles_window(window);
+  }
+  // A frame of the screens over a black world, read back before it is
+  // presented.
+  fixture::PIXELS picture() {
+    FRAME_SCENE scene = neutral_scene();
+    scene.sky[0] = scene.sky[1] = scene.sky[2] = 0;
+    begin_frame(scene);
+    frame();
+    fixture::PIXELS p = fixture::read_gles_pixels(W, H);
+    end_frame();
+    return p;
+  }
+  // The chat key, a command and Return.
+  void say(const char* command) {
+    press(sdl3::SDLK_RETURN);
+    type(command);
+    press(sdl3::SDLK_RETURN);
+  }
+  size_t times_received(const std::string& text) {
+    read_world();
+    return (size_t)std::count(received.begin(), received.end(), text);
+  }
+};
+
+std::string hex_at(const fixture::PIXELS& p, int x, int y) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02X%02X%02X", p.at(x, y)[0], p.at(x, y)[1], p.at(x, y)[2]);
+  return text;
+}
+
+// The pixels that differ between ra of one picture and rb of another, both
+// of ra's size; all of them when either lies out of the picture.
+int differing(const fixture::PIXELS& a, const harness::RECT& ra, const fixture::PIXELS& b, const harness::RECT& rb) {
+  const int w = (int)ra.w, h = (int)ra.h, ax = (int)ra.x, ay = (int)ra.y, bx = (int)rb.x, by = (int)rb.y;
+  if (std::min({ax, ay, bx, by}) < 0 || std::max(ax, bx) + w > W || std::max(ay, by) + h > H) return w * h;
+  int n = 0;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      for (int k = 0; k < 3; k++)
+        if (std::abs(a.at(ax + x, ay + y)[k] - b.at(bx + x, by + y)[k]) > 12) {
+          n++;
+          break;
+        }
+  return n;
+}
+
+// The door's title and its first card right of the focus pointer, which
+// bobs with the clock, in the last frame.
+struct DOOR_PARTS {
+  harness::RECT title, card;
+};
+DOOR_PARTS door_parts() {
+  DOOR_PARTS parts;
+  for (int i = 0; i < ui_access_count(); i++)
+    if (ui_access_item(i).role == ROLE_HEADING && ui_access_item(i).name == "You are reborn") {
+      const float* r = ui_access_item(i).rect;
+      parts.title = harness::RECT{r[0], r[1], r[2], r[3]};
+    }
+  parts.card = harness::rect(ui_id_indexed("door_reborn_people", 0));
+  parts.card.x += parts.card.w / 4;
+  parts.card.w -= parts.card.w / 4;
+  return parts;
+}
+
+// The world offers a rebirth a second after the chat line asks, and the
+// player opens the game menu meanwhile: the offer comes over the menu
+// looking as it does over the world, its title and first card the same to
+// the pixel, that card focused and told; Down walks it; its Escape declines
+// the offer and leaves the menu open, and only the next one closes the
+// menu.
+TEST_F(WorldWindowsDrawn, ARebirthOfferedWhileTheGameMenuIsOpenStandsOverIt) {
+  ASSERT_TRUE(log_in_by_keys("far=none")) << status_sentence();
+  frames(5);
+  const UI_ID door = ui_id("door_reborn"), humans = ui_id_indexed("door_reborn_people", 0);
+  const std::string cancel = "{\"t\":\"rebirth_cancel\"}";
+  say("rebirth");
+  ASSERT_TRUE(until([&] { return ui_focused_id() == humans; })) << harness::speech_of(ui_focus_holder());
+  frames(3);
+  const fixture::PIXELS alone = picture();
+  const DOOR_PARTS there = door_parts();
+  ASSERT_GT(there.title.w * there.card.w, 0);
+  press(sdl3::SDLK_ESCAPE);
+  ASSERT_TRUE(until([&] { return ui_hit_index(door) < 0; }));
+  frames(3);
+
+  say("rebirth 1");
+  press(sdl3::SDLK_ESCAPE);
+  ASSERT_TRUE(until([] { return menu_is_open(); }));
+  const size_t before = reader.heard.size();
+  ASSERT_TRUE(until([&] { return ui_hit_index(door) >= 0; }));
+  EXPECT_TRUE(until([&] { return ui_focused_id() == humans; })) << harness::speech_of(ui_focus_holder());
+  frames(3);
+  const fixture::PIXELS over = picture();
+  const DOOR_PARTS here = door_parts();
+  // The bars give way to the menu: the window may stand higher.
+  EXPECT_EQ(differing(alone, there.title, over, here.title), 0)
+      << "the title, at its middle " << hex_at(over, (int)here.title.cx(), (int)here.title.cy()) << " for "
+      << hex_at(alone, (int)there.title.cx(), (int)there.title.cy());
+  EXPECT_EQ(differing(alone, there.card, over, here.card), 0) << "the first card";
+  EXPECT_GE(reader.times("Humans, button", before), 1u) << reader.all(before);
+
+  press(sdl3::SDLK_DOWN);
+  const UI_ID next = ui_focused_id();
+  EXPECT_TRUE(next != humans && ui_container_holds(door, ui_hit_index(next))) << harness::speech_of(next);
+  const size_t cancels = times_received(cancel);
+  press(sdl3::SDLK_ESCAPE);
+  EXPECT_TRUE(until([&] { return ui_hit_index(door) < 0; })) << "the offer stays";
+  EXPECT_EQ(times_received(cancel), cancels + 1);
+  EXPECT_TRUE(menu_is_open()) << "the Escape closed the menu under the offer";
+  press(sdl3::SDLK_ESCAPE);
+  EXPECT_TRUE(until([] { return !menu_is_open(); }));
+}
+
+}  // namespace y3d::test
