@@ -75,7 +75,7 @@ int32_t people_picker(const char* name, int32_t chosen) {
       if (i < peoples.size()) {
         const UI_ID id = ui_id_indexed(name, (uint32_t)i);
         const bool is_chosen = (int64_t)i == chosen;
-        const uint32_t state = ui_state(id);
+        const bool lit = ui_state(id) & (UI_HOVERED | UI_FOCUSED);
         STYLE card;
         card.width = size_grow();
         card.height = size_fit(narrow ? 40 : 44);
@@ -84,9 +84,11 @@ int32_t people_picker(const char* name, int32_t chosen) {
         card.align_cross = 1;
         if (is_chosen)
           fill(card, 0x6FCF9C, 0.12f);
-        else if (state & (UI_HOVERED | UI_FOCUSED))
+        else if (lit)
           fill(card, 0xD4AA55, 0.12f);
-        outline(card, is_chosen ? 0x6FCF9C : 0x24402F, 1, 1);
+        // The focus is outlined in gold as on every control, the chosen card
+        // too: the chosen one's green outline read as the focus.
+        outline(card, lit ? 0xD4AA55 : is_chosen ? 0x6FCF9C : 0x24402F, 1, 1);
         card.radius = 6;
         card.clip = 1;
         card.role = ROLE_BUTTON;

@@ -1,7 +1,8 @@
 // Windows the world opens, played by keys against the scripted world with
 // the screens drawn by OpenGL ES and read back: a rebirth offered while
 // the game menu is open stands over it, looking as it does over the world,
-// and has the keys, Escape first.
+// and has the keys, Escape first; and the focused people card is outlined
+// in gold as every focused control is, the chosen one in green.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -99,6 +100,18 @@ DOOR_PARTS door_parts() {
   return parts;
 }
 
+// The colours down the middle of r's top edge, and whether one is rgb.
+bool edge_shows(const fixture::PIXELS& p, const harness::RECT& r, uint32_t rgb, std::string& seen) {
+  const int x = (int)(r.x + r.w / 2);
+  bool found = false;
+  seen.clear();
+  for (int y = (int)r.y - 1; y <= (int)r.y + 1; y++) {
+    seen += hex_at(p, x, y) + " ";
+    found = found || p.is(x, y, (int)(rgb >> 16), (int)(rgb >> 8 & 255), (int)(rgb & 255));
+  }
+  return found;
+}
+
 // The world offers a rebirth a second after the chat line asks, and the
 // player opens the game menu meanwhile: the offer comes over the menu
 // looking as it does over the world, its title and first card the same to
@@ -146,6 +159,28 @@ TEST_F(WorldWindowsDrawn, ARebirthOfferedWhileTheGameMenuIsOpenStandsOverIt) {
   EXPECT_TRUE(menu_is_open()) << "the Escape closed the menu under the offer";
   press(sdl3::SDLK_ESCAPE);
   EXPECT_TRUE(until([] { return !menu_is_open(); }));
+}
+
+// The rebirth at the entry focuses its first card, Humans: outlined in
+// gold, while Mossfolk, the people the world chose, keeps its green; Right
+// takes the focus, and the gold, to Mossfolk, and Humans' edge is quiet.
+TEST_F(WorldWindowsDrawn, TheFocusedPeopleCardIsOutlinedInGoldTheChosenInGreen) {
+  constexpr uint32_t GOLD = 0xD4AA55, GREEN = 0x6FCF9C, QUIET = 0x24402F;
+  ASSERT_TRUE(log_in_to_a_rebirth()) << harness::speech_of(ui_focus_holder()) << status_sentence();
+  const UI_ID humans = ui_id_indexed("door_reborn_people", 0), mossfolk = ui_id_indexed("door_reborn_people", 1);
+  frames(3);
+  fixture::PIXELS p = picture();
+  std::string seen;
+  EXPECT_TRUE(edge_shows(p, harness::rect(humans), GOLD, seen)) << "focused Humans: " << seen;
+  EXPECT_TRUE(edge_shows(p, harness::rect(mossfolk), GREEN, seen)) << "chosen Mossfolk: " << seen;
+  EXPECT_FALSE(edge_shows(p, harness::rect(mossfolk), GOLD, seen)) << "chosen Mossfolk: " << seen;
+
+  press(sdl3::SDLK_RIGHT);
+  ASSERT_EQ(ui_focused_id(), mossfolk) << harness::speech_of(ui_focused_id());
+  p = picture();
+  EXPECT_TRUE(edge_shows(p, harness::rect(mossfolk), GOLD, seen)) << "focused Mossfolk: " << seen;
+  EXPECT_TRUE(edge_shows(p, harness::rect(humans), QUIET, seen)) << "Humans: " << seen;
+  EXPECT_FALSE(edge_shows(p, harness::rect(humans), GOLD, seen)) << "Humans: " << seen;
 }
 
 }  // namespace y3d::test
