@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/text_start.h"
 #include "launcher/door_widgets.h"
 #include "launcher/figure_preview.h"
 #include "launcher/look.h"
@@ -301,9 +302,13 @@ void section_open(const char* title) {
 
 void option_select(const char* name, const char* label, const char* const* values, const char* const* labels,
                    int count, std::string& value) {
-  int current = 0;
+  int current = -1;
   for (int i = 0; i < count; i++)
     if (value == values[i]) current = i;
+  // A value of the world's that no option is shows as it is, since it is
+  // what the door sends back until the player picks an option.
+  const std::string other = current < 0 ? world_name(value) : std::string();
+  const char* shown_label = current < 0 ? other.c_str() : labels[current];
   std::string& open_list = open_option_list();
   const bool open = open_list == name;
   const UI_ID id = ui_id(name);
@@ -314,7 +319,7 @@ void option_select(const char* name, const char* label, const char* const* value
   column.gap = 4;
   ui_open(0, &column);
   field_label(label);
-  const std::string heard = std::string(label) + ": " + labels[current];
+  const std::string heard = std::string(label) + ": " + shown_label;
   STYLE b;
   b.width = size_grow();
   b.height = size_fit(ui_narrow() ? 40 : 34);
@@ -333,7 +338,7 @@ void option_select(const char* name, const char* label, const char* const* value
   shown.width = size_grow();
   ui_open(0, &shown);
   TEXT_STYLE t = text_look("body", 14, 0xE9E5D8);
-  ui_text(labels[current], &t);
+  ui_text(shown_label, &t);
   ui_close();
   TEXT_STYLE arrow = text_look("body", 12, 0xA9AE9C);
   ui_text(open ? "\xE2\x96\xB4" : "\xE2\x96\xBE", &arrow);

@@ -127,19 +127,34 @@ TEST_F(LookEditor, OneOptionListIsOpenAtATime) {
   EXPECT_EQ(look().outfit, "Knight");
 }
 
-TEST_F(LookEditor, AValueNoOptionHasShowsTheFirstAndIsKept) {
-  look().outfit = "Ranger";
-  frames(2);
-  EXPECT_EQ(h::access_named("Outfit: Knight: plate and steel").role, ROLE_BUTTON);
-  frames(2);
-  EXPECT_EQ(look().outfit, "Ranger");
-  // The rows are the name indexed from 1; index 0 is the button itself.
-  click("Outfit: Knight: plate and steel");
-  EXPECT_TRUE(h::shown(ui_id_indexed("door_outfit", 4)));
-  EXPECT_FALSE(h::shown(ui_id_indexed("door_outfit", 5)));
-  h::click(ui_id_indexed("door_outfit", 3));
-  frames(3);
-  EXPECT_EQ(look().outfit, "Rogue");
+// A value of the world's that no option has shows as it is, which is what
+// the door sends while the player leaves it: not the first option, which
+// it is not. A name-long start of a value past a name's length.
+TEST_F(LookEditor, AValueNoOptionHasShowsAsItIsAndIsKept) {
+  const std::string long_outfit(100, 'p');
+  const struct {
+    std::string value, shown;
+  } cases[] = {{"Ranger", "Ranger"}, {long_outfit, std::string(61, 'p') + "\xE2\x80\xA6"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    look().outfit = c.value;
+    frames(2);
+    const std::string select = "Outfit: " + c.shown;
+    EXPECT_EQ(h::access_named(select.c_str()).role, ROLE_BUTTON) << h::speech_of(ui_id("door_outfit"));
+    EXPECT_EQ(h::access_named("Outfit: Knight: plate and steel").role, 0);
+    frames(2);
+    EXPECT_EQ(look().outfit, c.value);
+    // The rows are the name indexed from 1; index 0 is the button itself.
+    click(select.c_str());
+    EXPECT_TRUE(h::shown(ui_id_indexed("door_outfit", 4)));
+    EXPECT_FALSE(h::shown(ui_id_indexed("door_outfit", 5)));
+    for (uint32_t row = 1; row <= 4; row++)
+      EXPECT_FALSE(h::access_with_id(ui_id_indexed("door_outfit", row)).state & UI_CHOSEN) << "row " << row;
+    h::click(ui_id_indexed("door_outfit", 3));
+    frames(3);
+    EXPECT_EQ(look().outfit, "Rogue");
+    EXPECT_EQ(h::access_named("Outfit: Rogue: hood and leathers").role, ROLE_BUTTON);
+  }
 }
 
 TEST_F(LookEditor, GridsFillTheirRowsForTheWidth) {

@@ -1,10 +1,12 @@
 // Windows the world opens, played by keys against the scripted world as a
 // reader hears them: every stop of the rebirth's look is scrolled into
-// sight and told, at both window sizes.
+// sight and told, at both window sizes; and the outfit it shows is the one
+// it sends.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "base/json.h"
 #include "keys_world.h"
 #include "ui/chrome.h"
 
@@ -77,6 +79,36 @@ TEST_F(KeysInWorldWindows, EveryStopOfTheRebirthsLookIsInSightAndTold) {
       }
     }
   }
+}
+
+// The rebirth offered at the entry shows the outfit the world gave, one of
+// none of its options, and "Be reborn", nothing changed, sends that one.
+TEST_F(KeysInWorldWindows, TheOutfitTheRebirthShowsIsTheOneItSends) {
+  ASSERT_TRUE(log_in_to_a_rebirth()) << harness::speech_of(ui_focus_holder()) << status_sentence();
+  const UI_ID outfit = ui_id("door_outfit");
+  ASSERT_TRUE(walk_to(outfit, sdl3::SDLK_TAB)) << harness::speech_of(ui_focused_id());
+  const std::vector<const ELEMENT*> texts = harness::texts_below(outfit);
+  ASSERT_FALSE(texts.empty());
+  const std::string shown = texts[0]->text;
+  EXPECT_EQ(harness::speech_of(outfit).rfind("Outfit: " + shown + ", button", 0), 0u) << harness::speech_of(outfit);
+  ASSERT_TRUE(walk_to(ui_id("door_reborn_go"), sdl3::SDLK_TAB, sdl3::SDL_KMOD_SHIFT))
+      << harness::speech_of(ui_focused_id());
+  read_world();
+  const size_t from = received.size();
+  press(sdl3::SDLK_RETURN);
+  ASSERT_TRUE(until([&] {
+    read_world();
+    for (size_t k = from; k < received.size(); k++)
+      if (received[k].rfind("{\"t\":\"reincarnate\"", 0) == 0) return true;
+    return false;
+  }));
+  std::string sent;
+  for (size_t k = from; k < received.size() && sent.empty(); k++) {
+    json::VALUE v;
+    if (received[k].rfind("{\"t\":\"reincarnate\"", 0) == 0 && json::parse(received[k].data(), received[k].size(), v))
+      sent = v.get("appearance").text("outfit", "");
+  }
+  EXPECT_EQ(shown, sent) << "shown, then sent";
 }
 
 }  // namespace y3d::test
