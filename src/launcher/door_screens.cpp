@@ -163,8 +163,11 @@ void rebirth_door(DOORS& d) {
 // ---- Password reset ----
 
 void reset_door(DOORS& d) {
-  const UI_ID window = ui_id("door_reset");
-  if (leaving(window)) {
+  const UI_ID window = ui_id("door_reset"), name_id = ui_id("door_reset_name"), code_id = ui_id("door_reset_code"),
+              password_id = ui_id("door_reset_password");
+  // The door is all fields: Escape that ends the typing in one leaves it,
+  // as Back does, not the field alone.
+  if (leaving(window) || ui_escaped(name_id) || ui_escaped(code_id) || ui_escaped(password_id)) {
     push_door_request(DOOR_END_SESSION, "");
     return;
   }
@@ -174,12 +177,12 @@ void reset_door(DOORS& d) {
   info.line_gap = 2;
   ui_text(d.reset_info.c_str(), &info);
   field_label("Name");
-  bool enter = text_field(ui_id("door_reset_name"), d.reset_name, "Name", 16);
+  bool enter = text_field(name_id, d.reset_name, "Name", 16);
   if (d.reset_code_sent) {
     field_label("Code");
-    enter = text_field(ui_id("door_reset_code"), d.reset_code, "Code", 6) || enter;
+    enter = text_field(code_id, d.reset_code, "Code", 6) || enter;
     field_label("New password");
-    enter = password_field(ui_id("door_reset_password"), d.reset_password, "New password", 128) || enter;
+    enter = password_field(password_id, d.reset_password, "New password", 128) || enter;
   }
   row_open(10);
   const bool send =

@@ -174,6 +174,9 @@ void run_door_requests() {
 
 // ---- The login form ----
 
+// The password reset was opened from the form's Forgot password.
+bool left_for_reset = false;
+
 void forgot_password(SESSION& s) {
   if (s.world_address.empty()) {
     s.status = "Write the world's address first.";
@@ -195,6 +198,7 @@ void forgot_password(SESSION& s) {
     net::open_line(address);
   }
   open_reset_door(s.character_name.c_str());
+  left_for_reset = true;
 }
 
 // Whether the last frame drew id: a window missing there is opening now.
@@ -211,7 +215,13 @@ void focus_first_login_field(const SESSION& s, UI_ID form) {
   const bool back_from_login = s.state == 1 && login_form_last_state == 2;
   login_form_last_state = s.state;
   if (!drawn_last_frame(form)) {
-    login_focus_pending = true;
+    // Left with its Back or Escape, the password reset gives the focus back
+    // to the button that opened it, told; a password it changed is typed
+    // in the field as after any session.
+    const bool back_from_reset = left_for_reset && s.state == 1 && s.status.empty();
+    left_for_reset = false;
+    login_focus_pending = !back_from_reset;
+    if (back_from_reset && !ui_editing_any()) ui_place_focus(ui_id("play_forgot"), false);
     return;
   }
   if (back_from_login) login_focus_pending = true;

@@ -1,7 +1,8 @@
 // Windows the world opens, played by keys against the scripted world as a
 // reader hears them: every stop of the rebirth's look is scrolled into
-// sight and told, at both window sizes; and the outfit it shows is the one
-// it sends.
+// sight and told, at both window sizes; the outfit it shows is the one it
+// sends; and the password reset is left with Escape, typing or not, or
+// with Back, its Forgot password holding the focus again.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -109,6 +110,45 @@ TEST_F(KeysInWorldWindows, TheOutfitTheRebirthShowsIsTheOneItSends) {
       sent = v.get("appearance").text("outfit", "");
   }
   EXPECT_EQ(shown, sent) << "shown, then sent";
+}
+
+// The password reset the login form's Forgot password opens is left with
+// Escape, on its name or typing in it, as with its Back: the login form
+// has the focus on Forgot password again, told, and no field is told or
+// typed in on the way.
+TEST_F(KeysInWorldWindows, ThePasswordResetIsLeftWithEscapeOrBackToForgotPassword) {
+  enum { ESCAPE, TYPE_THEN_ESCAPE, BACK };
+  const struct {
+    const char* how;
+    int way;
+  } cases[] = {{"Escape", ESCAPE}, {"Escape while typing the name", TYPE_THEN_ESCAPE}, {"Back", BACK}};
+  const UI_ID forgot = ui_id("play_forgot"), door = ui_id("door_reset");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    end_session("");
+    reader = READER();
+    set_world(("ws://127.0.0.1:" + std::to_string(world.port) + "/play/ws?far=none").c_str(), "Wren");
+    ASSERT_TRUE(until([] { return ui_hit_index(ui_id("play_login")) >= 0; }));
+    ASSERT_TRUE(walk_to(forgot, sdl3::SDLK_TAB)) << harness::speech_of(ui_focused_id());
+    press(sdl3::SDLK_RETURN);
+    ASSERT_TRUE(until([&] { return ui_focused_id() == ui_id("door_reset_name"); }))
+        << harness::speech_of(ui_focus_holder());
+    if (c.way == TYPE_THEN_ESCAPE) {
+      type("s");
+      ASSERT_TRUE(ui_editing(ui_id("door_reset_name")));
+    }
+    if (c.way == BACK) {
+      ASSERT_TRUE(walk_to(ui_id("door_reset_back"), sdl3::SDLK_TAB));
+    }
+    const size_t before = reader.heard.size();
+    press(c.way == BACK ? sdl3::SDLK_RETURN : sdl3::SDLK_ESCAPE);
+    EXPECT_TRUE(until([&] { return session_state() == 1 && ui_hit_index(door) < 0; })) << "the door stays";
+    frames(5);
+    EXPECT_EQ(ui_focused_id(), forgot) << harness::speech_of(ui_focus_holder());
+    EXPECT_EQ(reader.times("Forgot password, button", before), 1u) << reader.all(before);
+    EXPECT_EQ(reader.times("box to type in", before), 0u) << reader.all(before);
+    EXPECT_FALSE(ui_editing_any());
+  }
 }
 
 }  // namespace y3d::test
