@@ -224,6 +224,7 @@ struct DOOR_FOCUS {
   bool due = false;
   double opened = 0;
   bool whole = false;  // that frame drew the door's own controls
+  UI_ID back = 0;      // the control the focus showed on as the door opened
 };
 DOOR_FOCUS door_focus;
 
@@ -255,6 +256,7 @@ void focus_opening_door(const DOORS& d) {
     ui_set_scroll(ui_id_part(door_window(d.door_state)), 0);
     // Nor does a focus shown from before go to whatever the door shows
     // first while its list is on the way: it is told once, where it lands.
+    f.back = ui_focused_id();
     if (!ui_editing_any()) ui_hide_focus();
   }
   f.state = d.door_state;
@@ -272,6 +274,10 @@ void focus_opening_door(const DOORS& d) {
   for (int i = 0; i < ui_hit_count(); i++) {
     if (ui_hit_item(i)->region != window->region || !ui_focusable(i)) continue;
     ui_place_focus(ui_hit_item(i)->id, false);
+    // A window the door stands over (the game menu, the settings) has the
+    // focus again where the player left it once the door closes; a screen
+    // the door took the place of is drawn no more and has none to get.
+    if (ui_hit_index(f.back) >= 0) ui_focus_returns_to(f.back);
     f.due = false;
     return;
   }

@@ -185,12 +185,10 @@ bool on_door_message(const json::VALUE& message) {
     return true;
   }
   if (type == "rebirth_end") {
-    if (d.door_state == DOOR_REBIRTH) {
-      d.door_state = DOOR_NONE;
-      // The focus goes with the door, not to the first button of the
-      // screen it stood over: in the world the arrows walk again.
-      ui_hide_focus();
-    }
+    // The focus goes with the door, back to the window it stood over by
+    // the trail, as for any window, else to nothing, not to the first
+    // button of the screen beneath: in the world the arrows walk again.
+    if (d.door_state == DOOR_REBIRTH) d.door_state = DOOR_NONE;
     return true;
   }
   if (type == "auth") return read_refusal(d, message);

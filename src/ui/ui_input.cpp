@@ -657,6 +657,11 @@ void ui_place_focus(UI_ID id, bool lands) {
   c.focus_placed_now = true;
 }
 
+void ui_focus_returns_to(UI_ID id) {
+  UI_CONTEXT& c = ui_context();
+  if (id && trail_has_room(c)) c.trail[c.trail_count++] = id;
+}
+
 bool ui_focus_placed() { return ui_context().focus_placed; }
 
 bool ui_focus_by_keys() {

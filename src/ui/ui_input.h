@@ -109,6 +109,9 @@ void ui_set_focus(UI_ID id);
 // would move the focus lands on it instead, as on a focus not yet shown.
 // Once drawn and told, the first key moves on from it.
 void ui_place_focus(UI_ID id, bool lands);
+// The focus returns to id once the control holding it goes, as to the
+// control a window opened over: for a window that places its own focus.
+void ui_focus_returns_to(UI_ID id);
 // A focus placed to land on waits for the player's first key.
 bool ui_focus_placed();
 // Whether the focus shows on an element on screen because the player's own

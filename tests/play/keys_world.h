@@ -226,6 +226,12 @@ class KEYS_WORLD_TEST : public GAME_WORLD_TEST {
     set_text_view(text);
     return log_in_by_keys(query);
   }
+  // The chat key, a command and Return.
+  void say(const char* command) {
+    press(sdl3::SDLK_RETURN);
+    type(command);
+    press(sdl3::SDLK_RETURN);
+  }
   // The game menu opened with Escape, Down to the line of this row and
   // Return on it; false when the menu or the line never came.
   bool choose_menu_line(uint32_t row) {

@@ -48,12 +48,6 @@ class WorldWindowsDrawn : public KEYS_WORLD_TEST {
     end_frame();
     return p;
   }
-  // The chat key, a command and Return.
-  void say(const char* command) {
-    press(sdl3::SDLK_RETURN);
-    type(command);
-    press(sdl3::SDLK_RETURN);
-  }
   size_t times_received(const std::string& text) {
     read_world();
     return (size_t)std::count(received.begin(), received.end(), text);

@@ -1,8 +1,9 @@
 // Windows the world opens, played by keys against the scripted world as a
 // reader hears them: every stop of the rebirth's look is scrolled into
 // sight and told, at both window sizes; the outfit it shows is the one it
-// sends; and the password reset is left with Escape, typing or not, or
-// with Back, its Forgot password holding the focus again.
+// sends; the password reset is left with Escape, typing or not, or with
+// Back, its Forgot password holding the focus again; and a rebirth offered
+// over the game menu or the settings gives the focus back where it was.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -148,6 +149,66 @@ TEST_F(KeysInWorldWindows, ThePasswordResetIsLeftWithEscapeOrBackToForgotPasswor
     EXPECT_EQ(reader.times("Forgot password, button", before), 1u) << reader.all(before);
     EXPECT_EQ(reader.times("box to type in", before), 0u) << reader.all(before);
     EXPECT_FALSE(ui_editing_any());
+  }
+}
+
+// The world offers a rebirth while the player is on the game menu's
+// Quests or in the settings: closed by Be reborn or Escape, it gives the
+// focus back to the control the player was on, shown and told, and Down
+// goes on from there.
+TEST_F(KeysInWorldWindows, ARebirthClosedGivesTheFocusBackToTheWindowUnderIt) {
+  enum { BE_REBORN, ESCAPE };
+  const struct {
+    const char* how;
+    uint32_t row;  // the menu line walked to, or the one that opens the settings
+    bool settings;
+    int way;
+  } cases[] = {
+      {"Quests, Be reborn", 3, false, BE_REBORN},
+      {"Quests, Escape", 3, false, ESCAPE},
+      {"Controls, Escape", 14, true, ESCAPE},
+  };
+  const UI_ID door = ui_id("door_reborn"), humans = ui_id_indexed("door_reborn_people", 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    end_session("");
+    reader = READER();
+    ASSERT_TRUE(log_in_by_keys("far=none")) << status_sentence();
+    frames(5);
+    say("rebirth 3");
+    UI_ID back = 0, next = 0;
+    if (c.settings) {
+      ASSERT_TRUE(choose_menu_line(c.row)) << harness::speech_of(ui_focused_id());
+      ASSERT_TRUE(until([] { return settings_is_open(); }));
+      press(sdl3::SDLK_DOWN);
+      back = ui_focused_id();
+    } else {
+      press(sdl3::SDLK_ESCAPE);
+      ASSERT_TRUE(until([] { return menu_is_open(); }));
+      back = ui_id_indexed("menu_line", c.row);
+      next = ui_id_indexed("menu_line", c.row + 1);
+      ASSERT_TRUE(walk_to(back, sdl3::SDLK_DOWN)) << harness::speech_of(ui_focused_id());
+    }
+    ASSERT_NE(back, 0u);
+    ASSERT_LT(ui_hit_index(door), 0) << "the offer came before the player got there";
+    ASSERT_TRUE(until([&] { return ui_focused_id() == humans; })) << harness::speech_of(ui_focus_holder());
+    if (c.way == BE_REBORN) {
+      ASSERT_TRUE(walk_to(ui_id("door_reborn_go"), sdl3::SDLK_TAB, sdl3::SDL_KMOD_SHIFT))
+          << harness::speech_of(ui_focused_id());
+    }
+    const size_t before = reader.heard.size();
+    press(c.way == BE_REBORN ? sdl3::SDLK_RETURN : sdl3::SDLK_ESCAPE);
+    ASSERT_TRUE(until([&] { return ui_hit_index(door) < 0; })) << "the offer stays";
+    frames(3);
+    ASSERT_TRUE(c.settings ? settings_is_open() : menu_is_open());
+    EXPECT_EQ(ui_focused_id(), back) << harness::speech_of(ui_focus_holder());
+    EXPECT_GE(reader.times(harness::speech_of(back), before), 1u) << reader.all(before);
+    press(sdl3::SDLK_DOWN);
+    const UI_ID moved = ui_focused_id();
+    EXPECT_TRUE(moved != 0 && moved != back) << harness::speech_of(moved);
+    if (next) {
+      EXPECT_EQ(moved, next) << harness::speech_of(moved);
+    }
   }
 }
 
