@@ -164,15 +164,20 @@ void hair_styles(const std::string& people, float width, bool narrow) {
         const HAIR_STYLE& style = styles[i];
         const UI_ID id = ui_id_indexed("door_hair", (uint32_t)i);
         const bool chosen = l.hair_style == style.id;
-        const uint32_t state = ui_state(id);
+        const bool lit = ui_state(id) & (UI_HOVERED | UI_FOCUSED);
         STYLE b;
         b.width = size_grow();
         b.height = size_fit(narrow ? 40 : 36);
         pad(b, 2, 4, 2, 6);
         b.gap = 2;
         b.align_cross = 1;
-        fill(b, 0x020604, 0.6f);
-        outline(b, chosen ? 0x6FCF9C : (state & (UI_HOVERED | UI_FOCUSED)) ? 0xD4AA55 : 0x24402F, 1, 2);
+        // The focus is outlined in gold as on every control, the chosen
+        // style's too, which then shows its green as a tint.
+        if (chosen && lit)
+          fill(b, 0x6FCF9C, 0.12f);
+        else
+          fill(b, 0x020604, 0.6f);
+        outline(b, lit ? 0xD4AA55 : chosen ? 0x6FCF9C : 0x24402F, 1, 2);
         b.radius = 10;
         b.role = ROLE_BUTTON;
         b.name = style.name.c_str();
@@ -391,12 +396,14 @@ void colour_swatches(const char* name, const char* label, const std::vector<LOOK
       const std::string& colour = entry ? entry->colour : empty;
       const UI_ID id = ui_id_indexed(name, (uint32_t)i);
       const bool chosen = value == colour;
-      const bool lit = chosen || (ui_state(id) & (UI_HOVERED | UI_FOCUSED));
+      const bool lit = ui_state(id) & (UI_HOVERED | UI_FOCUSED);
       heard = std::string(label) + " " + (entry ? entry->name : std::string("none"));
       STYLE b;
       b.width = b.height = size_fixed(30);
       b.align_main = b.align_cross = 1;
-      outline(b, chosen ? 0x6FCF9C : 0xD4AA55, lit ? 1 : 0, 2);
+      // The focus rings in gold as on every control, the chosen swatch's
+      // too: its white-rimmed disc marks it.
+      outline(b, lit ? 0xD4AA55 : 0x6FCF9C, lit || chosen ? 1 : 0, 2);
       b.radius = 15;
       b.role = ROLE_BUTTON;
       b.name = heard.c_str();

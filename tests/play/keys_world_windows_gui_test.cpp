@@ -1,8 +1,9 @@
 // Windows the world opens, played by keys against the scripted world with
 // the screens drawn by OpenGL ES and read back: a rebirth offered while
 // the game menu is open stands over it, looking as it does over the world,
-// and has the keys, Escape first; and the focused people card is outlined
-// in gold as every focused control is, the chosen one in green.
+// and has the keys, Escape first; and the focused people card, hair style
+// or colour is outlined in gold as every focused control is, the chosen one
+// in green.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -175,6 +176,51 @@ TEST_F(WorldWindowsDrawn, TheFocusedPeopleCardIsOutlinedInGoldTheChosenInGreen) 
   EXPECT_TRUE(edge_shows(p, harness::rect(mossfolk), GOLD, seen)) << "focused Mossfolk: " << seen;
   EXPECT_TRUE(edge_shows(p, harness::rect(humans), QUIET, seen)) << "Humans: " << seen;
   EXPECT_FALSE(edge_shows(p, harness::rect(humans), GOLD, seen)) << "Humans: " << seen;
+}
+
+// The rebirth's hair style and skin tone that the world chose, Bun and
+// Moss, focused by Tab: outlined in gold as every focused control is, and
+// still marked chosen, otherwise than the focused one beside it; Left takes
+// the focus, and the gold, there, and the chosen one's edge is green again.
+TEST_F(WorldWindowsDrawn, TheFocusedHairStyleOrColourIsOutlinedInGoldTheChosenInGreen) {
+  constexpr uint32_t GOLD = 0xD4AA55, GREEN = 0x6FCF9C;
+  const struct {
+    const char* what;
+    UI_ID chosen, beside;
+    // Where inside the chosen one its mark shows, as shares of its size,
+    // clear of the focus pointer.
+    float mark_x, mark_y;
+  } cases[] = {
+      {"skin tone Moss", ui_id_indexed("door_skin", 2), ui_id_indexed("door_skin", 1), 0.5f, 0.1f},
+      {"hair style Bun", ui_id_indexed("door_hair", 1), ui_id_indexed("door_hair", 0), 0.06f, 0.2f},
+  };
+  ASSERT_TRUE(log_in_to_a_rebirth()) << harness::speech_of(ui_focus_holder()) << status_sentence();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 40 && ui_focused_id() != c.chosen; i++) press(sdl3::SDLK_TAB);
+    ASSERT_EQ(ui_focused_id(), c.chosen) << harness::speech_of(ui_focused_id());
+    ASSERT_NE(harness::speech_of(c.chosen).find("chosen"), std::string::npos) << harness::speech_of(c.chosen);
+    frames(3);
+    const fixture::PIXELS focused = picture();
+    const harness::RECT f = harness::rect(c.chosen);
+    std::string seen;
+    EXPECT_TRUE(edge_shows(focused, f, GOLD, seen)) << "focused and chosen: " << seen;
+    EXPECT_FALSE(edge_shows(focused, f, GREEN, seen)) << "focused and chosen: " << seen;
+
+    press(sdl3::SDLK_LEFT);
+    ASSERT_EQ(ui_focused_id(), c.beside) << harness::speech_of(ui_focused_id());
+    const fixture::PIXELS after = picture();
+    const harness::RECT r = harness::rect(c.chosen), b = harness::rect(c.beside);
+    EXPECT_TRUE(edge_shows(after, r, GREEN, seen)) << "chosen: " << seen;
+    EXPECT_FALSE(edge_shows(after, r, GOLD, seen)) << "chosen: " << seen;
+    EXPECT_TRUE(edge_shows(after, b, GOLD, seen)) << "focused beside: " << seen;
+    const int fx = (int)(f.x + f.w * c.mark_x), fy = (int)(f.y + f.h * c.mark_y);
+    const int bx = (int)(b.x + b.w * c.mark_x), by = (int)(b.y + b.h * c.mark_y);
+    const uint8_t* mark = focused.at(fx, fy);
+    EXPECT_FALSE(after.is(bx, by, mark[0], mark[1], mark[2]))
+        << "the focused chosen one as the focused one beside it: " << hex_at(focused, fx, fy) << " and "
+        << hex_at(after, bx, by);
+  }
 }
 
 }  // namespace y3d::test
