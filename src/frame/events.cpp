@@ -154,37 +154,28 @@ void key_down(const sdl3::SDL_Event& e) {
 
 // ---- Keys in their order ----
 // Each key is taken against the state the one before it left. A key the
-// interface has not answered yet (Enter on a button, Escape, a Tab the
-// focus has still to follow) leaves that state a frame or two later, so
-// the keys that come behind it, in its frame or the next, wait here in the
-// order they came and are taken one by one as the interface answers each.
-// A key let go does not wait: it changes no screen, and a held arrow would
-// walk on for as long as the presses before it took.
+// interface has not answered yet (Enter on a button, Escape, a Tab onto a
+// box it starts to edit) leaves that state a frame or two later, and the
+// game menu asked for comes a tick later still, so the keys that come
+// behind such a key wait here in the order they came and are taken as the
+// interface answers each.
+// Keys that only move the focus among the controls on screen need no frame
+// of their own: a run of them is applied in one frame, each from where the
+// one before left the focus. A key let go does not wait: it changes no
+// screen, and a held arrow would walk on for as long as the presses before
+// it took.
 struct HELD_KEY {
   sdl3::SDL_Event event;
-  std::string text;    // a typed text's own copy: SDL's is gone by then
-  double kept_at = 0;  // the frame's clock when it came
-  uint64_t kept_pass = 0;
+  std::string text;  // a typed text's own copy: SDL's is gone by then
 };
 std::vector<HELD_KEY>& held_keys() {
   static auto* held = new std::vector<HELD_KEY>();
   return *held;
 }
-// A few seconds of a fast typist's keys: a press past them is dropped
-// whole, its text and its release with it.
-constexpr size_t MOST_HELD_KEYS = 192;
-// Each key that waits may cost a frame: on a slow machine (one frame a
-// second) the keys behind an Escape and a burst of arrows would hold every
-// later key for minutes. A press that waited longer than this by the
-// frame's clock goes the same way, unless the wait was one or two long
-// frames, which are a hitch, not a slow machine.
-constexpr double MOST_HELD_SECONDS = 4;
-constexpr uint64_t FEWEST_HELD_PASSES = 3;
-// A handful of presses (a walk down a menu and its Return) always wait their
-// turn, however slow the frames: dropping one of them would have the rest
-// act on another control.
-constexpr size_t FEW_HELD_PRESSES = 6;
-uint64_t passes = 0;  // of release_held_keys
+// A bound on memory, well past a long run typed ahead (Escape, a hundred
+// Downs and Escape, with their releases): a press past it is dropped whole,
+// its text and its release with it.
+constexpr size_t MOST_HELD_KEYS = 512;
 // Keys kept while the game menu was on its way: if it never comes (the line
 // closed first), they were pressed for a screen that is not there.
 bool kept_for_menu = false;
@@ -206,7 +197,11 @@ bool is_key_event(const sdl3::SDL_Event& e) {
 // keys behind that key are the menu's.
 bool menu_on_its_way() { return session().menu_request || views_closed_pending(); }
 
-bool keys_wait() { return ui_keys_unanswered() || menu_on_its_way(); }
+// A map on screen pans by the arrows while it has the focus, which is
+// judged as each arrow comes: behind focus moves not yet applied they wait.
+bool keys_wait() {
+  return ui_keys_unanswered() || menu_on_its_way() || (ui_focus_moves_queued() && map_can_take_keys());
+}
 
 bool forget_dropped_press(sdl3::SDL_Keycode key) {
   std::vector<sdl3::SDL_Keycode>& dropped = dropped_presses();
@@ -251,8 +246,7 @@ void hold_key_event(const sdl3::SDL_Event& e) {
     if (drop) return;
   }
   if (menu_on_its_way()) kept_for_menu = true;
-  held.push_back({e, e.type == sdl3::SDL_EVENT_TEXT_INPUT && e.text.text ? e.text.text : "", frame.previous_frame_t,
-                  passes});
+  held.push_back({e, e.type == sdl3::SDL_EVENT_TEXT_INPUT && e.text.text ? e.text.text : ""});
 }
 
 // Drops the press kept at k (or a text of no press) with its text and its
@@ -268,16 +262,6 @@ void drop_held_press(std::vector<HELD_KEY>& held, size_t k) {
       return;
     }
   dropped_presses().push_back(e.key.key);
-}
-
-// The press kept at k, with more than a handful behind it still waiting.
-bool waited_too_long(const std::vector<HELD_KEY>& held, size_t k) {
-  const HELD_KEY& h = held[k];
-  if (frame.previous_frame_t - h.kept_at <= MOST_HELD_SECONDS || passes - h.kept_pass < FEWEST_HELD_PASSES) return false;
-  const auto presses = std::count_if(held.begin() + (std::ptrdiff_t)k, held.end(), [](const HELD_KEY& e) {
-    return e.event.type == sdl3::SDL_EVENT_KEY_DOWN;
-  });
-  return (size_t)presses > FEW_HELD_PRESSES;
 }
 
 void forget_pad() {
@@ -436,7 +420,6 @@ void handle_event(const sdl3::SDL_Event& e) {
 
 void release_held_keys() {
   std::vector<HELD_KEY>& held = held_keys();
-  passes++;
   taking_held = true;
   auto take = [&held](size_t k) {
     sdl3::SDL_Event& e = held[k].event;
@@ -465,11 +448,7 @@ void release_held_keys() {
     // nothing once the presses before it are taken.
     const bool with_key =
         type == sdl3::SDL_EVENT_TEXT_INPUT && k > 0 && held[k - 1].event.type == sdl3::SDL_EVENT_KEY_DOWN;
-    if (!with_key && type != sdl3::SDL_EVENT_KEY_UP && keys_wait()) {
-      if (!waited_too_long(held, k)) break;
-      drop_held_press(held, k);
-      continue;
-    }
+    if (!with_key && type != sdl3::SDL_EVENT_KEY_UP && keys_wait()) break;
     take(k++);
   }
   taking_held = false;

@@ -126,6 +126,8 @@ int map_with_keys() {
   return !focused || focused == ui_id("lmap_stage") || focused == ui_id("lmap_globe") ? 1 : 0;
 }
 
+bool map_can_take_keys() { return live_map_is_open() || ui_hit_index(ui_id("lmap_card_stage")) >= 0; }
+
 void pan_map_by_keys(float x, float y, float seconds) {
   const int map = map_with_keys();
   if (map == 0 || (x == 0 && y == 0) || !(seconds > 0)) return;

@@ -18,6 +18,9 @@ void press_map_control(int slot);
 // other control shows the focus; 2 the embedded map, while its view shows
 // the focus; 0 none.
 int map_with_keys();
+// Whether a map that takes the walking keys as it gets the focus is on
+// screen: a focus that moves onto it or off it changes where they go.
+bool map_can_take_keys();
 // The walking keys held over the map that has them: the way (x east, y
 // north, each -1 to 1) for that many seconds. The map's next drawing moves
 // what it shows as a drag of the pointer would, the way's side coming

@@ -106,6 +106,11 @@ struct UI_CONTEXT {
 
   // ---- Input ----
   std::vector<INPUT_EVENT> queue;
+  // What the keys queued so far leave to the next one: one of them has to
+  // be answered by the screens first, or, while each only moves the focus,
+  // the hit index they leave it on (-1 before the first such key).
+  bool queue_waits = false;
+  int queue_focus = -1;
   float pointer_x = 0, pointer_y = 0;
   bool pointer_inside = false, pointer_down = false;
   bool touch_press = false;

@@ -25,9 +25,12 @@ inline bool disabled(UI_ID id) {
   return st && (st->flags & UI_DISABLED);
 }
 
+void judge_queued(UI_CONTEXT& c, const INPUT_EVENT& e);
+
 void push(const INPUT_EVENT& e) {
   UI_CONTEXT& c = ui_context();
   c.input_arrived = true;
+  judge_queued(c, e);
   c.queue.push_back(e);
 }
 
@@ -128,7 +131,9 @@ int top_region(const UI_CONTEXT& c) {
   return -1;
 }
 
-bool focus_by_direction(UI_CONTEXT& c, int from, float dx, float dy) {
+// The hit index a key's move by direction, by order or round a ring finds
+// from the hit item at `from`; -1 for none.
+int direction_target(const UI_CONTEXT& c, int from, float dx, float dy) {
   const HIT_ITEM& o = c.hits[(size_t)from];
   const float ox = o.rect[0] + o.rect[2] / 2, oy = o.rect[1] + o.rect[3] / 2;
   for (int pass = 0; pass < 2; pass++) {
@@ -143,42 +148,95 @@ bool focus_by_direction(UI_CONTEXT& c, int from, float dx, float dy) {
       float score = along + 3 * (std::fabs(ex * dy) + std::fabs(ey * dx));
       if (best < 0 || score < best_score) best = i, best_score = score;
     }
-    if (best >= 0) {
-      focus_item(c, best, true);
-      return true;
-    }
+    if (best >= 0) return best;
   }
-  return false;
+  return -1;
 }
 
 // Within the item's region; a region holding nothing else (a lone button
 // floating over the rest) is no dead end: the walk goes on past it.
-bool focus_by_order(UI_CONTEXT& c, int from, int step) {
+int order_target(const UI_CONTEXT& c, int from, int step) {
   const int n = (int)c.hits.size();
-  if (n < 2) return false;
+  if (n < 2) return -1;
   const int region = c.hits[(size_t)from].region;
   for (int pass = 0; pass < 2; pass++)
     for (int k = 1; k < n; k++) {
       int j = ((from + k * step) % n + n) % n;
-      if ((pass == 1 || c.hits[(size_t)j].region == region) && ui_focusable(j)) {
-        focus_item(c, j, true);
-        return true;
-      }
+      if ((pass == 1 || c.hits[(size_t)j].region == region) && ui_focusable(j)) return j;
     }
-  return false;
+  return -1;
 }
 
 // Round a ring of choices: the next or the one before of what the ring
 // holds, in drawing order, past its end back to its start.
-void focus_round(UI_CONTEXT& c, int from, int step) {
+int round_target(const UI_CONTEXT& c, int from, int step) {
   const int ring = c.hits[(size_t)from].ring, n = (int)c.hits.size();
   for (int k = 1; k < n; k++) {
     const int j = ((from + k * step) % n + n) % n;
-    if (c.hits[(size_t)j].ring == ring && ui_focusable(j)) {
-      focus_item(c, j, true);
-      return;
-    }
+    if (c.hits[(size_t)j].ring == ring && ui_focusable(j)) return j;
   }
+  return -1;
+}
+
+bool focus_at(UI_CONTEXT& c, int target) {
+  if (target < 0) return false;
+  focus_item(c, target, true);
+  return true;
+}
+
+bool focus_by_direction(UI_CONTEXT& c, int from, float dx, float dy) {
+  return focus_at(c, direction_target(c, from, dx, dy));
+}
+bool focus_by_order(UI_CONTEXT& c, int from, int step) { return focus_at(c, order_target(c, from, step)); }
+void focus_round(UI_CONTEXT& c, int from, int step) { focus_at(c, round_target(c, from, step)); }
+
+// Whether the key, applied with the focus shown on hit item f (-1 for
+// none), only moves the focus among the controls on screen, as the keys'
+// branch of ui_key would; f becomes where it leaves the focus. A key that
+// starts editing the box it lands on, steps a switch or slider, or meets a
+// focus not shown by the player's keys, or placed for them, does more.
+bool moves_focus_only(const UI_CONTEXT& c, int key, int& f) {
+  if (key == UI_KEY_HOME || key == UI_KEY_END) return !c.edited;  // nothing outside a box to type in
+  if (key < 0 || key > UI_KEY_BACK_TAB || key == UI_KEY_ENTER || key == UI_KEY_ESCAPE) return false;
+  if (c.edited || !c.focus_shown || !c.focus_by_keys || c.focus_placed) return false;
+  if (top_region(c) < 0) return true;  // Up and Down scroll
+  if (f < 0) return false;
+  const HIT_ITEM& h = c.hits[(size_t)f];
+  const bool sideways = key == UI_KEY_LEFT || key == UI_KEY_RIGHT;
+  if (sideways && (h.role == 5 || h.role == 6)) return false;
+  const int forward = key == UI_KEY_RIGHT || key == UI_KEY_DOWN || key == UI_KEY_TAB ? 1 : -1;
+  int to = -1;
+  if (h.ring >= 0)
+    to = round_target(c, f, forward);
+  else if (key == UI_KEY_TAB || key == UI_KEY_BACK_TAB)
+    to = order_target(c, f, forward);
+  else
+    to = direction_target(c, f, sideways ? (float)forward : 0, sideways ? 0 : (float)forward);
+  if (to < 0) return true;  // Up and Down scroll
+  if (c.hits[(size_t)to].role == 13) return false;
+  f = to;
+  return true;
+}
+
+// A key or character as it is queued, after those before it: whether the
+// screens have to answer it before the next key is judged.
+void judge_queued(UI_CONTEXT& c, const INPUT_EVENT& e) {
+  if (c.queue_waits || (e.kind != 5 && e.kind != 6)) return;
+  int f = c.queue_focus >= 0 ? c.queue_focus : ui_find_hit(c, c.focused);
+  if (e.kind == 6) {
+    // A character outside any box to type in is only handed to the
+    // screens, unless it is a space, which presses, or the focus shows on
+    // a box, which it starts to edit.
+    if (c.edited || e.code_point <= 31 || e.code_point == 127) return;
+    if (e.code_point == 32 || (c.focus_shown && f >= 0 && c.hits[(size_t)f].role == 13)) c.queue_waits = true;
+    return;
+  }
+  const bool edit = e.key == UI_KEY_LEFT || e.key == UI_KEY_RIGHT || e.key >= 8;
+  if (c.edited && edit) return;
+  if (moves_focus_only(c, e.key, f))
+    c.queue_focus = f;
+  else
+    c.queue_waits = true;
 }
 
 void click_by_key(UI_CONTEXT& c, const HIT_ITEM& h) {
@@ -424,6 +482,8 @@ void ui_apply_input(UI_CONTEXT& c) {
   }
   c.queue.clear();
   c.focus_placed_unseen = false;
+  c.queue_waits = false;
+  c.queue_focus = -1;
   update_hover(c);
   std::swap(c.chars, c.chars_last);
   c.chars.clear();
@@ -476,29 +536,19 @@ void ui_push_char(uint32_t code_point) {
 }
 
 void ui_drop_keys() {
-  std::vector<INPUT_EVENT>& queue = ui_context().queue;
+  UI_CONTEXT& c = ui_context();
   auto key_or_char = [](const INPUT_EVENT& e) { return e.kind == 5 || e.kind == 6; };
-  queue.erase(std::remove_if(queue.begin(), queue.end(), key_or_char), queue.end());
+  c.queue.erase(std::remove_if(c.queue.begin(), c.queue.end(), key_or_char), c.queue.end());
+  c.queue_waits = false;
+  c.queue_focus = -1;
 }
 
 bool ui_keys_unanswered() {
   const UI_CONTEXT& c = ui_context();
-  if (c.clicked || c.escape || c.submitted || c.step_id) return true;
-  for (const INPUT_EVENT& e : c.queue) {
-    if (e.kind == 6) {
-      // A character outside any box to type in is only handed to the
-      // screens, unless it is a space, which presses, or the focus shows on
-      // a box, which it starts to edit.
-      if (c.edited || e.code_point <= 31 || e.code_point == 127) continue;
-      const int f = c.focus_shown ? ui_find_hit(c, c.focused) : -1;
-      if (e.code_point == 32 || (f >= 0 && c.hits[(size_t)f].role == 13)) return true;
-      continue;
-    }
-    const bool edit = e.key == UI_KEY_LEFT || e.key == UI_KEY_RIGHT || e.key >= 8;
-    if (e.kind == 5 && !(c.edited && edit)) return true;
-  }
-  return false;
+  return c.clicked || c.escape || c.submitted || c.step_id || c.queue_waits;
 }
+
+bool ui_focus_moves_queued() { return ui_context().queue_focus >= 0; }
 
 void ui_push_char_from_keyboard(uint32_t code_point) {
   INPUT_EVENT e;

@@ -66,12 +66,16 @@ void ui_push_char_from_keyboard(uint32_t code_point);
 // pressed on a screen that this frame replaced.
 void ui_drop_keys();
 // Whether a key or character handed over is still on its way: queued and
-// not yet applied (what is typed into the box being edited aside, and a
-// letter outside any box, which only the screens read), or
-// applied as a press, a submission, a step or Escape that the screens read
-// only in the next frame. A key that comes meanwhile would be judged
-// against the state before it.
+// not yet applied (what is typed into the box being edited aside, a letter
+// outside any box, which only the screens read, and a key that only moves
+// the focus among the controls on screen, which the next is applied after
+// in the same frame), or applied as a press, a submission, a step or
+// Escape that the screens read only in the next frame. A key that comes
+// meanwhile would be judged against the state before it.
 bool ui_keys_unanswered();
+// Whether keys queued and not yet applied move the focus: until they are,
+// the focused id the screens read is the one before them.
+bool ui_focus_moves_queued();
 // bits 0-7 the UI keys Up..Shift+Tab, 0x100 and 0x200 the on-screen
 // keyboard's two editing keys, 0x400 next region, 0x800 action.
 void ui_push_gamepad(uint32_t mask, float stick_x, float stick_y, float scroll_axis);

@@ -457,10 +457,10 @@ TEST_F(Events, ATapBetweenTwoStepsCountsForTheNextStepOnce) {
 }
 
 
-// Keys behind one the interface has not answered wait, a few seconds of a
-// fast typist's keys at most: a press past them is dropped whole, its text
-// and its release with it, never half taken; a key pressed before the bound
-// and let go after it is still let go.
+// Keys behind one the interface has not answered wait, a bounded number of
+// them: a press past the bound is dropped whole, its text and its release
+// with it, never half taken; a key pressed before the bound and let go
+// after it is still let go.
 TEST_F(Events, TheKeysThatWaitHaveABoundAndEachIsTakenWhole) {
   ui_push_key(UI_KEY_ENTER);
   ASSERT_TRUE(ui_keys_unanswered());
@@ -479,7 +479,7 @@ TEST_F(Events, TheKeysThatWaitHaveABoundAndEachIsTakenWhole) {
   ASSERT_FALSE(ui_keys_unanswered());
   release_held_keys();
   ASSERT_FALSE(seen.chars.empty());
-  EXPECT_LT(seen.chars.size(), 100u) << "a bound of a few seconds' keys";
+  EXPECT_LT(seen.chars.size(), 200u) << "a bound on the keys kept";
   for (size_t i = 0; i < seen.chars.size(); i++) ASSERT_EQ(seen.chars[i], (uint32_t)typed[i]) << i;
   EXPECT_FALSE(key_held("w")) << "let go after the bound";
   for (char c = 'a'; c <= 'z'; c++) EXPECT_FALSE(key_held(std::string(1, c).c_str())) << c;
@@ -565,24 +565,19 @@ TEST_F(Events, ACharacterOutsideAnyBoxLeavesNothingUnanswered) {
   ui_drop_keys();
 }
 
-// The keys behind one the interface has not answered wait a few seconds
-// of the frame's clock at most: at one frame a second the oldest presses
-// that waited longer are dropped (their releases with them) down to a
-// handful, the later key among them, which acts; a handful alone waits
-// its turn however slow the frames, and fast frames, or one long frame,
-// drop none.
-TEST_F(Events, KeysWaitAFewSecondsOfTheFramesClockAtMost) {
+// The keys behind one the interface has not answered wait for it however
+// slow the frames, and however many frames it takes: none is dropped, and
+// a key pressed later acts after them.
+TEST_F(Events, KeysWaitHoweverSlowTheFrames) {
   const struct {
     const char* what;
     int downs;
     double frame_seconds;
     int frames;
-    size_t taken;  // Downs taken once the interface answers
   } cases[] = {
-      {"one frame a second", 20, 1.0, 6, 5},
-      {"a handful at one frame a second", 5, 1.0, 30, 5},
-      {"sixty frames a second", 20, 1.0 / 60, 60, 20},
-      {"one long frame", 20, 30.0, 1, 20},
+      {"a minute at one frame a second", 100, 1.0, 60},
+      {"sixty frames a second", 20, 1.0 / 60, 60},
+      {"one long frame", 20, 30.0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -611,7 +606,7 @@ TEST_F(Events, KeysWaitAFewSecondsOfTheFramesClockAtMost) {
     ui_drop_keys();
     clock += c.frame_seconds;
     release_held_keys();
-    EXPECT_EQ(seen.keys.size(), c.taken);
+    EXPECT_EQ(seen.keys.size(), (size_t)c.downs);
     EXPECT_EQ(seen.chars, std::vector<uint32_t>{'z'}) << "the later key";
     EXPECT_FALSE(key_held("ArrowDown"));
     EXPECT_FALSE(key_held("z"));

@@ -1,9 +1,9 @@
 // A key let go against the scripted world, with keys waiting or not: the
 // walking of a held arrow stops as it is let go whatever presses wait, a
 // letter bound to nothing holds no key behind it, the keys kept behind one
-// the interface has to answer are bounded by the time they take at one
-// frame a second, and keys kept for a game menu that never comes (the
-// line closed first) go nowhere, not to the login form.
+// the interface has to answer take a few frames at one frame a second, and
+// keys kept for a game menu that never comes (the line closed first) go
+// nowhere, not to the login form.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -116,8 +116,7 @@ TEST_F(KeysLetGo, KeysKeptBehindAnEscapeTakeAFewSecondsAtOneFrameASecond) {
     frame_of(1.0);
     frames_to_close++;
   }
-  // Past a few seconds the oldest Downs are dropped; a handful, the
-  // Escape with them, still goes a frame each.
+  // The Downs only move the focus: they are taken in one frame.
   EXPECT_LE(frames_to_close, 10) << "the later Escape waited behind the Downs";
   EXPECT_TRUE(steps_taken().empty()) << "a Down walked";
 }

@@ -111,10 +111,10 @@ class KEYS_WORLD_TEST : public GAME_WORLD_TEST {
     movement_step(ui->now);
     frame_state().previous_frame_t = ui->now;
   }
-  void frame() {
-    ui->game_frame();
-    after_frame();
-  }
+  // The seconds each frame takes beyond the machine's own short ones: 1 for
+  // a program drawing one frame a second.
+  double frame_seconds = 0;
+  void frame() { frame_of(frame_seconds); }
   void frames(int n) {
     for (int i = 0; i < n; i++) frame();
   }
@@ -122,7 +122,8 @@ class KEYS_WORLD_TEST : public GAME_WORLD_TEST {
   void frame_of(double seconds) {
     ui->now += seconds;
     harness::fake_time() += seconds;
-    frame();
+    ui->game_frame();
+    after_frame();
   }
   // A frame of a program drawing two a second.
   void slow_frame() { frame_of(0.484); }
@@ -176,6 +177,9 @@ class KEYS_WORLD_TEST : public GAME_WORLD_TEST {
   bool until(const std::function<bool()>& done) {
     return ui->game_frames_until([&] {
       after_frame();
+      // The next frame's time.
+      ui->now += frame_seconds;
+      harness::fake_time() += frame_seconds;
       return done();
     });
   }

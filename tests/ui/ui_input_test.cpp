@@ -577,6 +577,70 @@ TEST(UiFocus, ARingsWaysAreGoneRoundByArrowsAndTabAndNeverLeft) {
   EXPECT_EQ(ui_focused_id(), ui_id("side"));
 }
 
+// A column: two buttons, a switch, a box to type in and a button.
+void column_of_kinds() {
+  STYLE col = box(size_fit(), size_fit());
+  col.gap = 10;
+  ui_open(0, &col);
+  button("first", 100, 30);
+  button("second", 100, 30);
+  const struct {
+    const char* name;
+    int role;
+  } others[] = {{"switch", 5}, {"field", 13}};
+  for (const auto& o : others) {
+    STYLE b = box(size_fixed(100), size_fixed(30));
+    b.role = o.role;
+    b.name = o.name;
+    ui_open(ui_id(o.name), &b);
+    ui_close();
+  }
+  button("last", 100, 30);
+  ui_close();
+}
+
+// Keys queued that only move the focus among the controls on screen leave
+// nothing for the screens to answer: the next key is applied after them in
+// the same frame, each from where the one before left the focus. A key
+// that presses, steps a switch, lands on a box to type in (which it starts
+// to edit) or first shows the focus is answered a frame later.
+TEST(UiFocus, KeysThatOnlyMoveTheFocusLeaveNothingToAnswer) {
+  UI_HARNESS ui;
+  const UI_ID first = ui_id("first"), second = ui_id("second"), toggle = ui_id("switch");
+  const struct {
+    const char* what;
+    UI_ID from;  // 0: the focus not shown
+    std::vector<int> keys;
+    int waits_from;  // the first key the screens have to answer; -1 none
+    UI_ID lands;
+  } cases[] = {
+      {"Downs from button to button to switch", first, {UI_KEY_DOWN, UI_KEY_DOWN}, -1, toggle},
+      {"Down, Up and Tab round the buttons", first, {UI_KEY_DOWN, UI_KEY_UP, UI_KEY_TAB}, -1, second},
+      {"Home and End outside a box", second, {UI_KEY_HOME, UI_KEY_END}, -1, second},
+      {"Down onto the box to type in", toggle, {UI_KEY_DOWN}, 0, ui_id("field")},
+      {"Left on the switch", toggle, {UI_KEY_LEFT}, 0, toggle},
+      {"Down then Enter", first, {UI_KEY_DOWN, UI_KEY_ENTER}, 1, second},
+      {"a Down that first shows the focus", 0, {UI_KEY_DOWN}, 0, first},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui_hide_focus();
+    ui_set_focus(c.from);
+    if (c.from) key(UI_KEY_TAB);  // shows it where it is
+    ui.frames(2, column_of_kinds);
+    ASSERT_EQ(ui_focused_id(), c.from) << speech_of(ui_focused_id());
+    for (int k = 0; k < (int)c.keys.size(); k++) {
+      key(c.keys[(size_t)k]);
+      EXPECT_EQ(ui_keys_unanswered(), c.waits_from >= 0 && k >= c.waits_from) << "key " << k;
+    }
+    EXPECT_EQ(ui_focus_moves_queued(), c.waits_from != 0);
+    ui.frame(column_of_kinds);
+    EXPECT_EQ(ui_focus_holder(), c.lands) << speech_of(ui_focus_holder());
+    ui_stop_editing();
+    ui.frames(2, column_of_kinds);
+  }
+}
+
 TEST(UiGamepad, HeldDirectionsRepeatAfterFourTenthsThenEveryTwelveHundredths) {
   UI_HARNESS ui;
   auto declare = [] {
