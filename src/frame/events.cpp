@@ -9,6 +9,7 @@
 #include "fight/battle.h"
 #include "livemap/map_controls.h"
 #include "menus/key_capture.h"
+#include "menus/menu_windows.h"
 #include "play/chat_line.h"
 #include "play/play_keys.h"
 #include "play/views_window.h"
@@ -65,14 +66,22 @@ bool map_pans() { return in_world() && !sink->editing_any() && map_with_keys() !
 // keys, rather than typing to the world or leaping.
 bool keys_press_focus() { return in_world() && interface_has_keys(); }
 
+// The game menu comes in the tick after the frame that read the key asking
+// for it (Escape on the play screen, or closing the Views window): the
+// keys behind that key are the menu's.
+bool menu_on_its_way() { return session().menu_request || views_closed_pending(); }
+
+bool screen_on_its_way() { return menu_on_its_way() || asked_window_on_its_way(); }
+
 // The world begins with its keys, whatever keys the login form took as it
 // let the player in (a fight's turn that begins with the world keeps the
 // focus it placed), and a fight that ends or a window that closes leaves
-// no focus shown behind it: the arrows walk at once, and Tab shows the
-// focus again where it was.
+// no focus shown behind it (a window or menu on its way holds the keys as
+// an open one does): the arrows walk at once, and Tab shows the focus
+// again where it was.
 void give_keys_back() {
   const bool world = in_world();
-  const bool held = world && (in_battle() || any_window_open());
+  const bool held = world && (in_battle() || any_window_open() || screen_on_its_way());
   const bool entered = world && !input.was_in_world && !ui_focus_placed();
   const bool released = world && input.screen_held_keys && !held;
   if ((entered || released) && !sink->editing_any()) ui_hide_focus();
@@ -155,10 +164,10 @@ void key_down(const sdl3::SDL_Event& e) {
 // ---- Keys in their order ----
 // Each key is taken against the state the one before it left. A key the
 // interface has not answered yet (Enter on a button, Escape, a Tab onto a
-// box it starts to edit) leaves that state a frame or two later, and the
-// game menu asked for comes a tick later still, so the keys that come
-// behind such a key wait here in the order they came and are taken as the
-// interface answers each.
+// box it starts to edit) leaves that state a frame or two later, and a
+// screen asked for (the game menu, the window a menu line opens) comes a
+// frame or more later still, so the keys that come behind such a key wait
+// here in the order they came and are taken as the interface answers each.
 // Keys that only move the focus among the controls on screen need no frame
 // of their own: a run of them is applied in one frame, each from where the
 // one before left the focus. A key let go does not wait: it changes no
@@ -176,9 +185,11 @@ std::vector<HELD_KEY>& held_keys() {
 // Downs and Escape, with their releases): a press past it is dropped whole,
 // its text and its release with it.
 constexpr size_t MOST_HELD_KEYS = 512;
-// Keys kept while the game menu was on its way: if it never comes (the line
-// closed first), they were pressed for a screen that is not there.
+// Keys kept while the game menu, or the window a menu line asked for, was
+// on its way: if it never comes (the line closed first, the world did not
+// answer), they were pressed for a screen that is not there.
 bool kept_for_menu = false;
+bool kept_for_window = false;
 // Keys whose press was dropped, whose release goes the same way.
 std::vector<sdl3::SDL_Keycode>& dropped_presses() {
   static auto* dropped = new std::vector<sdl3::SDL_Keycode>();
@@ -192,15 +203,15 @@ bool is_key_event(const sdl3::SDL_Event& e) {
          e.type == sdl3::SDL_EVENT_TEXT_INPUT;
 }
 
-// The game menu comes in the tick after the frame that read the key asking
-// for it (Escape on the play screen, or closing the Views window): the
-// keys behind that key are the menu's.
-bool menu_on_its_way() { return session().menu_request || views_closed_pending(); }
-
 // A map on screen pans by the arrows while it has the focus, which is
 // judged as each arrow comes: behind focus moves not yet applied they wait.
 bool keys_wait() {
-  return ui_keys_unanswered() || menu_on_its_way() || (ui_focus_moves_queued() && map_can_take_keys());
+  return ui_keys_unanswered() || screen_on_its_way() || (ui_focus_moves_queued() && map_can_take_keys());
+}
+
+void note_screen_awaited() {
+  kept_for_menu = kept_for_menu || menu_on_its_way();
+  kept_for_window = kept_for_window || asked_window_on_its_way();
 }
 
 bool forget_dropped_press(sdl3::SDL_Keycode key) {
@@ -245,7 +256,7 @@ void hold_key_event(const sdl3::SDL_Event& e) {
     dropped_press = input.swallow_text = false;
     if (drop) return;
   }
-  if (menu_on_its_way()) kept_for_menu = true;
+  note_screen_awaited();
   held.push_back({e, e.type == sdl3::SDL_EVENT_TEXT_INPUT && e.text.text ? e.text.text : ""});
 }
 
@@ -331,7 +342,7 @@ void handle_event(const sdl3::SDL_Event& e) {
       input.pressed.clear();
       held_keys().clear();
       dropped_presses().clear();
-      kept_for_menu = false;
+      kept_for_menu = kept_for_window = false;
       break;
     case sdl3::SDL_EVENT_WINDOW_MOUSE_LEAVE: sink->push_leave(); break;
     case sdl3::SDL_EVENT_KEY_DOWN: {
@@ -426,12 +437,13 @@ void release_held_keys() {
     if (e.type == sdl3::SDL_EVENT_TEXT_INPUT) e.text.text = held[k].text.c_str();
     handle_event(e);
   };
-  if (menu_on_its_way()) {
-    kept_for_menu = kept_for_menu || !held.empty();
-  } else if (kept_for_menu) {
-    kept_for_menu = false;
-    // The menu did not come: only the releases of keys taken before go on.
-    if (!sink->menu_is_open())
+  if (screen_on_its_way()) {
+    if (!held.empty()) note_screen_awaited();
+  } else if (kept_for_menu || kept_for_window) {
+    const bool came = (!kept_for_menu || sink->menu_is_open()) && (!kept_for_window || !asked_window_missed());
+    kept_for_menu = kept_for_window = false;
+    // It did not come: only the releases of keys taken before go on.
+    if (!came)
       while (!held.empty()) {
         if (held[0].event.type == sdl3::SDL_EVENT_KEY_UP) {
           take(0);

@@ -142,6 +142,8 @@ void open_bug_window(const std::string& log) {
   s.close_at = -1;
   s.note_open = false;
   s.log = log;
+  // Typing at once, and told so to a player on the keys.
+  ui_place_focus(what_field, false);
   ui_start_editing(what_field);
 }
 

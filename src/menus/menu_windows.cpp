@@ -7,6 +7,7 @@
 
 #include "base/outbox.h"
 #include "base/settings.h"
+#include "launcher/doors.h"
 #include "menus/menu_pages.h"
 #include "menus/notices.h"
 #include "menus/profiles.h"
@@ -200,6 +201,7 @@ void focus_first_line(MENU_STATE& m) {
 void follow_line_window(MENU_STATE& m) {
   if (m.window_line < 0) return;
   if (m.open || session().state != 3) {
+    m.window_missed = !m.window_seen;
     m.window_line = -1;
     return;
   }
@@ -208,12 +210,22 @@ void follow_line_window(MENU_STATE& m) {
     return;
   }
   if (!m.window_seen) {
-    if (ui_now() > m.window_due) m.window_line = -1;
+    if (ui_now() > m.window_due) {
+      m.window_missed = true;
+      m.window_line = -1;
+    }
     return;
   }
   m.window_line = -1;
   return_to_menu();
   ui_take_escape();
+}
+
+bool play_screen_takes_actions() { return session().state == 3 && !rebirth_in_world(); }
+
+// An action posted, or the window of a line that posted one, not shown yet.
+bool window_awaited(const MENU_STATE& m) {
+  return !action_queue().empty() || (m.window_line >= 0 && !m.window_seen);
 }
 
 }  // namespace
@@ -225,7 +237,10 @@ MENU_STATE& menu_state() {
 
 // ---- UI actions ----
 
-void push_ui_action(const std::string& text) { action_queue().push_back(text); }
+void push_ui_action(const std::string& text) {
+  action_queue().push_back(text);
+  menu_state().window_missed = false;
+}
 
 bool pop_ui_action(std::string& out) {
   std::deque<std::string>& queue = action_queue();
@@ -233,6 +248,18 @@ bool pop_ui_action(std::string& out) {
   out = std::move(queue.front());
   queue.pop_front();
   return true;
+}
+
+// The play screen takes the actions only in the world, and not while the
+// rebirth stands in it.
+bool asked_window_on_its_way() {
+  const MENU_STATE& m = menu_state();
+  return window_awaited(m) && play_screen_takes_actions() && !m.window_missed;
+}
+
+bool asked_window_missed() {
+  const MENU_STATE& m = menu_state();
+  return m.window_missed || (window_awaited(m) && !play_screen_takes_actions());
 }
 
 // ---- The game menu ----

@@ -12,6 +12,12 @@ namespace y3d {
 void push_ui_action(const std::string& text);
 // The oldest text into out; false, out untouched, when none waits.
 bool pop_ui_action(std::string& out);
+// What a posted action asks for, on its way: the action not yet taken by
+// the play screen, or the window a line of the menu opens not shown yet.
+bool asked_window_on_its_way();
+// What was on its way will not come: the world was left first, or did not
+// answer in time.
+bool asked_window_missed();
 
 // ---- The game menu ----
 // Opening a closed menu starts it on its lines and asks the world for
@@ -61,6 +67,8 @@ struct MENU_STATE {
   int window_line = -1;
   bool window_seen = false;
   double window_due = 0;
+  // The last such window never showed.
+  bool window_missed = false;
 };
 MENU_STATE& menu_state();
 

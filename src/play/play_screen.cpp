@@ -466,7 +466,9 @@ void in_world_screen(SESSION& s) {
     set_view_offset(offset);
   }
   if (s.state != 3 || menu_is_open() || settings_is_open()) return;
-  if (keys_back_to_world) {
+  // A window a line of the menu opened in its place has the keys: the world
+  // takes them back once it shows itself.
+  if (keys_back_to_world && !any_window_open()) {
     ui_hide_focus();
     keys_back_to_world = false;
   }

@@ -351,6 +351,16 @@ bool in_list(const std::vector<UI_ID>& list, UI_ID id) {
   return std::find(list.begin(), list.end(), id) != list.end();
 }
 
+// Whether the region holds focusable items in this frame and held none in
+// the last, by its id as the upkeep collects it (a layer's element's, or
+// its first focusable item's where the element has none).
+bool opens_now(const UI_CONTEXT& c, int region) {
+  UI_ID id = c.regions[(size_t)region];
+  const int first = region > 0 && id == 0 ? first_focusable_in(c, region) : -1;
+  if (first >= 0) id = c.hits[(size_t)first].id;
+  return in_list(c.focus_regions, id) && !in_list(c.focus_regions_last, id);
+}
+
 void focus_upkeep(UI_CONTEXT& c) {
   if (c.edited && ui_find_hit(c, c.edited) < 0) ui_stop_editing();
   const bool lost = c.focused && ui_find_hit(c, c.focused) < 0;
@@ -383,14 +393,15 @@ void focus_upkeep(UI_CONTEXT& c) {
   // opens before their next key.
   const bool placed = c.focus_placed || c.focus_placed_now;
   // With nowhere on the trail to go back to, only a window that opens now
-  // takes the focus: a panel of the screen the closed window stood over
-  // (the HUD's, drawn again) does not, or the next key would show and tell
-  // a control the player never went to.
+  // (its buttons may float over it, as a map's do) takes the focus: a panel
+  // of the screen the closed window stood over (the HUD's, drawn again)
+  // does not, or the next key would show and tell a control the player
+  // never went to.
   bool window = true;
   if (lost && c.focused == 0) {
     window = false;
-    for (const HIT_ITEM& h : c.hits)
-      if (h.region == top && h.role == ROLE_WINDOW) window = true;
+    for (size_t i = 0; i < c.hits.size() && !window; i++)
+      if (c.hits[i].role == ROLE_WINDOW) window = opens_now(c, c.hits[i].region);
   }
   if (top > 0 && !in_list(c.focus_regions_last, top_id) && c.focus_shown && !placed && window) {
     int f = ui_find_hit(c, c.focused);

@@ -8,6 +8,7 @@
 
 #include "frame/events.h"
 #include "base/key_names.h"
+#include "menus/menu_windows.h"
 #include "session/session.h"
 #include "ui/ui_input.h"
 
@@ -613,25 +614,43 @@ TEST_F(Events, KeysWaitHoweverSlowTheFrames) {
   }
 }
 
-// Keys kept for the game menu go to it once it comes; when it does not
-// come (the line closed meanwhile) they are dropped, not given to the
-// screen that came instead.
-TEST_F(Events, KeysKeptForAMenuThatNeverComesAreDropped) {
-  for (bool comes : {true, false}) {
-    SCOPED_TRACE(comes ? "the menu comes" : "the menu never comes");
+// Keys kept for the game menu, or for the window a menu line's action
+// asks for, go to it once it comes; when it does not come (the line closed
+// meanwhile) they are dropped, not given to the screen that came instead.
+TEST_F(Events, KeysKeptForAScreenThatNeverComesAreDropped) {
+  const struct {
+    const char* what;
+    bool window;  // the window a line's action asks for, else the menu
+    bool comes;
+  } cases[] = {{"the menu comes", false, true},
+               {"the menu never comes", false, false},
+               {"the line's window comes", true, true},
+               {"the line's window never comes", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     handle_event(of_type(sdl3::SDL_EVENT_WINDOW_FOCUS_LOST));
     seen.keys.clear();
     seen.menu = false;
-    session().menu_request = true;
+    session().state = 3;
+    if (c.window)
+      push_ui_action("report");
+    else
+      session().menu_request = true;
     handle_event(key(sdl3::SDLK_DOWN));
     handle_event(key(sdl3::SDLK_DOWN, false));
     release_held_keys();
-    EXPECT_TRUE(seen.keys.empty()) << "the Down waits for the menu";
+    EXPECT_TRUE(seen.keys.empty()) << "the Down waits";
     session().menu_request = false;
-    seen.menu = comes;
+    seen.menu = c.comes && !c.window;
+    std::string action;
+    if (c.window && c.comes) pop_ui_action(action);  // the play screen takes it
+    if (!c.comes) session().state = 1;               // the line closed
     release_held_keys();
-    EXPECT_EQ(seen.keys, comes ? std::vector<int>{UI_KEY_DOWN} : std::vector<int>{});
+    EXPECT_EQ(seen.keys, c.comes ? std::vector<int>{UI_KEY_DOWN} : std::vector<int>{});
     EXPECT_FALSE(key_held("ArrowDown"));
+    while (pop_ui_action(action)) {
+    }
+    session().state = 0;
   }
 }
 

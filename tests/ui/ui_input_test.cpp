@@ -352,15 +352,26 @@ TEST(UiFocus, AWindowOpenedByKeyTakesFocusAndGivesItBackWhenItCloses) {
 // nowhere on the trail to go back to, is taken by no window that comes
 // later of itself (the next turn's, a card's): the focus comes there by the
 // player's next key. A window that opens in the frame the focus lost its
-// place, as the key's press opened it, still takes it.
+// place, as the key's press opened it, still takes it, also one whose
+// buttons float over it in layers of their own, as a map's round buttons
+// do: the first of the topmost.
 TEST(UiFocus, AFocusLeftOnNothingIsTakenByNoLaterWindow) {
   UI_HARNESS ui(800, 600);
   const char* shown = "turn";  // the window declared, "" none
+  bool floats = false;         // a button floats over it
   auto declare = [&] {
     button("base", 100, 30);
     if (*shown) {
       window_open(shown, 200, 100);
       button((std::string(shown) + "_first").c_str(), 60, 30);
+      if (floats) {
+        STYLE f = box(size_fixed(30), size_fixed(30));
+        f.floating = 1;
+        f.offset_x = 150;
+        f.role = 4;
+        ui_open(ui_id((std::string(shown) + "_zoom").c_str()), &f);
+        ui_close();
+      }
       ui_close();
     }
   };
@@ -383,6 +394,10 @@ TEST(UiFocus, AFocusLeftOnNothingIsTakenByNoLaterWindow) {
   shown = "answer";
   ui.frame(declare);
   EXPECT_EQ(ui_focused_id(), ui_id("answer_first"));
+  floats = true;
+  shown = "map";
+  ui.frame(declare);
+  EXPECT_EQ(ui_focused_id(), ui_id("map_zoom"));
 }
 
 TEST(UiFocus, FocusScrollsIntoViewAndSkipsDisabledAndNoKeyFocus) {
