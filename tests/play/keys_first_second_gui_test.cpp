@@ -339,7 +339,8 @@ TEST_F(KeysWithAccessibility, BetweenTurnsAndAfterAVictoryTheFocusGoesToNoContro
 
 // Back from every page and window the game menu's lines open, with one
 // Escape: what the line opened is closed, the menu is there again with the
-// focus on that line, told, and Down goes on to the next line.
+// focus on that line, told, and Down goes on to the next line; at the
+// machine's own rate and at one frame a second.
 TEST_F(KeysWithAccessibility, BackFromEveryPageAndWindowOfTheMenuItsLineHasTheFocus) {
   static const char notices_text[] = "Fonts\n=====\n\nA font's notice.\n";
   load_notices((const uint8_t*)notices_text, sizeof notices_text - 1);
@@ -367,29 +368,34 @@ TEST_F(KeysWithAccessibility, BackFromEveryPageAndWindowOfTheMenuItsLineHasTheFo
       {"Bug/Suggestion", 21, 22, bug_window_open},
       {"Notices", 22, 24, [] { return menu_state().page == 5; }},
   };
-  for (const auto& l : lines) {
-    SCOPED_TRACE(l.line);
-    const UI_ID line = ui_id_indexed("menu_line", l.row);
-    ASSERT_TRUE(choose_menu_line(l.row)) << harness::speech_of(ui_focused_id());
-    ASSERT_TRUE(until(l.open));
-    frames(3);
-    // A page shows the lines beside it, where the focus may stay.
-    const bool left = ui_focused_id() != line;
-    const size_t before = reader.heard.size();
-    press(sdl3::SDLK_ESCAPE);
-    EXPECT_FALSE(l.open()) << "one Escape closes it";
-    EXPECT_TRUE(menu_is_open()) << "Escape closed the menu with it";
-    frames(3);
-    EXPECT_EQ(ui_focused_id(), line) << harness::speech_of(ui_focused_id());
-    if (left) {
-      EXPECT_GE(reader.times(harness::speech_of(line), before), 1u) << reader.all(before);
+  for (double seconds : {0.0, 1.0}) {
+    SCOPED_TRACE(seconds > 0 ? "one frame a second" : "the machine's own rate");
+    frame_seconds = seconds;
+    for (const auto& l : lines) {
+      SCOPED_TRACE(l.line);
+      const UI_ID line = ui_id_indexed("menu_line", l.row);
+      ASSERT_TRUE(choose_menu_line(l.row)) << harness::speech_of(ui_focused_id());
+      ASSERT_TRUE(until(l.open));
+      frames(3);
+      // A page shows the lines beside it, where the focus may stay.
+      const bool left = ui_focused_id() != line;
+      const size_t before = reader.heard.size();
+      press(sdl3::SDLK_ESCAPE);
+      EXPECT_FALSE(l.open()) << "one Escape closes it";
+      EXPECT_TRUE(menu_is_open()) << "Escape closed the menu with it";
+      frames(3);
+      EXPECT_EQ(ui_focused_id(), line) << harness::speech_of(ui_focused_id());
+      if (left) {
+        EXPECT_GE(reader.times(harness::speech_of(line), before), 1u) << reader.all(before);
+      }
+      press(sdl3::SDLK_DOWN);
+      EXPECT_EQ(ui_focused_id(), ui_id_indexed("menu_line", l.next)) << harness::speech_of(ui_focused_id());
+      press(sdl3::SDLK_ESCAPE);
+      ASSERT_TRUE(until([] { return !menu_is_open() && !any_window_open(); }));
+      frames(3);
     }
-    press(sdl3::SDLK_DOWN);
-    EXPECT_EQ(ui_focused_id(), ui_id_indexed("menu_line", l.next)) << harness::speech_of(ui_focused_id());
-    press(sdl3::SDLK_ESCAPE);
-    ASSERT_TRUE(until([] { return !menu_is_open() && !any_window_open(); }));
-    frames(3);
   }
+  frame_seconds = 0;
   load_notices(nullptr, 0);
   set_audio_ready(false);
 }
