@@ -187,8 +187,12 @@ bool on_door_message(const json::VALUE& message) {
   if (type == "rebirth_end") {
     // The focus goes with the door, back to the window it stood over by
     // the trail, as for any window, else to nothing, not to the first
-    // button of the screen beneath: in the world the arrows walk again.
-    if (d.door_state == DOOR_REBIRTH) d.door_state = DOOR_NONE;
+    // button of the screen beneath (its panels, drawn again, would take it
+    // as windows that open): in the world the arrows walk again.
+    if (d.door_state == DOOR_REBIRTH) {
+      d.door_state = DOOR_NONE;
+      if (!ui_focus_returns()) ui_hide_focus();
+    }
     return true;
   }
   if (type == "auth") return read_refusal(d, message);

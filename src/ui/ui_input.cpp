@@ -723,6 +723,8 @@ void ui_focus_returns_to(UI_ID id) {
   if (id && trail_has_room(c)) c.trail[c.trail_count++] = id;
 }
 
+bool ui_focus_returns() { return ui_context().trail_count > 0; }
+
 bool ui_focus_placed() { return ui_context().focus_placed; }
 
 bool ui_focus_by_keys() {

@@ -116,6 +116,8 @@ void ui_place_focus(UI_ID id, bool lands);
 // The focus returns to id once the control holding it goes, as to the
 // control a window opened over: for a window that places its own focus.
 void ui_focus_returns_to(UI_ID id);
+// Whether the focus has a control on its trail to go back to.
+bool ui_focus_returns();
 // A focus placed to land on waits for the player's first key.
 bool ui_focus_placed();
 // Whether the focus shows on an element on screen because the player's own
