@@ -389,6 +389,27 @@ float measure_text_n(int font, const char* text, size_t length, float size, floa
   return width;
 }
 
+size_t fit_text_n(int font, const char* text, size_t length, float size, float spacing, float width, float* used) {
+  const STRIKE* s = choose_strike(font, size);
+  float w = 0;
+  uint64_t i = 0;
+  if (s && text) {
+    const unsigned char* p = (const unsigned char*)text;
+    TEXT_STEP step;
+    while (i < length && p[i] != 0) {
+      read_step(*s, p + i, length - i, step);
+      const float advance = step.emoji_picture >= 0 ? 1.25f * size + spacing
+                            : step.glyph            ? step.glyph->advance * size + spacing
+                                                    : 0.0f;
+      if (!(w + advance <= width)) break;
+      w += advance;
+      i += step.bytes;
+    }
+  }
+  if (used) *used = w;
+  return (size_t)i;
+}
+
 float measure_text(int font, const char* text, float size) {
   return text ? measure_text_n(font, text, std::strlen(text), size, 0) : 0;
 }

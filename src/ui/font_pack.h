@@ -73,6 +73,9 @@ const STRIKE* choose_strike(int font, float size);
 float font_line_height(int font, float size);
 float measure_text_n(int font, const char* text, size_t length, float size, float spacing);
 float measure_text(int font, const char* text, float size);
+// How many bytes of the text's start, whole characters (an emoji whole),
+// take at most `width` pixels; `used` gets their width.
+size_t fit_text_n(int font, const char* text, size_t length, float size, float spacing, float width, float* used);
 // Draws with the text's top at y; answers the pen x after the last character
 // drawn. Drawing stops where the pen passes the clip's right edge (the
 // target's without a clip): nothing after it would show.

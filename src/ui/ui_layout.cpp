@@ -559,6 +559,52 @@ void intersect(const float* a, const float* b, float* out) {
   out[0] = x0, out[1] = y0, out[2] = x1 - x0, out[3] = y1 - y0;
 }
 
+// Where a text on one line that runs past the box clipping it is cut, with
+// "…" ending it inside the box: the right edge of the clip in force (or of
+// the target), or of the box's content where that lies further left, when
+// the nearest box that clips the text holds it in flow and is not a row
+// showing its end (a field typed past its width). No cut (infinity) for a
+// text that wraps or ends inside the clip.
+float cut_edge(const UI_CONTEXT& c, const ELEMENT& e, bool clipped, const float* clip) {
+  if (e.text_style.wrap || !clipped) return HUGE_VALF;
+  float target_w = 0, target_h = 0;
+  draw_target_size(&target_w, &target_h);
+  const float edge = target_w > 0 ? std::min(clip[0] + clip[2], target_w) : clip[0] + clip[2];
+  const float k = k_align(e.text_style.align);
+  bool past = false;
+  for (const TEXT_LINE& line : e.lines)
+    past = past || e.x + floor_px((e.w - line.width) * k) + line.width > edge + 0.5f;
+  if (!past) return HUGE_VALF;
+  for (int a = e.parent; a >= 0; a = c.elements[(size_t)a].parent) {
+    const ELEMENT& box = c.elements[(size_t)a];
+    if (box.style.clip) {
+      if (box.style.direction == 0 && box.style.align_main == 2) return HUGE_VALF;
+      return std::min(edge, box.x + box.w - box.style.padding[2]);
+    }
+    if (box.style.floating) break;
+  }
+  return HUGE_VALF;
+}
+
+constexpr char ELLIPSIS[] = "\xE2\x80\xA6";
+
+// A line cut at the edge: the characters that leave room for "…" before
+// it, then the "…", measured and drawn in the line's font, size and
+// spacing; the shadow (offset d) cut where the line is.
+void draw_cut_line(const TEXT_STYLE& ts, const char* s, size_t n, float x, float y, float edge, float d, bool shadow) {
+  const float dots = measure_text_n(ts.font, ELLIPSIS, sizeof ELLIPSIS - 1, ts.size, ts.letter_spacing);
+  // The pen starts rounded, and rounds again where the "…" begins: half a
+  // pixel spare for that.
+  const float room = edge - std::floor(x + 0.5f) - dots - 0.5f;
+  const size_t kept = fit_text_n(ts.font, s, n, ts.size, ts.letter_spacing, room, nullptr);
+  for (int pass = shadow ? 0 : 1; pass < 2; pass++) {
+    const float o = pass == 0 ? d : 0;
+    const COLOUR& colour = pass == 0 ? ts.shadow_colour : ts.colour;
+    const float pen = draw_text_n(ts.font, s, kept, ts.size, x + o, y + o, colour, ts.letter_spacing);
+    draw_text_n(ts.font, ELLIPSIS, sizeof ELLIPSIS - 1, ts.size, pen, y + o, colour, ts.letter_spacing);
+  }
+}
+
 void draw_element(UI_CONTEXT& c, int index) {
   ELEMENT& e = c.elements[(size_t)index];
   float r[4] = {e.x, e.y, round_px(e.w), round_px(e.h)};
@@ -586,8 +632,9 @@ void draw_element(UI_CONTEXT& c, int index) {
     float clip[4];
     const bool clipped = draw_clip_rect(clip);
     KEPT_DRAWING& kd = c.kept_drawing[(size_t)index];
+    const float cut = cut_edge(c, e, clipped, clip);
     KEY key(kd, 1);
-    key.add(e.x), key.add(e.y), key.add(e.w);
+    key.add(e.x), key.add(e.y), key.add(e.w), key.add(cut);
     key.add(ts.font), key.add(ts.size), key.add(ts.colour), key.add((int32_t)ts.wrap), key.add(ts.align);
     key.add(ts.line_gap), key.add(ts.letter_spacing), key.add(ts.shadow_colour), key.add(ts.shadow_offset);
     if (take_kept(c, key, draw_letter_picture())) return;
@@ -615,6 +662,13 @@ void draw_element(UI_CONTEXT& c, int index) {
       float lx = e.x + floor_px((e.w - line.width) * k_align(ts.align));
       float ly = e.y + (float)i * step + top;
       const char* s = e.text.data() + line.start;
+      if (lx + line.width > cut + 0.5f) {
+        if (shows(lx, ly, line.width)) {
+          begin();
+          draw_cut_line(ts, s, line.length, lx, ly, cut, d, ts.shadow_colour.a > 0);
+        }
+        continue;
+      }
       if (ts.shadow_colour.a > 0 && shows(lx + d, ly + d, line.width)) {
         begin();
         draw_text_n(ts.font, s, line.length, ts.size, lx + d, ly + d, ts.shadow_colour, spacing);

@@ -5,9 +5,13 @@
 // end of (a field typed past its width), are laid out whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ui/font_pack.h"
 #include "ui/ui_access.h"
 #include "ui_harness.h"
 
@@ -149,6 +153,97 @@ TEST(LineCut, DrawingStopsPastTheClipAndTheTarget) {
   EXPECT_EQ(letters_of("AAAAAAAAAA", true), 10 * per_letter) << "ten letters fit in 100 pixels";
   EXPECT_LE(letters_of(megabyte, true), (100 / 8 + 2) * per_letter);
   EXPECT_LE(letters_of(megabyte, false), (400 / 8 + 2) * per_letter);
+}
+
+// A line its box cuts ends in the "…" of its font and size, whole inside
+// the box's content (its padding left aside), after as much of its start
+// as leaves room for it, and is heard whole; a row showing its end (a field typed past its width), a line that
+// fits, a label a float places partly out of a clipping strip (a compass's)
+// and a wrapped text are drawn as before, without it.
+TEST(LineCut, ALineItsBoxCutsEndsInItsEllipsisInsideTheBox) {
+  UI_HARNESS ui(400, 300);
+  ASSERT_TRUE(UI_HARNESS::use_built_fonts());
+  const int body = font_index("body");
+  const STRIKE* strike = choose_strike(body, 16);
+  ASSERT_TRUE(strike && strike->glyphs.count(0x2026));
+  const GLYPH& dots = strike->glyphs.at(0x2026);
+  const std::string long_line = "Place " + repeated_to("W", 60);
+  enum { START, END, FLOAT, WRAP };
+  const struct {
+    const char* what;
+    int kind;
+    std::string text;
+    bool cut;
+  } cases[] = {
+      {"a box that clips it", START, long_line, true},
+      {"a row showing its end", END, long_line, false},
+      {"a line that fits", START, "Place", false},
+      {"a label a float places in a clipping strip", FLOAT, "NE", false},
+      {"a wrapped text", WRAP, long_line, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.frames(2, [&] {
+      STYLE s = box(size_fixed(200), size_fixed(40), 0);
+      s.clip = 1;
+      s.padding[0] = 5;
+      s.padding[2] = 12;
+      s.align_main = c.kind == END ? 2 : 0;
+      ui_open(ui_id("box"), &s);
+      if (c.kind == FLOAT) {
+        STYLE label = box(size_fixed(40), size_fixed(20), 0);
+        label.floating = 1;
+        label.offset_x = 180;
+        ui_open(0, &label);
+      }
+      TEXT_STYLE t;
+      t.font = body;
+      t.size = 16;
+      t.wrap = c.kind == WRAP;
+      ui_text(c.text.c_str(), &t);
+      if (c.kind == FLOAT) ui_close();
+      ui_close();
+    });
+    // The letters drawn, left to right, in pixels, and those cut from the
+    // "…"'s box in the atlas, with whether all of that box was drawn.
+    std::vector<std::pair<float, float>> drawn, ellipses;
+    bool whole_dots = false;
+    for (size_t v = 0; v + 5 < ui.vertices.size(); v += 6) {
+      if (ui.vertices[v].place[2] != FLAT_LETTER) continue;
+      float x0 = INFINITY, x1 = -INFINITY, u0 = INFINITY, u1 = -INFINITY;
+      for (size_t k = v; k < v + 6; k++) {
+        const float x = (ui.vertices[k].place[0] + 1) / 2 * 400;
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        u0 = std::min(u0, ui.vertices[k].texture[0]), u1 = std::max(u1, ui.vertices[k].texture[0]);
+      }
+      drawn.emplace_back(x0, x1);
+      if (u0 < dots.u0 - 1e-6f || u1 > dots.u1 + 1e-6f) continue;
+      ellipses.emplace_back(x0, x1);
+      whole_dots = std::fabs(u0 - dots.u0) < 1e-6f && std::fabs(u1 - dots.u1) < 1e-6f;
+    }
+    ASSERT_FALSE(drawn.empty());
+    const RECT box_rect = rect(ui_id("box"));
+    const RECT b{box_rect.x + 5, box_rect.y, box_rect.w - 5 - 12, box_rect.h};  // the content
+    const float w = measure_text_n(body, "W", 1, 16, 0);
+    if (c.kind == END) {
+      EXPECT_GT(drawn.back().second, b.x + b.w - w) << "the end shows";
+    }
+    if (!c.cut) {
+      EXPECT_TRUE(ellipses.empty());
+      continue;
+    }
+    // One "…", the last letter, whole inside the box, with no room left
+    // before it or after it for another letter.
+    ASSERT_EQ(ellipses.size(), 1u);
+    EXPECT_TRUE(whole_dots);
+    EXPECT_EQ(ellipses[0], drawn.back());
+    EXPECT_GE(ellipses[0].first, b.x);
+    EXPECT_LE(ellipses[0].second, b.x + b.w);
+    EXPECT_GT(ellipses[0].second, b.x + b.w - w);
+    ASSERT_GE(drawn.size(), 2u);
+    EXPECT_LT(ellipses[0].first - drawn[drawn.size() - 2].second, w);
+    EXPECT_TRUE(heard_anywhere(c.text)) << "heard whole";
+  }
 }
 
 }  // namespace
