@@ -187,8 +187,9 @@ void shift_world_view(float dx, float dy) {
 }
 
 // How much of a long name a toolbar chip or title keeps where the row
-// lacks room.
-constexpr float CHIP_KEEP = 160;
+// lacks room: little enough that the world's name, two levels' and the
+// zone's leave Continents and Show their room at 800 units.
+constexpr float CHIP_KEEP = 80;
 
 bool map_chip(UI_ID id, const char* label, bool chosen) {
   STYLE s;

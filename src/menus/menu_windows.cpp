@@ -373,7 +373,7 @@ void draw_menu_foot() {
                   clock.hour, clock.minute);
   card_open(ui_id("foot"), false, false, 4);
   label_value_row("Level", level.c_str(), "Gold", gold.c_str());
-  label_value_row("Place", current_room().name.c_str(), "Time", time);
+  label_value_row("Place", current_room().name.c_str(), "Time", time, true);
   card_close();
 }
 

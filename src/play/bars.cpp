@@ -209,12 +209,17 @@ void place_block() {
   s.direction = 0;
   s.gap = 8;
   s.align_cross = 1;
-  // The clip keeps a long name off its neighbours; it runs the bar's whole
-  // height, as a box one line high would cut the descenders off.
   s.height = size_grow();
-  s.clip = 1;
   ui_open(0, &s);
-  if (room.valid && !room.name.empty()) text(room.name.c_str(), "title", 16, 0xF6F1E2);
+  // Where the bar lacks room, the room's title gives way first, then the
+  // sky's words after the clock's time, each cut in a box of its own that
+  // runs the bar's height (a box one line high would cut the descenders
+  // off); the time of day and the time keep their room.
+  STYLE line;
+  line.height = size_grow();
+  line.direction = 0;
+  line.align_cross = 1;
+  if (room.valid && !room.name.empty()) kept_line(room.name.c_str(), text_look("title", 16, 0xF6F1E2), 0, line);
   const char* word = time_of_day_word(room, clock);
   if (word && !bar_fight_mode) {
     STYLE chip;
@@ -229,9 +234,14 @@ void place_block() {
   }
   if (clock.valid && !bar_fight_mode && ui_view_width() >= 820) {
     static std::string* clock_text = new std::string();
+    static std::string* time = new std::string();
     clock_text->clear();
     append_clock_weather(clock, *clock_text);
-    text(clock_text->c_str(), "body", 12, 0xE9E5D8, 0.85f);
+    // The time, and the "…" that ends the text where the sky's words are
+    // cut, with a unit spare for the rounding of the pen.
+    time->assign(*clock_text, 0, clock_text->find(" \xC2\xB7 ")).append("\xE2\x80\xA6");
+    const TEXT_STYLE look = text_look("body", 12, 0xE9E5D8, 0.85f);
+    kept_line(clock_text->c_str(), look, line_units(time->c_str(), look) + 1, line);
   }
   ui_close();
 }
@@ -318,10 +328,12 @@ int draw_top_bar(const char* fallback_name, bool near_open, bool show_near) {
 
   fit_row(10);
   const std::string& own = player_stats().name;
-  // A long name gives way before the place and the level do.
+  // A long name gives way before the place and the level do: it keeps
+  // NAME_KEEP units, however much room the bar has.
   TEXT_STYLE name = text_look("title", 14, 0xE6C675);
   name.wrap = 0;
   STYLE name_box;
+  name_box.width = size_fit(0, NAME_KEEP);
   name_box.height = size_grow();
   name_box.direction = 0;
   name_box.align_cross = 1;

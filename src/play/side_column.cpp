@@ -22,6 +22,7 @@
 #include "ui/ui_access.h"
 #include "ui/value_widgets.h"
 #include "ui/widget_look.h"
+#include "ui/widgets.h"
 
 namespace y3d {
 namespace {
@@ -52,6 +53,13 @@ void say(const char* text, const char* font, float size, uint32_t rgb) {
 }
 
 void say(const std::string& text, const char* font, float size, uint32_t rgb) { say(text.c_str(), font, size, rgb); }
+
+// A line that holds the world's words (a name): where the column lacks
+// room it is cut at a box of its own rather than widening its card past
+// the column and the window.
+void say_cut(const char* text, const char* font, float size, uint32_t rgb) {
+  kept_line(text, look(font, size, rgb), 0);
+}
 
 // Joins pieces into one buffer kept from frame to frame, so a steady frame
 // allocates nothing for its composed lines.
@@ -145,7 +153,7 @@ void room_card(const ROOM& room) {
   column_card_frame(s);
   s.name = "Room";
   ui_open(ui_id("hud_room"), &s);
-  say(room.name, "title", 22, 0xF6F1E2);
+  say_cut(room.name.c_str(), "title", 22, 0xF6F1E2);
   if (!room.desc.empty()) room_words(room);
   ui_close();
 }
@@ -277,7 +285,7 @@ bool hud_menu_row(UI_ID id, const char* image, const char* text, bool danger) {
   icon.image_tint = colour_hex(0xA9AE9C, 1);
   ui_open(0, &icon);
   ui_close();
-  say(text, "body", 16, danger ? 0xFF6A5A : 0xE9E5D8);
+  say_cut(text, "body", 16, danger ? 0xFF6A5A : 0xE9E5D8);
   ui_close();
   return ui_clicked(id);
 }
@@ -338,7 +346,7 @@ void draw_you_card(bool floated) {
   ui_open(0, &col);
   const STATS& me = player_stats();
   const HUD_MODEL& hud = hud_model();
-  say(me.name, "body", 20, 0xF6F1E2);
+  say_cut(me.name.c_str(), "body", 20, 0xF6F1E2);
   if (!hud.people.empty()) say(joined({"One of the ", hud.people}), "body", 13, 0xA9AE9C);
   if (!me.classes.empty()) {
     STYLE row;
@@ -409,7 +417,7 @@ void draw_side_panel() {
     ui_close();
   }
   if (!card_is_floated("you")) draw_you_card(false);
-  say(joined({"Playing as ", player_stats().name}), "body", 13, 0xA9AE9C);
+  say_cut(joined({"Playing as ", player_stats().name}).c_str(), "body", 13, 0xA9AE9C);
   ui_close();
   if (!near_floated) draw_near_entry(near_index);
   if (!here_floated) draw_near_card();

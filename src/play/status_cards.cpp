@@ -14,6 +14,7 @@
 #include "ui/ui_access.h"
 #include "ui/value_widgets.h"
 #include "ui/widget_look.h"
+#include "ui/widgets.h"
 #include "world/picture_pack.h"
 
 namespace y3d {
@@ -262,7 +263,13 @@ void unit_card() {
   name_row.align_cross = 1;
   name_row.clip = 1;
   ui_open(0, &name_row);
-  text(stats.name.c_str(), "body_bold", 13, 0xE9E5D8);
+  // A long name gives way, cut at a box of its own as high as the row, so
+  // that the level keeps its room at the row's end.
+  STYLE name_box;
+  name_box.height = size_grow();
+  name_box.direction = 0;
+  name_box.align_cross = 1;
+  kept_line(stats.name.c_str(), text_look("body_bold", 13, 0xE9E5D8), 0, name_box);
   if (stats.level > 0) text(("Lv " + std::to_string(stats.level)).c_str(), "body", 10, 0xE6C675);
   ui_close();
 

@@ -7,6 +7,7 @@
 #include "ui/ui_input.h"
 #include "ui/value_widgets.h"
 #include "ui/widget_look.h"
+#include "ui/widgets.h"
 
 namespace y3d {
 
@@ -92,17 +93,18 @@ bool list_row(UI_ID id, uint32_t mark, const char* name, const char* detail, boo
   content.gap = 10;
   content.align_cross = 1;
   ui_open(0, &content);
+  // Where the row lacks room, the detail (a where from the world) gives
+  // way first, cut at its box, and the name keeps NAME_KEEP of itself: a
+  // long detail left nothing of the name.
+  constexpr float NAME_KEEP = 120;
+  const TEXT_STYLE nt = text_look("body", 14, danger ? HUE_DANGER : HUE_INK);
   STYLE name_box;
-  name_box.width = size_grow();
+  name_box.width = size_grow(1, std::min(line_units(name, nt), NAME_KEEP));
   name_box.clip = 1;
   ui_open(0, &name_box);
-  TEXT_STYLE nt = text_look("body", 14, danger ? HUE_DANGER : HUE_INK);
   ui_text(or_empty(name), &nt);
   ui_close();
-  if (detail && *detail) {
-    TEXT_STYLE dt = text_look("body", 12, HUE_MUTED);
-    ui_text(detail, &dt);
-  }
+  if (detail && *detail) kept_line(detail, text_look("body", 12, HUE_MUTED), 0);
   ui_close();
   ui_close();
   return ui_clicked(id);

@@ -204,55 +204,33 @@ float line_units(const char* text, const TEXT_STYLE& look) {
   return widest;
 }
 
-float widest_word_units(const char* text, const TEXT_STYLE& look) {
-  const std::string_view t = or_empty(text);
-  if (t.size() > MEASURED_MOST) return HUGE_VALF;
-  float widest = 0;
-  for (size_t at = 0; at < t.size();) {
-    size_t end = t.find_first_of(" \n", at);
-    if (end == std::string_view::npos) end = t.size();
-    if (end > at) widest = std::max(widest, span_units(t.data() + at, end - at, look));
-    at = end + 1;
-  }
-  return widest;
-}
-
 void kept_line(const char* text, const TEXT_STYLE& look, float keep, STYLE box) {
   if (!(line_units(text, look) > keep)) {
     ui_text(or_empty(text), &look);
     return;
   }
-  box.width = size_fit(keep);
+  box.width = size_fit(keep, box.width.max);
   box.clip = 1;
   ui_open(0, &box);
   ui_text(or_empty(text), &look);
   ui_close();
 }
 
-// How far a value of a status row gives way where its row lacks room.
-constexpr float VALUE_KEEP = 120;
-
-void label_value_row(const char* label1, const char* value1, const char* label2, const char* value2) {
-  TEXT_STYLE label = text_look("mono", 12, HUE_MUTED), value = text_look("mono", 12, HUE_GOLD);
-  // Where the pairs have no room side by side (a status box beside a page
-  // at the smallest window) the values wrap, still flush right, instead of
-  // running out of their box.
-  value.wrap = 1;
-  value.align = 2;
+void label_value_row(const char* label1, const char* value1, const char* label2, const char* value2,
+                     bool first_gives_way) {
+  const TEXT_STYLE label = text_look("mono", 12, HUE_MUTED), value = text_look("mono", 12, HUE_GOLD);
   open_row(12, 0);
   const char* pairs[2][2] = {{label1, value1}, {label2, value2}};
-  for (auto& pair : pairs) {
+  for (int k = 0; k < 2; k++) {
+    const char* const* pair = pairs[k];
     open_row(12, 0);
     ui_text(or_empty(pair[0]), &label);
     STYLE v;
     v.width = size_grow();
     v.align_cross = 2;
-    // A word too wide to wrap (a long place) is cut at its box instead of
-    // pushing the other pair out of sight.
-    if (widest_word_units(pair[1], value) > VALUE_KEEP) {
-      v.width = size_grow(1, VALUE_KEEP);
-      v.clip = 1;
-    }
+    // A value from the world (a place) is cut at its box where the row
+    // lacks room, so that the other pair keeps its place whole.
+    v.clip = first_gives_way && k == 0;
     ui_open(0, &v);
     ui_text(or_empty(pair[1]), &value);
     ui_close();
@@ -296,6 +274,9 @@ bool button(UI_ID id, const char* label, bool active, const char* description, b
   s.role = ROLE_BUTTON;
   s.name = label;
   s.chosen = active;
+  // A label longer than the button's room (a name from the world) is cut
+  // at the button's edge rather than pushing it out of its column.
+  s.clip = 1;
   if (active) {
     fill(s, HUE_ACCENT, 0.12f);
     s.radius = 8;

@@ -37,19 +37,20 @@ void paragraph(const char* text);
 void note_text(const char* text);
 // A text on one line from elsewhere (the world's): wider than keep units,
 // it stands in a box of the given look that clips it, so that a row
-// without room for it takes it down to keep units before its neighbours;
+// without room for it takes it down to keep units before its neighbours,
+// and no wider than the box's own width maximum when it has one;
 // otherwise it is the plain text. The text's style gives its font and
 // size in units, as ui_text takes them.
 void kept_line(const char* text, const TEXT_STYLE& look, float keep, STYLE box = STYLE());
-// The width in units of the text's widest line (widest_word: word) at its
-// style, measured at the scale the layout uses; past its first 1 KiB a
-// text counts as infinitely wide.
+// The width in units of the text's widest line at its style, measured at
+// the scale the layout uses; past its first 1 KiB a text counts as
+// infinitely wide.
 float line_units(const char* text, const TEXT_STYLE& look);
-float widest_word_units(const char* text, const TEXT_STYLE& look);
-// Two label and value pairs, each value flush right in its half; a value
-// whose word passes 120 units gives way down to that, so that the other
-// pair keeps its place.
-void label_value_row(const char* label1, const char* value1, const char* label2, const char* value2);
+// Two label and value pairs on one line, each value flush right in its
+// half; where the first value is the world's (a place), it gives way
+// first, cut at its box, so that the other pair keeps its place.
+void label_value_row(const char* label1, const char* value1, const char* label2, const char* value2,
+                     bool first_gives_way = false);
 void divider();
 
 // ---- Buttons ----

@@ -5,9 +5,14 @@
         party_view     three members whose roles are long (the player's
                        own, kind "you"; Ash, whose kind is long too; Birch)
         stats          a long name and title
-        room           a long name, zone and phase (outdoors)
+        room           a long name, zone and phase (outdoors), and a thing
+                       and a being whose names are as long as a name is
+                       kept, 64 bytes at most
         clock          a long sky kind and label (the phase is "night")
-        near           one entry whose kind, where and quest are long
+        near           one entry whose kind, where and quest are long; sent
+                       again with the first message the program sends
+                       after its entry, as the world_profiles module's
+                       near list follows this one's
 
 Each long text is a word of W's after a word naming it ("Role W...W"), a
 text that takes the most room a line can give it. A message holds at most
@@ -56,18 +61,27 @@ async def on_entry(ctx):
     await ctx.send(stats)
     await ctx.send({"t": "room", "name": long_text("Place", n), "desc": "A clearing.",
                     "zone": long_text("Zone", n), "phase": long_text("Phase", n), "outdoors": True,
-                    "exits": ["north"], "near": []})
+                    "exits": ["north"], "near": [], "things": [{"name": long_text("Thing", min(n, 64))}],
+                    "people": [long_text("Being", min(n, 64))]})
     await ctx.send({"t": "clock", "phase": "night", "hour": 3, "minute": 7,
                     "sky": {"kind": long_text("Sky", n), "label": long_text("Label", n), "temp": 4}})
-    await ctx.send({"t": "near", "near": [{"name": "Tobin", "kind": long_text("Kind", n),
-                                           "where": long_text("Where", n), "quest": long_text("Quest", n),
-                                           "dist": 2}]})
+    await ctx.send(near(n))
     await ctx.send(party(ctx, n))
+
+
+def near(n):
+    return {"t": "near", "near": [{"name": "Tobin", "kind": long_text("Kind", n), "where": long_text("Where", n),
+                                   "quest": long_text("Quest", n), "dist": 2}]}
 
 
 async def on_message(ctx, kind, value):
     n = ctx.query.get("line_texts")
-    if n is None or kind != "party_view":
+    if n is None or not ctx.entered:
+        return False
+    if not ctx.state.get("line_texts_near"):
+        ctx.state["line_texts_near"] = True
+        await ctx.send(near(int(n)))
+    if kind != "party_view":
         return False
     await ctx.send(party(ctx, int(n)))
     return True

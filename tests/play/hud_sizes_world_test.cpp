@@ -769,14 +769,16 @@ bool ink_of(const ELEMENT& e, h::INK& out) {
 
 // The texts of the last frame that are not whole: cut by a box that clips
 // them, out of the view, or run out of a box drawn around them (a card, a
-// window, a button), across or, where nothing scrolls between, down.
-std::vector<std::string> texts_not_whole() {
-  std::vector<std::string> out = h::glyph_cuts([](const ELEMENT&) { return false; });
+// window, a button), across or, where nothing scrolls between, down. The
+// text given is the world's, which gives way where its box lacks room.
+std::vector<std::string> texts_not_whole(const std::string& gives_way) {
+  auto skip = [&](const ELEMENT& e) { return e.text == gives_way; };
+  std::vector<std::string> out = h::glyph_cuts(skip);
   const ELEMENT& root = *ui_element_at(0);
   for (int i = 1; i < ui_element_count(); i++) {
     const ELEMENT& e = *ui_element_at(i);
     h::INK ink, clip;
-    if (e.kind != 1 || e.text.empty() || !ink_of(e, ink)) continue;
+    if (e.kind != 1 || e.text.empty() || skip(e) || !ink_of(e, ink)) continue;
     if (h::clip_of(i, clip) && !meet(ink, clip)) continue;  // scrolled or clipped away whole
     if (!holds(h::INK{0, 0, root.w, root.h}, ink)) {
       out.push_back(what(i, ink) + " leaves the window");
@@ -842,7 +844,8 @@ TEST_F(HudSizes, TheFightBarsListsHoldTheirRowsAndHideWhatLiesUnder) {
 
 // Every text of the game menu and its pages is whole at every size the
 // program allows, the smallest among them: the status box beside the
-// pages, the hired help's cards.
+// pages, the hired help's cards. Only the place, the world's, may give way
+// in the status box, cut with its "…".
 TEST_F(HudSizes, TheGameMenusTextsAreWholeAtEverySize) {
   enter("mobs=on&rooms=on&far=none");
   const struct {
@@ -863,7 +866,7 @@ TEST_F(HudSizes, TheGameMenusTextsAreWholeAtEverySize) {
                (page.page == 0 || page.page == 4 || player_sheet().valid);
       }));
       ui->game_frames(4);
-      for (const std::string& m : texts_not_whole()) ADD_FAILURE() << m;
+      for (const std::string& m : texts_not_whole(current_room().name)) ADD_FAILURE() << m;
     }
     set_menu_open(0);
     ui->game_frames(2);
