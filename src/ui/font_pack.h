@@ -68,6 +68,10 @@ const IMAGE* image_at(int image);
 const uint8_t* letter_atlas_pixels(int* width, int* height);
 const uint8_t* image_atlas_pixels(int* width, int* height);
 
+// What ends a text cut short where its box ends.
+constexpr char UI_ELLIPSIS[] = "\xE2\x80\xA6";
+constexpr size_t UI_ELLIPSIS_BYTES = sizeof UI_ELLIPSIS - 1;
+
 // The strike that draws text of this pixel size; null for a bad font.
 const STRIKE* choose_strike(int font, float size);
 float font_line_height(int font, float size);

@@ -38,16 +38,25 @@ struct TEXT_MEASURE {
   // The bytes before the first that lay past the bound: what is heard of a
   // line laid out only in part. The whole text's length when none did.
   uint64_t shown = UINT64_MAX;
+  // The lines a wrapped text could show when its words were measured only
+  // as far as they need; UINT64_MAX when measured whole.
+  uint64_t lines_most = UINT64_MAX;
+  float ellipsis = 0;  // the width of "…" in the text's look
+  bool cut = false;    // its last line is followed by "…"
   std::vector<TEXT_WORD> words;
   float space = 0, widest_line = 0, widest_word = 0;
   float line_height = 0;  // font_line_height of the font and size
   bool measured = false;  // this frame
   float wrapped_limit = 0;
   int32_t wrapped_wrap = -1;  // the wrap flag the slot's lines were made with; -1 none
+  // The room and the line step the lines that could show were found from
+  // (text_room, NaN when not asked).
+  float wrapped_room = NAN, wrapped_step = 0;
   // The text's accessibility id and the parent id it was made under, kept
   // while the words are.
   bool access_kept = false;
   uint32_t access_parent = 0, access_id = 0;
+  bool spacious = false;  // in UI_CONTEXT::spacious
 };
 
 // What an element slot drew (a text's lines, a box's shadow, background
@@ -66,6 +75,10 @@ struct alignas(64) KEPT_DRAWING {
   uint32_t key[40];
   DRAW_KEPT drawn;
 };
+
+// What a text slot keeps of a text, its lines or its words, in bytes, once
+// it holds less: a long text a window showed is not kept after it closed.
+constexpr size_t SLOT_SPARE_MOST = 64 << 10;
 
 struct UI_CONTEXT {
   // ---- Metrics ----
@@ -89,6 +102,9 @@ struct UI_CONTEXT {
   // drawing holds storage.
   std::vector<KEPT_DRAWING> kept_drawing;
   std::vector<int> kept_holders;
+  // The text slots whose text, lines or words grew past SLOT_SPARE_MOST:
+  // kept while they hold that much, let go when the slot holds less.
+  std::vector<int> spacious;
 
   // ---- Drawing pass ----
   std::vector<int> deferred;

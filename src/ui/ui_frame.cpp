@@ -434,6 +434,18 @@ int ui_arrow_step(UI_ID id) {
 
 int ui_element_count() { return ui_context().count; }
 
+size_t ui_held_bytes() {
+  const UI_CONTEXT& c = ui_context();
+  size_t n = 0;
+  for (const ELEMENT& e : c.elements)
+    n += e.text.capacity() + e.name.capacity() + e.description.capacity() + e.lines.capacity() * sizeof(TEXT_LINE);
+  for (const TEXT_MEASURE& tm : c.text_measures) n += tm.words.capacity() * sizeof(TEXT_WORD);
+  for (const KEPT_DRAWING& kd : c.kept_drawing)
+    n += kd.drawn.letters.capacity() * sizeof(LETTER_INSTANCE) + kd.drawn.vertices.capacity() * sizeof(FLAT_VERTEX) +
+         kd.drawn.runs.capacity() * sizeof(FLAT_RUN);
+  return n;
+}
+
 const ELEMENT* ui_element_at(int index) {
   const UI_CONTEXT& c = ui_context();
   if (index < 0 || index >= c.count) return nullptr;

@@ -198,6 +198,10 @@ int ui_arrow_step(UI_ID id);
 // ---- The tree of the last frame (for the accessibility list and tests) ----
 int ui_element_count();
 const ELEMENT* ui_element_at(int index);
+// What the toolkit's layout keeps from frame to frame, in bytes: its
+// element slots' strings and lines, the words measured and the drawings
+// kept. For tests.
+size_t ui_held_bytes();
 
 // Forgets every kept state, the input and all results, as at start. For tests.
 void ui_reset_context();

@@ -93,6 +93,47 @@ float line_bound(const UI_CONTEXT& c, const ELEMENT& e) {
   return c.width > 0 ? c.width : HUGE_VALF;
 }
 
+// Keeps count of a text slot that holds more than SLOT_SPARE_MOST.
+void note_spacious(UI_CONTEXT& c, int index) {
+  const ELEMENT& e = c.elements[(size_t)index];
+  TEXT_MEASURE& tm = c.text_measures[(size_t)index];
+  if (tm.spacious ||
+      (e.text.capacity() <= SLOT_SPARE_MOST && tm.words.capacity() * sizeof(TEXT_WORD) <= SLOT_SPARE_MOST &&
+       e.lines.capacity() * sizeof(TEXT_LINE) <= SLOT_SPARE_MOST))
+    return;
+  tm.spacious = true;
+  c.spacious.push_back(index);
+}
+
+// The height a wrapped text in this box can show its lines in, from its
+// first, in pixels: the nearest clipping box's above it when that box's
+// height is bounded, else the view's. Infinity in a box that scrolls, or
+// in a clipping column aligned to its end (it shows the end): all of its
+// lines can show. A float drawn in a layer of its own leaves the clips
+// above it behind.
+float text_room(const UI_CONTEXT& c, int box) {
+  float room = c.height;
+  for (int a = box; a >= 0; a = c.elements[(size_t)a].parent) {
+    const ELEMENT& b = c.elements[(size_t)a];
+    const STYLE& st = b.style;
+    if (st.clip) {
+      if (st.scroll || (st.direction == 1 && st.align_main == 2)) return HUGE_VALF;
+      const SIZING& h = st.height;
+      const float most = h.kind == 2 ? h.value : h.max > 0 ? h.max : HUGE_VALF;
+      if (most < HUGE_VALF) return std::min(room, most - pad_sum(b, 1));
+    }
+    if (st.floating && st.layer != 0) break;
+  }
+  return room;
+}
+
+// How many lines of a step fit in the room, one at least; UINT64_MAX all.
+uint64_t lines_in(float room, float step) {
+  if (room == HUGE_VALF || !(step > 0)) return UINT64_MAX;
+  const float lines = std::floor(room / step);
+  return lines >= 1 ? (uint64_t)lines : 1;
+}
+
 // Words longer than this are measured a piece at a time where a bound
 // applies, so that measuring stops at the bound: no honest word comes
 // near it, and shorter ones are measured whole, as they are drawn.
@@ -101,16 +142,28 @@ constexpr size_t WORD_PIECE = 1024;
 // The widest line unwrapped and the widest word, from the words of the
 // text, measured unless the slot's last ones still hold. A line that does
 // not wrap is measured up to its bound, and what lies beyond is neither
-// measured nor kept: laid out and drawn, it would lie past the view.
+// measured nor kept: laid out and drawn, it would lie past the view. A
+// wrapped text is measured as far as the lines that can show need: words
+// wider in all than those lines hold, or more line feeds.
 void fit_text_x(UI_CONTEXT& c, int index, MEASURE& m) {
   ELEMENT& e = c.elements[(size_t)index];
   const TEXT_STYLE& ts = e.text_style;
   TEXT_MEASURE& tm = c.text_measures[(size_t)index];
   const uint64_t fonts = font_pack_generation();
   const float bound = line_bound(c, e);
+  // Found only for a text long enough to need it: the walk up its boxes
+  // would cost every text of every frame.
+  uint64_t most = UINT64_MAX;
+  bool most_found = !ts.wrap;
+  auto lines_most = [&] {
+    if (!most_found) most = lines_in(text_room(c, e.parent), font_line_height(ts.font, ts.size) + ts.line_gap);
+    most_found = true;
+    return most;
+  };
   const bool kept = tm.reusable && tm.font == ts.font && std::memcmp(&tm.size, &ts.size, sizeof tm.size) == 0 &&
                     std::memcmp(&tm.spacing, &ts.letter_spacing, sizeof tm.spacing) == 0 && tm.fonts == fonts &&
-                    std::memcmp(&tm.bound, &bound, sizeof bound) == 0;
+                    std::memcmp(&tm.bound, &bound, sizeof bound) == 0 &&
+                    (tm.lines_most == UINT64_MAX || tm.lines_most == lines_most());
   tm.measured = !kept;
   if (!kept) {
     m.use(ts);
@@ -120,9 +173,23 @@ void fit_text_x(UI_CONTEXT& c, int index, MEASURE& m) {
     tm.words.clear();
     bool plain = true;
     float widest_line = 0, widest_word = 0, line = 0;
+    // Of a wrapped text: the words' widths summed (a line holds no more of
+    // them than its width, or one word) and the line feeds.
+    float words = 0;
+    uint64_t feeds = 0;
     size_t i = 0;
     tm.shown = n;
+    tm.lines_most = UINT64_MAX;
     while (i < n) {
+      if (ts.wrap) {
+        const float line_most = std::max(c.width + 1, widest_word);
+        if ((feeds > 1 || words > 2 * line_most) && lines_most() != UINT64_MAX &&
+            (feeds > most || words > (float)(most + 1) * line_most)) {
+          // More lines than can show are measured: the rest lies past them.
+          tm.lines_most = most;
+          break;
+        }
+      }
       if (line > bound) {
         // The rest of the line lies past the bound.
         tm.shown = std::min<uint64_t>(tm.shown, i);
@@ -134,23 +201,33 @@ void fit_text_x(UI_CONTEXT& c, int index, MEASURE& m) {
         widest_line = std::max(widest_line, line);
         line = 0;
         tm.words.push_back(TEXT_WORD{i, 0, 0});
+        feeds++;
         i++;
       } else if (t[i] == ' ') {
         line += space;
         i++;
       } else {
         size_t k = i;
-        for (; k < n && !is_break(t[k]) && (k - i <= WORD_PIECE || bound == HUGE_VALF); k++)
-          plain = plain && (unsigned char)t[k] < 0x80;
+        for (; k < n && !is_break(t[k]) && k - i <= WORD_PIECE; k++) plain = plain && (unsigned char)t[k] < 0x80;
+        // How far a word past the piece is measured: to the line's bound,
+        // or in a wrapped text to what the lines that can show hold.
+        float reach = HUGE_VALF;
+        if (k - i > WORD_PIECE) {
+          if (bound != HUGE_VALF)
+            reach = bound - line;
+          else if (ts.wrap && lines_most() != UINT64_MAX)
+            reach = (float)(most + 1) * (c.width + 1) - words;
+        }
         float word;
-        if (k - i <= WORD_PIECE || bound == HUGE_VALF) {
+        if (reach == HUGE_VALF) {
+          for (; k < n && !is_break(t[k]); k++) plain = plain && (unsigned char)t[k] < 0x80;
           word = m.span(t + i, k - i);
         } else {
           // A word past the piece: pieces cut where characters begin, until
-          // the line passes the bound or the word ends.
+          // the word passes its reach or ends.
           k = i;
           word = 0;
-          while (k < n && !is_break(t[k]) && line + word <= bound) {
+          while (k < n && !is_break(t[k]) && (k == i || word <= reach)) {
             size_t end = std::min(n, k + WORD_PIECE);
             const char* brk = std::find_if(t + k, t + end, is_break);
             if (brk != t + end)
@@ -165,8 +242,14 @@ void fit_text_x(UI_CONTEXT& c, int index, MEASURE& m) {
         }
         widest_word = std::max(widest_word, word);
         line += word;
+        words += word;
         tm.words.push_back(TEXT_WORD{i, k - i, word});
         i = k;
+        if (ts.wrap && reach != HUGE_VALF && k < n && !is_break(t[k])) {
+          // The rest of the word lies past the lines that can show.
+          tm.lines_most = most;
+          break;
+        }
       }
     }
     tm.widest_line = std::max(widest_line, line);
@@ -177,38 +260,72 @@ void fit_text_x(UI_CONTEXT& c, int index, MEASURE& m) {
     tm.reusable = plain;
     c.kept_drawing[(size_t)index].kept = false;
     tm.access_kept = false;
+    note_spacious(c, index);
   }
   e.pref_w = ceil_px(tm.widest_line);
   e.min_w = ts.wrap ? ceil_px(tm.widest_word) : e.pref_w;
 }
 
 // Lines from the words fit_text_x measured; the slot's lines of last frame
-// when the words and the width are the same.
-void wrap_text(UI_CONTEXT& c, int index) {
+// when the words, the width and the lines that can show are the same. A
+// wrapped text that goes on past the lines that can show, or past its
+// words measured, ends its last line in "…". room: text_room of the
+// text's parent, shared by its texts; NaN until one asks for it.
+void wrap_text(UI_CONTEXT& c, int index, float& room) {
   ELEMENT& e = c.elements[(size_t)index];
   const TEXT_STYLE& ts = e.text_style;
   TEXT_MEASURE& tm = c.text_measures[(size_t)index];
   const float space = tm.space;
   const float limit = e.w + 0.5f;
-  if (!tm.measured && tm.wrapped_wrap == ts.wrap && std::memcmp(&tm.wrapped_limit, &limit, sizeof limit) == 0)
-    return;
+  const float step = tm.line_height + ts.line_gap;
+  if (!tm.measured && tm.wrapped_wrap == ts.wrap && std::memcmp(&tm.wrapped_limit, &limit, sizeof limit) == 0) {
+    // The room was asked only of a text of more than one line, or cut: a
+    // line can always show.
+    if (!ts.wrap || std::isnan(tm.wrapped_room)) return;
+    if (std::isnan(room)) room = text_room(c, e.parent);
+    if (std::memcmp(&tm.wrapped_room, &room, sizeof room) == 0 &&
+        std::memcmp(&tm.wrapped_step, &step, sizeof step) == 0)
+      return;
+  }
+  uint64_t most = UINT64_MAX;
+  bool most_found = !ts.wrap;
+  auto lines_most = [&] {
+    if (!most_found) {
+      if (std::isnan(room)) room = text_room(c, e.parent);
+      most = lines_in(room, step);
+    }
+    most_found = true;
+    return most;
+  };
   tm.wrapped_limit = limit;
   tm.wrapped_wrap = ts.wrap;
   c.kept_drawing[(size_t)index].kept = false;
   e.lines.clear();
+  const bool was_cut = tm.cut;
+  tm.cut = false;
   TEXT_LINE cur{0, 0, 0};
   bool line_empty = true;
-  for (const TEXT_WORD& word : tm.words) {
+  // The words of the line being made, and of the last line closed.
+  size_t first = 0, last_first = 0, last_end = 0;
+  auto close_line = [&](size_t end) {
+    e.lines.push_back(cur);
+    last_first = first, last_end = end;
+    tm.cut = e.lines.size() >= lines_most();
+  };
+  for (size_t k = 0; k < tm.words.size() && !tm.cut; k++) {
+    const TEXT_WORD& word = tm.words[k];
     const size_t j = word.start;
     if (word.length == 0) {
-      e.lines.push_back(cur);
+      close_line(k);
       cur = TEXT_LINE{j + 1, 0, 0};
       line_empty = true;
+      first = k + 1;
       continue;
     }
     if (line_empty) {
       cur = TEXT_LINE{j, word.length, word.width};
       line_empty = false;
+      first = k;
     } else {
       // The spaces between the line and the word, then the word.
       float extended = cur.width + (float)(j - (cur.start + cur.length)) * space + word.width;
@@ -216,13 +333,79 @@ void wrap_text(UI_CONTEXT& c, int index) {
         cur.length = j + word.length - cur.start;
         cur.width = extended;
       } else {
-        e.lines.push_back(cur);
+        close_line(k);
         cur = TEXT_LINE{j, word.length, word.width};
+        first = k;
       }
     }
   }
-  if (line_empty) cur.length = 0;
-  e.lines.push_back(cur);
+  if (!tm.cut) {
+    if (line_empty) cur.length = 0;
+    e.lines.push_back(cur);
+    last_first = first, last_end = tm.words.size();
+    tm.cut = ts.wrap && tm.lines_most != UINT64_MAX;
+  }
+  if (tm.cut) lines_most();
+  tm.wrapped_room = ts.wrap && most_found ? room : NAN;
+  tm.wrapped_step = step;
+  note_spacious(c, index);
+  if (!ts.wrap) return;
+  const uint64_t shown = tm.shown;
+  if (tm.cut) {
+    // The last line keeps the words that leave room for "…" after them,
+    // its first word at least.
+    tm.ellipsis = measure_text_n(ts.font, UI_ELLIPSIS, UI_ELLIPSIS_BYTES, ts.size, ts.letter_spacing);
+    TEXT_LINE& last = e.lines.back();
+    if (last_first < last_end) {
+      const TEXT_WORD& w = tm.words[last_first];
+      last = TEXT_LINE{w.start, w.length, w.width};
+      for (size_t k = last_first + 1; k < last_end; k++) {
+        const TEXT_WORD& next = tm.words[k];
+        const float extended = last.width + (float)(next.start - (last.start + last.length)) * space + next.width;
+        if (extended + tm.ellipsis > limit) break;
+        last.length = next.start + next.length - last.start;
+        last.width = extended;
+      }
+    }
+    last.width += tm.ellipsis;
+    tm.shown = last.start + last.length;
+  } else {
+    tm.shown = e.text.size();
+  }
+  // What is heard is what shows.
+  if (tm.shown != shown || tm.cut != was_cut) tm.access_kept = false;
+}
+
+// Storage past SLOT_SPARE_MOST held for what its slot no longer holds
+// (the slot was left, or holds a far shorter text) is let go; false once
+// it holds no more than that.
+template <typename STORAGE>
+bool spare_let_go(STORAGE& storage, bool used) {
+  if (!used) storage.clear();
+  const size_t unit = sizeof(storage[0]);
+  if (storage.capacity() * unit > SLOT_SPARE_MOST && storage.capacity() > 2 * storage.size()) storage.shrink_to_fit();
+  return storage.capacity() * unit > SLOT_SPARE_MOST;
+}
+
+// What a window laid out of a long text is not kept once the window closed.
+void let_go_spare(UI_CONTEXT& c) {
+  for (size_t k = 0; k < c.spacious.size();) {
+    const int index = c.spacious[k];
+    ELEMENT& e = c.elements[(size_t)index];
+    TEXT_MEASURE& tm = c.text_measures[(size_t)index];
+    const bool used = index < c.count && e.kind == 1;
+    if (!used) tm.reusable = false;
+    bool still = spare_let_go(e.text, used);
+    still = spare_let_go(e.lines, used) || still;
+    still = spare_let_go(tm.words, used) || still;
+    if (still) {
+      k++;
+      continue;
+    }
+    tm.spacious = false;
+    c.spacious[k] = c.spacious.back();
+    c.spacious.pop_back();
+  }
 }
 
 // ---- Fit and grow ----
@@ -378,12 +561,14 @@ void grow_pass(UI_CONTEXT& c, int a) {
       }
       // Along, a text's width is final once the growing and shrinking are
       // done: it is wrapped now rather than in a sweep of its own.
+      float room = NAN;
       if (a == 0)
         for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling)
-          if (c.elements[(size_t)ch].kind == 1) wrap_text(c, ch);
+          if (c.elements[(size_t)ch].kind == 1) wrap_text(c, ch, room);
     } else {
       // A text's width is final once its parent is sized: across, that is
       // as soon as it is set, so it is wrapped here.
+      float room = NAN;
       for (int ch = p.first_child; ch >= 0; ch = c.elements[(size_t)ch].next_sibling) {
         ELEMENT& e = c.elements[(size_t)ch];
         if (!in_flow(e)) {
@@ -401,7 +586,7 @@ void grow_pass(UI_CONTEXT& c, int a) {
         else
           v = clamp_sizing(s, g * s.value);
         size_of(e, a) = v;
-        if (a == 0 && e.kind == 1) wrap_text(c, ch);
+        if (a == 0 && e.kind == 1) wrap_text(c, ch, room);
       }
     }
   }
@@ -586,13 +771,11 @@ float cut_edge(const UI_CONTEXT& c, const ELEMENT& e, bool clipped, const float*
   return HUGE_VALF;
 }
 
-constexpr char ELLIPSIS[] = "\xE2\x80\xA6";
-
 // A line cut at the edge: the characters that leave room for "…" before
 // it, then the "…", measured and drawn in the line's font, size and
 // spacing; the shadow (offset d) cut where the line is.
 void draw_cut_line(const TEXT_STYLE& ts, const char* s, size_t n, float x, float y, float edge, float d, bool shadow) {
-  const float dots = measure_text_n(ts.font, ELLIPSIS, sizeof ELLIPSIS - 1, ts.size, ts.letter_spacing);
+  const float dots = measure_text_n(ts.font, UI_ELLIPSIS, UI_ELLIPSIS_BYTES, ts.size, ts.letter_spacing);
   // The pen starts rounded, and rounds again where the "…" begins: half a
   // pixel spare for that.
   const float room = edge - std::floor(x + 0.5f) - dots - 0.5f;
@@ -601,7 +784,7 @@ void draw_cut_line(const TEXT_STYLE& ts, const char* s, size_t n, float x, float
     const float o = pass == 0 ? d : 0;
     const COLOUR& colour = pass == 0 ? ts.shadow_colour : ts.colour;
     const float pen = draw_text_n(ts.font, s, kept, ts.size, x + o, y + o, colour, ts.letter_spacing);
-    draw_text_n(ts.font, ELLIPSIS, sizeof ELLIPSIS - 1, ts.size, pen, y + o, colour, ts.letter_spacing);
+    draw_text_n(ts.font, UI_ELLIPSIS, UI_ELLIPSIS_BYTES, ts.size, pen, y + o, colour, ts.letter_spacing);
   }
 }
 
@@ -656,9 +839,11 @@ void draw_element(UI_CONTEXT& c, int index) {
     auto shows = [&](float x, float y, float width) {
       return !clipped || !text_line_hidden(*strike, ts.size, spacing, x, y, width, clip);
     };
+    const TEXT_MEASURE& tm = c.text_measures[(size_t)index];
     for (size_t i = 0; i < e.lines.size(); i++) {
       const TEXT_LINE& line = e.lines[i];
-      if (!line.length) continue;
+      const bool goes_on = tm.cut && i + 1 == e.lines.size();
+      if (!line.length && !goes_on) continue;
       float lx = e.x + floor_px((e.w - line.width) * k_align(ts.align));
       float ly = e.y + (float)i * step + top;
       const char* s = e.text.data() + line.start;
@@ -669,14 +854,17 @@ void draw_element(UI_CONTEXT& c, int index) {
         }
         continue;
       }
-      if (ts.shadow_colour.a > 0 && shows(lx + d, ly + d, line.width)) {
+      // The line, and "…" after the last when the text goes on.
+      auto draw_line = [&](float x, float y, const COLOUR& colour) {
         begin();
-        draw_text_n(ts.font, s, line.length, ts.size, lx + d, ly + d, ts.shadow_colour, spacing);
-      }
-      if (shows(lx, ly, line.width)) {
-        begin();
-        draw_text_n(ts.font, s, line.length, ts.size, lx, ly, ts.colour, spacing);
-      }
+        draw_text_n(ts.font, s, line.length, ts.size, x, y, colour, spacing);
+        if (goes_on) {
+          const float after = x + line.width - tm.ellipsis;
+          draw_text_n(ts.font, UI_ELLIPSIS, UI_ELLIPSIS_BYTES, ts.size, after, y, colour, spacing);
+        }
+      };
+      if (ts.shadow_colour.a > 0 && shows(lx + d, ly + d, line.width)) draw_line(lx + d, ly + d, ts.shadow_colour);
+      if (shows(lx, ly, line.width)) draw_line(lx, ly, ts.colour);
     }
     // Words beyond ASCII are measured again next frame, which drops what
     // would be kept: it is not copied.
@@ -894,6 +1082,7 @@ void ui_layout_and_draw(UI_CONTEXT& c) {
     draw_element(c, index);
   }
   draw_glove(c);
+  let_go_spare(c);
   // What no element drew in this frame or the last is let go.
   for (size_t i = 0; i < c.kept_holders.size();) {
     KEPT_DRAWING& kd = c.kept_drawing[(size_t)c.kept_holders[i]];

@@ -1,8 +1,8 @@
 // A text on one line is laid out and drawn only as far as it can show: a
 // megabyte of it in a small box costs about what the box's worth of text
 // costs, in the bytes laid out, the letters drawn and the words heard, and
-// what shows is what showed before. A wrapped text, and a line a clipping row shows the
-// end of (a field typed past its width), are laid out whole.
+// what shows is what showed before. A wrapped text in a box that scrolls, and a line a
+// clipping row shows the end of (a field typed past its width), are laid out whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,7 +100,7 @@ TEST(LineCut, WrappedTextsAndLinesShownFromTheirEndAreLaidOutWhole) {
   const std::string typed = repeated_to("A", 4000);
   ui.frames(2, [&] {
     STYLE column = box(size_fixed(200), size_fixed(280), 1);
-    column.clip = 1;
+    column.scroll = 1;
     ui_open(ui_id("column"), &column);
     TEXT_STYLE wrapped;
     wrapped.size = 16;
