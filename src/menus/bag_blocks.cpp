@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <string_view>
 
+#include "base/text_start.h"
 #include "menus/sheet_blocks.h"
 #include "ui/chrome.h"
 #include "ui/font_pack.h"
@@ -20,6 +23,21 @@ float grid_cell = 48;
 int grid_count = 0;
 
 inline const char* or_empty(const char* text) { return text ? text : ""; }
+
+// The most of a thing's info the menu hands the toolkit, in bytes: pages
+// more than its box can show, which ends it in "…" all the same, so that a
+// frame reads no more of an info than this, however long the world made it.
+constexpr size_t INFO_MOST = 16384;
+
+// The info, or its start ended in "…" when it is longer than INFO_MOST.
+const char* info_start(const char* info) {
+  const size_t n = strnlen(info, INFO_MOST + 1);
+  if (n <= INFO_MOST) return info;
+  static std::string* start = new std::string;
+  start->assign(info, cut_at(std::string_view(info, n), INFO_MOST - UI_ELLIPSIS_BYTES));
+  start->append(UI_ELLIPSIS, UI_ELLIPSIS_BYTES);
+  return start->c_str();
+}
 
 bool lit(UI_ID id) { return ui_state(id) & (UI_HOVERED | UI_PRESSED | UI_FOCUSED); }
 
@@ -138,13 +156,23 @@ bool bag_menu_open(UI_ID menu, UI_ID anchor, const char* title, const char* info
   const float top = (a[1] - oy) / s, bottom = (a[1] + a[3] - oy) / s, centre = (a[0] + a[2] / 2 - ox) / s;
   const bool known = ui_rect_of(menu, own);
   const float half = known ? own[2] / s / 2 : 120;
+  // The menu stays within the view, 15.5 from its edges, with its buttons
+  // in sight: the info has what the title and the buttons leave it, as
+  // last laid out (until then the menu's bound takes the excess from it),
+  // and ends in "…" where it holds more.
+  const float tallest = std::max(vh - 2 * 15.5f, 1.0f);
   float y = bottom + 6;
-  if (known && y + own[3] / s > vh) y = top - 6 - own[3] / s;
+  if (known && y + own[3] / s > vh) y = std::max(top - 6 - own[3] / s, 15.5f);
   float x = centre - half;
   x = std::max(std::min(x, vw - 15.5f - 2 * half), 15.5f);
+  const UI_ID info_id = ui_id_mix(menu, 1);
+  float info_room = tallest, info_size[2];
+  if (known && ui_laid_out_size(info_id, info_size)) info_room = tallest - (own[3] - info_size[1]) / s;
 
   STYLE p;
   p.width = size_fit(160, 240);
+  p.height = size_fit(0, tallest);
+  p.clip = 1;
   pad(p, 8, 8, 8, 8);
   p.gap = 4;
   card_look(p);
@@ -164,13 +192,15 @@ bool bag_menu_open(UI_ID menu, UI_ID anchor, const char* title, const char* info
   ui_text(or_empty(title), &t);
   ui_close();
   if (info && *info) {
-    STYLE box;
-    box.width = size_grow();
-    pad(box, 2, 2, 2, 6);
-    ui_open(0, &box);
     TEXT_STYLE it = text_look("body", 12, HUE_MUTED);
     it.wrap = 1;
-    ui_text(info, &it);
+    STYLE box;
+    box.width = size_grow();
+    box.height = size_fit(0, std::max(info_room, 8 + font_line_height(it.font, it.size)));  // a line at least
+    box.clip = 1;
+    pad(box, 2, 2, 2, 6);
+    ui_open(info_id, &box);
+    ui_text(info_start(info), &it);
     ui_close();
   }
   return true;

@@ -225,11 +225,16 @@ void draw_bag_menu() {
     m.bag_selection.clear();
     return;
   }
-  // A copy: the name goes into commands after the buttons are declared.
-  const INVENTORY_ITEM item = *found;
-  if (!bag_menu_open(ui_id("bag_menu"), ui_id_indexed("bag_thing", (uint32_t)index), item.name.c_str(),
-                     item.info.empty() ? nullptr : item.info.c_str()))
+  if (!bag_menu_open(ui_id("bag_menu"), ui_id_indexed("bag_thing", (uint32_t)index), found->name.c_str(),
+                     found->info.empty() ? nullptr : found->info.c_str()))
     return;
+  // A copy: the name goes into commands after the buttons are declared.
+  // Not of the info, which can be as long as the world makes it.
+  INVENTORY_ITEM item;
+  item.name = found->name;
+  item.slot = found->slot;
+  item.count = found->count;
+  item.junk = found->junk, item.use = found->use, item.food = found->food;
   bool sent = false;
   auto offer = [&](const char* id, const char* label, const char* verb) {
     if (small_pill_button(ui_id(id), label)) {

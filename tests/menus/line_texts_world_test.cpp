@@ -17,6 +17,7 @@
 
 #include "../play/keys_world.h"
 #include "../ui/text_fit.h"
+#include "../support/text_work.h"
 #include "base/text_start.h"
 #include "livemap/live_data.h"
 #include "livemap/live_map.h"
@@ -31,13 +32,6 @@ namespace y3d::test {
 namespace {
 
 namespace h = harness;
-
-// What a frame cost: its letters' vertices, all its vertices, and the bytes
-// of text its lines laid out.
-struct LINE_WORK {
-  size_t letters = 0, vertices = 0;
-  uint64_t laid_out = 0;
-};
 
 // The part of an element that shows: its rectangle within every box that
 // clips it and within the view.
@@ -65,15 +59,7 @@ const ELEMENT* text_reading(const std::string& words, bool start = false) {
 
 class LineTexts : public KEYS_WORLD_TEST {
  protected:
-  LINE_WORK work() const {
-    LINE_WORK w;
-    w.vertices = ui->vertices.size();
-    for (const FLAT_VERTEX& v : ui->vertices)
-      if (v.place[2] == FLAT_LETTER) w.letters++;
-    for (int i = 0; i < ui_element_count(); i++)
-      for (const TEXT_LINE& line : ui_element_at(i)->lines) w.laid_out += line.length;
-    return w;
-  }
+  TEXT_WORK work() const { return text_work(ui->vertices); }
   // The element shows whole: within the view, every box that clips it, and
   // the box given.
   ::testing::AssertionResult whole(const ELEMENT* e, const ELEMENT* within = nullptr) const {
@@ -109,7 +95,7 @@ class LineTexts : public KEYS_WORLD_TEST {
            });
   }
   struct SCREENS {
-    LINE_WORK bar, menu, map;
+    TEXT_WORK bar, menu, map;
   };
   // The top bar, the game menu and the live map with texts of n bytes, and
   // what each cost; every check of what shows is made on the way.
@@ -222,7 +208,7 @@ TEST_F(LineTexts, ALongTextOnOneLineCostsWhatAShortOneDoes) {
     // letters more at most, where the long texts fill their boxes.
     const struct {
       const char* screen;
-      LINE_WORK shorter, longer;
+      TEXT_WORK shorter, longer;
     } screens[] = {{"the top bar", short_texts.bar, long_texts.bar},
                    {"the game menu", short_texts.menu, long_texts.menu},
                    {"the live map", short_texts.map, long_texts.map}};

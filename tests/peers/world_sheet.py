@@ -13,6 +13,8 @@ world's core, as every frame is.
 How it behaves is chosen by the request path's query:
     sheet=many    200 things in nine categories instead, for measuring
     hires=none    a hires page without companions
+    info=BYTES    the first thing in the bag (the Iron helm) has an info of
+                  that many bytes, words of a few letters
 """
 
 SLOTS = [
@@ -84,8 +86,15 @@ def many_things():
     return out
 
 
+def long_info(n):
+    words = "Iron bands riveted over a padded cap, dented where it turned a blow. "
+    return (words * (n // len(words) + 1))[:n].rstrip() or "A"
+
+
 def sheet(query):
     things = many_things() if query.get("sheet") == "many" else inventory()
+    if query.get("info") is not None:
+        next(t for t in things if not t.get("worn"))["info"] = long_info(int(query["info"]))
     equipment = []
     for slot, label in SLOTS:
         entry = {"slot": slot, "label": label}
