@@ -72,8 +72,12 @@ const MENU_LINE menu_lines[] = {
 constexpr int line_count = (int)(sizeof menu_lines / sizeof menu_lines[0]);
 
 // How long a line's window may take to come: the profile waits for the
-// world's answer.
+// world's answer. Frames count too, from the one whose play screen took the
+// line's action: a loaded machine with a reader reading the window may
+// take longer than the wait over one frame, and the window is there all
+// the same.
 constexpr double WINDOW_WAIT = 10;
+constexpr int WINDOW_FRAMES = 3;
 
 void forget_choices(MENU_STATE& m) {
   m.bag_selection.clear();
@@ -112,6 +116,7 @@ void run_line(int row) {
       m.window_line = row;
       m.window_seen = false;
       m.window_due = ui_now() + WINDOW_WAIT;
+      m.window_frames = 0;
     }
     if (audio_ready() && action == "set:Voice") {
       open_settings(0);
@@ -210,7 +215,8 @@ void follow_line_window(MENU_STATE& m) {
     return;
   }
   if (!m.window_seen) {
-    if (ui_now() > m.window_due) {
+    if (action_queue().empty()) m.window_frames++;
+    if (ui_now() > m.window_due && m.window_frames > WINDOW_FRAMES) {
       m.window_missed = true;
       m.window_line = -1;
     }

@@ -67,6 +67,7 @@ struct MENU_STATE {
   int window_line = -1;
   bool window_seen = false;
   double window_due = 0;
+  int window_frames = 0;  // drawn since its action was taken
   // The last such window never showed.
   bool window_missed = false;
 };

@@ -368,8 +368,10 @@ TEST_F(KeysWithAccessibility, BackFromEveryPageAndWindowOfTheMenuItsLineHasTheFo
       {"Bug/Suggestion", 21, 22, bug_window_open},
       {"Notices", 22, 24, [] { return menu_state().page == 5; }},
   };
-  for (double seconds : {0.0, 1.0}) {
-    SCOPED_TRACE(seconds > 0 ? "one frame a second" : "the machine's own rate");
+  // Frames of twelve seconds, as a loaded machine's with a reader reading
+  // a window that opens: slower than any wait for a window to come.
+  for (double seconds : {0.0, 1.0, 12.0}) {
+    SCOPED_TRACE(seconds > 1 ? "twelve seconds a frame" : seconds > 0 ? "one frame a second" : "the machine's own rate");
     frame_seconds = seconds;
     for (const auto& l : lines) {
       SCOPED_TRACE(l.line);
